@@ -1,0 +1,102 @@
+// File routines: block I/O, directory searches, stamps and path texts.
+//
+// Result convention: every routine that can fail returns 0 (or a byte count) on success and
+// minus the DOS error code on failure. Nothing here shows a message or ends the run.
+// Names are DOS-form texts (upper case, '\' separators, optional drive); the Linux file layer
+// in platform/ converts them at the system call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// File modes handed to the open routines.
+constexpr uint8_t kModeRead = 0x40;
+constexpr uint8_t kModeWrite = 0x41;
+constexpr uint8_t kModeReadWrite = 0x42;
+
+// Search attribute bits.
+constexpr uint16_t kAttrReadOnly = 0x01;
+constexpr uint16_t kAttrHidden = 0x02;
+constexpr uint16_t kAttrSystem = 0x04;
+constexpr uint16_t kAttrDirectory = 0x10;
+constexpr uint16_t kAttrArchive = 0x20;
+constexpr uint16_t kCreationDateFlag = 0x8000;
+
+// Seek origins of SeekFileFrom.
+constexpr int kSeekFromStart = -1;
+constexpr int kSeekFromCurrent = 0;
+constexpr int kSeekBackFromEnd = 1;
+
+// An open file for block I/O with a record size of one byte. Closes itself when destroyed.
+struct DosFile {
+  int fd = -1;
+  std::string name;  // the name it was opened with
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  ~DosFile();
+  bool IsOpen() const { return fd >= 0; }
+};
+
+struct DirListing;  // the layer's sorted listing of one directory (platform/)
+
+// The state of one directory search.
+struct FileSearchRec {
+  uint16_t handle = 0;
+  uint8_t attr = 0;        // attribute byte of the entry found
+  uint32_t stamp = 0;      // packed stamp of the entry found
+  uint32_t size = 0;       // size of the entry found
+  std::string name;        // name and extension only
+  // search state
+  std::string mask;
+  uint16_t search_attr = 0;
+  std::string directory;   // DOS-form directory part of the mask
+  std::size_t next_index = 0;
+  const DirListing* listing = nullptr;
+};
+
+int ResultOrError(int error_code, int value);
+int32_t ResultOrErrorLong(int32_t error_code, int32_t value);
+
+int OpenExistingFile(DosFile& file, std::string_view name, uint8_t mode);
+int DeleteAndCreateFile(DosFile& file, std::string_view name, uint8_t mode);
+int OpenOrCreateForAppend(DosFile& file, std::string_view name, uint8_t mode);
+int CloseFileChecked(DosFile& file);
+int ReadFileBlock(DosFile& file, void* buffer, uint16_t count);
+int WriteFileBlock(DosFile& file, const void* buffer, uint16_t count);
+int WriteFileLine(DosFile& file, std::string_view text);
+int SeekFileFrom(DosFile& file, int32_t offset, int origin);
+int ReadFileBlockAt(DosFile& file, void* buffer, uint32_t& offset_var, uint32_t offset,
+                    uint16_t count);
+uint32_t GetFilePosition(DosFile& file);
+uint32_t GetOpenFileSize(DosFile& file);
+// The packed last-write stamp of an open file in `stamp`; 0 / -error.
+int GetOpenFileStamp(DosFile& file, uint32_t& stamp);
+int SetOpenFileStamp(DosFile& file, uint32_t stamp, uint16_t creation_flag);
+int DeleteFileForce(std::string_view name);
+int RenameFileOver(std::string_view old_name, std::string_view new_name);
+
+int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr);
+int ContinueFileSearch(FileSearchRec& search);
+void EndFileSearch(FileSearchRec& search);
+bool FileExists(std::string_view name);
+bool DirectoryExists(std::string_view path);
+int MakeDirPath(std::string_view path);
+
+void SplitFileName(std::string_view path, std::string& dir, std::string& name, std::string& ext);
+std::string PathPrefix(std::string_view path, int n);
+int TakeTokenBefore(std::string_view buffer, int limit, char c1, char c2, std::string& out);
+bool HasDriveSpec(std::string_view text);
+bool HasOnlyValidChars(std::string_view text, std::string_view forbidden);
+
+// The raw command line: the program name and the arguments, split at blanks only.
+void SetRawCommandLine(int argc, const char* const* argv);
+const std::string& GetRawCommandLine();
+int ScanCommandWord(std::string_view raw, std::size_t& pos, int& word_length);
+std::string GetRawArgument(int n);
+int CountRawArguments();
+
+void InitUtilityUnit();

@@ -1,0 +1,36 @@
+// Black-box test helpers: a temporary installation folder holding symbolic links to the real
+// binaries (their own program directory, so parallel tests never share a busy file), and a
+// runner that starts a program there with a clean environment and no terminal.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+struct RunResult {
+  int exit_code = -1;   // the process exit status, or -1 when it did not end normally
+  std::string out;      // standard output
+  std::string err;      // standard error
+};
+
+class Installation {
+ public:
+  // Makes a temporary folder and links the named programs ("tabulon", "kordex", "glyphed")
+  // into it.
+  explicit Installation(const std::vector<std::string>& programs = {"tabulon"});
+  ~Installation();
+  const std::filesystem::path& dir() const { return dir_; }
+  // Writes a file (relative to the folder) with the given bytes.
+  void Write(const std::string& rel, const std::string& bytes) const;
+  std::string Read(const std::string& rel) const;
+  bool Exists(const std::string& rel) const;
+  // Runs a linked program in the folder with arguments; standard input is /dev/null and the
+  // environment holds PATH, HOME, TZ (default UTC) and `env` entries ("NAME=value").
+  RunResult Run(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {}, int timeout_seconds = 60) const;
+
+ private:
+  std::filesystem::path dir_;
+};
