@@ -1,0 +1,6 @@
+#include "foundation/run_state.h"
+
+RunState& Run() {
+  static RunState state;
+  return state;
+}

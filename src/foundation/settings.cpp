@@ -1,0 +1,6 @@
+#include "foundation/settings.h"
+
+Settings& Cfg() {
+  static Settings settings;
+  return settings;
+}
