@@ -4,3 +4,7 @@ Settings& Cfg() {
   static Settings settings;
   return settings;
 }
+
+void InitServicesUnit() {}
+
+void DisposeConfiguration() {}

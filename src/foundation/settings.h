@@ -31,3 +31,8 @@ struct Settings {
 };
 
 Settings& Cfg();
+
+// Gives every setting its run-dependent default; runs once at program start.
+void InitServicesUnit();
+// Frees what the configuration and the area file built; only the first call does anything.
+void DisposeConfiguration();

@@ -1,0 +1,5 @@
+#include "config/area_file.h"
+
+void InitAreaFileUnit() {}
+
+void ReadAreaFile() {}

@@ -1,0 +1,5 @@
+#include "config/config_reader.h"
+
+void InitConfigUnit() {}
+
+void ReadConfig() {}

@@ -1,0 +1,3 @@
+#include "foundation/console_windows.h"
+
+void InitConsoleUnit() {}

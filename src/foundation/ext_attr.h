@@ -1,0 +1,4 @@
+// Descriptions kept as extended attributes of the files.
+#pragma once
+
+void InitExtAttrUnit();

@@ -1,0 +1,3 @@
+#include "foundation/monitor_pipe.h"
+
+void InitMonitorPipeUnit() {}

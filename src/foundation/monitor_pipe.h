@@ -1,0 +1,4 @@
+// The monitor pipe: every log message also goes to a connected monitoring program.
+#pragma once
+
+void InitMonitorPipeUnit();

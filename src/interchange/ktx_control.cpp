@@ -1,0 +1,4 @@
+#include "interchange/ktx_control.h"
+
+// The control-file processing keeps no state that needs setting up at program start.
+void InitKtxUnit() {}

@@ -1,0 +1,4 @@
+// Processing of KTX control files.
+#pragma once
+
+void InitKtxUnit();

@@ -1,0 +1,4 @@
+// The FTN packet writer.
+#pragma once
+
+void InitPacketUnit();

@@ -1,0 +1,3 @@
+#include "template/template_expansion.h"
+
+void InitTemplateUnit() {}

@@ -1,0 +1,5 @@
+// Template expansion.
+#pragma once
+
+// Allocates the work buffers of the template engine.
+void InitTemplateUnit();
