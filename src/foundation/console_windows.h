@@ -99,7 +99,8 @@ void RestoreSavedScreen();
 uint16_t StrLenZ(const char* text);
 
 // Standard output as the window text device: what is written goes to the current window in
-// wrap mode (nothing when no window is open). One call is one write.
+// wrap mode (nothing when no window is open). One call is one write. Bytes pass unchanged: end
+// a line with CR LF ("\r\n", or WriteLnStdOut); a lone LF moves down and keeps the column.
 void WriteStdOut(std::string_view text);
 // The text followed by CR LF.
 void WriteLnStdOut(std::string_view text = {});
