@@ -102,7 +102,7 @@ void DrawNow(bool only_when_due) {
   if (only_when_due && Clock::now() - g_last_draw < std::chrono::milliseconds(kRefreshMs))
     return;
   bool full = g_full_redraw.exchange(false);
-  if (!full && Screen().generation == g_drawn_generation) return;
+  if (!full && ScreenGeneration() == g_drawn_generation) return;
   static ScreenModel now;  // 8 KB: kept off the stack
   ScreenSnapshot(now);
   if (full) g_render.valid = false;

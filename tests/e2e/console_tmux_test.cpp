@@ -51,7 +51,7 @@ class TmuxRun {
     WriteFileBytes(dir_ + "/tmux.conf", "set -g status off\nset -g remain-on-exit on\n");
     // The shell that records the exit status takes Ctrl-C and Ctrl-\ with a handler of its
     // own (reset to the default for the program it starts), so it outlives them.
-    WriteFileBytes(dir_ + "/run.sh", "trap : INT QUIT\n\"$@\"\necho $? > " + file_ + ".exit\n");
+    WriteFileBytes(dir_ + "/run.sh", "trap : INT QUIT\n\"$@\"\ncode=$?\nstty -a > " + file_ + ".stty\necho $code > " + file_ + ".exit\n");
     std::string driver = std::string(TABULON_BIN_DIR) + "/console_driver";
     Tmux("-f " + dir_ + "/tmux.conf new-session -d -x 80 -y 25 -s t sh " + dir_ + "/run.sh " +
          driver + " " + mode + " " + file_);
@@ -70,6 +70,8 @@ class TmuxRun {
     return WaitFor([&] { return Screen().find(text) != std::string::npos; }, ms);
   }
   std::string Notes() const { return ReadFileBytes(file_); }
+  // The terminal modes after the program ended.
+  std::string TerminalModes() const { return ReadFileBytes(file_ + ".stty"); }
   // The exit status once the program has ended; -1 when it did not end in time.
   int ExitStatus() const {
     int status = -1;
@@ -139,6 +141,15 @@ TEST_F(ConsoleTmux, BreakAnsweredNoLetsTheRunGoOn) {
   run.Stop();
   EXPECT_EQ(run.ExitStatus(), 0);
   EXPECT_NE(run.Notes().find("continued"), std::string::npos);
+}
+
+TEST_F(ConsoleTmux, TerminalIsGivenBackAfterACrash) {
+  TmuxRun run("crash");
+  EXPECT_EQ(run.ExitStatus(), 128 + 6);  // SIGABRT
+  std::string modes = run.TerminalModes();
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
+  EXPECT_EQ(run.Screen().find("Console driver"), std::string::npos) << run.Screen();
 }
 
 }  // namespace
