@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/config_records.h"
+#include "foundation/selections.h"
 
 struct DosFile;
 
@@ -29,7 +30,6 @@ SelectionItemRec& AddTemplateSelection(SelectionList& list, uint8_t type,
 
 // Reads a selection argument from the current line: 233 without a valid type word, 232 for
 // FILE where it is not allowed, 231 without a value.
-struct ParsedSelection;
 ParsedSelection ReadSelectionArgument(bool allow_file);
 
 // The dupe work file TABULON.DUP that DUPECHECK creates with -D (open for the whole run).

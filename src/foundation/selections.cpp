@@ -2,6 +2,10 @@
 
 #include "foundation/run_halt.h"
 #include "foundation/short_text.h"
+#include "config/area_records.h"
+#include "foundation/dotted_compare.h"
+#include "foundation/settings.h"
+#include "foundation/text_search.h"
 #include "foundation/text_words.h"
 
 bool g_selection_not_flag = false;
@@ -17,9 +21,15 @@ constexpr TypeWord kTypeWords[] = {
     {"AREAACS", kSelectAreaAcs}, {"GROUPACS", kSelectGroupAcs},
 };
 
-const TagAccess kNoRecord{};
-
-const TagAccess& OrEmpty(const TagAccess* rec) { return rec ? *rec : kNoRecord; }
+// The tag, level and flags of an area or a division; empty for a missing record.
+struct TagAccess {
+  std::string_view tag, level, flags;
+};
+template <typename Rec>
+TagAccess Texts(const Rec* rec) {
+  if (!rec) return {};
+  return {rec->tag, rec->access, rec->second_access};
+}
 
 // Rewrites one part of a pattern against the corresponding part of the text.
 void RewritePart(std::string& p, std::string_view t) {
@@ -53,10 +63,10 @@ void SplitAtFirstDot(std::string_view s, std::string& name, std::string& ext, bo
   ext = had_dot ? std::string(s.substr(dot + 1)) : std::string();
 }
 
-bool MatchTypeAndValue(uint8_t type, const std::string& value, const TagAccess* area,
-                       const TagAccess* division, std::string_view file_name) {
-  const TagAccess& a = OrEmpty(area);
-  const TagAccess& d = OrEmpty(division);
+bool MatchTypeAndValue(uint8_t type, const std::string& value, const AreaRec* area,
+                       const DivisionRec* division, std::string_view file_name) {
+  const TagAccess a = Texts(area);
+  const TagAccess d = Texts(division);
   switch (type) {
     case kSelectArea: {
       std::string v = ExpandTagMacros(value, area, division), head, tail;
@@ -193,8 +203,8 @@ bool MatchFlagPattern(std::string_view flag_pattern, std::string_view flags) {
   return false;
 }
 
-std::string ExpandTagMacros(std::string_view value, const TagAccess* area,
-                            const TagAccess* division) {
+std::string ExpandTagMacros(std::string_view value, const AreaRec* area,
+                            const DivisionRec* division) {
   std::string v(value);
   auto replace_all = [&v](std::string_view macro, std::string_view by) {
     std::size_t from = 0;
@@ -206,8 +216,8 @@ std::string ExpandTagMacros(std::string_view value, const TagAccess* area,
     }
     CutTextInPlace(v);
   };
-  replace_all("{GTag}", OrEmpty(division).tag);
-  replace_all("{ATag}", area ? area->tag : std::string());
+  replace_all("{GTag}", Texts(division).tag);
+  replace_all("{ATag}", Texts(area).tag);
   return v;
 }
 
@@ -225,8 +235,8 @@ void SplitAtLastDot(std::string_view text, std::string& head, std::string& tail)
 bool IsPlainSelection(uint8_t flags) { return (flags & kSelectionNot) == 0; }
 bool IsNegatedSelection(uint8_t flags) { return (flags & kSelectionNot) != 0; }
 
-bool MatchSelectionItem(const SelectionList& list, std::size_t& cursor, const TagAccess* area,
-                        const TagAccess* division, std::string_view file_name,
+bool MatchSelectionItem(const SelectionList& list, std::size_t& cursor, const AreaRec* area,
+                        const DivisionRec* division, std::string_view file_name,
                         SelectionPredicate predicate) {
   const SelectionItemRec& item = list[cursor++];
   return predicate(item.flags) &&
@@ -234,7 +244,7 @@ bool MatchSelectionItem(const SelectionList& list, std::size_t& cursor, const Ta
 }
 
 bool MatchItemWithFileMask(const SelectionList& list, std::size_t& cursor,
-                           const TagAccess* area, const TagAccess* division,
+                           const AreaRec* area, const DivisionRec* division,
                            std::string_view file_name, SelectionPredicate predicate) {
   const SelectionItemRec& item = list[cursor];
   bool mask_matches = MatchPattern(item.parameter, file_name, "", true);
@@ -242,8 +252,8 @@ bool MatchItemWithFileMask(const SelectionList& list, std::size_t& cursor,
   return mask_matches && item_matches;
 }
 
-int MatchSelectionList(const SelectionList& list, const TagAccess* area,
-                       const TagAccess* division, std::string_view file_name) {
+int MatchSelectionList(const SelectionList& list, const AreaRec* area,
+                       const DivisionRec* division, std::string_view file_name) {
   int result = 1;
   std::size_t plain = 0, negated = 0;
   while (result == 1 && plain < list.size()) {
@@ -261,8 +271,8 @@ int MatchSelectionList(const SelectionList& list, const TagAccess* area,
 }
 
 std::string TranslateUserLevel(const UserLevelList& list, std::string_view level,
-                               std::string_view flags, const TagAccess* area,
-                               const TagAccess* division) {
+                               std::string_view flags, const AreaRec* area,
+                               const DivisionRec* division) {
   std::size_t plain = 0, negated = 0;
   auto item_matches = [&](const UserLevelRec& item, SelectionPredicate predicate) {
     return predicate(item.flags) && MatchTypeAndValue(item.type, item.value, area, division, "");
@@ -287,7 +297,16 @@ std::string TranslateUserLevel(const UserLevelList& list, std::string_view level
   return CutText(std::string(level) + "/" + std::string(flags));
 }
 
-std::string GetAreaFullTag(const TagAccess* area, const TagAccess* division) {
+std::string GetAreaFullTag() {
+  return GetAreaFullTag(AreaFile().current_area, AreaFile().current_division);
+}
+
+std::string TranslateUserLevel(std::string_view level, std::string_view flags,
+                               const AreaRec* area, const DivisionRec* division) {
+  return TranslateUserLevel(Cfg().user_level_list, level, flags, area, division);
+}
+
+std::string GetAreaFullTag(const AreaRec* area, const DivisionRec* division) {
   if (!area) return {};
   if (!division || division->tag.empty()) return area->tag;
   return CutText(division->tag + "." + area->tag);

@@ -11,13 +11,8 @@
 
 #include "foundation/config_records.h"
 
-// What a selection is matched against: the tag and the access texts of an area or a division.
-// A missing record counts as empty texts.
-struct TagAccess {
-  std::string tag;
-  std::string level;  // access level text
-  std::string flags;  // access flags text
-};
+struct AreaRec;
+struct DivisionRec;
 
 // SelectionNotFlag: set by ParseSelection when the selection began with NOT.
 extern bool g_selection_not_flag;
@@ -26,6 +21,8 @@ struct ParsedSelection {
   uint8_t type = kSelectNone;
   std::string value;  // upper case; empty when the line held none
 };
+
+// A missing area or division counts as empty tag, level and flags.
 
 // Reads [NOT] type value from the 1-based position of the line; ends the run with 233 for a
 // missing or unknown type word. Sets g_selection_not_flag.
@@ -42,8 +39,8 @@ bool MatchPattern(std::string_view pattern, std::string_view text, std::string_v
 bool MatchAccessPattern(std::string_view pattern, std::string_view level,
                         std::string_view flags);
 bool MatchFlagPattern(std::string_view flag_pattern, std::string_view flags);
-std::string ExpandTagMacros(std::string_view value, const TagAccess* area,
-                            const TagAccess* division);
+std::string ExpandTagMacros(std::string_view value, const AreaRec* area,
+                            const DivisionRec* division);
 void SplitAtLastDot(std::string_view text, std::string& head, std::string& tail);
 
 // Predicates of the selection walks.
@@ -52,21 +49,25 @@ bool IsPlainSelection(uint8_t flags);
 bool IsNegatedSelection(uint8_t flags);
 
 // The test of one item; the cursor moves to the next item.
-bool MatchSelectionItem(const SelectionList& list, std::size_t& cursor, const TagAccess* area,
-                        const TagAccess* division, std::string_view file_name,
+bool MatchSelectionItem(const SelectionList& list, std::size_t& cursor, const AreaRec* area,
+                        const DivisionRec* division, std::string_view file_name,
                         SelectionPredicate predicate);
 // The AUTOADDFILES test: the item's parameter mask matches the file and its selection holds.
 bool MatchItemWithFileMask(const SelectionList& list, std::size_t& cursor,
-                           const TagAccess* area, const TagAccess* division,
+                           const AreaRec* area, const DivisionRec* division,
                            std::string_view file_name, SelectionPredicate predicate);
 // 0 when the list selects the area (more matching plain than NOT items), else 1.
-int MatchSelectionList(const SelectionList& list, const TagAccess* area,
-                       const TagAccess* division, std::string_view file_name = {});
-// The display text of an access level through the USERLEVEL list.
+int MatchSelectionList(const SelectionList& list, const AreaRec* area,
+                       const DivisionRec* division, std::string_view file_name = {});
+// The display text of an access level through UserLevelList (or the list given).
+std::string TranslateUserLevel(std::string_view level, std::string_view flags,
+                               const AreaRec* area, const DivisionRec* division);
 std::string TranslateUserLevel(const UserLevelList& list, std::string_view level,
-                               std::string_view flags, const TagAccess* area,
-                               const TagAccess* division);
-// The division's tag, "." and the area's tag; the area's tag alone in the default division.
-std::string GetAreaFullTag(const TagAccess* area, const TagAccess* division);
+                               std::string_view flags, const AreaRec* area,
+                               const DivisionRec* division);
+// The division's tag, "." and the area's tag; the area's tag alone in the default division;
+// empty without an area. The first form reads CurrentArea and CurrentDivision.
+std::string GetAreaFullTag();
+std::string GetAreaFullTag(const AreaRec* area, const DivisionRec* division);
 // The order of file names: name parts first, then the extensions with their dots.
 int CompareFileNames(std::string_view a, std::string_view b);
