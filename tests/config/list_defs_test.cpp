@@ -227,6 +227,10 @@ TEST(ListDefs, ErrorCodes) {
     Reset(true);
     EXPECT_EQ(Feed(lines), code) << lines.back();
   }
+  // Without -D a DUPE list is skipped; among the index lists it is refused all the same.
+  Reset(false);
+  EXPECT_EQ(Feed({"FILELIST INDEX x.txt DUPE"}), 240);
+  EXPECT_EQ(ListDefs().index_list_count, -1);
 }
 
 TEST(ListDefs, FtnAddresses) {
