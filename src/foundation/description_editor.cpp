@@ -4,7 +4,7 @@
 
 #include "foundation/console_windows.h"
 #include "foundation/files.h"
-#include "foundation/log_file.h"
+#include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/text_editor.h"
 #include "foundation/keyboard.h"
@@ -32,14 +32,14 @@ bool SaveDescription(std::string& text) {
   DosFile file;
   if (DeleteAndCreateFile(file, name, kModeReadWrite) < 0) {
     // The edit is kept in the caller's text, but the sysop must learn that nothing was saved.
-    WriteLogLine('!', "Can't create file " + name);
+    LogLine('!', "Can't create file " + name);
     return false;
   }
   TrimForSaving(text);
   if (!text.empty() &&
       WriteFileBlock(file, text.data(), static_cast<uint16_t>(text.size())) !=
           static_cast<int>(text.size())) {
-    WriteLogLine('!', "Can't write file " + name);
+    LogLine('!', "Can't write file " + name);
   }
   CloseFileChecked(file);
   return true;

@@ -109,7 +109,6 @@ struct EditorFrame {
 EditorFrame CurrentEditorFrame() {
   EditorFrame frame;
   const WindowRec* window = CurrentWindow();
-  if (window == nullptr) return frame;
   const uint8_t* scheme = ColourSchemes[window->scheme];
   frame.left = window->column + 1;
   frame.top = window->row + 1;
@@ -427,6 +426,7 @@ std::string FormatRowCol(int column, int row) {
 }
 
 uint16_t EditTextBuffer(std::string& text, uint16_t maximum) {
+  if (CurrentWindow() == nullptr) return kKeyEsc;  // nowhere to edit: as if cancelled
   NormaliseLineBreaks(text);
   EditorView view{text, maximum, CurrentEditorFrame(), 1};
   view.width = static_cast<std::size_t>(view.frame.width);

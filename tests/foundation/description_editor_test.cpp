@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/log_file.h"
+#include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/screen.h"
@@ -99,6 +100,7 @@ TEST_F(DescriptionEditorTest, ShowsTheEditorAndTheKeyLineAndRestoresTheScreen) {
 TEST_F(DescriptionEditorTest, AFileIdDizThatCannotBeCreatedIsLogged) {
   ::Run().home_dir = "MISSING\\";
   Cfg().log_file_name = "TABULON.LOG";
+  Hooks().write_log_line = WriteLogLine;
   ASSERT_EQ(OpenLogFile(), 0);
   std::string text = "kept";
   PushScriptedKeys({kF2});

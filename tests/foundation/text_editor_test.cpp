@@ -170,11 +170,16 @@ TEST(TextEditor, InsertModeLastsFromOneCallToTheNext) {
   EXPECT_EQ(text, "Xb");
 }
 
-TEST(TextEditor, HeadlessEndsAtOnceWithEsc) {
+TEST(TextEditor, HeadlessOrWithoutAWindowEndsAtOnceWithEsc) {
+  std::string text = "ab\rcd";
+  PushScriptedKeys({kKeyDel});
+  EXPECT_EQ(EditTextBuffer(text, 8191), kKeyEsc);  // no window: nothing edited, nothing drawn
+  EXPECT_EQ(text, "ab\rcd");
+  EXPECT_EQ(Screen().cells[0][0], ScreenCell{});
+  ClearScriptedInput();
   EditorWindow window;
-  std::string text = "ab";
   EXPECT_EQ(EditTextBuffer(text, 8191), kKeyEsc);
-  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(text, "ab\r\ncd");
 }
 
 }  // namespace
