@@ -212,10 +212,21 @@ struct EditorView {
     PlaceHardwareCursor();
   }
 
+  // An edit before the view's top shifts the text under it: the view then starts at the
+  // edited row, and the rows above it are counted again.
+  void KeepViewOnRowStart(std::size_t edited) {
+    redraw = true;
+    if (edited >= top) return;
+    std::size_t line = LineStartOf(text, edited);
+    std::size_t piece = std::min((edited - line) / width, RowsOfLine(text, line, width) - 1);
+    top = line + piece * width;
+    rows_above = RowFromTop(text, 0, top, width);
+  }
+
   void Remove(std::size_t from, std::size_t to) {
     if (to <= from) return;
     text.erase(from, to - from);
-    redraw = true;
+    KeepViewOnRowStart(from);
   }
 
   bool Insert(std::size_t at, std::string_view bytes) {
@@ -224,7 +235,7 @@ struct EditorView {
       return false;
     }
     text.insert(at, bytes);
-    redraw = true;
+    KeepViewOnRowStart(at);
     return true;
   }
 

@@ -140,6 +140,27 @@ TEST(TextEditor, ViewScrollsAndShowsTheRowsAbove) {
   EXPECT_EQ(Screen().cells[4][21], (ScreenCell{0xB3, 0x17}));  // nothing below: the frame
 }
 
+TEST(TextEditor, EditsBeforeTheViewKeepItOnTheText) {
+  EditorWindow window;
+  std::string text;
+  for (char c = 'a'; c <= 'o'; ++c) text += std::string(1, c) + "\r\n";
+  text.resize(text.size() - 2);
+  // Backspace on the view's first row joins it to the line above the view.
+  PushScriptedKeys({kKeyCtrlEnd, kKeyHome, kKeyUp, kKeyUp, kKeyUp, kKeyBackspace, kKeyEsc});
+  EditTextBuffer(text, 8191);
+  EXPECT_EQ(ShownPosition(), "  2: 11");
+  EXPECT_EQ(ScreenText(1, 1, 3) + ScreenText(4, 1, 3), "kl o  ");
+
+  // A character typed at the end of a full row, which shows on the row below: here the view's
+  // top row, the line below the full one.
+  text = std::string(20, 'x') + "\r\nabc\r\nd\r\ne\r\nf";
+  PushScriptedKeys({kKeyCtrlEnd, kKeyHome, kKeyUp, kKeyUp, kKeyUp, kKeyLeft, 'y', kKeyEsc});
+  EditTextBuffer(text, 8191);
+  EXPECT_EQ(text, std::string(20, 'x') + "y\r\nabc\r\nd\r\ne\r\nf");
+  EXPECT_EQ(ScreenText(1, 1, 3), "y  ");
+  EXPECT_EQ(ShownPosition(), "  2:  2");
+}
+
 TEST(TextEditor, DrawsTheTextAsItIsInPiecesOfTheWidth) {
   EditorWindow window;
   std::string text = "~a\x7F\x03\x12" "bcdefghijklmnopqrstuvwxy\r\nz";
