@@ -89,7 +89,9 @@ void CreateMonitorPipe(std::string_view name, std::string_view greeting) {
   if (file_name.empty() || file_name.back() == '\\' || file_name.back() == '/') return;
   if (MakeDirPath(file_name) < 0) return;
   std::string path = HostPathOf(file_name);
-  if (mkfifo(path.c_str(), 0600) != 0) {
+  if (mkfifo(path.c_str(), 0600) == 0) {
+    chmod(path.c_str(), 0600);  // whatever the umask took away: the owner reads and writes
+  } else {
     struct stat st {};
     if (errno != EEXIST || lstat(path.c_str(), &st) != 0 || !IsOurFifo(st)) return;
     if ((st.st_mode & 0777) != 0600) chmod(path.c_str(), 0600);
@@ -115,7 +117,12 @@ void WriteMonitorPipe(std::string_view text) {
   MonitorPipeRec& pipe = MonitorPipe();
   if (!pipe.open || QueryMonitorPipeState() != kPipeConnected) return;
 
+  // A monitor shows the messages on a terminal (`cat`): a control byte out of a file name or a
+  // description must not act on it, and an LF inside would split the message.
   std::string message(text);
+  for (char& c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
   message += '\n';
 
   // A reader that has gone raises SIGPIPE on the write; hold it back and take it away, so the
