@@ -110,8 +110,10 @@ EditorFrame CurrentEditorFrame() {
   EditorFrame frame;
   const WindowRec* window = CurrentWindow();
   const uint8_t* scheme = ColourSchemes[window->scheme];
-  frame.left = window->column + 1;
-  frame.top = window->row + 1;
+  // The inner area starts one cell in from the corner of a framed window.
+  int inset = (window->frame_style == kFrameSingle || window->frame_style == kFrameShadow) ? 1 : 0;
+  frame.left = window->column + inset;
+  frame.top = window->row + inset;
   frame.width = std::max<int>(1, window->inner_width);
   frame.height = std::max<int>(1, window->inner_height);
   frame.text_attr = scheme[1];
