@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "foundation/files.h"
+#include "foundation/text_search.h"
 #include "platform/dos_path.h"
 
 namespace {
@@ -45,21 +46,20 @@ bool TryConnect() {
   return true;
 }
 
+// The pipe name as a file name of the file layer: \PIPE\NAME becomes \tmp\PIPE\NAME.
+std::string PipeFileName(std::string_view name) {
+  std::string head = UpperCaseStr(name.substr(0, 6));
+  if (head == "\\PIPE\\" || head == "/PIPE/") {
+    return "\\tmp\\PIPE\\" + std::string(name.substr(6));
+  }
+  return std::string(name);
+}
+
 void PollForReader() {
   for (int i = 0; i < kConnectPolls; ++i) {
     SleepMs(MonitorPipe().poll_delay_ms);
     if (QueryMonitorPipeState() == kPipeConnected) return;
   }
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -68,18 +68,6 @@ MonitorPipeRec& MonitorPipe() {
   static MonitorPipeRec pipe;
   return pipe;
 }
-
-namespace {
-
-// The pipe name as a file name of the file layer: \PIPE\NAME becomes \tmp\PIPE\NAME.
-std::string PipeFileName(std::string_view name) {
-  if (StartsWithNoCase(name, "\\PIPE\\") || StartsWithNoCase(name, "/PIPE/")) {
-    return "\\tmp\\PIPE\\" + std::string(name.substr(6));
-  }
-  return std::string(name);
-}
-
-}  // namespace
 
 std::string MonitorPipeFilePath(std::string_view name) { return HostPathOf(PipeFileName(name)); }
 
