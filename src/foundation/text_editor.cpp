@@ -420,7 +420,9 @@ std::size_t LineUpInText(std::string_view text, std::size_t pos, int width) {
 
 std::size_t VisibleLineLength(std::string_view text, std::size_t pos, int width) {
   pos = std::min(pos, text.size());
-  return std::min(LineEndOf(text, pos) - pos, static_cast<std::size_t>(std::max(0, width)));
+  std::size_t w = static_cast<std::size_t>(std::max(0, width));
+  long cr = IndexOfCr(text, pos, w);
+  return cr >= 0 ? static_cast<std::size_t>(cr) - pos : std::min(w, text.size() - pos);
 }
 
 long IndexOfCr(std::string_view text, std::size_t pos, std::size_t count) {
