@@ -165,6 +165,19 @@ TEST_F(WindowTest, ClearsAndCursor) {
   EXPECT_EQ(GetCursorRow(), 1);
 }
 
+TEST_F(WindowTest, WindowsPartlyOffTheScreenAreClipped) {
+  OpenWindow({75, 24, 10, 4}, kFrameShadow, 3);
+  OpenWindow({-1, 1, 8, 4}, kFrameSingle, 2);  // inner 6 x 2 from screen column -1
+  WriteWindowText("0123456789", true);
+  EXPECT_EQ(RowText(1, 0, 6), "12345\xB3");
+  EXPECT_EQ(RowText(2, 0, 6), "789  \xB3");
+  CloseCurrentWindow();
+  EXPECT_EQ(CharAt(23, 74), 0xD5);
+  EXPECT_EQ(CharAt(23, 79), 0xCD);
+  CloseCurrentWindow();
+  EXPECT_EQ(RowText(23), std::string(80, ' '));
+}
+
 TEST_F(WindowTest, NoWindowMeansNoOutputAndNoFault) {
   WriteWindowText("text", true);
   WriteAt(1, 1, "text");
