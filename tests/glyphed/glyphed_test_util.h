@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -14,24 +15,36 @@ struct ScriptEnded : std::runtime_error {
   ScriptEnded() : std::runtime_error("script ended") {}
 };
 
-// Events fed to ReadEvent in order.
+// Events fed to ReadEvent in order, with checks run between them (when the program under
+// test waits for the next event).
 class EventScript {
  public:
   EventScript() {
     TerminalForceHeadless(true);
     SetEventSource([this] {
-      if (events_.empty()) throw ScriptEnded();
-      InputEvent ev = events_.front();
-      events_.pop_front();
-      return ev;
+      for (;;) {
+        if (events_.empty()) throw ScriptEnded();
+        Step step = std::move(events_.front());
+        events_.pop_front();
+        if (step.check) {
+          step.check();
+          continue;
+        }
+        return step.event;
+      }
     });
+  }
+  // Runs `check` when the program asks for the event after those scripted so far.
+  EventScript& Then(std::function<void()> check) {
+    events_.push_back(Step{{}, std::move(check)});
+    return *this;
   }
   ~EventScript() { SetEventSource({}); }
   EventScript& Key(uint16_t key) {
     InputEvent ev;
     ev.kind = InputEvent::kKey;
     ev.key = key;
-    events_.push_back(ev);
+    events_.push_back(Step{ev, {}});
     return *this;
   }
   EventScript& Keys(std::initializer_list<uint16_t> keys) {
@@ -48,13 +61,17 @@ class EventScript {
     ev.kind = InputEvent::kMouse;
     ev.col = col;
     ev.row = row;
-    events_.push_back(ev);
+    events_.push_back(Step{ev, {}});
     return *this;
   }
   bool Empty() const { return events_.empty(); }
 
  private:
-  std::deque<InputEvent> events_;
+  struct Step {
+    InputEvent event;
+    std::function<void()> check;
+  };
+  std::deque<Step> events_;
 };
 
 constexpr uint16_t kAltX = 0x2D00, kAltC = 0x2E00, kAltF = 0x2100;
