@@ -158,7 +158,9 @@ void ShowDirPage(int first, int selected) {
   if (EntryCount() > 0) BarOn(1, selected, 0);
   RefreshScreenWindow(win.list);
   MakeWindowCurrent(win.path_line);
-  WriteScreenTextAt(1, 0, PadRight("~" + DirectoryWithSeparator(), 35));
+  std::string path_text = "~";
+  path_text += DirectoryWithSeparator();
+  WriteScreenTextAt(1, 0, PadRight(path_text, 35));
   MakeWindowCurrent(IsWindowOpen(keep) ? keep : win.list);
 }
 

@@ -30,7 +30,9 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 // The entry of `dir` that matches `name` without regard to case: the exact name first, then
 // the first in byte order; the name itself when none matches.
 std::string FindComponent(const std::string& dir, const std::string& name) {
-  std::string probe = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+  std::string probe = dir;
+  if (!probe.empty() && probe.back() != '/') probe += '/';
+  probe += name;
   struct stat st;
   if (lstat(probe.c_str(), &st) == 0) return name;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -110,8 +112,7 @@ std::string ResolveDosPath(std::string_view dos_path) {
     if (!result.empty() && result.back() != '/') result += '/';
     result += found;
   }
-  if (result.empty()) result = ".";
-  return result;
+  return result.empty() ? std::string(1, '.') : result;
 }
 
 std::optional<std::string> ReadFileHead(std::string_view dos_path, std::size_t limit) {

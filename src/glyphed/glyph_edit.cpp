@@ -90,7 +90,9 @@ void ShowPalette(bool open) {
   }
   ScreenWindowRec* keep = CurrentScreenWindow();
   MakeWindowCurrent(ed.PaletteWindow);
-  std::string line = "[" + std::to_string(ed.PalettePage + 1) + "]";
+  std::string line = "[";
+  line += std::to_string(ed.PalettePage + 1);
+  line += ']';
   for (int k = 0; k < 10; ++k) {
     uint8_t value = static_cast<uint8_t>(10 * ed.PalettePage + k + 2);
     line += "   ";

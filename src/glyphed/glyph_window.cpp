@@ -154,7 +154,9 @@ ScreenWindowRec* OpenScreenWindow(int column, int row, int width, int height, ui
   }
   if (flags & kWinFrame) {
     if (!title.empty()) {
-      std::string text = " " + std::string(title) + " ";
+      std::string text = " ";
+      text += title;
+      text += ' ';
       int length = static_cast<int>(text.size());
       if (length <= rl) {
         int at = (flags & kWinCentredTitle) ? rl / 2 - length / 2 : rl - length - 1;

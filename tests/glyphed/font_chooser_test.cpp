@@ -81,8 +81,10 @@ TEST_F(FontChooserTest, ScreenShowsTheListing) {
   EXPECT_EQ(Row(3), "..\\          ");
   EXPECT_EQ(Row(4), "Zeta\\        ");  // byte order: 'Z' before 'b'
   EXPECT_EQ(Row(5), "beta\\        ");
-  EXPECT_EQ(ScreenText(11, 36, 20), " " + FormatFileDate(ListCurrentDirectory("C.FNT", false)[0].stamp) +
-                                        "        3");
+  std::string date_and_size(1, ' ');
+  date_and_size += FormatFileDate(ListCurrentDirectory("C.FNT", false)[0].stamp);
+  date_and_size += "        3";
+  EXPECT_EQ(ScreenText(11, 36, 20), date_and_size);
   EXPECT_EQ(ScreenText(6, 23, 6), "A.FNT ");  // the name field
   EXPECT_EQ(ScreenAttr(9, 23), 0x4E);         // the bar
   EXPECT_EQ(ScreenAttr(10, 23), 0x30);
