@@ -436,14 +436,14 @@ std::string EditField(int column, int row, int width, std::string_view text,
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonLook {
   const char* label;
   int width;          // label + shadow column
   int hotkey_column;  // 1-based
   int label_after;
 };
 
-ButtonSpec SpecFor(ButtonKind kind) {
+ButtonLook LookOf(ButtonKind kind) {
   switch (kind) {
     case ButtonKind::kOk: return {"   OK   ", 9, 4, 4};
     case ButtonKind::kYes: return {"   Yes   ", 10, 4, 5};
@@ -454,24 +454,24 @@ ButtonSpec SpecFor(ButtonKind kind) {
 }
 
 PushButton OpenPushButton(int column, int row, ButtonKind kind) {
-  ButtonSpec spec = SpecFor(kind);
+  ButtonLook look = LookOf(kind);
   ScreenUnitState& unit = ScreenUnit();
   uint16_t saved = unit.default_colours;
   unit.default_colours = 0x7021;
   PushButton button;
   button.kind = kind;
-  button.window = OpenScreenWindow(column, row, spec.width, 2, 0, "");
+  button.window = OpenScreenWindow(column, row, look.width, 2, 0, "");
   unit.default_colours = saved;
-  button.hotkey_column = spec.hotkey_column;
-  button.label_after = spec.label_after;
-  button.label_width = spec.width - 1;
+  button.hotkey_column = look.hotkey_column;
+  button.label_after = look.label_after;
+  button.label_width = look.width - 1;
   ScreenWindowRec& w = *button.window;
   uint8_t normal = NormalAttr(w.text_colours), high = HighAttr(w.text_colours);
   for (int i = 0; i < button.label_width; ++i)
-    CellAt(w, i, 0) = {static_cast<uint8_t>(spec.label[i]), normal};
-  CellAt(w, spec.width - 1, 0) = {0xDC, high};
+    CellAt(w, i, 0) = {static_cast<uint8_t>(look.label[i]), normal};
+  CellAt(w, look.width - 1, 0) = {0xDC, high};
   CellAt(w, 0, 1) = {' ', high};
-  for (int i = 1; i < spec.width; ++i) CellAt(w, i, 1) = {0xDF, high};
+  for (int i = 1; i < look.width; ++i) CellAt(w, i, 1) = {0xDF, high};
   RefreshScreenWindow(&w);
   return button;
 }
