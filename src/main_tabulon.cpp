@@ -1,2 +1,4 @@
 // Tabulon: keeps the BBS file base in order and publishes it.
-int main() { return 0; }
+#include "filebase/tabulon_main.h"
+
+int main(int argc, char** argv) { return TabulonMain(argc, argv); }

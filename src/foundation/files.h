@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,10 @@ struct FileSearchRec {
   uint16_t search_attr = 0;
   std::string directory;   // DOS-form directory part of the mask
   std::size_t next_index = 0;
-  const DirListing* listing = nullptr;
+  // the listing this search walks, kept while it runs; none for a mask without wildcards
+  std::shared_ptr<const DirListing> listing;
+  std::string host_dir;    // host path of the directory searched
+  std::size_t dot_entries = 0;  // "." and ".." reported in front of the listing (0 or 2)
 };
 
 int ResultOrError(int error_code, int value);

@@ -1,3 +1,162 @@
 #include "foundation/monitor_pipe.h"
 
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kConnectPolls = 5;
+
+void SleepMs(int ms) {
+  if (ms <= 0) return;
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+// Only a FIFO of this user, reached without following a link, carries the log: log traffic
+// must never land in an ordinary file or in a pipe that another user put in a shared place.
+bool IsOurFifo(const struct stat& st) { return S_ISFIFO(st.st_mode) && st.st_uid == geteuid(); }
+
+void DropReader() {
+  MonitorPipeRec& pipe = MonitorPipe();
+  if (pipe.fd >= 0) close(pipe.fd);
+  pipe.fd = -1;
+}
+
+// Opens the write end when a reader is there; without one the open fails at once (ENXIO).
+bool TryConnect() {
+  MonitorPipeRec& pipe = MonitorPipe();
+  int fd = open(pipe.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !IsOurFifo(st)) {
+    close(fd);
+    return false;
+  }
+  pipe.fd = fd;
+  return true;
+}
+
+void PollForReader() {
+  for (int i = 0; i < kConnectPolls; ++i) {
+    SleepMs(MonitorPipe().poll_delay_ms);
+    if (QueryMonitorPipeState() == kPipeConnected) return;
+  }
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+MonitorPipeRec& MonitorPipe() {
+  static MonitorPipeRec pipe;
+  return pipe;
+}
+
+std::string MonitorPipeFilePath(std::string_view name) {
+  std::string path;
+  if (StartsWithNoCase(name, "\\PIPE\\") || StartsWithNoCase(name, "/PIPE/")) {
+    path = "/tmp/PIPE/";
+    name.remove_prefix(6);
+  }
+  for (char c : name) path += (c == '\\') ? '/' : c;
+  return path;
+}
+
+void CreateMonitorPipe(std::string_view name, std::string_view greeting) {
+  CloseMonitorPipe();
+  std::string path = MonitorPipeFilePath(name);
+  if (name.empty() || path.empty() || path.back() == '/') return;
+
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (mkfifo(path.c_str(), 0600) != 0) {
+    struct stat st {};
+    if (errno != EEXIST || lstat(path.c_str(), &st) != 0 || !IsOurFifo(st)) return;
+    if ((st.st_mode & 0777) != 0600) chmod(path.c_str(), 0600);
+  }
+
+  MonitorPipeRec& pipe = MonitorPipe();
+  pipe.path = path;
+  pipe.open = true;
+  pipe.listening = true;
+  PollForReader();
+  if (pipe.fd >= 0) WriteMonitorPipe(greeting);
+}
+
+int QueryMonitorPipeState() {
+  MonitorPipeRec& pipe = MonitorPipe();
+  if (!pipe.open) return kPipeDisconnected;
+  if (pipe.fd >= 0) return kPipeConnected;
+  if (!pipe.listening) return kPipeDisconnected;
+  return TryConnect() ? kPipeConnected : kPipeListening;
+}
+
+void WriteMonitorPipe(std::string_view text) {
+  MonitorPipeRec& pipe = MonitorPipe();
+  if (!pipe.open || QueryMonitorPipeState() != kPipeConnected) return;
+
+  std::string message(text);
+  message += '\n';
+
+  // A reader that has gone raises SIGPIPE on the write; hold it back and take it away, so the
+  // run goes on and only the failed write (EPIPE) tells that the reader left.
+  sigset_t pipe_signal, old_mask, pending;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &pipe_signal, &old_mask);
+  sigpending(&pending);
+  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+
+  ssize_t written = write(pipe.fd, message.data(), message.size());
+  int error = errno;
+  if (written < 0 && error == EPIPE && !was_pending) {
+    timespec zero{0, 0};
+    sigtimedwait(&pipe_signal, nullptr, &zero);
+  }
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+
+  // A full pipe (EAGAIN: the reader is slow) only loses this message; a gone reader is let go
+  // and the next one is taken when it comes.
+  if (written < 0 && error == EPIPE) DropReader();
+}
+
+void DisconnectMonitorPipe() {
+  MonitorPipeRec& pipe = MonitorPipe();
+  if (!pipe.open) return;
+  DropReader();
+  pipe.listening = false;
+}
+
+void ReconnectMonitorPipe() {
+  MonitorPipeRec& pipe = MonitorPipe();
+  if (!pipe.open) return;
+  pipe.listening = true;
+  PollForReader();
+}
+
+void CloseMonitorPipe() {
+  MonitorPipeRec& pipe = MonitorPipe();
+  if (!pipe.open) return;
+  DropReader();
+  pipe.open = false;
+  pipe.listening = false;
+}
+
 void InitMonitorPipeUnit() {}

@@ -11,6 +11,11 @@ struct RunState {
   bool busy_file_not_ours = true;  // BusyFileNotOurs: until StartUp has created our busy file
   std::string home_dir;            // HomeDir: the program's directory, with a trailing '\'
   std::string start_dir;           // StartDir: the current directory at start
+
+  // Today, as the last GetPackedNow call found it (the log prefix and the templates read it).
+  uint16_t today_month = 0;        // TodayMonth
+  uint16_t today_day = 0;          // TodayDay
+  uint16_t today_weekday = 0;      // TodayWeekday: 0 = Sunday
 };
 
 RunState& Run();

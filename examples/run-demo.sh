@@ -1,0 +1,58 @@
+#!/bin/sh
+# Runs the programs on the sample file base.
+#   sh examples/run-demo.sh <build dir> <output dir>
+# The sample (this folder) is copied into the output folder, the built programs are linked
+# there (each installation is a folder with its programs, its TABULON.CFG and its busy file),
+# and each program runs there without a terminal, so the run ends by itself.
+set -u
+
+if [ $# -ne 2 ]; then
+  echo "usage: sh examples/run-demo.sh <build dir> <output dir>" >&2
+  exit 2
+fi
+
+sample=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd) || exit 2
+out=$2
+
+if [ ! -x "$build/tabulon" ]; then
+  echo "No tabulon program in $build: build it first (make demo does)." >&2
+  exit 1
+fi
+
+rm -rf "$out"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+(cd "$sample" && tar cf - --exclude=./run-demo.sh .) | (cd "$out" && tar xf -)
+
+for program in tabulon kordex; do
+  if [ -x "$build/$program" ]; then
+    ln -s "$build/$program" "$out/$program"
+  fi
+done
+
+touch "$out/.demo-start"
+
+run_program() {
+  program=$1
+  [ -x "$out/$program" ] || return 0
+  echo "Running $program in $out ..."
+  (cd "$out" && "./$program" </dev/null >"$program.out" 2>&1)
+  code=$?
+  echo "$program ended with exit code $code (screen output: $out/$program.out)"
+}
+
+run_program tabulon
+run_program kordex
+
+echo
+echo "Results are in $out:"
+written=$(cd "$out" && find . -type f -newer .demo-start ! -name '*.out' | sed 's|^\./|  |' | sort)
+echo "${written:-  (no files written by this build yet)}"
+if [ -f "$out/TABULON.LOG" ]; then
+  echo
+  echo "Log ($out/TABULON.LOG):"
+  sed 's/^/  /' "$out/TABULON.LOG"
+fi
+rm -f "$out/.demo-start"
+exit 0

@@ -1,0 +1,24 @@
+// The block keywords of the configuration: FILELIST, ARCHIVER and OKFILE.
+//
+// The configuration reader opens and closes the blocks and hands every statement inside a
+// block to its unit. The block units own their records; the reader only keeps the flags of
+// which block is open (ConfigReaderState).
+#pragma once
+
+#include <string>
+
+// Each Begin* reads the rest of the block's header line from Reader().pos on.
+void BeginFileListBlock();
+void BeginArchiverBlock();
+void BeginOkFileBlock();
+// Each Handle* takes one sub-keyword (upper case) and its arguments from Reader().pos on;
+// false when the word is not one of the block's sub-keywords.
+bool HandleFileListKeyword(const std::string& word);
+bool HandleArchiverKeyword(const std::string& word);
+bool HandleOkFileKeyword(const std::string& word);
+// END FILELIST, END ARCHIVER, END OKFILE.
+void EndFileListBlock();
+void EndArchiverBlock();
+void EndOkFileBlock();
+// True when at least one list (an ordinary or an INDEX list) has been defined.
+bool AnyFileListDefined();

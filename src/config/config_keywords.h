@@ -1,0 +1,36 @@
+// The top-level keywords of TABULON.CFG and the record builders they use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/config_records.h"
+#include "foundation/selections.h"
+
+struct DosFile;
+
+// Handles one top-level keyword (upper case) with its arguments from Reader().pos on; false
+// when the word is no top-level keyword. INCLUDE is handled by the reader itself.
+bool HandleTopLevelKeyword(const std::string& word);
+
+// Builders.
+SelectionItemRec& AddSelectionItem(SelectionList& list, const std::string& value, uint8_t type);
+void AddStringItem(StringList& list, const std::string& text, uint16_t value);
+void AddStringPair(StringPairList& list, const std::string& from, const std::string& to);
+void AddUserLevel(UserLevelList& list, uint8_t type, const std::string& value,
+                  const std::string& level, const std::string& text);
+void ParseFlagChars(FlagCharList& list, const std::string& text);
+// "" or BOTH 0, LIST 1, BBS 2; any other word ends the run with 240.
+int ParseNoSortTarget(const std::string& word);
+// Compiles the template file at once and appends the item. A missing file ends the run with
+// 240 ("Templatefile <name> not found!"); a file that cannot be read with LoadTemplate's code.
+SelectionItemRec& AddTemplateSelection(SelectionList& list, uint8_t type,
+                                       const std::string& value, const std::string& file,
+                                       bool colour_groups);
+
+// Reads a selection argument from the current line: 233 without a valid type word, 232 for
+// FILE where it is not allowed, 231 without a value.
+ParsedSelection ReadSelectionArgument(bool allow_file);
+
+// The dupe work file TABULON.DUP that DUPECHECK creates with -D (open for the whole run).
+DosFile& DupeWorkFile();

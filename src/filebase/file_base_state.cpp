@@ -1,0 +1,6 @@
+#include "filebase/file_base_state.h"
+
+FileBaseRunState& FileBaseRun() {
+  static FileBaseRunState state;
+  return state;
+}

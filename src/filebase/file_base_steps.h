@@ -1,0 +1,66 @@
+// What the main run calls from other units: the foundation services it shows its progress
+// with, and the steps of the run that the list, rewrite, index, duplicate and control-file
+// units carry out. Every entry starts as a routine that does nothing (queries answer "none");
+// each unit puts its own routine in when it is built, and tests record the calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct DivisionRec;
+
+enum class StatusWindow : uint8_t { kLeft, kRight };
+
+struct RunServices {
+  // Window text (with its control bytes) to the main window, written as it stands.
+  void (*write_main)(std::string_view text);
+  // Resets the progress bar of a status window with a step label (the percent field) and a title.
+  void (*start_progress_bar)(std::string_view label, std::string_view title, StatusWindow window);
+  void (*update_progress_bar)(uint32_t done, uint32_t total, StatusWindow window);
+  void (*show_free_memory)();
+  // Waits while a semaphore file of the BBS asks to keep away from the file base.
+  void (*recheck_semaphores)();
+  // The current date and time, packed.
+  uint32_t (*get_packed_now)();
+};
+
+struct FileBaseSteps {
+  // Set-up.
+  void (*allocate_dupe_buffer)();
+  bool (*has_dupe_list)();               // a list of the chain has type DUPE
+  void (*process_ktx_control_dir)();
+  void (*create_list_files)();           // every list file of the chain, as the run starts
+  // Start of a division: depth 0 or 1 starts a block.
+  void (*start_index_block)(int slot);   // per-block fields of a used index slot reset
+  void (*set_pending_group_title)(DivisionRec* division);
+  void (*start_division_parts)(DivisionRec* division);  // parts of per-division lists
+  // Per area.
+  bool (*is_no_process_area)();          // NOPROCESS selects the current area
+  void (*find_ftp_index_for_area)(std::string& name, bool& delete_flag);
+  void (*read_area_list)();
+  void (*empty_area_rule)();
+  void (*long_description_pass)();
+  uint16_t (*file_name_width)();         // the FNAMELEN width of the current area
+  void (*write_output_lists)();
+  void (*write_bbs_totals)();
+  void (*write_ok_file_lines)();
+  void (*rewrite_files_bbs)();
+  void (*write_ftp_index)();
+  void (*write_area_html)();
+  void (*dispose_run_lists)();
+  // Index lists.
+  int (*used_index_slots)();             // number of index slots in use
+  std::string (*index_slot_list_name)(int slot);  // file name of the slot's first list
+  uint32_t* (*index_slot_level_set)(int slot);
+  // Counts an area's entries for a slot: `any` file entries (not comment runs) that are on disk
+  // or kept offline, `listed` those that the slot's first list takes (an entry counts there
+  // only when it passes the list's FILE items and stays by the move rule).
+  void (*count_index_entries)(int slot, uint32_t& any, uint32_t& listed);
+  void (*write_index_level)(int slot, DivisionRec* top);
+  // End of the run.
+  void (*finish_run)();
+};
+
+RunServices& RunCalls();
+FileBaseSteps& Steps();

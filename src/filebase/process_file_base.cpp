@@ -1,0 +1,298 @@
+#include "filebase/process_file_base.h"
+
+#include <algorithm>
+
+#include "config/area_records.h"
+#include "filebase/file_base_state.h"
+#include "filebase/file_base_steps.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+
+namespace {
+
+constexpr std::size_t kScreenLineCut = 62;
+constexpr std::size_t kScreenLineWidth = 72;
+constexpr std::size_t kDivisionHeadingWidth = 62;
+constexpr std::string_view kHighlightOn = "\x7F\xED";
+
+// A step label in the percent field of a status window, highlighted.
+std::string HighlightedLabel(std::string_view label) {
+  std::string text(kHighlightOn);
+  text += label;
+  text += kHighlightOn;
+  return text;
+}
+
+void ShowAndLog(char log_class, const std::string& text) {
+  LogLine(log_class, text);
+  RunCalls().write_main(text + "\r\n");
+}
+
+// Set-up 1: start stamp, counters and description buffers.
+void StartRun() {
+  FileBaseRunState& run = FileBaseRun();
+  run.run_start_stamp = RunCalls().get_packed_now();
+  run.dupes_found = 0;
+  run.dupe_bytes = 0;
+  run.files_written = 0;
+  run.kbytes_written = 0;
+  run.desc_block.assign(kDescBlockSize, 0);
+  run.desc_work.assign(kDescWorkSize, 0);
+  RunCalls().show_free_memory();
+}
+
+// Set-up 2: the duplicate check as the command line and the lists allow it.
+void SetUpDupeCheck() {
+  Settings& cfg = Cfg();
+  if (cfg.dupe_check_mode > 0) Steps().allocate_dupe_buffer();
+  if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
+    ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
+  if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
+      !Steps().has_dupe_list()) {
+    ShowAndLog('!', "No Dupelist defined, dupecheck disabled.");
+    cfg.dupe_check_mode = 1;
+  }
+}
+
+void StartDivision(DivisionRec* division) {
+  FileBaseRunState& run = FileBaseRun();
+  AreaFile().current_division = division;
+  if (division->depth <= 1) {
+    run.top_division = division;
+    const int slots = Steps().used_index_slots();
+    for (int k = 0; k < slots; ++k) Steps().start_index_block(k);
+    Steps().set_pending_group_title(division);
+  }
+  run.header_pending = division;
+  run.division_index_hits = 0;
+}
+
+bool IsDefaultDivision(const DivisionRec* division) {
+  return division != nullptr && division == AreaFile().default_division;
+}
+
+// Area step 4: the heading of a division at its first processed area.
+void ShowDivisionHeading(DivisionRec* division) {
+  RunCalls().write_main("\r\n");
+  if (!IsDefaultDivision(division)) {
+    if (division->areas) {
+      std::size_t room = kDivisionHeadingWidth > division->tag.size()
+                             ? kDivisionHeadingWidth - division->tag.size()
+                             : 0;
+      RunCalls().write_main("FileDivision ~" + division->tag + "~ - " +
+                            CutText(division->title, room) + "\r\n");
+      LogLine('%', "FileDivision " + division->tag + " - " + division->title);
+    }
+  } else {
+    const bool others = AreaFile().division_list != division || division->next != nullptr;
+    if (others && division->areas) ShowAndLog('%', "Areas without FileDivision");
+  }
+  Steps().start_division_parts(division);
+  FileBaseRun().header_pending = nullptr;
+}
+
+// Area step 11.2: which index slots this area gives listable entries to.
+void IndexBookkeeping(DivisionRec* current, AreaRec* area) {
+  FileBaseRunState& run = FileBaseRun();
+  DivisionRec* top = run.top_division ? run.top_division : current;
+  const int slots = Steps().used_index_slots();
+  for (int k = 0; k < slots; ++k) {
+    uint32_t any = 0, listed = 0;
+    Steps().count_index_entries(k, any, listed);
+    const uint32_t bit = 1u << k;
+    if (listed > 0) {
+      if (uint32_t* level_set = Steps().index_slot_level_set(k))
+        *level_set |= DepthBits(top->depth, current->depth);
+      area->index_bits |= bit;
+      if (top->depth > 0) {
+        for (DivisionRec* d = top; d != nullptr && d != current; d = d->next)
+          d->index_level_sets[k] |= DepthBits(top->depth, current->depth - 1);
+      }
+      current->index_level_sets[k] |= DepthBits(current->depth, current->depth);
+    }
+    if (any > 0) run.division_index_hits |= bit;
+  }
+}
+
+void CreateDescStore() {
+  FileBaseRunState& run = FileBaseRun();
+  if (DeleteAndCreateFile(run.desc_store, kDescStoreName, kModeReadWrite) < 0) {
+    Run().error_detail = kDescStoreName;
+    HaltRun(54);
+  }
+}
+
+void EndArea() {
+  FileBaseRunState& run = FileBaseRun();
+  CloseFileChecked(run.desc_store);
+  DeleteFileForce(kDescStoreName);
+  Steps().dispose_run_lists();
+  RunCalls().show_free_memory();
+  run.files_written += run.area_bbs_totals.file_count;
+  run.kbytes_written += static_cast<double>(run.area_bbs_totals.bytes) / 1024.0;
+}
+
+void ProcessArea(DivisionRec* division, AreaRec* area) {
+  FileBaseRunState& run = FileBaseRun();
+  AreaFileState& areas = AreaFile();
+  areas.current_area = area;
+
+  run.files_bbs_path = FilesBbsPathOf(*area);
+  const std::string full_tag = GetAreaFullTag();
+  const std::string screen_line =
+      BuildAreaScreenLine(full_tag, areas.area_name_width, run.files_bbs_path);
+
+  if (Steps().is_no_process_area()) {
+    LogLine('%', "No process " + run.files_bbs_path);
+    LogLine('#', "\xC0\xC4" "Area " + full_tag + ", " + area->description);
+  } else {
+    if (run.header_pending == division) ShowDivisionHeading(division);
+    RunCalls().recheck_semaphores();
+
+    RunCalls().start_progress_bar(" RD ", "", StatusWindow::kLeft);
+    RunCalls().write_main(" ~Processing " + screen_line);
+    ++run.areas_processed;
+    LogLine('%', "Processing area " + full_tag);
+    LogLine('#', "\xC3\xC4" "File " + run.files_bbs_path);
+    LogLine('#', "\xC0\xC4" "Desc " + area->description);
+
+    CreateDescStore();
+    Steps().find_ftp_index_for_area(run.ftp_index_name, run.ftp_index_delete);
+    run.area_bbs_totals = AreaBbsTotalsRec{};
+    Cfg().file_name_width = kDefaultFileNameWidth;
+
+    run.bbs_open_result = 0;
+    run.rewrite_allowed = false;
+    run.area_has_entries = false;
+    run.long_desc_length = 0;
+    Steps().read_area_list();
+    RunCalls().show_free_memory();
+
+    if (!run.area_has_entries) {
+      Steps().empty_area_rule();
+    } else {
+      if (run.long_desc_length > 0) Steps().long_description_pass();
+      IndexBookkeeping(division, area);
+      RunCalls().recheck_semaphores();
+      Cfg().file_name_width = Steps().file_name_width();
+      Steps().write_output_lists();
+      Cfg().file_name_width = kDefaultFileNameWidth;
+      run.html_output = false;
+      Steps().write_bbs_totals();
+      Steps().write_ok_file_lines();
+      Steps().rewrite_files_bbs();
+      Steps().write_ftp_index();
+      Steps().write_area_html();
+    }
+
+    EndArea();
+
+    if (run.bbs_open_result == 0) {
+      const uint32_t count = run.area_bbs_totals.file_count;
+      RunCalls().write_main("\x12~" + std::to_string(count) + "~ \r\n");
+      if (count == 0) LogLine('*', "Empty area (" + full_tag + ")");
+    }
+  }
+
+  run.html_output = false;
+  ++run.areas_done;
+  RunCalls().update_progress_bar(run.areas_done, areas.area_count, StatusWindow::kRight);
+}
+
+// After the last area of a division; the next division becomes the current one, so that the
+// index-list step sees where the block ends.
+void EndDivision(DivisionRec* division) {
+  FileBaseRunState& run = FileBaseRun();
+  const int slots = Steps().used_index_slots();
+  for (int k = 0; k < slots; ++k) {
+    if (!(run.division_index_hits & (1u << k)) && division->areas) division->counter |= 1u << k;
+  }
+  DivisionRec* next = division->next;
+  AreaFile().current_division = next;
+  if (next && !IsDefaultDivision(next) && next->depth <= division->depth)
+    LogLine('%', "FileDivisionEnd");
+  if ((next == nullptr || next->depth <= 1) && slots > 0) {
+    RunCalls().start_progress_bar(HighlightedLabel("IDX "), "", StatusWindow::kLeft);
+    for (int k = 0; k < slots; ++k) {
+      LogLine('%', "Processing indexlist " + Steps().index_slot_list_name(k));
+      RunCalls().update_progress_bar(static_cast<uint32_t>(k + 1), static_cast<uint32_t>(slots),
+                                     StatusWindow::kLeft);
+      Steps().write_index_level(k, run.top_division);
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t DepthBits(int from, int to) {
+  uint32_t bits = 0;
+  for (int d = std::max(from, 0); d <= to && d < 32; ++d) bits |= 1u << d;
+  return bits;
+}
+
+std::string FilesBbsPathOf(const AreaRec& area) {
+  if (!area.list_file.empty()) return area.list_file;
+  return CutText(area.download_dir + "FILES.BBS");
+}
+
+std::string BuildAreaScreenLine(std::string_view full_tag, uint16_t name_width,
+                                std::string_view files_bbs_path) {
+  std::string tag(full_tag);
+  if (tag.size() < name_width) tag.append(name_width - tag.size(), ' ');
+  std::string_view dir = files_bbs_path;
+  std::size_t cut = dir.find_last_of("\\/:");
+  dir = cut == std::string_view::npos ? std::string_view() : dir.substr(0, cut + 1);
+  std::string line = "~[~" + tag + "~]~ " + std::string(dir);
+  CutTextInPlace(line, kScreenLineCut);
+  line += "~ ";
+  if (line.size() < kScreenLineWidth) line.append(kScreenLineWidth - line.size(), '.');
+  return line;
+}
+
+void LinkDefaultDivision(bool at_front) {
+  AreaFileState& areas = AreaFile();
+  DivisionRec* def = areas.default_division;
+  if (def == nullptr) return;
+  def->depth = 0;
+  def->counter = 0;
+  def->index_level_sets.fill(0);
+  // Linked once only: a second link would close the list into a ring.
+  for (DivisionRec* d = areas.division_list; d; d = d->next)
+    if (d == def) return;
+  def->next = nullptr;
+  if (areas.division_list == nullptr) {
+    areas.division_list = def;
+  } else if (at_front) {
+    def->next = areas.division_list;
+    areas.division_list = def;
+  } else {
+    DivisionRec* last = areas.division_list;
+    while (last->next) last = last->next;
+    last->next = def;
+  }
+}
+
+void ProcessFileBase() {
+  StartRun();
+  SetUpDupeCheck();
+  LinkDefaultDivision(Cfg().main_group_at_front);
+  if (Cfg().ktx_processing) {
+    Steps().process_ktx_control_dir();
+  } else {
+    RunCalls().write_main("\r\n");
+  }
+  Steps().create_list_files();
+
+  for (DivisionRec* division = AreaFile().division_list; division; division = division->next) {
+    StartDivision(division);
+    for (AreaRec* area = division->areas; area; area = area->next) ProcessArea(division, area);
+    EndDivision(division);
+  }
+
+  Steps().finish_run();
+}

@@ -1,0 +1,28 @@
+// The main run: set-up, then the walk over the divisions and their areas.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct DivisionRec;
+struct AreaRec;
+
+// The whole main run; returns after the end of the run. Failures end the run (RunHalt).
+void ProcessFileBase();
+
+// Links the default division (areas outside any division) into the division list: alone,
+// in front with `at_front`, else behind the last division; gives it depth 0 and empty sets.
+void LinkDefaultDivision(bool at_front);
+
+// The area's list file: its FILELIST, else its download directory + "FILES.BBS".
+std::string FilesBbsPathOf(const AreaRec& area);
+
+// The area's row on the main window: the bracketed full tag padded to `name_width`, the
+// directory of the list file, cut to 62 characters, a highlight toggle and a blank, then dots
+// up to 72 characters.
+std::string BuildAreaScreenLine(std::string_view full_tag, uint16_t name_width,
+                                std::string_view files_bbs_path);
+
+// The bits of the depths `from` to `to` (both included); empty when `from` > `to`.
+uint32_t DepthBits(int from, int to);

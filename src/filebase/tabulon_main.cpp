@@ -1,0 +1,82 @@
+#include "filebase/tabulon_main.h"
+
+#include <exception>
+
+#include "config/area_file.h"
+#include "config/config_reader.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/process_file_base.h"
+#include "foundation/console_windows.h"
+#include "foundation/error_text.h"
+#include "foundation/exit_services.h"
+#include "foundation/exit_step.h"
+#include "foundation/ext_attr.h"
+#include "foundation/files.h"
+#include "foundation/monitor_pipe.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "interchange/ktx_control.h"
+#include "interchange/packet_writer.h"
+#include "template/template_expansion.h"
+
+namespace {
+
+std::new_handler saved_new_handler = nullptr;
+
+// The address text of a run-time error raised by an allocation before the hook is in place.
+constexpr char kRuntimeErrorAddress[] = "0000:0000";
+constexpr int kGeneralProtectionFault = 216;
+
+}  // namespace
+
+void InstallTabulonHooks() {
+  ProgramHooks& hooks = Hooks();
+  hooks.dispose_lists_once = DisposeConfiguration;
+  hooks.error_text = GetErrorText;
+  hooks.exit_step = HandleProgramExit;
+  ExitCalls().close_monitor_pipe = CloseMonitorPipe;
+}
+
+void OnHeapExhausted() {
+  RunCalls().show_free_memory();
+  DisposeProgramLists();
+  Run().current_line_no = 0;
+  std::set_new_handler(saved_new_handler);
+  throw HeapExhausted();
+}
+
+int TabulonMain(int argc, const char* const* argv) {
+  InstallTabulonHooks();
+  SetRawCommandLine(argc, argv);
+  try {
+    InitMonitorPipeUnit();
+    InitUtilityUnit();
+    InitConsoleUnit();
+    InitServicesUnit();
+    InitPacketUnit();
+    InitTemplateUnit();
+    InitConfigUnit();
+    InitAreaFileUnit();
+    InitExtAttrUnit();
+    InitKtxUnit();
+
+    ReadConfig();
+    saved_new_handler = std::set_new_handler(OnHeapExhausted);
+    ReadAreaFile();
+    ProcessFileBase();
+    HaltRun(0);
+  } catch (const RunHalt& halt) {
+    return EndProcess(halt);
+  } catch (const HeapExhausted&) {
+    return EndProcess(RunHalt{203, false, {}});
+  } catch (const std::bad_alloc&) {
+    std::set_new_handler(saved_new_handler);
+    return EndProcess(RunHalt{203, true, kRuntimeErrorAddress});
+  } catch (const std::exception&) {
+    // A fault that no unit handles still ends through the exit step (log, busy file), as a
+    // general protection fault would.
+    return EndProcess(RunHalt{kGeneralProtectionFault, true, kRuntimeErrorAddress});
+  }
+}

@@ -1,0 +1,86 @@
+#include "foundation/config_levels.h"
+
+#include "foundation/config_level_display.h"
+#include "foundation/line_reader.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/short_text.h"
+#include "foundation/text_search.h"
+
+namespace {
+
+constexpr char kHighlightToggle = '\xED';
+constexpr std::string_view kStartPercent = "  0%";
+
+void ShowLevelRow(std::string_view caption, std::string_view name) {
+  if (!LevelDisplay().show_row) return;
+  std::string row = CutText(caption);
+  AppendText(row, std::string_view(&kHighlightToggle, 1));
+  AppendText(row, UpperCaseStr(name));
+  LevelDisplay().show_row(row);
+}
+
+void ResetProgress() {
+  if (LevelDisplay().start_progress) LevelDisplay().start_progress(kStartPercent, "");
+}
+
+// Closes the readers of the levels that have one, clears the stack and ends the run.
+[[noreturn]] void FailLevel(std::string_view file_name) {
+  ConfigLevelStackRec& st = ConfigLevels();
+  while (st.depth > 0) {
+    ConfigLevelRec& level = st.levels[st.depth - 1];
+    if (level.reader_open) CloseLineReader();
+    level = ConfigLevelRec();
+    --st.depth;
+  }
+  Run().error_context_text = CutText(file_name);
+  HaltRun(kConfigFileError);
+}
+
+}  // namespace
+
+ConfigLevelDisplay& LevelDisplay() {
+  static ConfigLevelDisplay display;
+  return display;
+}
+
+ConfigLevelStackRec& ConfigLevels() {
+  static ConfigLevelStackRec stack;
+  return stack;
+}
+
+ConfigLevelRec& TopConfigLevel() { return ConfigLevels().levels[ConfigLevels().depth - 1]; }
+
+void OpenConfigLevel(std::string_view caption, std::string_view file_name) {
+  ShowLevelRow(caption, file_name);
+  ConfigLevelStackRec& st = ConfigLevels();
+  if (st.depth >= kMaxConfigLevels) FailLevel(file_name);  // nested too deep
+
+  ConfigLevelRec& level = st.levels[st.depth++];
+  level = ConfigLevelRec();
+  level.file_size = OpenLineReader(file_name);
+  level.reader_open = level.file_size >= 0;
+  level.read_position = 0;
+  level.including_line = Run().current_line_no;
+  level.name = CutText(UpperCaseStr(file_name));
+  if (level.file_size <= 0) FailLevel(file_name);  // missing or empty
+  ResetProgress();
+}
+
+void CloseConfigLevel(std::string_view caption) {
+  ConfigLevelStackRec& st = ConfigLevels();
+  if (st.depth == 0) return;
+  ConfigLevelRec& closed = st.levels[st.depth - 1];
+  if (closed.reader_open) CloseLineReader();
+  int32_t including_line = closed.including_line;
+  closed = ConfigLevelRec();
+  --st.depth;
+  if (st.depth == 0) return;
+
+  const ConfigLevelRec& outer = TopConfigLevel();
+  ShowLevelRow(caption, outer.name);
+  Run().current_line_no = including_line;
+  ResetProgress();
+  if (LevelDisplay().update_progress)
+    LevelDisplay().update_progress(outer.read_position, static_cast<uint32_t>(outer.file_size));
+}

@@ -1,0 +1,40 @@
+// The stack of nested configuration-type files: the configuration file or the area file at
+// level 1, each include file one level deeper. Each level holds one line reader.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int kMaxConfigLevels = 10;
+constexpr int kConfigFileError = 252;  // "Can't find configfile (name)"
+
+// One open configuration-type file.
+struct ConfigLevelRec {
+  int32_t file_size = 0;       // what OpenLineReader returned
+  uint32_t read_position = 0;  // file offset after the last line read (the readers store it)
+  int32_t including_line = 0;  // CurrentLineNo when the level was opened
+  std::string name;            // the file name, upper-cased
+  bool reader_open = false;    // the level's line reader is open
+};
+
+struct ConfigLevelStackRec {
+  std::array<ConfigLevelRec, kMaxConfigLevels> levels;  // level n is levels[n - 1]
+  uint8_t depth = 0;                                     // ConfigLevelDepth: open levels
+};
+
+ConfigLevelStackRec& ConfigLevels();
+// The innermost open level (depth must be at least 1).
+ConfigLevelRec& TopConfigLevel();
+
+// Shows the caption and the file name on the console, opens the file one level deeper and
+// resets the reading progress bar. A missing or empty file, or a file beyond the tenth level
+// (an include nested too deep, such as a file that includes itself), closes the readers of all
+// levels and ends the run with error 252, the file name as passed being the error context.
+void OpenConfigLevel(std::string_view caption, std::string_view file_name);
+
+// Closes the innermost level. When an outer level remains: shows it with the caption, sets
+// CurrentLineNo back to the line that included the closed file and shows the outer file's
+// reading progress.
+void CloseConfigLevel(std::string_view caption);

@@ -1,0 +1,182 @@
+#include "foundation/dates.h"
+
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "platform/stamps.h"
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+std::string TwoDigits(unsigned value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02u", value);
+  return buf;
+}
+
+DateTimeRec FieldsOfStamp(uint32_t stamp) {
+  LocalFields f = UnpackStamp(stamp);
+  return {static_cast<uint16_t>(f.year),   static_cast<uint16_t>(f.month),
+          static_cast<uint16_t>(f.day),    static_cast<uint16_t>(f.hour),
+          static_cast<uint16_t>(f.minute), static_cast<uint16_t>(f.second)};
+}
+
+// Replaces every run of `code` in `text`, from the left, by what `replacement` gives for the
+// run's length. The search goes on behind each replacement, so a replacement that holds the
+// code itself is left as it stands.
+void ReplaceRuns(std::string& text, char code,
+                 const std::function<std::string(std::size_t)>& replacement) {
+  std::size_t pos = text.find(code);
+  while (pos != std::string::npos) {
+    std::size_t end = pos;
+    while (end < text.size() && text[end] == code) ++end;
+    std::string with = replacement(end - pos);
+    text.replace(pos, end - pos, with);
+    pos = text.find(code, pos + with.size());
+  }
+}
+
+std::string UpperPicture(std::string_view picture) {
+  std::string out(picture);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+std::string Blanks(std::size_t n, bool html) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += html ? "&nbsp;" : " ";
+  return out;
+}
+
+}  // namespace
+
+int64_t DateTimeToUnixTime(const DateTimeRec& dt) {
+  int64_t y = static_cast<int64_t>(dt.year) - 1970;
+  bool leap_year = dt.year % 4 == 0;
+  int64_t days = static_cast<int64_t>(dt.day) - 1;
+  for (unsigned m = 1; m < dt.month && m <= 12; ++m) {
+    days += DaysPerMonthTable[m - 1] + ((m == 2 && leap_year) ? 1 : 0);
+  }
+  int64_t leap_days = FloorDiv(y + 2, 4) - (leap_year ? 1 : 0);
+  return static_cast<int64_t>(dt.second) + static_cast<int64_t>(dt.minute) * 60 +
+         static_cast<int64_t>(dt.hour) * 3600 + days * 86400 + y * 31536000 +
+         leap_days * 86400;
+}
+
+int64_t DosStampToUnixTime(uint32_t stamp) { return DateTimeToUnixTime(FieldsOfStamp(stamp)); }
+
+int64_t CurrentUnixTime() {
+  LocalFields f = LocalNow();
+  return DateTimeToUnixTime({static_cast<uint16_t>(f.year), static_cast<uint16_t>(f.month),
+                             static_cast<uint16_t>(f.day), static_cast<uint16_t>(f.hour),
+                             static_cast<uint16_t>(f.minute), static_cast<uint16_t>(f.second)});
+}
+
+int32_t UnixTime32(int64_t seconds) {
+  if (seconds > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (seconds < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(seconds);
+}
+
+uint32_t PackDateTime(const DateTimeRec& dt) {
+  return PackLocalFields({dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second, 0});
+}
+
+uint32_t GetPackedNow() {
+  LocalFields f = LocalNow();
+  RunState& run = Run();
+  run.today_month = static_cast<uint16_t>(f.month);
+  run.today_day = static_cast<uint16_t>(f.day);
+  run.today_weekday = static_cast<uint16_t>(f.weekday);
+  return PackLocalFields(f);
+}
+
+uint16_t PackedTimeToSeconds(uint16_t time_word) {
+  unsigned hour = time_word >> 11, minute = (time_word >> 5) & 0x3F, half = time_word & 0x1F;
+  return static_cast<uint16_t>(hour * 3600 + minute * 60 + 2 * half);
+}
+
+std::string FormatPackedTime(uint16_t time_word, char separator) {
+  unsigned hour = time_word >> 11, minute = (time_word >> 5) & 0x3F, half = time_word & 0x1F;
+  return TwoDigits(hour) + separator + TwoDigits(minute) + separator + TwoDigits(2 * half);
+}
+
+std::string FormatSeconds(uint16_t seconds) {
+  return TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" +
+         TwoDigits(seconds % 60);
+}
+
+bool IsNewerThan(uint32_t stamp_a, uint32_t stamp_b, bool flag) {
+  int64_t a = DosStampToUnixTime(stamp_a), b = DosStampToUnixTime(stamp_b);
+  int64_t start = Cfg().start_unix_time;
+  return a > b && b <= start && (!flag || a <= start);
+}
+
+bool IsWithinDays(uint32_t stamp, int32_t days, bool flag) {
+  int64_t t = DosStampToUnixTime(stamp);
+  int64_t start = Cfg().start_unix_time;
+  if (flag && t > start) return false;
+  return t > start - static_cast<int64_t>(days) * 86400;
+}
+
+bool IsInFuture(uint32_t stamp) { return DosStampToUnixTime(stamp) > Cfg().start_unix_time; }
+
+std::string FormatPackedDate(uint32_t stamp, std::string_view picture, bool mark, bool html) {
+  std::string text = UpperPicture(picture);
+  if (text.empty()) return std::to_string(DosStampToUnixTime(stamp & 0xFFFF0000u));
+  DateTimeRec dt = FieldsOfStamp(stamp);
+  ReplaceRuns(text, kPicDay, [&](std::size_t) { return TwoDigits(dt.day); });
+  ReplaceRuns(text, kPicMonth, [&](std::size_t run) -> std::string {
+    if (run < 3) return TwoDigits(dt.month);
+    if (dt.month < 1 || dt.month > 12) return "???";
+    return Cfg().month_names[dt.month - 1];
+  });
+  ReplaceRuns(text, kPicYear, [&](std::size_t run) {
+    return run <= 2 ? TwoDigits(dt.year % 100) : std::to_string(dt.year);
+  });
+  ReplaceRuns(text, kPicMark, [&](std::size_t) -> std::string {
+    if (mark) {
+      for (const FlagCharRec& rec : Cfg().flag_char_list) {
+        if (IsWithinDays(stamp, rec.day_limit, true)) return rec.marker;
+      }
+    }
+    return " ";
+  });
+  ReplaceRuns(text, kPicFill, [&](std::size_t run) { return Blanks(run, html); });
+  CutTextInPlace(text);
+  return text;
+}
+
+std::string FormatTimePicture(std::string_view picture, uint32_t run_start_stamp) {
+  uint16_t time_word = static_cast<uint16_t>(run_start_stamp & 0xFFFF);
+  unsigned hour = time_word >> 11, minute = (time_word >> 5) & 0x3F, second = (time_word & 0x1F) * 2;
+  std::string text = UpperPicture(picture);
+  if (text.empty()) return std::to_string(hour * 3600 + minute * 60 + second);
+  ReplaceRuns(text, kPicHour, [&](std::size_t) { return TwoDigits(hour); });
+  ReplaceRuns(text, kPicMonth, [&](std::size_t) { return TwoDigits(minute); });
+  ReplaceRuns(text, kPicSecond, [&](std::size_t) { return TwoDigits(second); });
+  ReplaceRuns(text, kPicFill, [&](std::size_t run) { return Blanks(run, false); });
+  CutTextInPlace(text);
+  return text;
+}
+
+std::string FormatNewMarksLegend(std::string_view picture) {
+  std::string legend;
+  for (const FlagCharRec& rec : Cfg().flag_char_list) {
+    legend += picture;
+    legend += ", ";
+    ReplaceRuns(legend, kLegendMark, [&](std::size_t) { return rec.marker; });
+    ReplaceRuns(legend, kLegendDays, [&](std::size_t) { return std::to_string(rec.day_limit); });
+    ReplaceRuns(legend, kPicFill, [&](std::size_t run) { return Blanks(run, false); });
+  }
+  if (legend.size() >= 2) legend.resize(legend.size() - 2);
+  CutTextInPlace(legend);
+  return legend;
+}

@@ -1,0 +1,60 @@
+#include "foundation/defines.h"
+
+#include <cstdlib>
+
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+// The environment's value of a name: as written first, then in upper case.
+std::string EnvironmentValue(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) value = std::getenv(Upper(name).c_str());
+  return value ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+void SetDefine(std::string_view name, std::string_view value) {
+  DefineList& list = Cfg().define_list;
+  for (DefineRec& rec : list)
+    if (rec.name == name) {
+      rec.value = CutText(value);
+      return;
+    }
+  list.insert(list.begin(), DefineRec{CutText(name), CutText(value)});
+}
+
+const std::string* FindDefine(std::string_view name) {
+  for (const DefineRec& rec : Cfg().define_list)
+    if (rec.name == name) return &rec.value;
+  return nullptr;
+}
+
+bool ExpandVariable(std::string& line) {
+  std::size_t open = line.find('%');
+  if (open == std::string::npos) return false;
+  std::size_t close = line.find('%', open + 1);
+  if (close == std::string::npos || close == open + 1) return false;
+  std::string name = line.substr(open + 1, close - open - 1);
+  std::string value;
+  bool found;
+  if (const std::string* define = FindDefine(Upper(name))) {
+    value = *define;
+    found = true;
+  } else {
+    value = EnvironmentValue(name);
+    found = !value.empty();
+  }
+  line.replace(open, close - open + 1, Upper(value));
+  CutTextInPlace(line);
+  return found;
+}

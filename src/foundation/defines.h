@@ -1,0 +1,16 @@
+// User variables (DEFINE) and the expansion of %NAME% in configuration lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Replaces the value of an existing define of exactly this name, or puts a new define at the
+// head of the list. Callers pass the name upper-cased.
+void SetDefine(std::string_view name, std::string_view value);
+// The define of exactly this name, or nullptr.
+const std::string* FindDefine(std::string_view name);
+// Replaces the first %NAME% of the line by the upper-cased value of the define NAME, else of
+// the environment variable NAME (as written, then in upper case); an unknown name is removed.
+// False when there is no %NAME%, when the name is empty, or when no value was found (a define
+// counts as found even with an empty value; an environment variable only when not empty).
+bool ExpandVariable(std::string& line);

@@ -1,0 +1,34 @@
+#include "foundation/exit_services.h"
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void NoCode(int) {}
+void Nothing() {}
+int NoBox(uint8_t, std::string_view, std::string_view, BoxButtons, int16_t) { return -1; }
+void NoTone(int, int) {}
+
+void ChangeDirectoryDirect(std::string_view dir) {
+  if (dir.empty()) return;
+  std::string path(dir);
+  if (chdir(path.c_str()) != 0) {
+    // The exit step ignores a failing directory change.
+  }
+}
+
+}  // namespace
+
+ExitServices& ExitCalls() {
+  static ExitServices services{
+      .close_log_file = NoCode,
+      .close_monitor_pipe = Nothing,
+      .show_message_box = NoBox,
+      .play_tone = NoTone,
+      .delete_own_semaphores = Nothing,
+      .change_directory = ChangeDirectoryDirect,
+      .restore_console = Nothing,
+  };
+  return services;
+}

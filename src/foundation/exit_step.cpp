@@ -1,0 +1,110 @@
+#include "foundation/exit_step.h"
+
+#include <string>
+
+#include "foundation/exit_services.h"
+#include "foundation/files.h"
+#include "foundation/error_text.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+
+namespace {
+
+// Runs one step of the exit; a failure (also a further ending) is ignored so that the
+// remaining steps still run.
+template <class Step>
+void Guarded(Step&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+constexpr char kLogClassBanner = '\xFE';
+constexpr std::size_t kHelpBlockSize = 1024;
+
+void ShowErrorBox(const std::string& text) {
+  const bool wait = Cfg().wait_if_error;
+  ExitCalls().show_message_box(8, "Error", text, wait ? BoxButtons::kOk : BoxButtons::kNone,
+                               static_cast<int16_t>(wait ? 0 : 5000));
+}
+
+void DisposeBeepAndDelete() {
+  Guarded(DisposeProgramLists);
+  Guarded([] { ExitCalls().delete_own_semaphores(); });
+  Guarded(ErrorBeep);
+}
+
+void ReportRuntimeError(const RunHalt& halt) {
+  const std::string line =
+      "Runtime Error " + std::to_string(halt.code) + " at Addr " + halt.address;
+  const std::string text = ErrorTextOf(halt.code);
+  Guarded([&] { LogLine(kLogClassBanner, line); });
+  Guarded([&] { LogLine('!', text); });
+  DisposeBeepAndDelete();
+  if (halt.code != 203) Guarded([&] { ShowErrorBox("\x03" + line + "\r\n\x03" + text); });
+}
+
+void ReportErrorCode(int code) {
+  if (code == 253) {
+    Guarded([] { LogLine('!', "User break"); });
+    return;
+  }
+  const RunState& run = Run();
+  const std::string text = ErrorTextOf(code);
+  const std::string line_no = std::to_string(run.current_line_no);
+  Guarded([&] { LogLine('!', text); });
+  if (run.current_line_no != 0)
+    Guarded([&] { LogLine('=', "\xC0\xC4[" + line_no + "] " + run.error_context_text); });
+  if (!run.error_detail.empty()) Guarded([&] { LogLine('=', run.error_detail); });
+  DisposeBeepAndDelete();
+  std::string box = "\x03" + text;
+  if (run.current_line_no != 0) box += "\r\n~ [" + line_no + "] " + run.error_context_text;
+  if (!run.error_detail.empty()) box += "\r\n~" + run.error_detail;
+  Guarded([&] { ShowErrorBox(box); });
+}
+
+}  // namespace
+
+void ErrorBeep() {
+  ExitCalls().play_tone(1320, 40);
+  ExitCalls().play_tone(990, 40);
+  ExitCalls().play_tone(880, 40);
+  ExitCalls().play_tone(1320, 30);
+}
+
+void ShowHelpAndExit(std::string_view error_text) {
+  ExitCalls().delete_own_semaphores();
+  std::string text;
+  if (!error_text.empty()) {
+    ErrorBeep();
+    text += '\x7F';
+    text += error_text;
+    text += "\r\n\n";
+  }
+  for (std::string_view part : kHelpTexts) text += part;
+  if (text.size() > kHelpBlockSize - 1) text.resize(kHelpBlockSize - 1);
+  ExitCalls().show_message_box(3, "Help", text, BoxButtons::kOk, 0);
+  HaltRun(255);
+}
+
+int HandleProgramExit(const RunHalt& halt) {
+  const int low = halt.code & 0xFF;
+  if (halt.runtime_error) {
+    ReportRuntimeError(halt);
+  } else if (low != 0 && low != 255) {
+    ReportErrorCode(halt.code);
+  }
+  return CleanUpAndHalt(halt.code);
+}
+
+int CleanUpAndHalt(int code) {
+  const RunState& run = Run();
+  if (!run.busy_file_not_ours) Guarded([&] { DeleteFileForce(run.home_dir + "TABULON.BSY"); });
+  Guarded([&] { ExitCalls().close_log_file(code); });
+  Guarded([] { ExitCalls().close_monitor_pipe(); });
+  Guarded([] { ExitCalls().delete_own_semaphores(); });
+  Guarded([&] { ExitCalls().change_directory(run.start_dir); });
+  return code & 0xFF;
+}

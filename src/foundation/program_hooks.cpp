@@ -1,0 +1,58 @@
+#include "foundation/program_hooks.h"
+
+#include "foundation/exit_services.h"
+
+namespace {
+bool exit_step_installed = false;
+}  // namespace
+
+ProgramHooks& Hooks() {
+  static ProgramHooks hooks;
+  return hooks;
+}
+
+void LogLine(char log_class, std::string_view text) {
+  if (Hooks().write_log_line) Hooks().write_log_line(log_class, text);
+}
+
+uint16_t SecondsOfPackedTime(uint16_t time_word) {
+  if (Hooks().packed_time_to_seconds) return Hooks().packed_time_to_seconds(time_word);
+  unsigned hours = time_word >> 11, minutes = (time_word >> 5) & 0x3F, twos = time_word & 0x1F;
+  return static_cast<uint16_t>(hours * 3600 + minutes * 60 + 2 * twos);
+}
+
+void DisposeProgramLists() {
+  if (Hooks().dispose_lists_once) Hooks().dispose_lists_once();
+}
+
+std::string ErrorTextOf(int code) {
+  std::string text;
+  if (Hooks().error_text) {
+    Hooks().error_text(code, text);
+  } else if ((code & 0xFFFF) != 0) {
+    text = "Unknown error";
+  }
+  return text;
+}
+
+void InstallExitStep() { exit_step_installed = true; }
+
+bool ExitStepInstalled() { return exit_step_installed; }
+
+int EndProcess(const RunHalt& halt) {
+  int status = halt.code & 0xFF;
+  if (exit_step_installed && Hooks().exit_step) {
+    exit_step_installed = false;
+    try {
+      status = Hooks().exit_step(halt) & 0xFF;
+    } catch (...) {
+      // The exit step guards its own steps; whatever still escapes it must not keep the
+      // process from ending with its code.
+    }
+  }
+  try {
+    ExitCalls().restore_console();
+  } catch (...) {
+  }
+  return status;
+}

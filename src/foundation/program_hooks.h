@@ -1,0 +1,44 @@
+// The five routines that the shared foundation services call but each program supplies.
+//
+// Each program fills Hooks() at start-up with its own log writer, seconds-of-day conversion,
+// once-only disposal of its lists, error-text table and exit step. Until a hook is set, it
+// does nothing (log, disposal), gives "Unknown error" (error text) or computes the shared
+// conversion (seconds of day).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/run_halt.h"
+
+struct ProgramHooks {
+  // Writes one log message of a class (also to the monitor pipe).
+  void (*write_log_line)(char log_class, std::string_view text) = nullptr;
+  // Seconds of the day of a packed DOS time word, modulo 65536.
+  uint16_t (*packed_time_to_seconds)(uint16_t time_word) = nullptr;
+  // Frees the program's configuration lists; only the first call frees anything.
+  void (*dispose_lists_once)() = nullptr;
+  // The message of an error code; code 0 leaves `text` as it was.
+  void (*error_text)(int code, std::string& text) = nullptr;
+  // The exit step: logs and cleans up after the ending `halt`; returns the exit status.
+  int (*exit_step)(const RunHalt& halt) = nullptr;
+};
+
+ProgramHooks& Hooks();
+
+// Calls through the hooks.
+void LogLine(char log_class, std::string_view text);
+uint16_t SecondsOfPackedTime(uint16_t time_word);
+void DisposeProgramLists();
+std::string ErrorTextOf(int code);
+
+// Makes the program's exit step part of every ending from now on (the start-up calls it once
+// the busy-file test is under way).
+void InstallExitStep();
+bool ExitStepInstalled();
+
+// The end of a process: runs the exit step once when it is installed (it is taken out first,
+// so an ending during the exit step does not come back to it), then the console's own
+// clean-up. Returns the process exit status: the low 8 bits of the code.
+int EndProcess(const RunHalt& halt);

@@ -1,0 +1,48 @@
+// Cached, sorted listings of host directories.
+//
+// A listing holds the entry names of one directory ("." and ".." left out), sorted by the
+// upper-cased name and then by the name's bytes, so case variants stand together with the
+// first in byte order in front. A cached listing is reused while the directory's identity and
+// change times stay the same (and the scan was not made within a clock tick of the last
+// change); the program's own creates, renames and deletes update it in place (through
+// NoteEntryAdded / NoteEntryRemoved), so a large directory costs one scan. A change by another
+// process that falls between a scan and one of our own changes is only seen after
+// InvalidateDirListing / InvalidateDirCache (callers may drop the cache per area).
+// Listings are shared: a search keeps the listing it started with even when the cache moves on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DirEntryName {
+  std::string name;   // as on the disk
+  std::string upper;  // ASCII upper case, the sort key
+};
+
+struct DirListing {
+  std::string dir;                   // absolute host path of the directory
+  std::vector<DirEntryName> entries;  // sorted by (upper, name)
+};
+
+// The listing of a host directory; nullptr with errno set when it cannot be read.
+std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir);
+
+// The entry whose name equals `name` without regard to case: the exact spelling when present,
+// else the first in byte order; nullptr when there is none.
+const DirEntryName* FindEntryNoCase(const DirListing& listing, std::string_view name);
+
+// Keeps a cached listing in step with a change the program made itself.
+void NoteEntryAdded(const std::string& host_dir, std::string_view name);
+void NoteEntryRemoved(const std::string& host_dir, std::string_view name);
+
+// Drops one cached listing, or all of them.
+void InvalidateDirListing(const std::string& host_dir);
+void InvalidateDirCache();
+
+// The number of directory scans made so far (for tests of the cache).
+long DirScanCount();
+
+// ASCII upper case of a name.
+std::string UpperAscii(std::string_view text);

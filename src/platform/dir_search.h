@@ -1,0 +1,29 @@
+// What a directory search reports of one host entry: DOS attribute, packed stamp and size.
+//
+// Attribute bits have no Linux meaning of their own; they are derived:
+// - directory (10h): the entry is a directory;
+// - read-only (01h): the owner has no write permission;
+// - hidden (02h): a dot-file (the name starts with a dot; "." and ".." excepted);
+// - system (04h): neither a regular file nor a directory (fifo, socket, device, dangling link);
+// - archive (20h): a regular file.
+// A search finds plain entries always; hidden, system and directory entries only when the
+// search attribute holds their bit. A search in any directory but the root also reports "."
+// and ".." (as directories, in front), as DOS does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct HostEntryInfo {
+  uint8_t attr = 0;
+  uint32_t stamp = 0;  // packed local stamp: last write, or birth when asked and known
+  uint32_t size = 0;   // capped at 4 GiB - 1
+};
+
+// Reads the entry `name` of the host directory `host_dir`; false when it is gone.
+bool ReadHostEntry(const std::string& host_dir, std::string_view name, bool creation_stamp,
+                   HostEntryInfo& info);
+
+// True when an entry with attribute `attr` is found by a search with attribute `search_attr`.
+bool SearchTakesEntry(uint8_t attr, uint16_t search_attr);

@@ -1,0 +1,38 @@
+// DOS-form path texts and their host paths.
+//
+// Texts inside the programs keep the DOS form (upper case, '\' separators, an optional drive).
+// Here they become host paths, at the system call:
+// - '\' and '/' are both separators; doubled separators count as one;
+// - a leading drive ("C:") is dropped and the rest is taken from the root;
+// - a text that starts with a separator is absolute, any other is relative to the current
+//   directory;
+// - every component is looked up without regard to case: the exact spelling first (one stat of
+//   the whole path), and only when that fails a scan of the directory (cached, dir_cache.h); of
+//   several case variants the exact spelling wins, then the first in byte order;
+// - a component that exists in no spelling keeps the program's spelling, so a new file gets the
+//   name as the program writes it, and an existing case variant is reused.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DosPathParts {
+  bool absolute = false;
+  std::vector<std::string> components;  // without empty ones
+};
+
+DosPathParts ParseDosPath(std::string_view text);
+
+struct ResolvedPath {
+  std::string host;          // the host path ("" for an empty text)
+  bool exists = false;       // the whole path names an existing entry
+  bool dir_missing = false;  // a directory in front of the last component is missing
+  std::string host_dir;      // host path of the directory that holds the last component
+  std::string leaf;          // the last component as found on the disk (or as spelled)
+};
+
+ResolvedPath ResolveDosPath(std::string_view text);
+
+// The host path of a DOS-form text (see ResolveDosPath).
+std::string HostPathOf(std::string_view text);

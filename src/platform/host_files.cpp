@@ -1,0 +1,85 @@
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/dir_cache.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_path.h"
+
+namespace {
+
+int Fail(const ResolvedPath& p) { return -DosErrorFromErrno(errno, p.dir_missing); }
+
+std::string DirKey(const ResolvedPath& p) { return p.host_dir.empty() ? "." : p.host_dir; }
+
+}  // namespace
+
+int HostOpenExisting(std::string_view name, int access) {
+  ResolvedPath p = ResolveDosPath(name);
+  int fd = open(p.host.c_str(), access | O_CLOEXEC);
+  if (fd < 0) return Fail(p);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return -kDosAccessDenied;
+  }
+  return fd;
+}
+
+int HostDeleteAndCreate(std::string_view name, int access) {
+  ResolvedPath p = ResolveDosPath(name);
+  if (p.exists) {
+    struct stat st {};
+    if (stat(p.host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && unlink(p.host.c_str()) == 0) {
+      NoteEntryRemoved(DirKey(p), p.leaf);
+    }
+  }
+  int fd = open(p.host.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(p);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return -kDosAccessDenied;
+  }
+  NoteEntryAdded(DirKey(p), p.leaf);
+  return fd;
+}
+
+int HostDelete(std::string_view name) {
+  ResolvedPath p = ResolveDosPath(name);
+  struct stat st {};
+  if (lstat(p.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -kDosAccessDenied;
+  if (unlink(p.host.c_str()) != 0) return Fail(p);
+  NoteEntryRemoved(DirKey(p), p.leaf);
+  return 0;
+}
+
+int HostRename(std::string_view old_name, std::string_view new_name) {
+  ResolvedPath from = ResolveDosPath(old_name);
+  ResolvedPath to = ResolveDosPath(new_name);
+  if (!from.exists) return -DosErrorFromErrno(ENOENT, from.dir_missing);
+  if (to.dir_missing) return -kDosPathNotFound;
+  if (std::rename(from.host.c_str(), to.host.c_str()) != 0) {
+    return -DosErrorFromErrno(errno, false);
+  }
+  NoteEntryRemoved(DirKey(from), from.leaf);
+  NoteEntryAdded(DirKey(to), to.leaf);
+  return 0;
+}
+
+int HostMakeDir(std::string_view name) {
+  ResolvedPath p = ResolveDosPath(name);
+  if (mkdir(p.host.c_str(), 0777) != 0) return Fail(p);
+  NoteEntryAdded(DirKey(p), p.leaf);
+  return 0;
+}
+
+int HostStat(std::string_view name, struct stat& st) {
+  ResolvedPath p = ResolveDosPath(name);
+  if (stat(p.host.c_str(), &st) != 0) return Fail(p);
+  return 0;
+}

@@ -1,0 +1,25 @@
+// File operations on DOS-form names: the system calls of the file layer.
+//
+// Names are resolved through dos_path.h; every failure comes back as minus a DOS error code
+// (dos_errors.h). Creates, renames and deletes keep the cached directory listings in step.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string_view>
+
+// Opens an existing file; `access` is O_RDONLY, O_WRONLY or O_RDWR. A directory is refused with
+// "access denied". Returns the descriptor or -error.
+int HostOpenExisting(std::string_view name, int access);
+// Deletes the file when it exists (failure ignored) and creates it empty under the same name:
+// the existing spelling when some case variant of the name exists, else the name as given.
+// Returns the descriptor or -error.
+int HostDeleteAndCreate(std::string_view name, int access);
+// Removes a file. A directory is refused with "access denied". 0 / -error.
+int HostDelete(std::string_view name);
+// Renames in one rename(2); an existing target (in any case variant) is replaced. 0 / -error.
+int HostRename(std::string_view old_name, std::string_view new_name);
+// Creates one directory. 0 / -error.
+int HostMakeDir(std::string_view name);
+// stat(2) of a DOS-form name. 0 / -error.
+int HostStat(std::string_view name, struct stat& st);

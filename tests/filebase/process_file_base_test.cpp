@@ -1,0 +1,261 @@
+#include "filebase/process_file_base.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/area_records.h"
+#include "filebase/file_base_state.h"
+#include "filebase/file_base_steps.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "test_util.h"
+
+namespace {
+
+std::vector<std::string> logs;     // "<class> <text>"
+std::vector<std::string> visited;  // full tags of the areas read, "index <k> <top>" calls
+std::string screen;
+std::vector<std::string> excluded;  // area tags that NOPROCESS selects
+uint32_t entries_per_area = 0;      // file count the reader reports
+uint32_t listed_for_slot0 = 0;
+uint32_t slot0_level_set = 0;
+
+class WalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreeAreaRecords();
+    FileBaseRun() = FileBaseRunState{};
+    logs.clear();
+    visited.clear();
+    screen.clear();
+    excluded.clear();
+    entries_per_area = 0;
+    listed_for_slot0 = 0;
+    slot0_level_set = 0;
+    Cfg().main_group_at_front = false;
+    Cfg().ktx_processing = false;
+    Cfg().dupe_check_mode = 0;
+    Cfg().dupe_check_requested = false;
+    Hooks().write_log_line = [](char c, std::string_view t) {
+      logs.push_back(std::string(1, c) + " " + std::string(t));
+    };
+    RunCalls().write_main = [](std::string_view t) { screen += t; };
+    Steps().is_no_process_area = [] {
+      const std::string& tag = AreaFile().current_area->tag;
+      return std::find(excluded.begin(), excluded.end(), tag) != excluded.end();
+    };
+    Steps().read_area_list = [] {
+      visited.push_back(GetAreaFullTag());
+      FileBaseRun().area_has_entries = entries_per_area > 0;
+    };
+    Steps().write_bbs_totals = [] {
+      FileBaseRun().area_bbs_totals.file_count = entries_per_area;
+      FileBaseRun().area_bbs_totals.bytes = 2048;
+    };
+  }
+
+  DivisionRec* Division(const std::string& tag, uint16_t depth, bool as_default = false) {
+    DivisionRec* d = NewDivisionRec();
+    d->tag = tag;
+    d->depth = depth;
+    d->title = "Title of " + tag;
+    AreaFileState& s = AreaFile();
+    if (as_default) {
+      s.default_division = d;
+    } else {
+      DivisionRec** link = &s.division_list;
+      while (*link) link = &(*link)->next;
+      *link = d;
+    }
+    return d;
+  }
+  AreaRec* Area(DivisionRec* d, const std::string& tag) {
+    AreaRec* a = NewAreaRec();
+    a->tag = tag;
+    a->download_dir = "C:\\FILES\\" + tag + "\\";
+    a->description = "About " + tag;
+    AreaRec** link = &d->areas;
+    while (*link) link = &(*link)->next;
+    *link = a;
+    ++AreaFile().area_count;
+    return a;
+  }
+  bool Logged(const std::string& line) const {
+    return std::find(logs.begin(), logs.end(), line) != logs.end();
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(WalkTest, DefaultDivisionPlacement) {
+  struct Case {
+    bool at_front;
+    std::vector<std::string> order;
+  };
+  for (const Case& c : {Case{false, {"GAMES.A1", "GAMES.A2", "TOOLS.T1", "LOOSE"}},
+                        Case{true, {"LOOSE", "GAMES.A1", "GAMES.A2", "TOOLS.T1"}}}) {
+    SetUp();
+    Cfg().main_group_at_front = c.at_front;
+    DivisionRec* games = Division("GAMES", 1);
+    Area(games, "A1");
+    Area(games, "A2");
+    Area(Division("TOOLS", 1), "T1");
+    Area(Division("", 0, true), "LOOSE");
+    ProcessFileBase();
+    EXPECT_EQ(visited, c.order);
+    EXPECT_TRUE(Logged("% Areas without FileDivision"));
+    EXPECT_TRUE(Logged("% FileDivision GAMES - Title of GAMES"));
+    EXPECT_EQ(FileBaseRun().areas_processed, 4u);
+    // "FileDivisionEnd" only between named divisions of the same depth.
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "% FileDivisionEnd"), 1);
+  }
+}
+
+TEST_F(WalkTest, DefaultDivisionIsLinkedOnce) {
+  Area(Division("GAMES", 1), "A1");
+  Area(Division("", 0, true), "LOOSE");
+  LinkDefaultDivision(true);
+  ProcessFileBase();  // links it again: the list must stay a list
+  EXPECT_EQ(visited, (std::vector<std::string>{"LOOSE", "GAMES.A1"}));
+}
+
+TEST_F(WalkTest, AreaFileWithoutDivisionsShowsNoHeading) {
+  DivisionRec* def = Division("", 0, true);
+  Area(def, "ONE");
+  Area(def, "TWO");
+  ProcessFileBase();
+  EXPECT_EQ(visited, (std::vector<std::string>{"ONE", "TWO"}));
+  for (const std::string& l : logs) {
+    EXPECT_EQ(l.find("FileDivision"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Areas without"), std::string::npos) << l;
+  }
+  EXPECT_TRUE(Logged("* Empty area (ONE)"));
+  EXPECT_TRUE(Logged("% Processing area TWO"));
+  EXPECT_TRUE(Logged("# \xC3\xC4" "File C:\\FILES\\TWO\\FILES.BBS"));
+  EXPECT_TRUE(Logged("# \xC0\xC4" "Desc About TWO"));
+  // The description store is gone after every area.
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "!TBN!.!!!"));
+}
+
+TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
+  DivisionRec* all_out = Division("OUT", 1);
+  Area(all_out, "X1");
+  DivisionRec* mixed = Division("MIX", 1);
+  Area(mixed, "X2");
+  AreaRec* kept = Area(mixed, "K");
+  kept->list_file = "D:\\LISTS\\K.BBS";
+  excluded = {"X1", "X2"};
+  entries_per_area = 3;
+  ProcessFileBase();
+  EXPECT_EQ(visited, std::vector<std::string>{"MIX.K"});
+  EXPECT_TRUE(Logged("% No process C:\\FILES\\X1\\FILES.BBS"));
+  EXPECT_TRUE(Logged("# \xC0\xC4" "Area OUT.X1, About X1"));
+  EXPECT_FALSE(Logged("% FileDivision OUT - Title of OUT"));  // all its areas left out
+  EXPECT_TRUE(Logged("% FileDivision MIX - Title of MIX"));
+  EXPECT_TRUE(Logged("# \xC3\xC4" "File D:\\LISTS\\K.BBS"));
+  EXPECT_FALSE(Logged("* Empty area (MIX.K)"));
+  const FileBaseRunState& run = FileBaseRun();
+  EXPECT_EQ(run.areas_processed, 1u);
+  EXPECT_EQ(run.areas_done, 3u);
+  EXPECT_EQ(run.files_written, 3u);
+  EXPECT_DOUBLE_EQ(run.kbytes_written, 2.0);
+  EXPECT_NE(screen.find("\x12~3~ \r\n"), std::string::npos);
+}
+
+TEST_F(WalkTest, DescriptionStoreThatCannotBeCreatedEndsWith54) {
+  std::filesystem::create_directory(dir_.path() / "!TBN!.!!!");  // a directory in its place
+  Area(Division("", 0, true), "ONE");
+  try {
+    ProcessFileBase();
+    FAIL() << "no halt";
+  } catch (const RunHalt& halt) {
+    EXPECT_EQ(halt.code, 54);
+    EXPECT_EQ(::Run().error_detail, "!TBN!.!!!");
+  }
+}
+
+TEST_F(WalkTest, DupeCheckSetUp) {
+  struct Case {
+    uint8_t mode;
+    bool requested;
+    bool has_dupe_list;
+    const char* message;  // nullptr: none
+    uint8_t mode_after;
+  };
+  const Case cases[] = {
+      {1, true, false, "! Can't create TABULON.DUP, dupecheck disabled.", 1},
+      {2, true, false, "! No Dupelist defined, dupecheck disabled.", 1},
+      {3, true, true, nullptr, 3},
+      {2, false, false, nullptr, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Cfg().dupe_check_mode = c.mode;
+    Cfg().dupe_check_requested = c.requested;
+    static bool has;
+    has = c.has_dupe_list;
+    Steps().has_dupe_list = [] { return has; };
+    ProcessFileBase();
+    EXPECT_EQ(logs.size(), c.message ? 1u : 0u) << int(c.mode);
+    if (c.message) {
+      EXPECT_EQ(logs[0], c.message);
+    }
+    EXPECT_EQ(Cfg().dupe_check_mode, c.mode_after);
+  }
+}
+
+TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
+  // TOP (1) > TOP.SUB (2) > TOP.SUB.DEEP (3), then NEXT (1); one used index slot.
+  DivisionRec* top = Division("TOP", 1);
+  DivisionRec* sub = Division("TOP.SUB", 2);
+  DivisionRec* deep = Division("TOP.SUB.DEEP", 3);
+  DivisionRec* next = Division("NEXT", 1);
+  Area(top, "EMPTY");
+  AreaRec* deep_area = Area(deep, "D");
+  Area(next, "N");
+  (void)sub;
+  entries_per_area = 1;
+  Steps().used_index_slots = [] { return 1; };
+  Steps().index_slot_level_set = [](int) { return &slot0_level_set; };
+  Steps().index_slot_list_name = [](int) { return std::string("INDEX.HTM"); };
+  Steps().count_index_entries = [](int, uint32_t& any, uint32_t& listed) {
+    const bool in_deep = AreaFile().current_area->tag == "D";
+    any = 1;
+    listed = in_deep ? 1 : 0;
+  };
+  Steps().write_index_level = [](int k, DivisionRec* top_division) {
+    const DivisionRec* cur = AreaFile().current_division;
+    visited.push_back("index " + std::to_string(k) + " " + top_division->tag + " before " +
+                      (cur ? cur->tag : std::string("end")));
+  };
+  ProcessFileBase();
+  EXPECT_EQ(visited, (std::vector<std::string>{"TOP.EMPTY", "TOP.SUB.DEEP.D",
+                                               "index 0 TOP before NEXT", "NEXT.N",
+                                               "index 0 NEXT before end"}));
+  EXPECT_EQ(slot0_level_set, DepthBits(1, 3));
+  EXPECT_EQ(deep_area->index_bits, 1u);
+  EXPECT_EQ(top->index_level_sets[0], DepthBits(1, 2));
+  EXPECT_EQ(sub->index_level_sets[0], DepthBits(1, 2));
+  EXPECT_EQ(deep->index_level_sets[0], DepthBits(3, 3));
+  EXPECT_EQ(next->index_level_sets[0], 0u);
+  // SUB has no areas: it is not marked as a division without listable entries.
+  EXPECT_EQ(sub->counter, 0u);
+  EXPECT_TRUE(Logged("% Processing indexlist INDEX.HTM"));
+}
+
+TEST(AreaScreenLineTest, PaddedCutAndDotted) {
+  std::string line = BuildAreaScreenLine("GAMES.A1", 12, "C:\\FILES\\A1\\FILES.BBS");
+  EXPECT_EQ(line.substr(0, 31), "~[~GAMES.A1    ~]~ C:\\FILES\\A1\\");
+  EXPECT_EQ(line.size(), 72u);
+  EXPECT_EQ(line.substr(31, 4), "~ ..");
+  std::string long_line = BuildAreaScreenLine("A", 1, std::string(90, 'X') + "\\FILES.BBS");
+  EXPECT_EQ(long_line.size(), 72u);
+  EXPECT_EQ(long_line.substr(60, 6), "XX~ ..");
+}
+
+}  // namespace

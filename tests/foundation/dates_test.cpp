@@ -1,0 +1,129 @@
+#include "foundation/dates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+
+namespace {
+
+uint32_t Stamp(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0, uint16_t s = 0) {
+  return PackDateTime({y, mo, d, h, mi, s});
+}
+
+// A compiled picture from its letters: D M Y F K H S become the codes 1 to 7.
+std::string Pic(std::string_view letters) {
+  std::string out;
+  const std::string codes = "DMYFKHS";
+  for (char c : letters) {
+    std::size_t i = codes.find(c);
+    out += i == std::string::npos ? c : static_cast<char>(i + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Dates, SecondsSince1970) {
+  struct Case {
+    DateTimeRec dt;
+    int64_t seconds;
+  } cases[] = {
+      {{1970, 1, 1, 0, 0, 0}, 0},
+      {{1980, 1, 1, 0, 0, 0}, 315532800},
+      {{2000, 3, 1, 0, 0, 0}, 951868800},
+      {{1999, 12, 31, 23, 59, 58}, 946684798},
+      {{2038, 1, 19, 3, 14, 7}, 2147483647},
+      {{2038, 1, 19, 3, 14, 8}, 2147483648},  // never mirrored into the past
+      {{2100, 3, 1, 0, 0, 0}, 4107628800},    // 2100 counts as a leap year
+  };
+  for (const Case& c : cases) EXPECT_EQ(DateTimeToUnixTime(c.dt), c.seconds) << c.dt.year;
+  EXPECT_EQ(DosStampToUnixTime(Stamp(1999, 12, 31, 23, 59, 59)), 946684798);
+  EXPECT_EQ(DosStampToUnixTime(Stamp(2004, 2, 29)), DosStampToUnixTime(Stamp(2004, 2, 28)) + 86400);
+  EXPECT_EQ(DosStampToUnixTime(Stamp(2004, 2, 29)), DosStampToUnixTime(Stamp(2004, 3, 1)) - 86400);
+  EXPECT_EQ(UnixTime32(DateTimeToUnixTime({2107, 12, 31, 23, 59, 58})), INT32_MAX);
+  EXPECT_EQ(UnixTime32(946684798), 946684798);
+}
+
+TEST(Dates, PackingAndNow) {
+  EXPECT_EQ(Stamp(1999, 12, 31, 23, 59, 59), 0x279FBF7Du);
+  EXPECT_EQ(Stamp(1970, 1, 1), 0x00210000u);  // clamped to 1980-01-01
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  uint32_t now = GetPackedNow();
+  EXPECT_EQ(::Run().today_month, (now >> 21) & 0x0F);
+  EXPECT_EQ(::Run().today_day, (now >> 16) & 0x1F);
+  EXPECT_LE(::Run().today_weekday, 6);
+  int64_t unix_now = CurrentUnixTime();
+  int64_t wall = static_cast<int64_t>(time(nullptr));
+  EXPECT_NEAR(static_cast<double>(unix_now), static_cast<double>(wall), 5);  // UTC: the same count
+}
+
+TEST(Dates, TimeTexts) {
+  uint16_t t = static_cast<uint16_t>(Stamp(1999, 1, 1, 23, 59, 58) & 0xFFFF);
+  EXPECT_EQ(PackedTimeToSeconds(t), 20862);  // 86398 modulo 65536
+  EXPECT_EQ(FormatPackedTime(t, '.'), "23.59.58");
+  EXPECT_EQ(FormatPackedTime(static_cast<uint16_t>(Stamp(1999, 1, 1, 7, 5, 3) & 0xFFFF), ':'), "07:05:02");
+  EXPECT_EQ(FormatSeconds(65535), "18:12:15");
+  EXPECT_EQ(FormatSeconds(59), "00:00:59");
+}
+
+TEST(Dates, AgeTestsMeasureAgainstTheStart) {
+  Cfg().start_unix_time = DosStampToUnixTime(Stamp(2000, 6, 15, 12, 0, 0));
+  uint32_t before = Stamp(2000, 6, 10), earlier = Stamp(2000, 6, 1);
+  uint32_t after = Stamp(2000, 6, 20), far = Stamp(2050, 1, 1);
+  EXPECT_TRUE(IsNewerThan(before, earlier, true));
+  EXPECT_FALSE(IsNewerThan(earlier, before, false));
+  EXPECT_FALSE(IsNewerThan(far, after, false));  // B after the start
+  EXPECT_TRUE(IsNewerThan(after, before, false));
+  EXPECT_FALSE(IsNewerThan(after, before, true));
+  EXPECT_TRUE(IsWithinDays(before, 6, true));
+  EXPECT_FALSE(IsWithinDays(before, 5, true));
+  EXPECT_FALSE(IsWithinDays(before, 0, false));
+  EXPECT_TRUE(IsWithinDays(after, 0, false));
+  EXPECT_FALSE(IsWithinDays(after, 0, true));
+  EXPECT_TRUE(IsInFuture(far));  // past 2038 still in the future
+  EXPECT_FALSE(IsInFuture(before));
+}
+
+TEST(Dates, DatePictures) {
+  Cfg().start_unix_time = DosStampToUnixTime(Stamp(1999, 6, 1));
+  Cfg().flag_char_list = {{1, "!"}, {7, "*"}, {14, "+"}};
+  uint32_t may30 = Stamp(1999, 5, 30, 10, 20, 30);
+  struct Case {
+    std::string picture;
+    uint32_t stamp;
+    bool mark;
+    bool html;
+    std::string text;
+  } cases[] = {
+      {Pic("DD.MM.YY"), may30, false, false, "30.05.99"},
+      {Pic("DD MMM YYYY"), may30, false, false, "30 May 1999"},
+      {Pic("D.M.Y"), may30, false, false, "30.05.99"},
+      {Pic("YY-MM-DD DD"), Stamp(2003, 1, 2), false, false, "03-01-02 02"},
+      {Pic("DD MMM") , (may30 & 0xFE1FFFFF) | (13u << 21), false, false, "30 ???"},
+      {Pic("DD.MM") + "x", may30, false, false, "30.05X"},  // literal letters in upper case
+      {Pic("F__DD"), may30, true, false, "*  30"},
+      {Pic("FF_DD"), Stamp(1999, 5, 1), true, true, " &nbsp;01"},
+      {Pic("F"), may30, false, false, " "},
+      {"", may30, false, false, "928022400"},  // the date at 00:00
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatPackedDate(c.stamp, c.picture, c.mark, c.html), c.text) << c.text;
+  }
+  Cfg().month_names[4] = std::string("M\x02y");  // a name holding a code is left as it stands
+  EXPECT_EQ(FormatPackedDate(may30, Pic("MMM"), false, false), "M\x02y");
+}
+
+TEST(Dates, TimePictureAndLegend) {
+  uint32_t start = Stamp(1999, 5, 30, 9, 8, 7);
+  EXPECT_EQ(FormatTimePicture(Pic("HH:MM:SS__"), start), "09:08:06  ");
+  EXPECT_EQ(FormatTimePicture("", start), "32886");
+  Cfg().flag_char_list = {{7, "*"}, {14, "+"}};
+  EXPECT_EQ(FormatNewMarksLegend(Pic("D=M")), "*=7, +=14");
+  EXPECT_EQ(FormatNewMarksLegend(Pic("D_M")), "* 7, + 14");
+  Cfg().flag_char_list.clear();
+  EXPECT_EQ(FormatNewMarksLegend(Pic("D=M")), "");
+}

@@ -1,0 +1,105 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dir_cache.h"
+#include "test_util.h"
+
+namespace {
+
+// The temporary directory written as a program would: upper case with backslashes.
+std::string DosForm(const TempDir& dir) {
+  std::string s = UpperAscii(dir.str());
+  for (char& c : s) {
+    if (c == '/') c = '\\';
+  }
+  return s + "\\";
+}
+
+}  // namespace
+
+TEST(DosPath, ParsesSeparatorsDrivesAndDoubles) {
+  struct Case {
+    const char* text;
+    bool absolute;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"C:\\BBS\\FILES\\", true, {"BBS", "FILES"}},
+      {"c:FOO", true, {"FOO"}},
+      {"/SRV/BBS/\\AREA", true, {"SRV", "BBS", "AREA"}},
+      {"AREA\\\\SUB//F.ZIP", false, {"AREA", "SUB", "F.ZIP"}},
+      {"\\", true, {}},
+      {"", false, {}},
+      {"1:X", false, {"1:X"}},
+  };
+  for (const Case& c : cases) {
+    DosPathParts p = ParseDosPath(c.text);
+    EXPECT_EQ(p.absolute, c.absolute) << c.text;
+    EXPECT_EQ(p.components, c.parts) << c.text;
+  }
+  EXPECT_EQ(HostPathOf("C:\\"), "/");
+  EXPECT_EQ(HostPathOf("C:"), "/");
+}
+
+TEST(DosPath, ExactSpellingWinsThenFirstInByteOrder) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "files.bbs", "lower");
+  WriteFileBytes(dir.path() / "Files.Bbs", "mixed");
+  WriteFileBytes(dir.path() / "FILES.BBS", "upper");
+  EXPECT_EQ(HostPathOf("FILES.BBS"), "FILES.BBS");
+  EXPECT_EQ(HostPathOf("files.bbs"), "files.bbs");
+  EXPECT_EQ(HostPathOf("Files.Bbs"), "Files.Bbs");
+  EXPECT_EQ(HostPathOf("fILES.bBS"), "FILES.BBS");  // no exact entry: first in byte order
+  std::filesystem::remove("FILES.BBS");
+  InvalidateDirCache();
+  EXPECT_EQ(HostPathOf("FILES.BBS"), "Files.Bbs");
+}
+
+TEST(DosPath, ResolvesEveryLevelWithoutRegardToCase) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "Files" / "area1" / "Sub" / "Readme.Txt", "x");
+  ResolvedPath r = ResolveDosPath(DosForm(dir) + "FILES\\AREA1\\SUB\\README.TXT");
+  EXPECT_TRUE(r.exists);
+  EXPECT_EQ(r.host, dir.str() + "/Files/area1/Sub/Readme.Txt");
+  EXPECT_EQ(r.leaf, "Readme.Txt");
+  EXPECT_EQ(HostPathOf("files/AREA1\\sub\\readme.txt"), "Files/area1/Sub/Readme.Txt");
+
+  // A missing last component keeps the program's spelling in the found directory.
+  r = ResolveDosPath("FILES\\AREA1\\NEW.ZIP");
+  EXPECT_FALSE(r.exists);
+  EXPECT_FALSE(r.dir_missing);
+  EXPECT_EQ(r.host, "Files/area1/NEW.ZIP");
+
+  // A missing directory in front of it is told apart.
+  r = ResolveDosPath("FILES\\NOPE\\NEW.ZIP");
+  EXPECT_FALSE(r.exists);
+  EXPECT_TRUE(r.dir_missing);
+  r = ResolveDosPath("FILES\\AREA1\\SUB\\README.TXT\\X");  // a file used as a directory
+  EXPECT_TRUE(r.dir_missing);
+}
+
+TEST(DirCache, OneScanForALargeDirectoryAndOwnChangesKeptInStep) {
+  TempDir dir;
+  for (int i = 0; i < 200; ++i) WriteFileBytes(dir.path() / ("f" + std::to_string(i) + ".zip"), "");
+  usleep(40'000);  // out of the clock tick of the last change, so the scan can be trusted
+  InvalidateDirCache();
+  long before = DirScanCount();
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(HostPathOf("F" + std::to_string(i) + ".ZIP"), "f" + std::to_string(i) + ".zip");
+  }
+  EXPECT_EQ(DirScanCount() - before, 1);
+
+  auto listing = GetDirListing(".");
+  ASSERT_TRUE(listing);
+  WriteFileBytes(dir.path() / "late.txt", "");  // a change behind the cache's back is noticed
+  usleep(40'000);
+  EXPECT_EQ(HostPathOf("LATE.TXT"), "late.txt");
+  EXPECT_EQ(listing->entries.size(), 200u);  // a listing in use is never changed under it
+
+  before = DirScanCount();
+  ASSERT_EQ(rename("late.txt", "Late2.txt"), 0);
+  NoteEntryRemoved(".", "late.txt");
+  NoteEntryAdded(".", "Late2.txt");
+  EXPECT_EQ(HostPathOf("LATE2.TXT"), "Late2.txt");
+  EXPECT_EQ(DirScanCount() - before, 0);
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "template/template_buffer.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
+#include "template/template_tables.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> g_calls;
+
+// A test IF: takes THEN when A equals B, else ELSE (raw, so the sweep expands what it holds).
+void TestIf(std::string& buf, std::size_t pos, uint8_t context, uint8_t mode) {
+  ArgReader r = TakeArgList(buf, pos);
+  r.ReadArgByte();
+  std::string a = r.ReadGroupString(), b = r.ReadGroupString();
+  std::string then_part = r.ReadGroupString(), else_part = r.ReadGroupString();
+  a = ExpandArgString(a, context, kExpandIfOperand);
+  b = ExpandArgString(b, context, kExpandIfOperand);
+  g_calls.push_back("IF " + a + "=" + b);
+  BufInsertString(buf, pos, a == b ? then_part : else_part);
+}
+
+void TestAreaName(std::string& buf, std::size_t pos, uint8_t context, uint8_t mode) {
+  g_calls.push_back("AREANAME");
+  InsertValueText(buf, pos, mode == kExpandIfOperand ? "OPERAND" : "Files");
+}
+
+// An area description that holds FFh 13h (the code of AREADESC itself).
+void TestAreaDesc(std::string& buf, std::size_t pos, uint8_t, uint8_t) {
+  InsertValueText(buf, pos, "a\xFF\x13z");
+}
+
+void TestCopy(std::string& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader r = TakeArgList(buf, pos);
+  std::string text = r.ReadGroupString();
+  InsertValueText(buf, pos, "[" + ExpandArgString(text, context, kExpandParam) + "]");
+}
+
+void TestLong(std::string& buf, std::size_t pos, uint8_t, uint8_t) {
+  InsertValueText(buf, pos, std::string(300, 'x'));
+}
+
+class TemplateExpansion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TemplateVarHandlers.fill(nullptr);
+    TemplateVarHandlers[kVarIf] = TestIf;
+    TemplateVarHandlers[kVarAreaName] = TestAreaName;
+    TemplateVarHandlers[kVarAreaDesc] = TestAreaDesc;
+    TemplateVarHandlers[kVarCopy] = TestCopy;
+    TemplateVarHandlers[kVarOffline] = TestLong;
+    g_calls.clear();
+  }
+  static std::string Expand(const std::string& source, uint8_t context) {
+    std::string buf = CompileTemplate(source, false, "T.TPL")->body;
+    ExpandTemplateCodes(buf, context, kExpandText);
+    return buf;
+  }
+};
+
+TEST_F(TemplateExpansion, TextWithoutCodesIsUnchanged) {
+  std::string buf = "plain \x16\x01\x10\xFF text";  // a colour group with attribute FFh
+  ExpandTemplateCodes(buf, kCtxListEntry, kExpandText);
+  EXPECT_EQ(buf, "plain \x16\x01\x10\xFF text");
+}
+
+TEST_F(TemplateExpansion, IfIsDecidedBeforeEveryOtherVariable) {
+  EXPECT_EQ(Expand("@AREANAME @IFEQ(1,1,yes,no)", kCtxGroupTitle), "Files yes\r\n");
+  ASSERT_EQ(g_calls.size(), 2u);
+  EXPECT_EQ(g_calls[0], "IF 1=1");
+  EXPECT_EQ(g_calls[1], "AREANAME");
+}
+
+TEST_F(TemplateExpansion, NestedIfAndVariablesInThenAreExpandedInTheSameSweep) {
+  EXPECT_EQ(Expand("<@IFEQ(a,A,@IFEQ(x,y,in,@AREANAME),out)>", kCtxGroupTitle), "<Files>\r\n");
+  EXPECT_EQ(Expand("<@IFEQ(a,a,[@IFEQ(x,x,@AREANAME,no)],out)>", kCtxGroupTitle),
+            "<[Files]>\r\n");
+  // An operand holding a higher code is expanded by the routine itself (mode 2).
+  EXPECT_EQ(Expand("@IFEQ(@AREANAME,OPERAND,ok,bad)", kCtxGroupTitle), "ok\r\n");
+}
+
+TEST_F(TemplateExpansion, EveryOccurrenceIsExpandedLeftmostFirst) {
+  EXPECT_EQ(Expand("@AREANAME-@AREANAME", kCtxListEntry), "Files-Files\r\n");
+}
+
+TEST_F(TemplateExpansion, ContextDecidesWhetherAVariableGivesText) {
+  // AREANAME gives nothing in a list title; FILEDATE (no routine yet) and COPY still lose their
+  // argument lists; OFFLINE only in list entries.
+  EXPECT_EQ(Expand("[@AREANAME][@FILEDATE(dd)][@OFFLINE]", kCtxListTitle), "[][][]\r\n");
+  EXPECT_EQ(Expand("[@COPY(@AREANAME)]", kCtxListTitle), "[[]]\r\n");
+  EXPECT_EQ(Expand("[@COPY(@AREANAME)]", kCtxListEntry), "[[Files]]\r\n");
+  EXPECT_TRUE(VarGivesTextIn(kVarFileDesc, kCtxBbsEntry));
+  EXPECT_FALSE(VarGivesTextIn(kVarFileDesc, kCtxAreaHeader));
+  EXPECT_FALSE(VarGivesTextIn(kVarFileBbs, kCtxDupeFirst));
+  EXPECT_TRUE(VarGivesTextIn(kVarFileName, kCtxGroupTitle));
+  EXPECT_TRUE(VarGivesTextIn(kVarTime, kCtxListTitle));
+  EXPECT_FALSE(VarGivesTextIn(kVarFontStr, kCtxListEntry));
+}
+
+TEST_F(TemplateExpansion, InsertedTextsNeverHoldCodePairs) {
+  EXPECT_EQ(Expand("@AREADESC", kCtxGroupTitle), "a \x13z\r\n");
+}
+
+TEST_F(TemplateExpansion, ExpandedParameterIsCutAt255) {
+  std::string buf = "\xFF\x20";
+  EXPECT_EQ(ExpandArgString(buf, kCtxListEntry, kExpandText), std::string(255, 'x'));
+  buf = "\xFF\x20";
+  ExpandTemplateCodes(buf, kCtxListEntry, kExpandText);
+  EXPECT_EQ(buf.size(), 300u);  // written text grows, it is not cut
+}
+
+TEST(TemplateBuffer, GroupReadersSkipBracketsThatAreCodes) {
+  std::size_t length = 0;
+  std::string group = "(a\xFF)b\xFF(c)rest";
+  EXPECT_EQ(CopyParenGroup(group, 0, length), "a\xFF)b\xFF(c");
+  EXPECT_EQ(length, 9u);
+  EXPECT_EQ(ParenGroupLength("(open", 0), 5u);
+  ArgReader r;
+  r.args = "(x)L001Fzz12";
+  EXPECT_EQ(r.ReadGroupString(), "x");
+  EXPECT_EQ(r.ReadArgByte(), 'L');
+  EXPECT_EQ(r.ReadHex4(), 31);
+  EXPECT_EQ(r.ReadHex4(), 0);
+  EXPECT_EQ(r.pos, r.args.size());
+  std::string buf = "ab(" + std::string(300, 'y') + ")cd";
+  EXPECT_EQ(TakeParenArgString(buf, 2).size(), 255u);
+  EXPECT_EQ(buf, "abcd");
+}
+
+}  // namespace
