@@ -63,6 +63,7 @@ bool g_thread_stop = false;
 KeyDecoder g_decoder;
 Clock::time_point g_last_byte;
 std::deque<InputEvent> g_script;
+void (*g_script_tap)() = nullptr;
 
 void WriteAll(const char* data, size_t len) {
   if (g_output_dead) return;
@@ -101,7 +102,7 @@ void DrawNow(bool only_when_due) {
   if (only_when_due && Clock::now() - g_last_draw < std::chrono::milliseconds(kRefreshMs))
     return;
   bool full = g_full_redraw.exchange(false);
-  if (!full && Screen().generation == g_drawn_generation) return;
+  if (!full && ScreenGeneration() == g_drawn_generation) return;
   static ScreenModel now;  // 8 KB: kept off the stack
   ScreenSnapshot(now);
   if (full) g_render.valid = false;
@@ -333,6 +334,7 @@ InputEvent ReadInputEvent(int timeout_ms) {
   if (!g_script.empty()) {
     InputEvent ev = g_script.front();
     g_script.pop_front();
+    if (g_script_tap) g_script_tap();
     return ev;
   }
   InputEvent ev;
@@ -380,3 +382,5 @@ void PushScriptedKeys(const std::vector<uint16_t>& keys) {
 }
 
 void ClearScriptedInput() { g_script.clear(); }
+
+void SetScriptTap(void (*tap)()) { g_script_tap = tap; }
