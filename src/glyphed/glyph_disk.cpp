@@ -1,129 +1,21 @@
 #include "glyphed/glyph_disk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <ctime>
+#include <cstdlib>
 
-namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string UpperText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperAscii(c);
-  return out;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
-
-// The entry of `dir` that matches `name` without regard to case: the exact name first, then
-// the first in byte order; the name itself when none matches.
-std::string FindComponent(const std::string& dir, const std::string& name) {
-  std::string probe = dir;
-  if (!probe.empty() && probe.back() != '/') probe += '/';
-  probe += name;
-  struct stat st;
-  if (lstat(probe.c_str(), &st) == 0) return name;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return name;
-  std::string best;
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry = e->d_name;
-    if (SameNoCase(entry, name) && (!found || entry < best)) {
-      best = std::string(entry);
-      found = true;
-    }
-  }
-  closedir(d);
-  return found ? best : name;
-}
-
-uint32_t PackStamp(time_t t) {
-  struct tm lt {};
-  localtime_r(&t, &lt);
-  int year = lt.tm_year + 1900;
-  if (year < 1980) return ((1u << 5) | 1u) << 16;  // 01.01.1980 00:00
-  if (year > 2107) year = 2107;
-  uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
-  uint32_t time = static_cast<uint32_t>((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
-  return (date << 16) | time;
-}
-
-// Matches one part (name or extension) of a DOS mask.
-bool PartMatches(std::string_view mask, std::string_view text) {
-  std::size_t i = 0;
-  for (; i < mask.size(); ++i) {
-    char m = mask[i];
-    if (m == '*') return true;
-    if (i >= text.size()) {
-      if (m != '?') return false;
-      continue;
-    }
-    if (m != '?' && UpperAscii(m) != UpperAscii(text[i])) return false;
-  }
-  return i >= text.size();
-}
-
-void SplitAtLastDot(std::string_view text, std::string_view& base, std::string_view& ext) {
-  std::size_t dot = text.rfind('.');
-  if (dot == std::string_view::npos) {
-    base = text;
-    ext = {};
-  } else {
-    base = text.substr(0, dot);
-    ext = text.substr(dot + 1);
-  }
-}
-
-}  // namespace
-
-std::string ResolveDosPath(std::string_view dos_path) {
-  std::string text(dos_path);
-  for (char& c : text)
-    if (c == '\\') c = '/';
-  bool absolute = false;
-  if (text.size() >= 2 && text[1] == ':' &&
-      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
-    text.erase(0, 2);
-    absolute = true;
-  }
-  if (!text.empty() && text[0] == '/') absolute = true;
-  std::string result = absolute ? "/" : "";
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t next = text.find('/', pos);
-    if (next == std::string::npos) next = text.size();
-    std::string part = text.substr(pos, next - pos);
-    pos = next + 1;
-    if (part.empty()) continue;
-    std::string found = (part == "." || part == "..") ? part : FindComponent(result, part);
-    if (!result.empty() && result.back() != '/') result += '/';
-    result += found;
-  }
-  return result.empty() ? std::string(1, '.') : result;
-}
+#include "foundation/files.h"
+#include "platform/dir_cache.h"
+#include "platform/dos_path.h"
+#include "platform/host_files.h"
 
 std::optional<std::string> ReadFileHead(std::string_view dos_path, std::size_t limit) {
-  std::string path = ResolveDosPath(dos_path);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = HostOpenExisting(dos_path, O_RDONLY);
   if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
   std::string data(limit, '\0');
   std::size_t got = 0;
   while (got < limit) {
@@ -143,21 +35,19 @@ std::optional<std::string> ReadFileHead(std::string_view dos_path, std::size_t l
 
 bool RegularFileExists(std::string_view dos_path) {
   struct stat st;
-  return stat(ResolveDosPath(dos_path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return HostStat(dos_path, st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes) {
-  std::string target = ResolveDosPath(dos_path);
-  std::size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) return false;
-  std::string temp = (dir == "/" ? std::string() : dir) + "/." + base + ".XXXXXX";
+  ResolvedPath target = ResolveDosPath(dos_path);
+  if (target.host.empty() || target.leaf.empty() || target.dir_missing) return false;
+  std::string dir = target.host_dir.empty() ? "." : target.host_dir;
+  std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".glyphed-save.XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   mode_t mode;
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
+  if (stat(target.host.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
@@ -174,43 +64,24 @@ bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes) {
   }
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
+  if (ok && rename(temp.c_str(), target.host.c_str()) != 0) ok = false;
   if (!ok) unlink(temp.c_str());
+  InvalidateDirListing(dir);
   return ok;
-}
-
-bool DosMaskMatches(std::string_view mask, std::string_view name) {
-  std::string_view mask_base, mask_ext, base, ext;
-  SplitAtLastDot(mask, mask_base, mask_ext);
-  SplitAtLastDot(name, base, ext);
-  if (!PartMatches(mask_base, base)) return false;
-  return PartMatches(mask_ext, ext);
 }
 
 std::vector<DiskEntry> ListCurrentDirectory(std::string_view mask, bool directories) {
   std::vector<DiskEntry> entries;
-  DIR* d = opendir(".");
-  if (!d) return entries;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == ".") continue;
-    if (name[0] == '.' && name != "..") continue;
-    struct stat st;
-    if (stat(name.c_str(), &st) != 0) continue;
-    bool is_dir = S_ISDIR(st.st_mode);
-    if (directories ? !is_dir : (!S_ISREG(st.st_mode) || !DosMaskMatches(mask, name))) continue;
-    DiskEntry entry;
-    entry.name = name;
-    entry.is_dir = is_dir;
-    entry.size = st.st_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
-    entry.stamp = PackStamp(st.st_mtime);
-    entries.push_back(std::move(entry));
+  FileSearchRec search;
+  std::string pattern = directories ? std::string("*.*") : std::string(mask);
+  uint16_t attr = directories ? kAttrDirectory : kAttrArchive;
+  for (int r = StartFileSearch(search, pattern, attr); r == 0; r = ContinueFileSearch(search)) {
+    if (directories ? (search.attr != kAttrDirectory || search.name == ".")
+                    : (search.attr & kAttrDirectory) != 0)
+      continue;
+    entries.push_back({search.name, directories, search.size, search.stamp});
   }
-  closedir(d);
-  std::sort(entries.begin(), entries.end(), [](const DiskEntry& a, const DiskEntry& b) {
-    std::string ua = UpperText(a.name), ub = UpperText(b.name);
-    return ua != ub ? ua < ub : a.name < b.name;
-  });
+  EndFileSearch(search);
   return entries;
 }
 
@@ -225,5 +96,6 @@ std::string CurrentDirectoryText() {
 
 bool ChangeDirectory(std::string_view dos_path) {
   if (dos_path.empty()) return false;
-  return chdir(ResolveDosPath(dos_path).c_str()) == 0;
+  std::string host = HostPathOf(dos_path);
+  return !host.empty() && chdir(host.c_str()) == 0;
 }

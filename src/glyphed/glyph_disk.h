@@ -1,11 +1,6 @@
-// The editor's access to the disk: DOS-form paths resolved without regard to case, whole-file
-// reads, replacing a file through a temporary one, directory listings with DOS masks, and the
-// current directory.
-//
-// Paths may use '\' or '/' as separators; a leading drive letter ("C:") is dropped and the rest
-// taken from the root. Every component is looked up case-blind: the exact name first, else the
-// first entry in byte order whose name differs only in case; a component that does not exist
-// keeps its spelling (so new files get the name as typed).
+// The editor's access to the disk, through the file layer: DOS-form names (case-blind, '\' or
+// '/' separators, a drive letter taken as the root), whole-file reads, replacing a file
+// through a temporary one, the listings of the file chooser, and the current directory.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +9,12 @@
 #include <string_view>
 #include <vector>
 
-// The Linux path for a DOS-form path.
-std::string ResolveDosPath(std::string_view dos_path);
-
 // Reads at most `limit` bytes of a file; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadFileHead(std::string_view dos_path, std::size_t limit);
-// True when the path names an existing regular file.
+// True when the name is an existing regular file.
 bool RegularFileExists(std::string_view dos_path);
 // Writes `bytes` to a temporary file beside the target and renames it over the target
-// (keeping the old file's permission bits). The old file stays untouched on failure.
+// (keeping the old file's permission bits), so the old file stays whole when anything fails.
 bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes);
 
 // One entry of a directory listing.
@@ -32,14 +24,10 @@ struct DiskEntry {
   uint32_t size = 0;
   uint32_t stamp = 0;  // packed DOS date (high word) and time (low word), local time
 };
-// The entries of the current directory: regular files that match the DOS mask, and
-// directories other than "." (".." included). Names starting with '.' are hidden, except "..".
-// In byte order of the upper-cased names.
+// The plain files of the current directory that match the DOS mask (hidden dot-files left
+// out), or (directories) the directories whose attribute is exactly 10h, ".." included, "."
+// left out. In the file layer's order.
 std::vector<DiskEntry> ListCurrentDirectory(std::string_view mask, bool directories);
-
-// DOS wildcard match, case-blind: name and extension matched apart ('*' covers the rest of
-// its part, '?' one character or none at the end); "*.*" also matches a name without a dot.
-bool DosMaskMatches(std::string_view mask, std::string_view name);
 
 // The current directory in DOS form ('\' separators), e.g. "\home\sysop\fonts".
 std::string CurrentDirectoryText();

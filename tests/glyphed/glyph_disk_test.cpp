@@ -6,29 +6,20 @@
 
 namespace {
 
-TEST(GlyphDisk, DosMasks) {
-  struct Case {
-    const char* mask;
-    const char* name;
-    bool matches;
-  } cases[] = {
-      {"*.FNT", "big.fnt", true},   {"*.FNT", "BIG.FNTX", false}, {"*.FNT", "BIG", false},
-      {"*.*", "BIG", true},         {"*.*", "a.b.c", true},       {"B?G.FNT", "BIG.FNT", true},
-      {"BIG?.FNT", "BIG.FNT", true}, {"B*", "BIG", true},         {"B*", "BIG.FNT", false},
-      {"*.F?T", "x.fnt", true},     {"X.FNT", "Y.FNT", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DosMaskMatches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
-}
-
-TEST(GlyphDisk, PathsResolveWithoutRegardToCase) {
+TEST(GlyphDisk, UpperCaseNamesFindTheFiles) {
   TempDir dir;
   WriteFileBytes(dir.path() / "Fonts" / "big.fnt", "x");
-  WriteFileBytes(dir.path() / "Fonts" / "BIG.fnt", "y");
-  EXPECT_EQ(ResolveDosPath("FONTS\\BIG.FNT"), "Fonts/BIG.fnt");  // first in byte order
-  EXPECT_EQ(ResolveDosPath("fonts/big.fnt"), "Fonts/big.fnt");   // the exact name wins
-  EXPECT_EQ(ResolveDosPath("FONTS\\\\NEW.FNT"), "Fonts/NEW.FNT");
-  std::string upper = "C:" + dir.str() + "/FONTS/BIG.FNT";
-  EXPECT_EQ(ResolveDosPath(upper), dir.str() + "/Fonts/BIG.fnt");
+  EXPECT_EQ(ReadFileHead("C:" + dir.str() + "/FONTS\\BIG.FNT", 10), "x");
+  EXPECT_TRUE(RegularFileExists("FONTS\\BIG.FNT"));
+  EXPECT_FALSE(RegularFileExists("FONTS"));
+  EXPECT_FALSE(ReadFileHead("FONTS", 10));  // a directory is no file
+  ASSERT_TRUE(ReplaceFileContents("FONTS\\BIG.FNT", "new"));
+  EXPECT_EQ(ReadFileBytes(dir.path() / "Fonts" / "big.fnt"), "new");  // the old spelling kept
+  ASSERT_TRUE(ReplaceFileContents("FONTS\\NEW.FNT", "n"));
+  EXPECT_EQ(ReadFileBytes(dir.path() / "Fonts" / "NEW.FNT"), "n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "Fonts"),
+                          std::filesystem::directory_iterator()),
+            2);  // no temporary file left behind
 }
 
 TEST(GlyphDisk, ListingAndDirectoryChanges) {
@@ -38,6 +29,7 @@ TEST(GlyphDisk, ListingAndDirectoryChanges) {
   WriteFileBytes(dir.path() / "c.txt", "x");
   WriteFileBytes(dir.path() / ".hidden.fnt", "x");
   WriteFileBytes(dir.path() / "Sub" / "x", "x");
+  WriteFileBytes(dir.path() / ".dotdir" / "x", "x");
   auto files = ListCurrentDirectory("*.FNT", false);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].name, "A.FNT");
@@ -48,7 +40,8 @@ TEST(GlyphDisk, ListingAndDirectoryChanges) {
   EXPECT_EQ(dirs[0].name, "..");
   EXPECT_EQ(dirs[1].name, "Sub");
   EXPECT_TRUE(ChangeDirectory("SUB"));
-  EXPECT_EQ(CurrentDirectoryText().substr(CurrentDirectoryText().size() - 4), "\\Sub");
+  std::string here = CurrentDirectoryText();
+  EXPECT_EQ(here.substr(here.size() - 4), "\\Sub");
   EXPECT_FALSE(ChangeDirectory("NOPE"));
 }
 
