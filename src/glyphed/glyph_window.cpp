@@ -1,10 +1,13 @@
 #include "glyphed/glyph_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "glyphed/glyph_event.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -63,6 +66,35 @@ void WriteLineText(ScreenWindowRec& w, int row, std::string_view text) {
   while (col < cells) put(' ');
 }
 
+// Draws frame, interior and shadow of a window's rectangle (buffer coordinates).
+void DrawBox(ScreenWindowRec& w, int left, int top, int right, int bottom) {
+  const ScreenUnitState& unit = ScreenUnit();
+  const uint8_t frame_attr = HighAttr(w.frame_colours);
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      ScreenCell cell{' ', frame_attr};
+      if (w.flags & kWinDesktop) cell = {unit.desktop_char, unit.desktop_attr};
+      if (w.flags & kWinFrame) {
+        bool t = r == top, b = r == bottom, l = c == left, rt = c == right;
+        if (t && l) cell = {kFrameTopLeft, frame_attr};
+        else if (t && rt) cell = {kFrameTopRight, frame_attr};
+        else if (b && l) cell = {kFrameBottomLeft, frame_attr};
+        else if (b && rt) cell = {kFrameBottomRight, frame_attr};
+        else if (t || b) cell = {kFrameHorizontal, frame_attr};
+        else if (l || rt) cell = {kFrameVertical, frame_attr};
+      }
+      if (InWindow(w, c, r)) CellAt(w, c, r) = cell;
+    }
+  }
+  if (w.flags & kWinShadow) {
+    for (int r = top + 1; r <= bottom + 1; ++r)
+      for (int c = right + 1; c <= right + 2; ++c)
+        if (InWindow(w, c, r)) CellAt(w, c, r).attr = 0x08;
+    for (int c = left + 2; c <= right + 2; ++c)
+      if (InWindow(w, c, bottom + 1)) CellAt(w, c, bottom + 1).attr = 0x08;
+  }
+}
+
 void SetBarAttr(ScreenWindowRec& w, int column, int row, int count, uint8_t attr) {
   if (!(w.flags & kWinFrame)) {
     --column;
@@ -97,9 +129,8 @@ bool IsWindowOpen(const ScreenWindowRec* window) {
 ScreenWindowRec* OpenScreenWindow(int column, int row, int width, int height, uint16_t flags,
                                   std::string_view title) {
   ScreenUnitState& unit = ScreenUnit();
-  // The explode animation only runs with a delay; this program always sets it to 0, so the
-  // window is drawn at its full size at once.
-  flags &= static_cast<uint16_t>(~(kWinExplode | kWinExplodeCells));
+  // Without a delay no window animates, whatever its flags.
+  if (unit.explode_delay == 0) flags &= static_cast<uint16_t>(~(kWinExplode | kWinExplodeCells));
   auto owned = std::make_unique<ScreenWindowRec>();
   ScreenWindowRec& w = *owned;
   w.column = column - 1;
@@ -128,30 +159,33 @@ ScreenWindowRec* OpenScreenWindow(int column, int row, int width, int height, ui
     w.bottom_limit -= 1;
   }
   const int rl = w.right_limit, bl = w.bottom_limit;
-  const uint8_t frame_attr = HighAttr(w.frame_colours);
-  for (int r = 0; r <= bl; ++r) {
-    for (int c = 0; c <= rl; ++c) {
-      ScreenCell cell{' ', frame_attr};
-      if (flags & kWinDesktop) cell = {unit.desktop_char, unit.desktop_attr};
-      if (flags & kWinFrame) {
-        bool top = r == 0, bottom = r == bl, left = c == 0, right = c == rl;
-        if (top && left) cell = {kFrameTopLeft, frame_attr};
-        else if (top && right) cell = {kFrameTopRight, frame_attr};
-        else if (bottom && left) cell = {kFrameBottomLeft, frame_attr};
-        else if (bottom && right) cell = {kFrameBottomRight, frame_attr};
-        else if (top || bottom) cell = {kFrameHorizontal, frame_attr};
-        else if (left || right) cell = {kFrameVertical, frame_attr};
+  if ((flags & (kWinExplode | kWinExplodeCells)) && unit.explode_delay > 0) {
+    // Ever larger rectangles around the centre until the full size is reached.
+    int left = rl / 2, right = rl / 2, top = bl / 2, bottom = bl / 2;
+    if (!(flags & kWinFrame)) right = left - 1;  // no cell at first without a frame
+    const int step_x = rl >= bl ? std::max(1, rl / std::max(1, bl)) : 1;
+    const int step_y = bl > rl ? std::max(1, bl / std::max(1, rl)) : 1;
+    while (left > 0 || right < rl || top > 0 || bottom < bl) {
+      bool widen = left > 0 || right < rl;
+      if ((flags & kWinExplode) || widen) {
+        int dx = (flags & kWinExplode) ? step_x : 1;
+        left = std::max(0, left - dx);
+        right = std::min(rl, right + dx);
       }
-      if (InWindow(w, c, r)) CellAt(w, c, r) = cell;
+      if ((flags & kWinExplode) || !widen) {
+        int dy = (flags & kWinExplode) ? step_y : 1;
+        top = std::max(0, top - dy);
+        bottom = std::min(bl, bottom + dy);
+      }
+      w.content = w.save_under;
+      DrawBox(w, left, top, right, bottom);
+      RefreshScreenWindow(&w);
+      TerminalRefresh(true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(unit.explode_delay));
     }
+    w.content = w.save_under;
   }
-  if (flags & kWinShadow) {
-    for (int r = 1; r <= bl + 1; ++r)
-      for (int c = rl + 1; c <= rl + 2; ++c)
-        if (InWindow(w, c, r)) CellAt(w, c, r).attr = 0x08;
-    for (int c = 2; c <= rl + 2; ++c)
-      if (InWindow(w, c, bl + 1)) CellAt(w, c, bl + 1).attr = 0x08;
-  }
+  DrawBox(w, 0, 0, rl, bl);
   if (flags & kWinFrame) {
     if (!title.empty()) {
       std::string text = " ";

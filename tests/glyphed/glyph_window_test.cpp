@@ -45,6 +45,21 @@ TEST_F(GlyphWindow, FramedShadowedGeometry) {
   EXPECT_EQ(CurrentScreenWindow(), nullptr);
 }
 
+TEST_F(GlyphWindow, ExplodingEndsAsThePlainWindow) {
+  const uint16_t flags = kWinFrame | kWinShadow | kWinCentredTitle;
+  ScreenWindowRec* plain = OpenScreenWindow(5, 3, 30, 9, flags, "Box");
+  ScreenModel expected = Screen();
+  CloseScreenWindow(plain);
+  for (uint16_t explode : {kWinExplode, kWinExplodeCells}) {
+    ScreenUnit().explode_delay = 1;
+    ScreenWindowRec* w = OpenScreenWindow(5, 3, 30, 9, flags | explode, "Box");
+    for (int r = 0; r < kScreenRows; ++r)
+      for (int c = 0; c < kScreenCols; ++c)
+        ASSERT_EQ(Screen().cells[r][c], expected.cells[r][c]) << explode << " " << r << "," << c;
+    CloseScreenWindow(w);
+  }
+}
+
 TEST_F(GlyphWindow, TitlesAndTextCuts) {
   ScreenWindowRec* w = OpenScreenWindow(1, 1, 10, 4, kWinFrame, "A long title");  // too long
   EXPECT_EQ(ScreenText(0, 0, 10), "\xD5\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB8");
