@@ -57,11 +57,22 @@ SortIndex& Index() {
   return index;
 }
 
+// Builds the division index from DivisionList.
+void IndexDivisions(SortIndex& index) {
+  index.divisions.clear();
+  index.division_by_tag.clear();
+  for (DivisionRec* d = AreaFile().division_list; d != nullptr; d = d->next) {
+    index.divisions.push_back(d);
+    index.division_by_tag.emplace(d->tag, d);
+  }
+}
+
 // Keeps the index for one reading of the area file and drops it afterwards, also when the run
 // ends with an error.
 struct ActiveIndex {
   ActiveIndex() {
     Index() = SortIndex{};
+    IndexDivisions(Index());
     Index().active = true;
   }
   ~ActiveIndex() { Index() = SortIndex{}; }
@@ -71,14 +82,7 @@ struct ActiveIndex {
 
 SortIndex& DivisionIndex() {
   SortIndex& index = Index();
-  if (!index.active) {
-    index.divisions.clear();
-    index.division_by_tag.clear();
-    for (DivisionRec* d = AreaFile().division_list; d != nullptr; d = d->next) {
-      index.divisions.push_back(d);
-      index.division_by_tag.emplace(d->tag, d);
-    }
-  }
+  if (!index.active) IndexDivisions(index);
   return index;
 }
 
