@@ -11,11 +11,14 @@
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
+#include "foundation/exit_services.h"
 #include "foundation/exit_step.h"
 #include "foundation/files.h"
+#include "foundation/log_file.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
+#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/status_windows.h"
@@ -192,6 +195,10 @@ void StartUp() {
   run.error_context_text.clear();
   run.busy_file_not_ours = true;
 
+  // The exit step, with the services of the log and the semaphores that it calls.
+  Hooks().write_log_line = WriteLogLine;
+  ExitCalls().close_log_file = CloseLogFile;
+  ExitCalls().delete_own_semaphores = DeleteOwnSemaphores;
   InstallExitStep();
   cfg.run_start_time = PackedTimeToSeconds(static_cast<uint16_t>(GetPackedNow() & 0xFFFF));
   cfg.begin_line = std::string("Begin ") + kProgramWord + " " + kVersionMajor + kVersionMinor +
