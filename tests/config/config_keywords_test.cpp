@@ -4,6 +4,8 @@
 
 #include "config/config_test_util.h"
 #include "foundation/files.h"
+#include "foundation/log_file.h"
+#include "foundation/program_hooks.h"
 #include "test_util.h"
 
 namespace {
@@ -263,6 +265,22 @@ TEST(ConfigKeywordsTest, DupeCheckCreatesTheWorkFileOnlyWithTheOption) {
   EXPECT_EQ(Cfg().dupe_check_mode, 3);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "TABULON.DUP"));
   EXPECT_TRUE(DupeWorkFile().IsOpen());
+}
+
+TEST(ConfigKeywordsTest, ASecondLogFileClosesTheFirst) {
+  TempDir dir;
+  FreshConfiguration();
+  Hooks().write_log_line = WriteLogLine;
+  Cfg().begin_line = "Begin";
+  ASSERT_EQ(LineCode("LOGFILE FIRST.LOG"), 0);
+  ASSERT_EQ(LineCode("LOGFILE SECOND.LOG +"), 0);
+  EXPECT_EQ(Cfg().log_classes, "+!\xFE+");
+  std::string first = ReadFileBytes(dir.path() / "FIRST.LOG");
+  std::string second = ReadFileBytes(dir.path() / "SECOND.LOG");
+  EXPECT_NE(first.find("Begin"), std::string::npos);
+  EXPECT_EQ(first.find("End (Exitcode"), std::string::npos);
+  EXPECT_NE(second.find("Begin"), std::string::npos);
+  CloseLogFile(-1);
 }
 
 }  // namespace
