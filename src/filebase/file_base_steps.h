@@ -53,8 +53,9 @@ struct FileBaseSteps {
   int (*used_index_slots)();             // number of index slots in use
   std::string (*index_slot_list_name)(int slot);  // file name of the slot's first list
   uint32_t* (*index_slot_level_set)(int slot);
-  // Counts an area's entries for a slot: `any` entries that would be listed at all, `listed`
-  // those that the slot's first list takes.
+  // Counts an area's entries for a slot: `any` file entries (not comment runs) that are on disk
+  // or kept offline, `listed` those that the slot's first list takes (an entry counts there
+  // only when it passes the list's FILE items and stays by the move rule).
   void (*count_index_entries)(int slot, uint32_t& any, uint32_t& listed);
   void (*write_index_level)(int slot, DivisionRec* top);
   // End of the run.

@@ -261,6 +261,9 @@ void LinkDefaultDivision(bool at_front) {
   def->depth = 0;
   def->counter = 0;
   def->index_level_sets.fill(0);
+  // Linked once only: a second link would close the list into a ring.
+  for (DivisionRec* d = areas.division_list; d; d = d->next)
+    if (d == def) return;
   def->next = nullptr;
   if (areas.division_list == nullptr) {
     areas.division_list = def;

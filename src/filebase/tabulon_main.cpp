@@ -1,5 +1,7 @@
 #include "filebase/tabulon_main.h"
 
+#include <exception>
+
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "filebase/file_base_steps.h"
@@ -25,6 +27,7 @@ std::new_handler saved_new_handler = nullptr;
 
 // The address text of a run-time error raised by an allocation before the hook is in place.
 constexpr char kRuntimeErrorAddress[] = "0000:0000";
+constexpr int kGeneralProtectionFault = 216;
 
 }  // namespace
 
@@ -71,5 +74,9 @@ int TabulonMain(int argc, const char* const* argv) {
   } catch (const std::bad_alloc&) {
     std::set_new_handler(saved_new_handler);
     return EndProcess(RunHalt{203, true, kRuntimeErrorAddress});
+  } catch (const std::exception&) {
+    // A fault that no unit handles still ends through the exit step (log, busy file), as a
+    // general protection fault would.
+    return EndProcess(RunHalt{kGeneralProtectionFault, true, kRuntimeErrorAddress});
   }
 }

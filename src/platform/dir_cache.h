@@ -5,7 +5,9 @@
 // first in byte order in front. A cached listing is reused while the directory's identity and
 // change times stay the same (and the scan was not made within a clock tick of the last
 // change); the program's own creates, renames and deletes update it in place (through
-// NoteEntryAdded / NoteEntryRemoved), so a large directory costs one scan.
+// NoteEntryAdded / NoteEntryRemoved), so a large directory costs one scan. A change by another
+// process that falls between a scan and one of our own changes is only seen after
+// InvalidateDirListing / InvalidateDirCache (callers may drop the cache per area).
 // Listings are shared: a search keeps the listing it started with even when the cache moves on.
 #pragma once
 

@@ -116,6 +116,14 @@ TEST_F(WalkTest, DefaultDivisionPlacement) {
   }
 }
 
+TEST_F(WalkTest, DefaultDivisionIsLinkedOnce) {
+  Area(Division("GAMES", 1), "A1");
+  Area(Division("", 0, true), "LOOSE");
+  LinkDefaultDivision(true);
+  ProcessFileBase();  // links it again: the list must stay a list
+  EXPECT_EQ(visited, (std::vector<std::string>{"LOOSE", "GAMES.A1"}));
+}
+
 TEST_F(WalkTest, AreaFileWithoutDivisionsShowsNoHeading) {
   DivisionRec* def = Division("", 0, true);
   Area(def, "ONE");

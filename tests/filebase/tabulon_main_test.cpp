@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+
 #include "filebase/file_base_steps.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
+#include "test_util.h"
 
 namespace {
 
@@ -26,5 +31,38 @@ TEST(HeapHookTest, FreesClearsLineAndEndsWith203) {
   // not come back to the hook.
   EXPECT_EQ(std::get_new_handler(), nullptr);
 }
+
+// Every way out of the program block gives its exit status: the normal end, the heap hook's
+// 203, a fault that no unit handled (a run-time error, so the exit step still runs) and a
+// user break. One process per case: the program block runs once per process.
+struct Ending {
+  const char* name;
+  void (*finish)();
+  int status;
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+
+class TabulonMainTest : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(TabulonMainTest, EndsWithItsStatus) {
+  TempDir dir;
+  const std::filesystem::path sample =
+      std::filesystem::path(TABULON_FIXTURES).parent_path().parent_path() / "examples";
+  std::filesystem::copy(sample, dir.path(), std::filesystem::copy_options::recursive);
+  const std::string program = (dir.path() / "tabulon").string();
+  const char* argv[] = {program.c_str(), nullptr};
+  Steps().finish_run = GetParam().finish;
+  EXPECT_EQ(TabulonMain(1, argv), GetParam().status);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TABULON.BSY"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TabulonMainTest,
+    ::testing::Values(Ending{"Normal", [] {}, 0},
+                      Ending{"HeapExhausted", [] { throw HeapExhausted(); }, 203},
+                      Ending{"Fault", [] { throw std::runtime_error("fault"); }, 216},
+                      Ending{"UserBreak", [] { HaltRun(253); }, 253}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace
