@@ -8,6 +8,7 @@
 
 #include "config/config_state.h"
 #include "foundation/busy_file.h"
+#include "foundation/config_level_display.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
@@ -62,6 +63,19 @@ void DetectPlatform() {
   Reader().os_name = "LINUX";
 }
 
+// The configuration levels show the file being read on the current row of the main window and
+// its reading progress in the left status window.
+void ShowLevelRow(std::string_view text) {
+  if (!CurrentWindow()) return;
+  MoveCursorTo(1, -1);
+  WriteWindowText(text, false);
+  ClearToLineEnd(GetCursorRow());
+}
+void StartLevelProgress(std::string_view percent, std::string_view title) {
+  StartProgressBar(percent, title, 0);
+}
+void UpdateLevelProgress(uint32_t done, uint32_t total) { UpdateProgressBar(done, total, 0); }
+
 void OpenStartWindows() {
   StartWindows& w = StartupWindows();
   w.banner = OpenWindow(kBannerWindowDef, 2, 7);
@@ -80,6 +94,9 @@ void OpenStartWindows() {
   SelectWindow(w.main);
   StartProgressBar("    ", "", 0);
   StartProgressBar("", "\xEDProcessed\xED", 1);
+  LevelDisplay().show_row = ShowLevelRow;
+  LevelDisplay().start_progress = StartLevelProgress;
+  LevelDisplay().update_progress = UpdateLevelProgress;
 }
 
 std::string ImportMask(const std::string& arg) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "foundation/dates.h"
+#include "foundation/run_state.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_path.h"
 #include "platform/stamps.h"
@@ -104,7 +105,11 @@ BusyClaim ClaimBusyFile(const std::string& path, int64_t now) {
 
 bool BusyFileIsOurs() {
   BusyFileRec& rec = Busy();
-  if (rec.ours && !SameFile(rec)) rec.ours = false;
+  if (rec.ours && !SameFile(rec)) {
+    // Removed or replaced by another run: the exit step must leave that one alone.
+    rec.ours = false;
+    Run().busy_file_not_ours = true;
+  }
   return rec.ours;
 }
 

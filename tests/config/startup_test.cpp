@@ -6,7 +6,12 @@
 
 #include "config/config_test_util.h"
 #include "foundation/exit_services.h"
+#include "foundation/busy_file.h"
+#include "foundation/dates.h"
+#include "foundation/defines.h"
 #include "foundation/files.h"
+#include "foundation/text_search.h"
+#include "test_util.h"
 
 namespace {
 
@@ -81,6 +86,82 @@ TEST(CommandLineTest, HelpAndIllegalArguments) {
     EXPECT_EQ(o.code, 255) << c.args[0];
     EXPECT_EQ(o.illegal, c.illegal) << c.args[0];
   }
+}
+
+}  // namespace
+
+namespace {
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  int Start(std::vector<std::string> args) {
+    FreshConfiguration();
+    Cfg().start_unix_time = CurrentUnixTime();
+    ::Run() = RunState{};
+    args_ = std::move(args);
+    std::vector<const char*> argv;
+    for (const std::string& a : args_) argv.push_back(a.c_str());
+    SetRawCommandLine(static_cast<int>(argv.size()), argv.data());
+    try {
+      StartUp();
+    } catch (const RunHalt& halt) {
+      return halt.code;
+    }
+    return 0;
+  }
+  TempDir dir_;
+  std::vector<std::string> args_;
+};
+
+TEST_F(StartUpTest, ClockBeforeTheBuildDate) {
+  FreshConfiguration();
+  const char* argv[] = {"/nowhere/tabulon"};
+  SetRawCommandLine(1, argv);
+  Cfg().start_unix_time = DateTimeToUnixTime(DateTimeRec{1999, 5, 29, 12, 0, 0});
+  try {
+    StartUp();
+    ADD_FAILURE();
+  } catch (const RunHalt& halt) {
+    EXPECT_EQ(halt.code, 239);
+  }
+  EXPECT_EQ(std::filesystem::current_path(), dir_.path());  // no directory change yet
+  EXPECT_TRUE(::Run().busy_file_not_ours);
+}
+
+TEST_F(StartUpTest, ProgramDirectoryBusyFileAndNames) {
+  std::filesystem::create_directory(dir_.path() / "prog");
+  ASSERT_EQ(Start({(dir_.path() / "prog" / "tabulon").string(), "-CMY.CFG"}), 0);
+  EXPECT_EQ(std::filesystem::current_path(), dir_.path() / "prog");
+  EXPECT_EQ(::Run().home_dir, UpperCaseStr((dir_.path() / "prog").string() + "/"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "prog" / "TABULON.BSY"));
+  EXPECT_FALSE(::Run().busy_file_not_ours);
+  EXPECT_EQ(Cfg().config_file_path, "MY.CFG");
+  EXPECT_EQ(Cfg().announce_index_path, "TBNANNO.IDX");
+  EXPECT_EQ(Cfg().platform_bits, kPlatformOs2 | kPlatformOs2Build);
+  EXPECT_EQ(Cfg().begin_line, "Begin TABULON 3.10-Linux (30.May 99)");
+  EXPECT_EQ(Cfg().no_description_text, "<No Description available>");
+  EXPECT_EQ(Cfg().offline_text, "<Not on Disk>");
+  ASSERT_NE(FindDefine("OS"), nullptr);
+  EXPECT_EQ(*FindDefine("OS"), "LINUX");
+  ASSERT_NE(FindDefine("VERSION"), nullptr);
+  EXPECT_EQ(*FindDefine("VERSION"), "3.10");
+  for (const char* name : {"FILEPREV", "FILENEXT", "IDXBASE", "IDXPREV", "IDXDEPTH", "IDXNEXT"})
+    EXPECT_NE(FindDefine(name), nullptr) << name;
+  EXPECT_EQ(Reader().os_name, "Operatingsystem is ");
+  ReleaseBusyFile();
+}
+
+TEST_F(StartUpTest, ProgramWithoutDirectoryUsesTheCurrentOne) {
+  ASSERT_EQ(Start({"tabulon"}), 0);
+  EXPECT_EQ(::Run().home_dir, UpperCaseStr(dir_.path().string()) + "\\");
+  EXPECT_EQ(Cfg().config_file_path, ::Run().home_dir + "TABULON.CFG");
+  EXPECT_EQ(Cfg().announce_index_path, ::Run().home_dir + "TBNANNO.IDX");
+  ReleaseBusyFile();
+}
+
+TEST_F(StartUpTest, MissingProgramDirectory) {
+  EXPECT_EQ(Start({(dir_.path() / "gone" / "tabulon").string()}), 251);
+  EXPECT_EQ(::Run().error_context_text, UpperCaseStr((dir_.path() / "gone").string()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "foundation/busy_file.h"
 #include "foundation/dates.h"
+#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/stamps.h"
 #include "test_util.h"
@@ -141,6 +142,7 @@ TEST(BusyFileTest, ReleasedOnlyWhileStillOurs) {
   fs::remove(busy);
   WriteFileBytes(busy, "");
   EXPECT_FALSE(BusyFileIsOurs());
+  EXPECT_TRUE(Run().busy_file_not_ours);
   ReleaseBusyFile();
   EXPECT_TRUE(fs::exists(busy));
   // Our own one goes.
