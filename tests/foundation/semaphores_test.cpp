@@ -142,7 +142,7 @@ TEST(BusyFileTest, ReleasedOnlyWhileStillOurs) {
   fs::remove(busy);
   WriteFileBytes(busy, "");
   EXPECT_FALSE(BusyFileIsOurs());
-  EXPECT_TRUE(Run().busy_file_not_ours);
+  EXPECT_TRUE(::Run().busy_file_not_ours);
   ReleaseBusyFile();
   EXPECT_TRUE(fs::exists(busy));
   // Our own one goes.
