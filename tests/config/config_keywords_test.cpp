@@ -5,6 +5,7 @@
 #include "config/config_test_util.h"
 #include "foundation/files.h"
 #include "foundation/log_file.h"
+#include "foundation/monitor_pipe.h"
 #include "foundation/program_hooks.h"
 #include "test_util.h"
 
@@ -281,6 +282,19 @@ TEST(ConfigKeywordsTest, ASecondLogFileClosesTheFirst) {
   EXPECT_EQ(first.find("End (Exitcode"), std::string::npos);
   EXPECT_NE(second.find("Begin"), std::string::npos);
   CloseLogFile(-1);
+}
+
+TEST(ConfigKeywordsTest, ASecondSnoopReplacesThePipe) {
+  TempDir dir;
+  FreshConfiguration();
+  MonitorPipe().poll_delay_ms = 0;
+  ASSERT_EQ(LineCode("SNOOP First.Pipe"), 0);
+  EXPECT_EQ(Cfg().snoop_pipe_name, "First.Pipe");
+  EXPECT_TRUE(MonitorPipe().open);
+  ASSERT_EQ(LineCode("SNOOP SECOND.PIPE"), 0);
+  EXPECT_TRUE(MonitorPipe().open);
+  EXPECT_NE(MonitorPipe().path.find("SECOND.PIPE"), std::string::npos);
+  CloseMonitorPipe();
 }
 
 }  // namespace
