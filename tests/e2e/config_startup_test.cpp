@@ -126,17 +126,21 @@ TEST(ConfigStartupE2E, SemaphoresWaitReleaseAndAreCreatedAndDeleted) {
   inst.Write("BBS.SEM", "");
   inst.Write("OLD.SEM", "");
   SetAge(inst, "OLD.SEM", std::chrono::minutes(61));  // stale: no wait
+  // The BBS lets go once the run has entered its idle state.
   std::thread release([&inst] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (inst.Exists("TABULON.LOG") &&
+          inst.Read("TABULON.LOG").find("Idle state entered") != std::string::npos)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(inst.Exists("OWN.SEM") == false);  // created only after the wait
     fs::remove(inst.dir() / "BBS.SEM");
   });
-  auto start = std::chrono::steady_clock::now();
   RunResult r = inst.Run("tabulon", {});
-  auto took = std::chrono::steady_clock::now() - start;
   release.join();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_GE(took, std::chrono::milliseconds(700));
-  EXPECT_LT(took, std::chrono::seconds(20));
   std::string log = inst.Read("TABULON.LOG");
   EXPECT_NE(log.find("Idle state entered"), std::string::npos) << log;
   EXPECT_NE(log.find("Idle state released"), std::string::npos) << log;
