@@ -97,6 +97,8 @@ TEST(ConfigKeywordsTest, ArgumentErrors) {
       {"IF %TBN_UNDEFINED_VARIABLE% X", 243},
       {"IF DRIVESPACE() 5", 254},
       {"LOGFILE", 54},
+      {"MAXFILEHANDLES 100", 0},
+      {"MAXFILEHANDLES 2000000000", 149},
   };
   for (const CodeCase& c : cases) {
     FreshConfiguration();
