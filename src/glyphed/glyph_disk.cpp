@@ -1,6 +1,5 @@
 #include "glyphed/glyph_disk.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,26 +11,6 @@
 #include "platform/dir_cache.h"
 #include "platform/dos_path.h"
 #include "platform/host_files.h"
-
-std::optional<std::string> ReadFileHead(std::string_view dos_path, std::size_t limit) {
-  int fd = HostOpenExisting(dos_path, O_RDONLY);
-  if (fd < 0) return std::nullopt;
-  std::string data(limit, '\0');
-  std::size_t got = 0;
-  while (got < limit) {
-    ssize_t n = read(fd, data.data() + got, limit - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  data.resize(got);
-  return data;
-}
 
 bool RegularFileExists(std::string_view dos_path) {
   struct stat st;

@@ -1,18 +1,15 @@
 // The editor's access to the disk, through the file layer: DOS-form names (case-blind, '\' or
-// '/' separators, a drive letter taken as the root), whole-file reads, replacing a file
+// '/' separators, a drive letter taken as the root), existence checks, replacing a file
 // through a temporary one, the listings of the file chooser, and the current directory.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "glyphed/font_file.h"
 
-// Reads at most `limit` bytes of a file; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadFileHead(std::string_view dos_path, std::size_t limit);
 // True when the name is an existing regular file.
 bool RegularFileExists(std::string_view dos_path);
 // Writes `bytes` to a temporary file beside the target and renames it over the target

@@ -339,6 +339,10 @@ TEST_F(FontEditorTest, BrokenFileLeadsToTheCreateQuestion) {
     EXPECT_EQ(ScreenChar(17, 30), 0xD4);
     EXPECT_EQ(ScreenChar(17, 46), 0xBE);
   });
+  // Renaming a wide font leaves nothing of the old title, which stood further right.
+  script.Keys({kF5, 'x', kEnter}).Then([&] {
+    EXPECT_EQ(ScreenText(7, 30, 17), "\xD5\xCD\xCD BADX " + std::string(7, '\xCD') + "\xB8");
+  });
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(script.Empty());
 }
