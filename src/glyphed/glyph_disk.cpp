@@ -63,7 +63,10 @@ std::vector<DiskEntry> ListCurrentDirectory(std::string_view mask, bool director
   std::string pattern = directories ? std::string("*.*") : std::string(mask);
   uint16_t attr = directories ? kAttrDirectory : kAttrArchive;
   for (int r = StartFileSearch(search, pattern, attr); r == 0; r = ContinueFileSearch(search)) {
-    if (directories ? (search.attr != kAttrDirectory || search.name == ".")
+    // The read-only bit comes from the mode bits here and means nothing for a directory: a
+    // directory without write permission is listed like any other.
+    uint16_t dir_attr = search.attr & static_cast<uint16_t>(~kAttrReadOnly);
+    if (directories ? (dir_attr != kAttrDirectory || search.name == ".")
                     : (search.attr & kAttrDirectory) != 0)
       continue;
     entries.push_back({search.name, directories, search.size, search.stamp});

@@ -28,8 +28,8 @@ struct DiskEntry {
   uint32_t stamp = 0;  // packed DOS date (high word) and time (low word), local time
 };
 // The plain files of the current directory that match the DOS mask (hidden dot-files left
-// out), or (directories) the directories whose attribute is exactly 10h, ".." included, "."
-// left out. In the file layer's order.
+// out), or (directories) the directories whose attribute is exactly 10h (the read-only bit
+// aside), ".." included, "." left out. In the file layer's order.
 std::vector<DiskEntry> ListCurrentDirectory(std::string_view mask, bool directories);
 
 // The current directory in DOS form ('\' separators), e.g. "\home\sysop\fonts".

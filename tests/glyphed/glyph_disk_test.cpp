@@ -29,15 +29,19 @@ TEST(GlyphDisk, ListingAndDirectoryChanges) {
   WriteFileBytes(dir.path() / ".hidden.fnt", "x");
   WriteFileBytes(dir.path() / "Sub" / "x", "x");
   WriteFileBytes(dir.path() / ".dotdir" / "x", "x");
+  std::filesystem::create_directory(dir.path() / "Locked");
+  std::filesystem::permissions(dir.path() / "Locked", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
   auto files = ListCurrentDirectory("*.FNT", false);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].name, "A.FNT");
   EXPECT_EQ(files[0].size, 2u);
   EXPECT_EQ(files[1].name, "b.fnt");
   auto dirs = ListCurrentDirectory("*.*", true);
-  ASSERT_EQ(dirs.size(), 2u);
+  ASSERT_EQ(dirs.size(), 3u);
   EXPECT_EQ(dirs[0].name, "..");
-  EXPECT_EQ(dirs[1].name, "Sub");
+  EXPECT_EQ(dirs[1].name, "Locked");  // no write permission: listed all the same
+  EXPECT_EQ(dirs[2].name, "Sub");
   EXPECT_TRUE(ChangeDirectory("SUB"));
   std::string here = CurrentDirectoryText();
   EXPECT_EQ(here.substr(here.size() - 4), "\\Sub");
