@@ -20,13 +20,24 @@ bool RegularFileExists(std::string_view dos_path) {
 bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes) {
   ResolvedPath target = ResolveDosPath(dos_path);
   if (target.host.empty() || target.leaf.empty() || target.dir_missing) return false;
+  std::string dest = target.host;
   std::string dir = target.host_dir.empty() ? "." : target.host_dir;
+  // A symbolic link keeps pointing at the file it names: that file is the one replaced.
+  struct stat link_st;
+  char resolved[PATH_MAX];
+  if (lstat(dest.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode) &&
+      realpath(dest.c_str(), resolved) != nullptr) {
+    InvalidateDirListing(dir);
+    dest = resolved;
+    std::size_t slash = dest.rfind('/');
+    dir = slash == 0 ? std::string("/") : dest.substr(0, slash);
+  }
   std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".glyphed-save.XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   mode_t mode;
   struct stat st;
-  if (stat(target.host.c_str(), &st) == 0) {
+  if (stat(dest.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
@@ -43,7 +54,7 @@ bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes) {
   }
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), target.host.c_str()) != 0) ok = false;
+  if (ok && rename(temp.c_str(), dest.c_str()) != 0) ok = false;
   if (!ok) unlink(temp.c_str());
   InvalidateDirListing(dir);
   return ok;

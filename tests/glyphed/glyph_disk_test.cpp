@@ -19,6 +19,11 @@ TEST(GlyphDisk, UpperCaseNamesFindTheFiles) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "Fonts"),
                           std::filesystem::directory_iterator()),
             2);  // no temporary file left behind
+  // Through a symbolic link the linked file is replaced and the link stays.
+  std::filesystem::create_symlink("Fonts/big.fnt", dir.path() / "LINK.FNT");
+  ASSERT_TRUE(ReplaceFileContents("LINK.FNT", "linked"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "LINK.FNT"));
+  EXPECT_EQ(ReadFileBytes(dir.path() / "Fonts" / "big.fnt"), "linked");
 }
 
 TEST(GlyphDisk, ListingAndDirectoryChanges) {
