@@ -343,7 +343,7 @@ int FontHeight() { return Editor().FontHeader.height; }
 int SelectedCharacter(int x, int y) { return 0x20 + x / 2 + 33 * y; }
 
 uint32_t SelectedGlyphOffset(int x, int y) {
-  return static_cast<uint32_t>(FontWidth() * FontHeight() * (x / 2 + 33 * y));
+  return FontCellOffset(FontWidth(), FontHeight(), SelectedCharacter(x, y), 0, 0);
 }
 
 std::string SetModeStatusLine() {
