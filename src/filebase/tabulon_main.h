@@ -11,7 +11,9 @@ struct HeapExhausted : std::bad_alloc {
   const char* what() const noexcept override { return "heap exhausted"; }
 };
 
-// Puts Tabulon's log writer, time conversion, disposal, error texts and exit step in place.
+// Puts Tabulon's log writer, time conversion, disposal, error texts and exit step in place, and
+// connects the exit step, the main run and the configuration levels to the console, the status
+// windows, the semaphores and the clock.
 void InstallTabulonHooks();
 
 // The out-of-memory hook, installed as the new-handler after the configuration is read:
