@@ -12,6 +12,7 @@ uint32_t NoStamp() { return 0; }
 bool No() { return false; }
 void NoSlot(int) {}
 void NoDivision(DivisionRec*) {}
+void NoListFile(ListRec*, bool) {}
 void NoFtpIndex(std::string& name, bool& delete_flag) {
   name.clear();
   delete_flag = false;
@@ -42,7 +43,7 @@ FileBaseSteps& Steps() {
       .allocate_dupe_buffer = Nothing,
       .has_dupe_list = No,
       .process_ktx_control_dir = Nothing,
-      .create_list_files = Nothing,
+      .create_list_file = NoListFile,
       .start_index_block = NoSlot,
       .set_pending_group_title = NoDivision,
       .start_division_parts = NoDivision,

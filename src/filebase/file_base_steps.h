@@ -9,6 +9,7 @@
 #include <string_view>
 
 struct DivisionRec;
+struct ListRec;
 
 enum class StatusWindow : uint8_t { kLeft, kRight };
 
@@ -30,7 +31,9 @@ struct FileBaseSteps {
   void (*allocate_dupe_buffer)();
   bool (*has_dupe_list)();               // a list of the chain has type DUPE
   void (*process_ktx_control_dir)();
-  void (*create_list_files)();           // every list file of the chain, as the run starts
+  // Creates a list's file as the run starts; with `erase_only` (ANNOUNCE lists) the old file
+  // is only removed.
+  void (*create_list_file)(ListRec* list, bool erase_only);
   // Start of a division: depth 0 or 1 starts a block.
   void (*start_index_block)(int slot);   // per-block fields of a used index slot reset
   void (*set_pending_group_title)(DivisionRec* division);

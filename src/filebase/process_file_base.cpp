@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/area_records.h"
+#include "config/list_defs.h"
 #include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/files.h"
@@ -56,6 +57,27 @@ void SetUpDupeCheck() {
       !Steps().has_dupe_list()) {
     ShowAndLog('!', "No Dupelist defined, dupecheck disabled.");
     cfg.dupe_check_mode = 1;
+  }
+}
+
+// Set-up 5: the file of every list of the chain, except DYNAMIC lists (their parts come with
+// the walk) and ORPHAN lists (made at their first orphan). An ANNOUNCE list only loses its old
+// file, and without an announce index the announce check is off.
+void CreateListFiles() {
+  auto& chain = ListDefs().list_def_list;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    ListRec* list = chain[i].get();
+    if (list->dynamic || list->type == kListOrphan) continue;
+    const bool announce = list->type == kListAnnounce;
+    if (announce) {
+      if (!FileExists(Cfg().announce_index_path)) {
+        Cfg().announce_index_path.clear();
+        LogLine('!', "Can't open indexfile, announce disabled.");
+      }
+    } else {
+      RunCalls().write_main("Create filelist:  ~" + list->file_name + "~\r\n");
+    }
+    Steps().create_list_file(list, announce);
   }
 }
 
@@ -286,7 +308,7 @@ void ProcessFileBase() {
   } else {
     RunCalls().write_main("\r\n");
   }
-  Steps().create_list_files();
+  CreateListFiles();
 
   for (DivisionRec* division = AreaFile().division_list; division; division = division->next) {
     StartDivision(division);

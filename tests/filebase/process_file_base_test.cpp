@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/area_records.h"
+#include "config/list_defs.h"
 #include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/program_hooks.h"
@@ -246,6 +247,46 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   // SUB has no areas: it is not marked as a division without listable entries.
   EXPECT_EQ(sub->counter, 0u);
   EXPECT_TRUE(Logged("% Processing indexlist INDEX.HTM"));
+}
+
+TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
+  struct Case {
+    bool index_there;
+    std::vector<std::string> created;
+    bool announce_off;
+  };
+  for (const Case& c : {Case{true, {"ALL.TXT", "ANN.TXT erase"}, false},
+                        Case{false, {"ALL.TXT", "ANN.TXT erase"}, true}}) {
+    SetUp();
+    ListDefs() = ListDefState{};
+    struct Def {
+      const char* name;
+      uint8_t type;
+      bool dynamic;
+    };
+    for (const Def& d : {Def{"ALL.TXT", kListAll, false}, Def{"DYN.TXT", kListAll, true},
+                         Def{"ORPHANS.TXT", kListOrphan, false},
+                         Def{"ANN.TXT", kListAnnounce, false}}) {
+      auto list = std::make_unique<ListRec>();
+      list->file_name = d.name;
+      list->type = d.type;
+      list->dynamic = d.dynamic;
+      ListDefs().list_def_list.push_back(std::move(list));
+    }
+    Cfg().announce_index_path = "TBNANNO.IDX";
+    if (c.index_there) WriteFileBytes(dir_.path() / "tbnanno.idx", "");
+    Steps().create_list_file = [](ListRec* list, bool erase_only) {
+      visited.push_back(list->file_name + (erase_only ? " erase" : ""));
+    };
+    ProcessFileBase();
+    EXPECT_EQ(visited, c.created);
+    EXPECT_EQ(Logged("! Can't open indexfile, announce disabled."), c.announce_off);
+    EXPECT_EQ(Cfg().announce_index_path, c.announce_off ? "" : "TBNANNO.IDX");
+    EXPECT_NE(screen.find("Create filelist:  ~ALL.TXT~\r\n"), std::string::npos);
+    EXPECT_EQ(screen.find("ANN.TXT"), std::string::npos);
+    std::filesystem::remove(dir_.path() / "tbnanno.idx");
+  }
+  ListDefs() = ListDefState{};
 }
 
 TEST(AreaScreenLineTest, PaddedCutAndDotted) {
