@@ -45,7 +45,6 @@ FileBaseSteps& Steps() {
       .process_ktx_control_dir = Nothing,
       .create_list_file = NoListFile,
       .start_index_block = NoSlot,
-      .set_pending_group_title = NoDivision,
       .start_division_parts = NoDivision,
       .is_no_process_area = No,
       .find_ftp_index_for_area = NoFtpIndex,

@@ -36,7 +36,6 @@ struct FileBaseSteps {
   void (*create_list_file)(ListRec* list, bool erase_only);
   // Start of a division: depth 0 or 1 starts a block.
   void (*start_index_block)(int slot);   // per-block fields of a used index slot reset
-  void (*set_pending_group_title)(DivisionRec* division);
   void (*start_division_parts)(DivisionRec* division);  // parts of per-division lists
   // Per area.
   bool (*is_no_process_area)();          // NOPROCESS selects the current area

@@ -88,7 +88,10 @@ void StartDivision(DivisionRec* division) {
     run.top_division = division;
     const int slots = Steps().used_index_slots();
     for (int k = 0; k < slots; ++k) Steps().start_index_block(k);
-    Steps().set_pending_group_title(division);
+    // The block's group title is pending for every list but the DYNAMIC ones; the list
+    // writer shows it once, at the block's first area with files for the list.
+    for (const auto& list : ListDefs().list_def_list)
+      if (!list->dynamic) list->division = division;
   }
   run.header_pending = division;
   run.division_index_hits = 0;

@@ -29,6 +29,11 @@ uint32_t slot0_level_set = 0;
 class WalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every step back to its default, also when several tests share a process.
+    static const FileBaseSteps default_steps = Steps();
+    static const RunServices default_calls = RunCalls();
+    Steps() = default_steps;
+    RunCalls() = default_calls;
     FreeAreaRecords();
     FileBaseRun() = FileBaseRunState{};
     logs.clear();
@@ -286,6 +291,28 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     EXPECT_EQ(screen.find("ANN.TXT"), std::string::npos);
     std::filesystem::remove(dir_.path() / "tbnanno.idx");
   }
+  ListDefs() = ListDefState{};
+}
+
+TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
+  ListDefs() = ListDefState{};
+  for (bool dynamic : {false, true}) {
+    auto list = std::make_unique<ListRec>();
+    list->file_name = dynamic ? "DYN.TXT" : "ALL.TXT";
+    list->dynamic = dynamic;
+    ListDefs().list_def_list.push_back(std::move(list));
+  }
+  Area(Division("TOP", 1), "A");
+  Area(Division("TOP.SUB", 2), "B");  // deeper: the block goes on
+  Area(Division("NEXT", 1), "C");
+  Steps().read_area_list = [] {
+    const auto& chain = ListDefs().list_def_list;
+    const DivisionRec* pending = chain[0]->division;
+    visited.push_back(GetAreaFullTag() + " " + (pending ? pending->tag : "-") +
+                      (chain[1]->division ? " dynamic too" : ""));
+  };
+  ProcessFileBase();
+  EXPECT_EQ(visited, (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
   ListDefs() = ListDefState{};
 }
 
