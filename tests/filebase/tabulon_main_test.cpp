@@ -33,6 +33,18 @@ TEST(HeapHookTest, FreesClearsLineAndEndsWith203) {
   // The earlier handler (none here) is back, so a failing allocation in the exit step does
   // not come back to the hook.
   EXPECT_EQ(std::get_new_handler(), nullptr);
+
+  // An allocation that fails inside the hook neither enters it again nor turns the ending
+  // into another one.
+  calls.clear();
+  RunCalls().show_free_memory = [] {
+    calls.push_back(std::get_new_handler() == OnHeapExhausted ? "memory, hook still in place"
+                                                              : "memory");
+    throw std::bad_alloc();
+  };
+  std::set_new_handler(OnHeapExhausted);
+  EXPECT_THROW(OnHeapExhausted(), HeapExhausted);
+  EXPECT_EQ(calls, (std::vector<std::string>{"memory", "dispose"}));
 }
 
 // The sample file base of the repository, copied into the test's directory.
