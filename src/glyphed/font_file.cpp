@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "glyphed/glyph_disk.h"
+#include "foundation/files.h"
 
 const uint8_t kFontCellChars[kFontCellValueCount] = {
     0xB0, 0x20,                                                  // empty, blank
@@ -86,9 +86,11 @@ uint32_t FontCellOffset(int width, int height, int character, int row, int colum
 
 FontLoadResult CheckFontHeader(const FontFileHeader& header, FontCheckRules rules) {
   if (rules.identity) {
+    // A header that is not a valid one of this format is an old font when its version word
+    // says 200, else an invalid one.
+    if (header.version == kFontOldVersion) return FontLoadResult::kOldVersion;
     if (std::memcmp(header.magic, "Tabulon", 7) != 0 || std::memcmp(header.kind, "Font", 4) != 0)
       return FontLoadResult::kBadIdentity;
-    if (header.version == kFontOldVersion) return FontLoadResult::kOldVersion;
     if (header.version != kFontVersion) return FontLoadResult::kBadVersion;
   }
   if (header.width < kFontMinWidth || header.width > kFontMaxWidth ||
@@ -100,34 +102,26 @@ FontLoadResult CheckFontHeader(const FontFileHeader& header, FontCheckRules rule
   return FontLoadResult::kOk;
 }
 
-FontLoadResult ParseFontImage(std::string_view image, FontCheckRules rules,
-                              FontFileHeader& header, uint8_t* cells) {
-  if (image.size() < static_cast<std::size_t>(kFontHeaderSize)) return FontLoadResult::kShortHeader;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
-  FontFileHeader read = DecodeFontHeader(bytes);
-  FontLoadResult result = CheckFontHeader(read, rules);
-  if (result != FontLoadResult::kOk) return result;
-  uint32_t needed = FontCellCount(read.width, read.height);
-  if (image.size() - kFontHeaderSize < read.size) return FontLoadResult::kShortData;
-  for (uint32_t i = 0; i < needed; ++i)
-    if (bytes[kFontHeaderSize + i] >= kFontCellValueCount) return FontLoadResult::kBadCell;
-  header = read;
-  std::memcpy(cells, bytes + kFontHeaderSize, needed);
-  return FontLoadResult::kOk;
-}
-
 FontLoadResult LoadFontImage(std::string_view path, FontCheckRules rules, FontFileHeader& header,
                              uint8_t* cells) {
-  // The size field is a word, so header and cells never exceed 27 + 65535 bytes.
-  auto image = ReadFileHead(path, kFontHeaderSize + 0xFFFF);
-  if (!image) return FontLoadResult::kUnreadable;
-  return ParseFontImage(*image, rules, header, cells);
-}
-
-bool WriteFontFileSafely(std::string_view path, const FontFileHeader& header,
-                         const uint8_t* cells) {
-  if (header.size > kFontDataCapacity) return false;
-  std::string image = EncodeFontHeader(header);
-  image.append(reinterpret_cast<const char*>(cells), header.size);
-  return ReplaceFileContents(path, image);
+  DosFile file;  // closed on every path
+  if (OpenExistingFile(file, path, kModeRead) != 0) return FontLoadResult::kUnreadable;
+  uint8_t head[kFontHeaderSize];
+  int got = ReadFileBlock(file, head, kFontHeaderSize);
+  if (got < 0) return FontLoadResult::kUnreadable;
+  if (got < kFontHeaderSize) return FontLoadResult::kShortHeader;
+  FontFileHeader read = DecodeFontHeader(head);
+  FontLoadResult result = CheckFontHeader(read, rules);
+  if (result != FontLoadResult::kOk) return result;
+  // All `size` bytes must be there; only the cells of the 65 glyphs are kept and checked.
+  std::string data(read.size, '\0');
+  got = ReadFileBlock(file, data.data(), read.size);
+  if (got < 0) return FontLoadResult::kUnreadable;
+  if (got < read.size) return FontLoadResult::kShortData;
+  uint32_t needed = FontCellCount(read.width, read.height);
+  for (uint32_t i = 0; i < needed; ++i)
+    if (static_cast<uint8_t>(data[i]) >= kFontCellValueCount) return FontLoadResult::kBadCell;
+  header = read;
+  std::memcpy(cells, data.data(), needed);
+  return FontLoadResult::kOk;
 }

@@ -1,8 +1,8 @@
 // Banner font files (*.FNT): the 27-byte header, the glyph cells of the characters 20h..60h,
-// the screen characters of the cell values, and checked loading and safe saving.
+// the screen characters of the cell values, and checked loading.
 //
 // Both the font editor and the list writer read fonts through this unit; each program picks
-// the checks it applies through FontCheckRules.
+// the checks it applies through FontCheckRules. It depends on the shared file layer only.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +68,7 @@ enum class FontLoadResult {
   kUnreadable,   // the file cannot be opened or read
   kShortHeader,  // fewer than 27 bytes
   kBadIdentity,  // magic or kind wrong (only with identity checks)
-  kOldVersion,   // version 200 (only with identity checks)
+  kOldVersion,   // version 200, whatever the magic (only with identity checks)
   kBadVersion,   // any other version (only with identity checks)
   kBadSize,      // width, height or size out of range
   kShortData,    // fewer cell bytes than the size says
@@ -77,16 +77,9 @@ enum class FontLoadResult {
 
 // Checks a header by the rules (no cells yet).
 FontLoadResult CheckFontHeader(const FontFileHeader& header, FontCheckRules rules);
-// Checks the whole image of a font file and, when it is sound, fills the header and the first
-// w x h x 65 bytes of `cells` (which must hold kFontDataCapacity bytes).
-FontLoadResult ParseFontImage(std::string_view image, FontCheckRules rules,
-                              FontFileHeader& header, uint8_t* cells);
-// Reads a font file (a DOS-form or Linux path) and parses it as above.
+// Reads a font file (a DOS-form or Linux path) through the file layer and checks it: the header
+// by the rules, then `size` cell bytes, each a value of the character table. When the whole file
+// is sound it fills the header and the first w x h x 65 bytes of `cells` (which must hold
+// kFontDataCapacity bytes); otherwise both are left untouched.
 FontLoadResult LoadFontImage(std::string_view path, FontCheckRules rules,
                              FontFileHeader& header, uint8_t* cells);
-
-// Writes header and the header's `size` cells to a temporary file in the target's directory
-// and renames it over the target, so a failed write never harms an existing file.
-// Returns true when the whole file was written and is in place.
-bool WriteFontFileSafely(std::string_view path, const FontFileHeader& header,
-                         const uint8_t* cells);

@@ -70,6 +70,14 @@ bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes) {
   return ok;
 }
 
+bool WriteFontFileSafely(std::string_view path, const FontFileHeader& header,
+                         const uint8_t* cells) {
+  if (header.size > kFontDataCapacity) return false;
+  std::string image = EncodeFontHeader(header);
+  image.append(reinterpret_cast<const char*>(cells), header.size);
+  return ReplaceFileContents(path, image);
+}
+
 std::vector<DiskEntry> ListCurrentDirectory(std::string_view mask, bool directories) {
   std::vector<DiskEntry> entries;
   FileSearchRec search;

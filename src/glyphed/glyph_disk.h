@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "glyphed/font_file.h"
+
 // Reads at most `limit` bytes of a file; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadFileHead(std::string_view dos_path, std::size_t limit);
 // True when the name is an existing regular file.
@@ -16,6 +18,10 @@ bool RegularFileExists(std::string_view dos_path);
 // Writes `bytes` to a temporary file beside the target and renames it over the target
 // (keeping the old file's permission bits), so the old file stays whole when anything fails.
 bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes);
+// Writes a font: the header and the header's `size` cells, through ReplaceFileContents, so a
+// failed write never harms an existing file. True when the whole file was written and is in place.
+bool WriteFontFileSafely(std::string_view path, const FontFileHeader& header,
+                         const uint8_t* cells);
 
 // One entry of a directory listing.
 struct DiskEntry {
