@@ -1,5 +1,6 @@
 #include "filebase/file_base_steps.h"
 
+#include "foundation/dates.h"
 
 namespace {
 
@@ -7,7 +8,6 @@ void NoText(std::string_view) {}
 void NoBar(std::string_view, std::string_view, StatusWindow) {}
 void NoUpdate(uint32_t, uint32_t, StatusWindow) {}
 void Nothing() {}
-uint32_t NoStamp() { return 0; }
 
 bool No() { return false; }
 void NoSlot(int) {}
@@ -33,7 +33,7 @@ RunServices& RunCalls() {
       .update_progress_bar = NoUpdate,
       .show_free_memory = Nothing,
       .recheck_semaphores = Nothing,
-      .get_packed_now = NoStamp,
+      .get_packed_now = GetPackedNow,
   };
   return services;
 }

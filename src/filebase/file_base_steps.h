@@ -1,7 +1,8 @@
 // What the main run calls from other units: the foundation services it shows its progress
 // with, and the steps of the run that the list, rewrite, index, duplicate and control-file
 // units carry out. Every entry starts as a routine that does nothing (queries answer "none");
-// each unit puts its own routine in when it is built, and tests record the calls.
+// each unit puts its own routine in when it is built, and tests record the calls. The clock is
+// the real one from the start.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include "config/config_reader.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
-#include "foundation/config_level_display.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
 #include "foundation/keyboard.h"
@@ -21,9 +20,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
-#include "foundation/semaphores.h"
 #include "foundation/settings.h"
-#include "foundation/status_windows.h"
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "template/template_expansion.h"
@@ -42,31 +39,6 @@ int ShowExitBox(uint8_t scheme, std::string_view title, std::string_view text, B
   return ShowMessageBox(scheme, title, text, buttons == BoxButtons::kOk ? &OkButtons : nullptr, t);
 }
 
-// The progress bars: the left status window is slot 0, the right one slot 1.
-int SlotOf(StatusWindow window) { return window == StatusWindow::kLeft ? 0 : 1; }
-
-void StartRunProgress(std::string_view label, std::string_view title, StatusWindow window) {
-  StartProgressBar(label, title, SlotOf(window));
-}
-
-void UpdateRunProgress(uint32_t done, uint32_t total, StatusWindow window) {
-  UpdateProgressBar(done, total, SlotOf(window));
-}
-
-// The row of a configuration level: column 1 of the current row of the current window, the
-// text, and the rest of the row cleared.
-void ShowLevelRow(std::string_view text) {
-  MoveCursorTo(1, -1);
-  WriteWindowText(text, false);
-  ClearToLineEnd(GetCursorRow());
-}
-
-void StartLevelProgress(std::string_view percent_text, std::string_view title) {
-  StartProgressBar(percent_text, title, 0);
-}
-
-void UpdateLevelProgress(uint32_t done, uint32_t total) { UpdateProgressBar(done, total, 0); }
-
 }  // namespace
 
 void InstallTabulonHooks() {
@@ -81,16 +53,7 @@ void InstallTabulonHooks() {
   calls.close_monitor_pipe = CloseMonitorPipe;
   calls.show_message_box = ShowExitBox;
   calls.play_tone = PlayTone;
-  calls.delete_own_semaphores = DeleteOwnSemaphores;
   calls.restore_console = RestoreScreenAtExit;
-  RunServices& run = RunCalls();
-  run.write_main = WriteStdOut;
-  run.start_progress_bar = StartRunProgress;
-  run.update_progress_bar = UpdateRunProgress;
-  run.show_free_memory = ShowFreeMemory;
-  run.recheck_semaphores = RecheckSemaphores;
-  run.get_packed_now = GetPackedNow;
-  LevelDisplay() = {ShowLevelRow, StartLevelProgress, UpdateLevelProgress};
 }
 
 void OnHeapExhausted() {

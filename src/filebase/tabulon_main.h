@@ -11,9 +11,7 @@ struct HeapExhausted : std::bad_alloc {
   const char* what() const noexcept override { return "heap exhausted"; }
 };
 
-// Puts Tabulon's log writer, time conversion, disposal, error texts and exit step in place, and
-// connects the exit step, the main run and the configuration levels to the console, the status
-// windows, the semaphores and the clock.
+// Puts Tabulon's log writer, time conversion, disposal, error texts and exit step in place.
 void InstallTabulonHooks();
 
 // The out-of-memory hook, installed as the new-handler after the configuration is read:

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "config/area_records.h"
 #include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/program_hooks.h"
@@ -73,6 +74,7 @@ bool g_semaphore_during_run = false;
 // reading rows and the area rows reach the main window, the run has its start stamp, and the
 // semaphore file the run set is gone when it has ended.
 TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
+  FreeAreaRecords();  // nothing left from other tests of the same process
   TempDir dir;
   const std::string program = CopySample(dir);
   std::ofstream(dir.path() / "TABULON.CFG", std::ios::app) << "SEMAPHORE TABULON.SEM SET\r\n";
