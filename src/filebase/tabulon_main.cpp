@@ -57,10 +57,16 @@ void InstallTabulonHooks() {
 }
 
 void OnHeapExhausted() {
-  RunCalls().show_free_memory();
+  // The earlier handler goes back first: an allocation that fails while the hook itself runs
+  // (the free-memory figure is drawn with texts) must not enter the hook again, and neither
+  // must one during the exit step. Such a failure does not stop the hook's own ending.
+  std::set_new_handler(saved_new_handler);
+  try {
+    RunCalls().show_free_memory();
+  } catch (const std::bad_alloc&) {
+  }
   DisposeProgramLists();
   Run().current_line_no = 0;
-  std::set_new_handler(saved_new_handler);
   throw HeapExhausted();
 }
 
