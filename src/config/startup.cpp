@@ -184,6 +184,13 @@ void SetDirectories() {
       run.error_context_text = CutText(target);
       HaltRun(251);
     }
+    // A program started through a relative path: its directory, now the current one, is
+    // named absolutely, so names built on it stay right after the change of directory.
+    const char first = run.home_dir.front();
+    if (first != '\\' && first != '/' && !HasDriveSpec(run.home_dir)) {
+      run.home_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+      if (run.home_dir.empty() || run.home_dir.back() != '/') run.home_dir += '\\';
+    }
   } else {
     run.home_dir = run.start_dir;
     if (run.home_dir.empty() || (run.home_dir.back() != '\\' && run.home_dir.back() != '/'))
