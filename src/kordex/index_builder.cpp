@@ -24,6 +24,7 @@
 #include "kordex/list_block_reader.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_wildcard.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -317,6 +318,14 @@ void SelectIfOpen(int window) {
   if (window >= 0) SelectWindow(window);
 }
 
+// A number between two highlight toggles.
+std::string Highlighted(uint32_t n) {
+  std::string text(1, '~');
+  text += std::to_string(n);
+  text += '~';
+  return text;
+}
+
 void ShowStatisticsCounts() {
   const KordexState& k = Kordex();
   if (k.statistics_window < 0) return;
@@ -326,9 +335,9 @@ void ShowStatisticsCounts() {
   ClearWindow();
   WriteAt(1, 0, "\x03" + std::string(30, '\xCD'));
   WriteAt(3, 1, "Areas:");
-  WriteAt(9, 1, "~" + std::to_string(c.areas_processed) + "~");
+  WriteAt(9, 1, Highlighted(c.areas_processed));
   WriteAt(22, 1, "Files:");
-  WriteAt(28, 1, "~" + std::to_string(c.total_entries) + "~");
+  WriteAt(28, 1, Highlighted(c.total_entries));
   SelectIfOpen(previous);
 }
 
@@ -427,7 +436,9 @@ uint32_t ProcessIndexArea(const IndexAreaRec& area) {
   ListBlockReader reader;
   if (reader.Open(list)) {
     if (!area.datelist) ScanDownloadDirectory(area.download_dir, Cfg().creation_date_flag, g_dir);
-    StartProgressBar("", "RD", kProgressSlot);
+    // The bar's restart pauses a moment; with no terminal nothing is drawn, and 2,000 areas
+    // would spend seconds in it.
+    if (!TerminalHeadless()) StartProgressBar("", "RD", kProgressSlot);
     ReadListLines(r, reader);
     reader.Close();
     LogLine('%', std::to_string(r.added) + " files scanned and sorted");
@@ -437,7 +448,7 @@ uint32_t ProcessIndexArea(const IndexAreaRec& area) {
     c.total_entries += r.added;
     UpdateProgressBar(c.areas_processed, c.areas_counted, kStatisticsSlot);
   }
-  WriteStdOut("\r\x12~" + std::to_string(r.added) + "~");
+  WriteStdOut("\r\x12" + Highlighted(r.added));
   WriteLnStdOut();
   if (r.added == 0) LogLine('*', "Empty area (" + r.full_name + ")");
   return r.added;
