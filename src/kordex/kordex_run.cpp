@@ -54,7 +54,18 @@ const char kHelpText[] =
     "  ~-B~                     ignore Tabulon busy semaphore\r\n"
     "  ~-?~                     this help";
 
+constexpr char kLogClassBanner = '\xFE';
+
 std::new_handler g_saved_new_handler = nullptr;
+
+// One step of the exit; a failure (also a further ending) is ignored so the others still run.
+template <class Step>
+void Guarded(Step&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
 
 [[noreturn]] void OnKordexHeapExhausted() {
   FreeIndexListsOnce();
@@ -174,8 +185,6 @@ void ClaimKordexBusyFile() {
   }
 }
 
-void DeleteOwnSemaphoresUnlessIgnored() { DeleteOwnSemaphores(); }
-
 }  // namespace
 
 void InstallKordexHooks() {
@@ -189,7 +198,7 @@ void InstallKordexHooks() {
   calls.close_log_file = CloseKordexLogFile;
   calls.show_message_box = ShowBoxInt;
   calls.play_tone = PlayTone;
-  calls.delete_own_semaphores = DeleteOwnSemaphoresUnlessIgnored;
+  calls.delete_own_semaphores = DeleteOwnSemaphores;
   calls.restore_console = RestoreScreenAtExit;
 }
 
@@ -225,17 +234,49 @@ void GetKordexErrorText(int code, std::string& text) {
 }
 
 int HandleKordexExit(const RunHalt& halt) {
-  // The shared exit step does what Kordex's does through the hooks set above (its log, its
-  // error texts, FreeIndexListsOnce, its semaphores); the index lists are freed once more at
-  // the end, which does nothing after the first time.
-  int status = HandleProgramExit(halt);
-  FreeIndexListsOnce();
-  return status;
+  RunState& run = Run();
+  const int low = halt.code & 0xFF;
+  std::string box;
+  if (halt.runtime_error) {
+    const std::string line = "Runtime Error " + std::to_string(halt.code) + " at Addr " + halt.address;
+    const std::string text = ErrorTextOf(halt.code);
+    Guarded([&] { LogLine(kLogClassBanner, line); });
+    Guarded([&] { LogLine('!', text); });
+    Guarded(DeleteOwnSemaphores);
+    Guarded(ErrorBeep);
+    box = "\x03" + line + "\r\n\x03" + text;
+    run.current_line_no = 0;
+  } else if (low == 0 || low == 255) {
+    return CleanUpKordexAndHalt(halt.code);
+  } else if (halt.code == 253) {
+    Guarded([] { LogLine('!', "User break"); });
+    return CleanUpKordexAndHalt(halt.code);
+  } else {
+    const std::string text = ErrorTextOf(halt.code);
+    const std::string line_no = std::to_string(run.current_line_no);
+    Guarded([&] { LogLine('!', text); });
+    if (run.current_line_no != 0)
+      Guarded([&] { LogLine('=', "\xC0\xC4[" + line_no + "] " + run.error_context_text); });
+    Guarded(DeleteOwnSemaphores);
+    Guarded(FreeIndexListsOnce);
+    Guarded(ErrorBeep);
+    box = "\x03" + text;
+    if (run.current_line_no != 0) box += "\r\n~ [" + line_no + "] " + run.error_context_text;
+  }
+  Guarded([&] {
+    if (Cfg().wait_if_error)
+      ShowMessageBox(8, "Error", box, &OkButtons, 0);
+    else
+      ShowMessageBox(8, "Error", box, nullptr, 5000);
+  });
+  return CleanUpKordexAndHalt(halt.code);
 }
 
 int CleanUpKordexAndHalt(int code) {
+  // The busy file (unless foreign), the log with its end line and the monitor pipe, own
+  // semaphores and the start directory: the shared last steps through Kordex's services.
   int status = CleanUpAndHalt(code);
-  FreeIndexListsOnce();
+  Guarded(FreeIndexListsOnce);
   return status;
 }
 
