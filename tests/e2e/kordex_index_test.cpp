@@ -271,7 +271,8 @@ TEST(KordexIndexTest, ConfigurationConditionsAndSemaphores) {
              "ENDIF\r\n"
              "SEMAPHORE BBS.SEM BOTH 2\r\n"
              "INCLUDE MORE.CFG\r\n");
-  inst.Write("MORE.CFG", "FILELIST X\r\n  WHATEVER\r\nEND\r\nNOTREAD 1\r\n");
+  // END alone inside a Tabulon block ends the file: the LOGFILE after it is never read.
+  inst.Write("MORE.CFG", "FILELIST X\r\n  WHATEVER\r\nEND\r\nLOGFILE OTHER.LOG\r\n");
   inst.Write("AREAS.BBS", "% none\r\n");
   RunResult r = inst.Run("kordex", {"-D"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -279,6 +280,14 @@ TEST(KordexIndexTest, ConfigurationConditionsAndSemaphores) {
   // The semaphore this run created is gone at its end.
   EXPECT_FALSE(inst.Exists("BBS.SEM"));
   EXPECT_NE(inst.Read("KORDEX.LOG").find("End (Exitcode 0)"), std::string::npos);
+  EXPECT_FALSE(inst.Exists("OTHER.LOG"));
+
+  // With -B a CHECK semaphore that exists does not make Kordex wait.
+  inst.Write("MORE.CFG", "SEMAPHORE HELD.SEM CHECK\r\n");
+  inst.Write("HELD.SEM", "");
+  r = inst.Run("kordex", {"-B"}, {}, 20);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(inst.Exists("HELD.SEM"));
 
   inst.Write("MORE.CFG", "SEMAPHORE X.SEM WAIT\r\n");
   r = inst.Run("kordex", {});
