@@ -63,6 +63,7 @@ bool g_thread_stop = false;
 KeyDecoder g_decoder;
 Clock::time_point g_last_byte;
 std::deque<InputEvent> g_script;
+void (*g_script_tap)() = nullptr;
 
 void WriteAll(const char* data, size_t len) {
   if (g_output_dead) return;
@@ -101,7 +102,7 @@ void DrawNow(bool only_when_due) {
   if (only_when_due && Clock::now() - g_last_draw < std::chrono::milliseconds(kRefreshMs))
     return;
   bool full = g_full_redraw.exchange(false);
-  if (!full && Screen().generation == g_drawn_generation) return;
+  if (!full && ScreenGeneration() == g_drawn_generation) return;
   static ScreenModel now;  // 8 KB: kept off the stack
   ScreenSnapshot(now);
   if (full) g_render.valid = false;
@@ -163,6 +164,25 @@ void ContHandler(int) {
   g_full_redraw = true;
 }
 
+// A stop request (kill -TSTP; the Ctrl-Z key itself is switched off): give the terminal back
+// while stopped, take it again when continued.
+void TstpHandler(int) {
+  bool mine = g_active && !g_suspended;
+  if (mine) {
+    ssize_t ignored = write(STDOUT_FILENO, kLeaveSeq, sizeof kLeaveSeq - 1);
+    (void)ignored;
+    if (g_have_termios) tcsetattr(g_in_fd, TCSANOW, &g_saved_termios);
+  }
+  raise(SIGSTOP);
+  if (mine) {
+    ApplyRawMode();
+    ssize_t ignored = write(STDOUT_FILENO, kEnterSeq, sizeof kEnterSeq - 1);
+    if (g_mouse_on) ignored = write(STDOUT_FILENO, kMouseOnSeq, sizeof kMouseOnSeq - 1);
+    (void)ignored;
+  }
+  g_full_redraw = true;
+}
+
 void InstallTerminalSignals() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -174,6 +194,8 @@ void InstallTerminalSignals() {
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = ContHandler;
   sigaction(SIGCONT, &sa, nullptr);
+  sa.sa_handler = TstpHandler;
+  sigaction(SIGTSTP, &sa, nullptr);
 }
 
 void StopAtExit() { TerminalStop(); }
@@ -333,6 +355,7 @@ InputEvent ReadInputEvent(int timeout_ms) {
   if (!g_script.empty()) {
     InputEvent ev = g_script.front();
     g_script.pop_front();
+    if (g_script_tap) g_script_tap();
     return ev;
   }
   InputEvent ev;
@@ -380,3 +403,5 @@ void PushScriptedKeys(const std::vector<uint16_t>& keys) {
 }
 
 void ClearScriptedInput() { g_script.clear(); }
+
+void SetScriptTap(void (*tap)()) { g_script_tap = tap; }
