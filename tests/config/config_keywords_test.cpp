@@ -4,6 +4,9 @@
 
 #include "config/config_test_util.h"
 #include "foundation/files.h"
+#include "foundation/log_file.h"
+#include "foundation/monitor_pipe.h"
+#include "foundation/program_hooks.h"
 #include "test_util.h"
 
 namespace {
@@ -94,6 +97,8 @@ TEST(ConfigKeywordsTest, ArgumentErrors) {
       {"IF %TBN_UNDEFINED_VARIABLE% X", 243},
       {"IF DRIVESPACE() 5", 254},
       {"LOGFILE", 54},
+      {"MAXFILEHANDLES 100", 0},
+      {"MAXFILEHANDLES 2000000000", 149},
   };
   for (const CodeCase& c : cases) {
     FreshConfiguration();
@@ -263,6 +268,35 @@ TEST(ConfigKeywordsTest, DupeCheckCreatesTheWorkFileOnlyWithTheOption) {
   EXPECT_EQ(Cfg().dupe_check_mode, 3);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "TABULON.DUP"));
   EXPECT_TRUE(DupeWorkFile().IsOpen());
+}
+
+TEST(ConfigKeywordsTest, ASecondLogFileClosesTheFirst) {
+  TempDir dir;
+  FreshConfiguration();
+  Hooks().write_log_line = WriteLogLine;
+  Cfg().begin_line = "Begin";
+  ASSERT_EQ(LineCode("LOGFILE FIRST.LOG"), 0);
+  ASSERT_EQ(LineCode("LOGFILE SECOND.LOG +"), 0);
+  EXPECT_EQ(Cfg().log_classes, "+!\xFE+");
+  std::string first = ReadFileBytes(dir.path() / "FIRST.LOG");
+  std::string second = ReadFileBytes(dir.path() / "SECOND.LOG");
+  EXPECT_NE(first.find("Begin"), std::string::npos);
+  EXPECT_EQ(first.find("End (Exitcode"), std::string::npos);
+  EXPECT_NE(second.find("Begin"), std::string::npos);
+  CloseLogFile(-1);
+}
+
+TEST(ConfigKeywordsTest, ASecondSnoopReplacesThePipe) {
+  TempDir dir;
+  FreshConfiguration();
+  MonitorPipe().poll_delay_ms = 0;
+  ASSERT_EQ(LineCode("SNOOP First.Pipe"), 0);
+  EXPECT_EQ(Cfg().snoop_pipe_name, "First.Pipe");
+  EXPECT_TRUE(MonitorPipe().open);
+  ASSERT_EQ(LineCode("SNOOP SECOND.PIPE"), 0);
+  EXPECT_TRUE(MonitorPipe().open);
+  EXPECT_NE(MonitorPipe().path.find("SECOND.PIPE"), std::string::npos);
+  CloseMonitorPipe();
 }
 
 }  // namespace

@@ -176,14 +176,14 @@ class ConfigFilesTest : public ::testing::Test {
   TempDir dir_;
 };
 
-const char kComplete[] = "MAXAREAFILE AREAS.BBS\nFILELIST X.TXT\nEND FILELIST\n";
+const char kComplete[] = "MAXAREAFILE AREAS.BBS\nFILELIST X.TXT ALL\nEND FILELIST\n";
 
 TEST_F(ConfigFilesTest, LineBreaksTabsAndComments) {
   for (const char* eol : {"\r\n", "\r", "\n"}) {
     SetUp();
     std::string text = std::string("; comment") + eol + "\tDEFINE  A\t\"x;y\" ; tail" + eol +
                        eol + "DEFINE B 1" + eol + "MAXAREAFILE AREAS.BBS" + eol +
-                       "FILELIST X.TXT" + eol + "END FILELIST";
+                       "FILELIST X.TXT ALL" + eol + "END FILELIST";
     Write("MAIN.CFG", text);
     ASSERT_EQ(Read(), 0) << "eol " << int(eol[0]);
     ASSERT_NE(FindDefine("A"), nullptr);
@@ -236,7 +236,7 @@ TEST_F(ConfigFilesTest, EndOfReadingChecks) {
   Write("MAIN.CFG", "MAXAREAFILE AREAS.BBS\n");
   EXPECT_EQ(Read(), 246);
   SetUp();
-  Write("MAIN.CFG", "FILELIST X.TXT\nEND FILELIST\n");
+  Write("MAIN.CFG", "FILELIST X.TXT ALL\nEND FILELIST\n");
   EXPECT_EQ(Read(), 247);
   SetUp();
   Write("MAIN.CFG", std::string("KTXCONTROLDIR .\n") + kComplete);
