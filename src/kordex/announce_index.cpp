@@ -87,20 +87,13 @@ bool AnnounceIndexList::Add(const AnnounceIndexRec& rec, bool drop_exact_duplica
   return true;
 }
 
-std::vector<AnnounceIndexRec> AnnounceIndexList::Sorted() const {
-  std::vector<const Entry*> order;
-  order.reserve(entries_.size());
-  for (const Entry& e : entries_) order.push_back(&e);
-  std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
-    int c = CompareEntryNames(a->rec, b->rec);
-    if (c != 0) return c < 0;
-    return a->tie < b->tie;
-  });
-  std::vector<AnnounceIndexRec> out;
-  out.reserve(order.size());
-  for (const Entry* e : order) out.push_back(e->rec);
-  return out;
+bool AnnounceIndexList::EntryBefore(const Entry& a, const Entry& b) {
+  int c = CompareEntryNames(a.rec, b.rec);
+  if (c != 0) return c < 0;
+  return a.tie < b.tie;
 }
+
+void AnnounceIndexList::Sort() { std::sort(entries_.begin(), entries_.end(), EntryBefore); }
 
 void AnnounceIndexList::Clear() {
   std::vector<Entry>().swap(entries_);
@@ -129,15 +122,16 @@ int IndexFileWriter::Create(const std::string& path) {
   return 0;
 }
 
-int IndexFileWriter::Write(const std::vector<AnnounceIndexRec>& recs,
+int IndexFileWriter::Write(const AnnounceIndexList& list,
                            void (*progress)(uint32_t done, uint32_t total)) {
   std::vector<uint8_t> block;
-  const uint32_t total = static_cast<uint32_t>(recs.size());
-  for (std::size_t at = 0; at < recs.size(); at += kRecordsPerWrite) {
-    std::size_t n = std::min(kRecordsPerWrite, recs.size() - at);
+  const std::size_t count = list.Count();
+  const uint32_t total = static_cast<uint32_t>(count);
+  for (std::size_t at = 0; at < count; at += kRecordsPerWrite) {
+    std::size_t n = std::min(kRecordsPerWrite, count - at);
     block.resize(n * kIndexRecordSize);
     for (std::size_t i = 0; i < n; ++i)
-      std::memcpy(&block[i * kIndexRecordSize], recs[at + i].bytes.data(), kIndexRecordSize);
+      std::memcpy(&block[i * kIndexRecordSize], list.At(at + i).bytes.data(), kIndexRecordSize);
     int written = WriteFileBlock(file_, block.data(), static_cast<uint16_t>(block.size()));
     if (written < 0) return written;
     if (static_cast<std::size_t>(written) != block.size()) return -kDosDiskFull;

@@ -45,8 +45,9 @@ class AnnounceIndexList {
   // before is refused (false).
   bool Add(const AnnounceIndexRec& rec, bool drop_exact_duplicates);
   std::size_t Count() const { return entries_.size(); }
-  // The records in index order.
-  std::vector<AnnounceIndexRec> Sorted() const;
+  // Puts the records in index order in place; At(i) then gives them in that order.
+  void Sort();
+  const AnnounceIndexRec& At(std::size_t i) const { return entries_[i].rec; }
   void Clear();
 
  private:
@@ -54,6 +55,7 @@ class AnnounceIndexList {
     AnnounceIndexRec rec;
     int64_t tie;  // order among equal names: negative for the ones put in front
   };
+  static bool EntryBefore(const Entry& a, const Entry& b);
   struct RecHash {
     std::size_t operator()(const AnnounceIndexRec& r) const;
   };
@@ -77,9 +79,9 @@ class IndexFileWriter {
   ~IndexFileWriter();
   // Creates the temporary file; 0 or minus a DOS error code.
   int Create(const std::string& path);
-  // Writes the records, 16 bytes each, in order; 0 or minus a DOS error code (a short write
-  // counts as a full disk).
-  int Write(const std::vector<AnnounceIndexRec>& recs,
+  // Writes the records of the list, 16 bytes each, in the list's order; 0 or minus a DOS
+  // error code (a short write counts as a full disk).
+  int Write(const AnnounceIndexList& list,
             void (*progress)(uint32_t done, uint32_t total) = nullptr);
   // Closes the temporary file (0 or minus the error) ...
   int Close();

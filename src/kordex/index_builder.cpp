@@ -354,8 +354,8 @@ void WriteIndex() {
   LogLine('&', "Write " + std::to_string(c.total_entries) + " sorted entrys to index");
   WriteStdOut("\r\n\x7F Writing index: \x7F" + path);
   StartProgressBar("", "WR", kProgressSlot);
-  std::vector<AnnounceIndexRec> records = IndexList().Sorted();
-  if (writer.Write(records, ShowIndexProgress) < 0 || writer.Close() < 0) {
+  IndexList().Sort();
+  if (writer.Write(IndexList(), ShowIndexProgress) < 0 || writer.Close() < 0) {
     Run().error_context_text = path;
     HaltRun(101);
   }

@@ -81,10 +81,10 @@ TEST(AnnounceIndexTest, OrderAmongEqualNamesMatchesTheLinkedList) {
       AnnounceIndexList list;
       for (const AnnounceIndexRec& rec : input) list.Add(rec, dupe);
       std::vector<AnnounceIndexRec> want = LinkedListOrder(input, dupe);
-      std::vector<AnnounceIndexRec> got = list.Sorted();
-      ASSERT_EQ(got.size(), want.size());
-      for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_TRUE(EntriesEqual(got[i], want[i])) << "round " << round << " at " << i;
+      list.Sort();
+      ASSERT_EQ(list.Count(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i)
+        ASSERT_TRUE(EntriesEqual(list.At(i), want[i])) << "round " << round << " at " << i;
     }
   }
 }
@@ -96,14 +96,18 @@ TEST(AnnounceIndexTest, EqualHeadGoesInFrontLaterEqualsBehind) {
   list.Add(MakeIndexRec("A", 3), false);
   list.Add(MakeIndexRec("B", 4), false);  // not at the head: behind the other Bs
   std::vector<uint32_t> times;
-  for (const AnnounceIndexRec& r : list.Sorted()) times.push_back(IndexRecTime(r));
+  list.Sort();
+  for (std::size_t i = 0; i < list.Count(); ++i) times.push_back(IndexRecTime(list.At(i)));
   EXPECT_EQ(times, (std::vector<uint32_t>{3, 2, 1, 4}));
 }
 
 TEST(AnnounceIndexTest, WriterReplacesTheIndexOnlyOnCommit) {
   TempDir dir;
   WriteFileBytes(dir.path() / "TBNANNO.IDX", "old index");
-  std::vector<AnnounceIndexRec> recs = {MakeIndexRec("A.ZIP", 1), MakeIndexRec("B.ZIP", 2)};
+  AnnounceIndexList recs;
+  recs.Add(MakeIndexRec("B.ZIP", 2), false);
+  recs.Add(MakeIndexRec("A.ZIP", 1), false);
+  recs.Sort();
   {
     IndexFileWriter writer;
     ASSERT_EQ(writer.Create("TBNANNO.IDX"), 0);
