@@ -40,8 +40,18 @@ echo "== generating $AREAS areas / $FILES files (seed $SEED) in $BASE"
 python3 "$ROOT/bench/gen_filebase.py" --out "$BASE" --areas "$AREAS" --files "$FILES" --seed "$SEED"
 ln -s "$BUILD/kordex" "$BASE/kordex"
 
-# Runs a command with the measurement of time and peak memory; prints "seconds maxrss_kb".
+# Runs a command with the measurement of time and peak memory; prints "seconds maxrss_kb rc".
+# GNU time measures the program alone; the Python fallback forks itself first, which adds the
+# interpreter's size to the peak memory it reports.
 measure() {
+  if [ -x /usr/bin/time ]; then
+    out=$(mktemp)
+    rc=0
+    /usr/bin/time -f "%e %M" -o "$out" "$@" </dev/null >/dev/null || rc=$?
+    echo "$(tail -n 1 "$out") $rc"
+    rm -f "$out"
+    return
+  fi
   python3 - "$@" <<'PY'
 import resource, subprocess, sys, time
 start = time.monotonic()
