@@ -96,7 +96,7 @@ bool AnnounceIndexList::EntryBefore(const Entry& a, const Entry& b) {
 void AnnounceIndexList::Sort() { std::sort(entries_.begin(), entries_.end(), EntryBefore); }
 
 void AnnounceIndexList::Clear() {
-  std::vector<Entry>().swap(entries_);
+  std::deque<Entry>().swap(entries_);
   seen_ = {};
   smallest_ = {};
   sequence_ = 0;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -64,7 +65,8 @@ class AnnounceIndexList {
       return EntriesEqual(a, b);
     }
   };
-  std::vector<Entry> entries_;
+  // A deque grows without copying: no moment with the records twice in memory.
+  std::deque<Entry> entries_;
   std::unordered_set<AnnounceIndexRec, RecHash, RecEq> seen_;
   AnnounceIndexRec smallest_{};
   int64_t sequence_ = 0;
