@@ -61,6 +61,9 @@ void MakeFileBase(const Installation& inst) {
              "  DOWNLOAD FILES\\OLD\r\n"
              "  TYPE DATELIST\r\n"
              "END AREA\r\n"
+             "AREA NOLIST\r\n"
+             "  DOWNLOAD FILES\\NOLIST\r\n"
+             "END AREA\r\n"
              "FILEDIVISIONEND\r\n");
   for (const char* f : {"README.TXT", "ABC.ARJ", "README", "AB.ZIP", "LONGNAME.ZIP", "X.TXT"})
     AddFile(inst, std::string("FILES/MAIN/") + f);
@@ -115,6 +118,7 @@ TEST(KordexIndexTest, FileBaseGivesTheRecordsInOrder) {
            " KRDX Processing area DIV.PICS",
            " KRDX 3 files scanned and sorted",
            " KRDX Write 10 sorted entrys to index",
+           " KRDX Empty area (DIV.NOLIST)",
            " KRDX End (Exitcode 0)",
        })
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
@@ -189,6 +193,18 @@ TEST(KordexIndexTest, AreaFileErrorsKeepTheOldIndex) {
     EXPECT_EQ(inst.Read("TBNANNO.IDX"), Rec("OLD.ZIP", 1)) << c.areas;
     EXPECT_EQ(r.out.find("Successful completed."), std::string::npos);
   }
+}
+
+TEST(KordexIndexTest, IncludedAreaFileLinesCountOn) {
+  Installation inst({"kordex"});
+  inst.Write("TABULON.CFG", "LOGFILE KORDEX.LOG\r\nMAXAREAFILE AREAS.BBS\r\n");
+  inst.Write("AREAS.BBS", "% the areas\r\nINCLUDE MORE.BBS\r\n");
+  inst.Write("MORE.BBS", "AREA A\r\nEND WHAT\r\n");
+  RunResult r = inst.Run("kordex", {});
+  EXPECT_EQ(r.exit_code, 249);
+  std::string log = inst.Read("KORDEX.LOG");
+  EXPECT_NE(log.find("Not supported keyword"), std::string::npos) << log;
+  EXPECT_NE(log.find("\xC0\xC4[4] END WHAT"), std::string::npos) << log;
 }
 
 TEST(KordexIndexTest, IndexThatCannotBeReplacedEndsWithAnError) {
