@@ -168,7 +168,31 @@ void ReadOption(const std::string& raw) {
   ShowHelpAndExit(CutText("Illegal parameter " + arg));
 }
 
-void SetDirectories() {
+
+void ClaimBusy() {
+  switch (ClaimBusyFile(Run().home_dir + "TABULON.BSY", Cfg().start_unix_time)) {
+    case BusyClaim::kOurs:
+      Run().busy_file_not_ours = false;
+      return;
+    case BusyClaim::kAnotherRun:
+      HaltRun(238);
+    case BusyClaim::kCannotCreate:
+      HaltRun(237);
+  }
+}
+
+void NameConfigFile() {
+  Settings& cfg = Cfg();
+  if (cfg.config_file_path.empty())
+    cfg.config_file_path = CutText(UpperCaseStr(Run().home_dir + "TABULON.CFG"));
+  std::string dir, name, ext;
+  SplitFileName(cfg.config_file_path, dir, name, ext);
+  cfg.announce_index_path = CutText(dir + cfg.announce_index_path);
+}
+
+}  // namespace
+
+void SetProgramDirectories() {
   RunState& run = Run();
   std::string dir, name, ext;
   SplitFileName(UpperCaseStr(GetRawArgument(0)), dir, name, ext);
@@ -198,29 +222,6 @@ void SetDirectories() {
   }
   run.home_dir = CutText(UpperCaseStr(run.home_dir));
 }
-
-void ClaimBusy() {
-  switch (ClaimBusyFile(Run().home_dir + "TABULON.BSY", Cfg().start_unix_time)) {
-    case BusyClaim::kOurs:
-      Run().busy_file_not_ours = false;
-      return;
-    case BusyClaim::kAnotherRun:
-      HaltRun(238);
-    case BusyClaim::kCannotCreate:
-      HaltRun(237);
-  }
-}
-
-void NameConfigFile() {
-  Settings& cfg = Cfg();
-  if (cfg.config_file_path.empty())
-    cfg.config_file_path = CutText(UpperCaseStr(Run().home_dir + "TABULON.CFG"));
-  std::string dir, name, ext;
-  SplitFileName(cfg.config_file_path, dir, name, ext);
-  cfg.announce_index_path = CutText(dir + cfg.announce_index_path);
-}
-
-}  // namespace
 
 StartWindows& StartupWindows() {
   static StartWindows windows;
@@ -259,7 +260,7 @@ void StartUp() {
 
   DateTimeRec build{kBuildYear, kBuildMonth, kBuildDay, 0, 0, 0};
   if (DateTimeToUnixTime(build) > cfg.start_unix_time) HaltRun(239);
-  SetDirectories();
+  SetProgramDirectories();
   ClaimBusy();
   NameConfigFile();
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 
+#include "config/startup.h"
 #include "config/config_state.h"
 #include "foundation/busy_file.h"
 #include "foundation/config_level_display.h"
@@ -125,29 +126,6 @@ void OpenKordexWindows() {
   LevelDisplay().show_row = ShowLevelRow;
   LevelDisplay().start_progress = StartLevelProgress;
   LevelDisplay().update_progress = UpdateLevelProgress;
-}
-
-void SetKordexDirectories() {
-  RunState& run = Run();
-  std::string dir, name, ext;
-  SplitFileName(UpperCaseStr(GetRawArgument(0)), dir, name, ext);
-  run.home_dir = CutText(dir);
-  char cwd[4096];
-  run.start_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
-  if (!run.home_dir.empty()) {
-    std::string target = run.home_dir.substr(0, run.home_dir.size() - 1);
-    std::string host = HostPathOf(target.empty() ? run.home_dir : target);
-    if (target.empty() || host.empty() || chdir(host.c_str()) != 0) {
-      // A program in the root directory names no directory to change to.
-      run.error_context_text = CutText(target);
-      HaltRun(251);
-    }
-  } else {
-    run.home_dir = run.start_dir;
-    if (run.home_dir.empty() || (run.home_dir.back() != '\\' && run.home_dir.back() != '/'))
-      run.home_dir += '\\';
-    run.home_dir = CutText(UpperCaseStr(run.home_dir));
-  }
 }
 
 void ReadKordexOption(const std::string& raw) {
@@ -296,7 +274,7 @@ void PrepareKordexRun() {
   cfg.begin_line = k.begin_text;
 
   OpenKordexWindows();
-  SetKordexDirectories();
+  SetProgramDirectories();
   cfg.config_file_path = CutText(run.home_dir + "TABULON.CFG");
   for (int n = CountRawArguments(); n >= 1; --n) ReadKordexOption(GetRawArgument(n));
   std::string dir, name, ext;
