@@ -99,7 +99,10 @@ void AreaLine(AreaPass& p, const std::string& word, const std::string& line, int
   if (!p.second) return;
   IndexAreaRec& a = p.area;
   if (word == "DOWNLOAD") {
-    a.download_dir = UpperDirValue(CutDirWord(line, pos));
+    int probe = pos;
+    // No directory given: the area is left out, as Tabulon leaves it out.
+    a.download_dir = CutWord(line, probe).empty() ? std::string()
+                                                  : UpperDirValue(CutDirWord(line, pos));
   } else if (word == "FILELIST") {
     std::string value = CutWordUpper(line, pos);
     a.file_list = value.empty() ? std::string() : UpperDirValue(value);
@@ -427,6 +430,11 @@ int ParseDatelistDate(std::string_view line, uint32_t& time) {
 
 uint32_t ProcessIndexArea(const IndexAreaRec& area) {
   AreaReading r{area, area.division_path + area.name, 0};
+  if (area.download_dir.empty()) {
+    // Its list and files would otherwise be looked for in the program's own directory.
+    LogLine('*', "Area " + r.full_name + " has no DOWNLOAD directory, skipped");
+    return 0;
+  }
   const std::string list = area.file_list.empty() ? area.download_dir + "FILES.BBS" : area.file_list;
   WriteStdOut(ProcessingLine(r, list));
   LogLine('%', "Processing area " + r.full_name);

@@ -171,6 +171,20 @@ TEST(KordexIndexTest, AreaFileWithOnlyCommentsGivesAnEmptyIndex) {
   EXPECT_EQ(inst.Read("TBNANNO.IDX"), "");
 }
 
+TEST(KordexIndexTest, AreaWithoutDownloadIsSkipped) {
+  // Its list would otherwise be read from the program's own directory.
+  Installation inst({"kordex"});
+  inst.Write("TABULON.CFG", "LOGFILE KORDEX.LOG\r\nMAXAREAFILE AREAS.BBS\r\n");
+  inst.Write("AREAS.BBS", "FILEAREA NODIR\r\n  DOWNLOAD\r\nEND FILEAREA\r\n");
+  AddFile(inst, "HERE.ZIP");
+  inst.Write("FILES.BBS", "HERE.ZIP  a file of the program's directory\r\n");
+  RunResult r = inst.Run("kordex", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(inst.Read("TBNANNO.IDX"), "");
+  EXPECT_NE(inst.Read("KORDEX.LOG").find("Area NODIR has no DOWNLOAD directory, skipped"),
+            std::string::npos);
+}
+
 TEST(KordexIndexTest, AreaFileErrorsKeepTheOldIndex) {
   struct Case {
     const char* areas;
