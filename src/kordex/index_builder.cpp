@@ -24,7 +24,6 @@
 #include "kordex/list_block_reader.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_wildcard.h"
-#include "platform/terminal.h"
 
 namespace {
 
@@ -444,9 +443,7 @@ uint32_t ProcessIndexArea(const IndexAreaRec& area) {
   ListBlockReader reader;
   if (reader.Open(list)) {
     if (!area.datelist) ScanDownloadDirectory(area.download_dir, Cfg().creation_date_flag, g_dir);
-    // The bar's restart pauses a moment; with no terminal nothing is drawn, and 2,000 areas
-    // would spend seconds in it.
-    if (!TerminalHeadless()) StartProgressBar("", "RD", kProgressSlot);
+    StartProgressBar("", "RD", kProgressSlot);
     ReadListLines(r, reader);
     reader.Close();
     LogLine('%', std::to_string(r.added) + " files scanned and sorted");
