@@ -1,5 +1,304 @@
 #include "config/area_file.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/dotted_compare.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "foundation/text_search.h"
+#include "foundation/text_words.h"
+#include "foundation/config_level_display.h"
+#include "foundation/config_levels.h"
+#include "foundation/line_reader.h"
+
+namespace {
+
+const std::string kAreaFileCaption = std::string(" \x7F") + "Reading areafile: ";
+// Comment characters of the area file: '%' is looked for first, then ';'.
+constexpr uint16_t kAreaFileComments = '%' | (';' << 8);
+
+// The next line of the innermost file; false at its end.
+bool ReadAreaFileLine(std::string& line) {
+  ConfigLevelRec& level = TopConfigLevel();
+  uint32_t offset = 0;
+  if (ReadCleanLine(line, kAreaFileComments, offset, Run().current_line_no) != 0) return false;
+  level.read_position = offset;
+  if (LevelDisplay().update_progress)
+    LevelDisplay().update_progress(level.read_position, static_cast<uint32_t>(level.file_size));
+  return true;
+}
+
+// Closes the innermost file; false when it was the area file itself.
+bool CloseAreaFileLevel() {
+  CloseConfigLevel(kAreaFileCaption);
+  return ConfigLevels().depth > 0;
+}
+
+// Sorted views of the lists while the area file is read: they give the place of a new record
+// by binary search instead of a walk over the list.
+struct SortIndex {
+  std::unordered_map<std::string, DivisionRec*> division_by_tag;
+  std::vector<DivisionRec*> divisions;                             // in list order
+  std::unordered_map<DivisionRec*, std::vector<AreaRec*>> areas;  // in list order
+  DivisionRec* last_division = nullptr;
+};
+
+SortIndex& Index() {
+  static SortIndex index;
+  return index;
+}
+
+bool SortsAreas() { return Cfg().sort_area_file_mode == 1 || Cfg().sort_area_file_mode == 3; }
+bool SortsDivisions() {
+  return Cfg().sort_area_file_mode == 2 || Cfg().sort_area_file_mode == 3;
+}
+
+// The position behind the last element whose tag compares lower than or equal to `tag`.
+template <typename Rec>
+std::size_t InsertPlace(const std::vector<Rec*>& order, const std::string& tag) {
+  auto it = std::upper_bound(order.begin(), order.end(), tag, [](const std::string& t, Rec* r) {
+    return CompareDotted(t, r->tag) < 0;
+  });
+  return static_cast<std::size_t>(it - order.begin());
+}
+
+// Links `rec` into the chain at `head` and into `order`: at `place` when sorting, else last.
+template <typename Rec>
+void LinkRecord(Rec*& head, std::vector<Rec*>& order, Rec* rec, bool sorted) {
+  std::size_t place = sorted ? InsertPlace(order, rec->tag) : order.size();
+  if (place == 0) {
+    rec->next = head;
+    head = rec;
+  } else {
+    Rec* prev = order[place - 1];
+    rec->next = prev->next;
+    prev->next = rec;
+  }
+  order.insert(order.begin() + static_cast<std::ptrdiff_t>(place), rec);
+}
+
+// The access word: before a '/' the level, after it the flags (unchanged without a '/').
+void SetAccess(std::string_view word, std::string& access, std::string& second_access) {
+  std::size_t slash = word.find('/');
+  if (slash == std::string_view::npos) {
+    access = std::string(word);
+  } else {
+    access = std::string(word.substr(0, slash));
+    second_access = std::string(word.substr(slash + 1));
+  }
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The directory of the main area file, up to and including its last separator.
+std::string AreaFileDirPrefix() {
+  const std::string& path = Cfg().area_file_path;
+  std::size_t last = path.find_last_of("\\/");
+  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+void BeginDivision(const std::string& line, int& pos) {
+  auto& af = AreaFile();
+  ++af.division_depth;
+  std::string tag = CutWord(line, pos);
+  if (af.division_depth >= 2 && af.current_division != nullptr)
+    tag = af.current_division->tag + "." + tag;
+  af.current_division = AddDivision(tag, af.division_depth);
+  std::string access = CutWordUpper(line, pos);
+  SetAccess(access, af.current_division->access, af.current_division->second_access);
+  CutWord(line, pos);
+  af.current_division->title = CutText(CutRest(line, pos));
+}
+
+void EndDivision() {
+  auto& af = AreaFile();
+  if (af.division_depth == 0) HaltRun(248);
+  --af.division_depth;
+  if (!af.division_stack.empty()) af.division_stack.pop_back();
+  if (af.division_depth > 0 && !af.division_stack.empty())
+    af.current_division = af.division_stack.back();
+}
+
+void BeginArea(const std::string& line, int& pos) {
+  auto& af = AreaFile();
+  std::string name = CutWord(line, pos);
+  std::size_t qualified;
+  if (af.division_depth > 0 && af.current_division != nullptr) {
+    af.current_area = AddArea(*af.current_division, name);
+    qualified = af.current_division->tag.size() + 1 + name.size();
+  } else {
+    if (af.default_division == nullptr) af.default_division = NewDivisionRec();
+    af.current_area = AddArea(*af.default_division, name);
+    qualified = name.size();
+  }
+  af.area_name_width = static_cast<uint16_t>(std::max<std::size_t>(af.area_name_width, qualified));
+  af.in_area = true;
+}
+
+// One line inside an area.
+void AreaLine(const std::string& word, const std::string& line, int& pos) {
+  auto& af = AreaFile();
+  AreaRec& area = *af.current_area;
+  if (word == "ACCESS" || word == "FILEACCESS" || word == "ACS") {
+    SetAccess(CutWordUpper(line, pos), area.access, area.second_access);
+  } else if (word == "DOWNLOAD") {
+    int probe = pos;
+    if (CutWord(line, probe).empty()) {
+      area.download_dir.clear();  // no directory given: the area is left out at the end
+    } else {
+      area.download_dir = CutText(ApplyAreaHomeDir(CutDirWord(line, pos), Cfg().use_bbs_home_dir,
+                                                    Cfg().area_file_dir));
+    }
+  } else if (word == "FILELIST") {
+    area.list_file = CutText(
+        ApplyAreaHomeDir(CutWordUpper(line, pos), Cfg().use_bbs_home_dir, Cfg().area_file_dir));
+  } else if (word == "FILEINFO" || word == "DESC") {
+    area.description = CutText(CutRest(line, pos));
+  } else if (word == "TYPE") {
+    uint8_t bits = 0;
+    for (std::string w = CutWordUpper(line, pos); !w.empty(); w = CutWordUpper(line, pos)) {
+      if (w == "DATELIST") bits |= kAreaTypeDateList;
+      else if (w == "CD") bits |= kAreaTypeCd;
+      else if (w == "SLOW") bits |= kAreaTypeSlow;
+    }
+    area.type = bits;
+  } else if (word == "END") {
+    std::string what = CutWordUpper(line, pos);
+    if (what != "AREA" && what != "FILEAREA") HaltRun(249);
+    af.in_area = false;
+  }
+}
+
+// One line outside an area. Returns false when the current file ends here (END alone).
+bool OutsideLine(const std::string& word, const std::string& line, int& pos) {
+  if (word == "INCLUDE") {
+    std::string name = CutWordUpper(line, pos);
+    if (name.find(':') == std::string::npos && !(name.size() > 0 && IsSeparator(name[0])))
+      name = AreaFileDirPrefix() + name;
+    OpenConfigLevel(kAreaFileCaption, name);
+    Run().current_line_no = 0;
+  } else if (word == "FILEDIVISIONBEGIN") {
+    if (Cfg().use_file_division) BeginDivision(line, pos);
+  } else if (word == "FILEDIVISIONEND") {
+    if (Cfg().use_file_division) EndDivision();
+  } else if (word == "AREA" || word == "FILEAREA") {
+    BeginArea(line, pos);
+  } else if (word == "END") {
+    if (!CutWord(line, pos).empty()) HaltRun(249);
+    return false;
+  } else if (!word.empty()) {
+    HaltRun(249);
+  }
+  return true;
+}
+
+// Leaves out every area without a usable DOWNLOAD directory: its list would otherwise be read
+// and written in the current directory.
+void DropAreasWithoutDownload() {
+  auto& af = AreaFile();
+  auto drop_from = [&](DivisionRec* division) {
+    if (division == nullptr) return;
+    AreaRec** link = &division->areas;
+    while (*link != nullptr) {
+      AreaRec* area = *link;
+      if (area->download_dir.empty()) {
+        std::string full = division->tag.empty() ? area->tag : division->tag + "." + area->tag;
+        LogLine('*', "Area " + full + " has no DOWNLOAD directory, skipped");
+        *link = area->next;
+        --af.area_count;
+        if (af.current_area == area) af.current_area = nullptr;
+      } else {
+        link = &area->next;
+      }
+    }
+  };
+  for (DivisionRec* d = af.division_list; d != nullptr; d = d->next) drop_from(d);
+  drop_from(af.default_division);
+}
+
+}  // namespace
+
 void InitAreaFileUnit() {}
 
-void ReadAreaFile() {}
+std::string ApplyAreaHomeDir(std::string_view value, bool use_home_dir,
+                             std::string_view area_file_dir) {
+  if (!use_home_dir || (value.size() >= 2 && value[1] == ':') || area_file_dir.empty())
+    return std::string(value);
+  if (!value.empty() && IsSeparator(value[0]))
+    return std::string(area_file_dir) + std::string(value);
+  return std::string(area_file_dir) + "\\" + std::string(value);
+}
+
+DivisionRec* AddDivision(std::string_view tag, uint16_t depth) {
+  auto& af = AreaFile();
+  SortIndex& index = Index();
+  std::string upper = CutText(UpperCaseStr(tag));
+  auto found = index.division_by_tag.find(upper);
+  DivisionRec* division;
+  if (found != index.division_by_tag.end()) {
+    LogLine(':', "Duplicate group: " + upper);
+    division = found->second;
+  } else {
+    division = NewDivisionRec();
+    division->tag = upper;
+    division->depth = depth;
+    LinkRecord(af.division_list, index.divisions, division, SortsDivisions());
+    index.division_by_tag.emplace(upper, division);
+  }
+  af.division_stack.push_back(division);
+  return division;
+}
+
+AreaRec* AddArea(DivisionRec& division, std::string_view name) {
+  auto& af = AreaFile();
+  AreaRec* area = NewAreaRec();
+  area->tag = CutText(UpperCaseStr(name));
+  LinkRecord(division.areas, Index().areas[&division], area, SortsAreas());
+  ++af.area_count;
+  return area;
+}
+
+void ReadAreaFile() {
+  auto& af = AreaFile();
+  af.current_division = nullptr;
+  af.default_division = nullptr;
+  af.division_depth = 0;
+  af.in_area = false;
+  af.division_stack.clear();
+  Index() = SortIndex{};
+  for (DivisionRec* d = af.division_list; d != nullptr; d = d->next) {
+    Index().divisions.push_back(d);
+    Index().division_by_tag.emplace(d->tag, d);
+  }
+  if (Cfg().area_file_path.empty()) return;
+  Run().current_line_no = 0;
+  ConfigLevels().depth = 0;
+  OpenConfigLevel(kAreaFileCaption, Cfg().area_file_path);
+  std::string line;
+  while (true) {
+    if (!ReadAreaFileLine(line)) {
+      if (!CloseAreaFileLevel()) break;
+      continue;
+    }
+    Run().error_context_text = line;
+    int pos = 1;
+    std::string word = CutWordUpper(line, pos);
+    bool go_on = true;
+    if (af.in_area) {
+      AreaLine(word, line, pos);
+    } else {
+      go_on = OutsideLine(word, line, pos);
+    }
+    if (!go_on && !CloseAreaFileLevel()) break;
+  }
+  Run().current_line_no = 0;
+  if (af.division_depth > 0) HaltRun(250);
+  DropAreasWithoutDownload();
+  Index() = SortIndex{};
+}

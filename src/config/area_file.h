@@ -1,6 +1,31 @@
-// The reader of the BBS area file.
+// The reader of the BBS area file: FILEAREA / AREA blocks, nested file divisions, INCLUDE and
+// END, into the division and area records of config/area_records.h.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/area_records.h"
+
 void InitAreaFileUnit();
-// Reads the area file into the division and area records.
+
+// Reads the area file (Cfg().area_file_path) with its include files into the division and area
+// records. Ends the run with 248, 249, 250 or 252 on errors. An area without a usable DOWNLOAD
+// directory is logged with class '*' and left out.
 void ReadAreaFile();
+
+// The division of that tag (upper-cased), created when it does not exist yet, pushed on the
+// stack of open divisions. A duplicate tag is logged and reuses the division.
+DivisionRec* AddDivision(std::string_view tag, uint16_t depth);
+
+// A new area of that name (upper-cased) in the division, appended or inserted in dotted order
+// as SORTAREAFILE asks; equal names keep their file order.
+AreaRec* AddArea(DivisionRec& division, std::string_view name);
+
+// The directory rule for DOWNLOAD and FILELIST values of the area file, shared by every program
+// that reads it: with `use_home_dir` (USEMAXHOMEDIR) a value without a drive is put under the
+// area file's directory `area_file_dir` (no trailing separator). When that directory is empty
+// (the area file was named without one) the value stays relative to the current directory.
+std::string ApplyAreaHomeDir(std::string_view value, bool use_home_dir,
+                             std::string_view area_file_dir);

@@ -1,5 +1,338 @@
 #include "config/config_reader.h"
 
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+
+#include <cstdio>
+
+#include "config/config_blocks.h"
+#include "config/config_keywords.h"
+#include "config/config_state.h"
+#include "config/startup.h"
+#include "foundation/config_level_display.h"
+#include "foundation/config_levels.h"
+#include "foundation/console_windows.h"
+#include "foundation/defines.h"
+#include "foundation/files.h"
+#include "foundation/line_reader.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/semaphores.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "foundation/status_windows.h"
+#include "foundation/text_search.h"
+#include "foundation/text_words.h"
+
+namespace {
+
+const std::string kCaption = " \x7FReading config:   ";
+constexpr int kMaxExpansions = 64;  // replacements per line before a variable counts as looping
+
+int64_t RootFreeBytes(int) {
+  struct statvfs fs {};
+  if (statvfs("/", &fs) != 0) return -1;
+  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
+
+bool Bit(uint32_t set, int n) { return n >= 0 && n < 32 && ((set >> n) & 1u) != 0; }
+void PutBit(uint32_t& set, int n, bool on) {
+  if (n < 0 || n >= 32) return;
+  if (on)
+    set |= 1u << n;
+  else
+    set &= ~(1u << n);
+}
+
+std::string NextWordUpper() { return CutWordUpper(Reader().line, Reader().pos); }
+
+void LeftoverTest() {
+  if (!NextWordUpper().empty()) HaltRun(240);
+}
+
+void HandleEnd() {
+  ConfigReaderState& r = Reader();
+  std::string w = NextWordUpper();
+  if (r.in_archiver && w == "ARCHIVER") {
+    r.in_archiver = false;
+    EndArchiverBlock();
+  } else if (r.in_ok_file && w == "OKFILE") {
+    r.in_ok_file = false;
+    EndOkFileBlock();
+  } else if (r.in_file_list && w == "FILELIST") {
+    r.in_file_list = false;
+    r.dupe_skip = false;
+    EndFileListBlock();
+  } else if (w.empty() && (r.in_file_list || r.in_archiver)) {
+    HaltRun(240);
+  } else if (w.empty()) {
+    r.end_of_file = true;
+  } else {
+    HaltRun(240);
+  }
+}
+
+bool IsAbsoluteName(const std::string& name) {
+  return name.find(':') != std::string::npos ||
+         (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+}
+
+void HandleInclude() {
+  std::string name = NextWordUpper();
+  LeftoverTest();
+  if (!IsAbsoluteName(name)) {
+    const std::string& main = Cfg().config_file_path;
+    std::size_t cut = main.find_last_of("\\/");
+    if (cut != std::string::npos) name = CutText(main.substr(0, cut + 1) + name);
+  }
+  OpenConfigLevel(kCaption, name);
+  Run().current_line_no = 0;
+}
+
+void Dispatch(const std::string& word) {
+  ConfigReaderState& r = Reader();
+  if (r.in_file_list) {
+    if (r.dupe_skip) return;
+    if (!HandleFileListKeyword(word)) HaltRun(240);
+    LeftoverTest();
+  } else if (r.in_archiver) {
+    if (!HandleArchiverKeyword(word)) HaltRun(240);
+    LeftoverTest();
+  } else if (r.in_ok_file) {
+    if (!HandleOkFileKeyword(word)) HaltRun(240);
+  } else if (word == "INCLUDE") {
+    HandleInclude();
+  } else {
+    if (!HandleTopLevelKeyword(word)) HaltRun(240);
+    LeftoverTest();
+  }
+}
+
+std::string KernelVersion() {
+  utsname name{};
+  if (uname(&name) != 0) return "?";
+  int major = 0, minor = 0;
+  std::sscanf(name.release, "%d.%d", &major, &minor);
+  return std::to_string(major) + "." + std::to_string(minor);
+}
+
+}  // namespace
+
+int64_t (*g_drive_free_bytes)(int drive) = RootFreeBytes;
+
+ConfigReaderState& Reader() {
+  static ConfigReaderState state;
+  return state;
+}
+
 void InitConfigUnit() {}
 
-void ReadConfig() {}
+bool IsPositiveIf(const std::string& word) { return word == "IF"; }
+
+void SetIfLevel(uint32_t& level_set, int depth, bool value, bool positive) {
+  if (!positive) value = !value;
+  PutBit(level_set, depth, value);
+}
+
+bool TestPlatformWord(const std::string& word, bool& known) {
+  uint32_t bits = Cfg().platform_bits;
+  auto has = [bits](uint32_t mask) { return (bits & mask) != 0; };
+  known = true;
+  if (word == "OS2") return has(kPlatformOs2Build) && has(kPlatformOs2);
+  if (word == "NT") return has(kPlatformOs2Build) && has(kPlatformWinNt);
+  if (word == "WIN")
+    return has(kPlatformDosReal | kPlatformDosProt) && has(kPlatformWin9x | kPlatformWinNt);
+  if (word == "DOS")
+    return has(kPlatformDosReal | kPlatformDosProt) && has(kPlatformDos | kPlatformOs2);
+  known = false;
+  return false;
+}
+
+bool EvaluateCondition(const std::string& c) {
+  bool known = false;
+  bool platform = TestPlatformWord(c, known);
+  if (known) return platform;
+  const Settings& cfg = Cfg();
+  if (c == "IMPORT") return cfg.import_mode;
+  if (c == "DUPECHECK") return cfg.dupe_check_requested;
+  if (c == "SPECIAL") return cfg.special_mode;
+  if (c == "DEBUG") return cfg.debug_mode;
+  if (c == "KTXCTL") return cfg.ktx_processing;
+  if (c.compare(0, 10, "DRIVESPACE") == 0) {
+    int pos = 11;
+    std::string drive = CutDelimited(c, pos, '(', ')');
+    if (drive.empty()) HaltRun(254);
+    int32_t limit = CutNumber(Reader().line, Reader().pos);
+    int64_t free_bytes = g_drive_free_bytes(static_cast<unsigned char>(drive[0]) - 64);
+    // Where the figure cannot be read the condition is false.
+    if (free_bytes < 0) return false;
+    return free_bytes < limit;
+  }
+  std::string w = NextWordUpper();
+  std::string replaced = c;
+  if (w.empty()) return ExpandVariable(replaced) && !replaced.empty();
+  if (ExpandVariable(replaced)) return replaced == w;
+  std::string other = w;
+  if (ExpandVariable(other)) return c == other;
+  HaltRun(243);
+}
+
+void ExpandLineVariables(std::string& line, int pos) {
+  int expansions = 0;
+  for (;;) {
+    int start = pos;
+    std::string word = CutWord(line, pos);
+    if (word.empty()) {
+      // A blank at the position (a value that was empty or began with a blank) is skipped;
+      // only the end of the line ends the expansion.
+      if (pos == start) break;
+      continue;
+    }
+    int inner = 1;
+    std::string name = CutDelimited(word, inner, '%', '%');
+    if (name.empty()) continue;
+    std::string value = "%" + name + "%";
+    if (!ExpandVariable(value)) HaltRun(243);
+    if (++expansions > kMaxExpansions) HaltRun(243);
+    std::size_t at = static_cast<std::size_t>(start - 1) + word.find('%');
+    line.replace(at, name.size() + 2, value);
+    CutTextInPlace(line);
+    pos = start;
+  }
+}
+
+void ProcessConfigLine(const std::string& line) {
+  ConfigReaderState& r = Reader();
+  r.line = CutText(line);
+  if (r.line.empty() || static_cast<unsigned char>(r.line[0]) > '~') return;
+  r.pos = 1;
+  std::string first = NextWordUpper();
+  if (first == "IF" || first == "IFN") {
+    ++r.depth;
+    // The level set has 32 bits: a deeper nesting cannot be kept apart.
+    if (r.depth > kMaxIfDepth) HaltRun(240);
+    std::string c = NextWordUpper();
+    if (Bit(r.level_set, r.depth - 1))
+      SetIfLevel(r.level_set, r.depth, EvaluateCondition(c), IsPositiveIf(first));
+    else
+      PutBit(r.level_set, r.depth, false);
+  } else if (first == "ELSEIF") {
+    if (r.depth == 0) HaltRun(242);
+    if (Bit(r.level_set, r.depth - 1))
+      PutBit(r.level_set, r.depth, !Bit(r.level_set, r.depth));
+    else
+      PutBit(r.level_set, r.depth, false);
+  } else if (first == "ENDIF") {
+    if (r.depth == 0) HaltRun(241);
+    --r.depth;
+  } else {
+    r.pos = 1;
+  }
+  if (!Bit(r.level_set, r.depth)) return;
+
+  ExpandLineVariables(r.line, r.pos);
+  std::string word = NextWordUpper();
+  bool known = false;
+  bool passes = TestPlatformWord(word, known);
+  if (known) {
+    if (!passes) return;
+    word = NextWordUpper();
+  }
+  if (word.empty()) return;
+  if (word == "END") {
+    HandleEnd();
+    return;
+  }
+  Dispatch(word);
+}
+
+void ReadConfigFiles() {
+  ConfigLevels().depth = 0;
+  Run().current_line_no = 0;
+  OpenConfigLevel(kCaption, Cfg().config_file_path);
+  std::string line;
+  while (ConfigLevels().depth > 0) {
+    ConfigLevelRec& level = TopConfigLevel();
+    if (Reader().end_of_file ||
+        ReadCleanLine(line, ';', level.read_position, Run().current_line_no) != 0) {
+      Reader().end_of_file = false;
+      CloseConfigLevel(kCaption);
+      continue;
+    }
+    if (LevelDisplay().update_progress)
+      LevelDisplay().update_progress(level.read_position, static_cast<uint32_t>(level.file_size));
+    Run().error_context_text = line;
+    ProcessConfigLine(line);
+  }
+  FinishConfigReading();
+}
+
+void ReadConfig() {
+  StartUp();
+  ReadConfigFiles();
+}
+
+void FinishConfigReading() {
+  Settings& cfg = Cfg();
+  ShowFreeMemory();
+  std::fflush(stdout);
+  Run().current_line_no = 0;
+  if (!AnyFileListDefined()) HaltRun(246);
+  if (cfg.area_file_path.empty()) HaltRun(247);
+  if (cfg.ktx_control_dir.empty()) cfg.ktx_processing = false;
+
+  struct ModeLine {
+    const char* text;
+    bool on;
+  };
+  const ModeLine modes[] = {
+      {"Dupecheck enabled",
+       cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3)},
+      {"Specialmode enabled", cfg.special_mode},
+      {"Debugmode enabled", cfg.debug_mode},
+      {"Importmode enabled", cfg.import_mode && !cfg.import_no_desc_only},
+      {"NoDesc importmode enabled", cfg.import_no_desc_only},
+      {"Manual description edititing enabled", cfg.edit_imported_desc_mode},
+      {"Manual description adding enabled",
+       !cfg.edit_imported_desc_mode && cfg.add_missing_desc_mode},
+      {"No PktInbound definded, CreatePkt disabled",
+       Reader().createpkt_read && cfg.pkt_inbound.empty()},
+      {"KTX Controlfile processing disabled", !cfg.ktx_processing},
+  };
+  for (const ModeLine& mode : modes)
+    if (mode.on) LogLine(':', mode.text);
+
+  for (SemaphoreRec& rec : cfg.semaphore_list) {
+    if (rec.flags & kSemaphoreCheck) WaitForSemaphore(rec.name, rec.hours);
+    if (rec.flags & kSemaphoreSet) {
+      DosFile file;
+      if (DeleteAndCreateFile(file, rec.name, kModeReadWrite) >= 0) {
+        rec.flags |= kSemaphoreCreated;
+        CloseFileChecked(file);
+      } else {
+        // The BBS is not kept away: say so.
+        LogLine('!', "Can't create semaphore " + rec.name);
+      }
+    }
+  }
+
+  if (cfg.debug_mode && BannerWindowNumber() >= 0 && CurrentWindow()) {
+    int previous = CurrentWindowNumber();
+    SelectWindow(BannerWindowNumber());
+    WriteAt(49, 1, "\x7F[\x7F\xED" "DEBUG\xED\x7F]\x7F");
+    SelectWindow(previous);
+  }
+}
+
+void WriteLogHeader() {
+  LogLine('+', Cfg().begin_line);
+  LogLine(':', "Running under Linux V" + KernelVersion());
+  uint32_t bits = Cfg().platform_bits;
+  if (bits & kPlatformWinNt)
+    LogLine(':', Reader().os_name + "Windows NT");
+  else if (bits & kPlatformWin9x)
+    LogLine(':', Reader().os_name + "Windows 95/98");
+  const std::string* os = FindDefine("OS");
+  LogLine(':', "%OS% is " + UpperCaseStr(os ? *os : std::string()));
+}

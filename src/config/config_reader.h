@@ -1,6 +1,35 @@
-// The configuration reader.
+// The configuration reader: TABULON.CFG (or the file named with -C) and its include files.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 void InitConfigUnit();
 // Runs the start-up, then reads the configuration file with its include files.
 void ReadConfig();
+// The reading part of ReadConfig (everything after the start-up): the files, then the
+// end-of-reading checks, mode lines, semaphores and the debug mark.
+void ReadConfigFiles();
+
+// One line as ReadCleanLine gives it: conditions, variables, prefixes, END and the dispatch to
+// the keywords, with the leftover-word test.
+void ProcessConfigLine(const std::string& line);
+
+bool IsPositiveIf(const std::string& word);
+void SetIfLevel(uint32_t& level_set, int depth, bool value, bool positive);
+// Replaces the %NAME% variables of the line from the 1-based position on; 243 for a
+// variable without a value, or one that keeps expanding into itself.
+void ExpandLineVariables(std::string& line, int pos);
+// The value of the condition word c; may take one more word of the current line.
+bool EvaluateCondition(const std::string& c);
+// The platform words OS2, NT, WIN and DOS; `known` is false for any other word.
+bool TestPlatformWord(const std::string& word, bool& known);
+
+// Free bytes of a drive (1 = A:), -1 when not available. Every drive is the root file
+// system here. Tests replace it.
+extern int64_t (*g_drive_free_bytes)(int drive);
+
+// The log header, written right after LOGFILE has opened the log.
+void WriteLogHeader();
+// The end-of-reading steps after the last line.
+void FinishConfigReading();

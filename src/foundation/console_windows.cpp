@@ -1,3 +1,454 @@
 #include "foundation/console_windows.h"
 
-void InitConsoleUnit() {}
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+
+#include "foundation/break_question.h"
+#include "foundation/keyboard.h"
+#include "platform/terminal.h"
+
+// clang-format off
+const uint8_t ColourSchemes[10][9] = {
+    {0xB2, 0x78, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+    {0x20, 0x70, 0x74, 0x71, 0x73, 0xFF, 0xFF, 0xFF, 0xFF},  // legend line of the editor
+    {0x20, 0x1F, 0x1E, 0x17, 0x71, 0x1B, 0x74, 0x1A, 0x14},  // editor, output window
+    {0x20, 0x70, 0x74, 0x71, 0x1F, 0x71, 0x74, 0x71, 0x73},  // message boxes, break question
+    {0x20, 0x30, 0x3E, 0x37, 0x1E, 0x3F, 0x74, 0x31, 0x3B},  // progress windows
+    {0x20, 0x20, 0x21, 0x2F, 0x2E, 0xFF, 0x74, 0xFF, 0xFF},  // buttons
+    {0xB0, 0x3F, 0x2E, 0x1E, 0x1A, 0x17, 0x74, 0xFF, 0xFF},
+    {0x20, 0x30, 0x3F, 0x31, 0x1E, 0x3E, 0x74, 0x34, 0x3B},  // banner window
+    {0x20, 0x4E, 0x4F, 0x47, 0x43, 0x4F, 0x74, 0xFF, 0xFF},  // error boxes
+    {0x20, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07},
+};
+// clang-format on
+
+namespace {
+
+// Frame rows: left, middle, right character; the side row's middle is the fill character.
+constexpr uint8_t kFrameTop[3] = {0xD5, 0xCD, 0xB8};
+constexpr uint8_t kFrameBottom[3] = {0xD4, 0xCD, 0xBE};
+constexpr uint8_t kFrameSide = 0xB3;
+
+WindowRec* g_first = nullptr;  // the window list
+WindowRec* g_last = nullptr;
+WindowRec* g_current = nullptr;
+
+ScreenModel g_start_screen;
+bool g_start_saved = false;
+std::unique_ptr<ScreenModel> g_child_screen;
+int g_cursor_start = 12, g_cursor_end = 15;
+bool g_exit_done = false;
+bool g_unit_started = false;
+
+const uint8_t* SchemeOf(const WindowRec* w) { return ColourSchemes[w->scheme < 10 ? w->scheme : 9]; }
+
+ScreenCell FillCell(const WindowRec* w) {
+  const uint8_t* s = SchemeOf(w);
+  return ScreenCell{s[0], s[1]};
+}
+
+bool Framed(const WindowRec* w) {
+  return w->frame_style == kFrameSingle || w->frame_style == kFrameShadow;
+}
+
+void ShadeScreenCells(int row, int col, int count) {
+  if (count <= 0) return;
+  std::vector<ScreenCell> cells(static_cast<size_t>(count));
+  ScreenReadCells(row, col, cells.data(), count);
+  for (auto& c : cells) {
+    c.attr = 0x08;
+    if (c.ch == 0xB2) c.ch = 0xB0;
+  }
+  ScreenWriteCells(row, col, cells.data(), count);
+}
+
+void WriteFrameRow(const WindowRec* w, int outer_row, uint8_t left, uint8_t middle, uint8_t right) {
+  uint8_t attr = SchemeOf(w)[3];
+  std::vector<ScreenCell> cells;
+  cells.reserve(static_cast<size_t>(w->inner_width) + 2);
+  cells.push_back({left, attr});
+  for (int i = 0; i < w->inner_width; ++i) cells.push_back({middle, attr});
+  cells.push_back({right, attr});
+  ScreenWriteCells(w->row + outer_row, w->column, cells.data(), static_cast<int>(cells.size()));
+}
+
+void DrawWindow(WindowRec* w) {
+  int ow = w->outer_width, oh = w->outer_height;
+  if (ow > 0 && oh > 0) {
+    w->background.assign(static_cast<size_t>(ow) * static_cast<size_t>(oh), ScreenCell{});
+    for (int r = 0; r < oh; ++r)
+      ScreenReadCells(w->row + r, w->column, &w->background[static_cast<size_t>(r) * ow], ow);
+  }
+  if (!Framed(w)) {
+    for (int r = 0; r < oh; ++r) ScreenFillCell(w->row + r, w->column, FillCell(w), ow);
+    return;
+  }
+  int shrink = w->frame_style == kFrameSingle ? 2 : 3;
+  w->inner_width = static_cast<int16_t>(w->inner_width - shrink);
+  w->inner_height = static_cast<int16_t>(w->inner_height - shrink);
+  if (w->inner_width < 1 || w->inner_height < 1) return;
+  const uint8_t fill = SchemeOf(w)[0];
+  WriteFrameRow(w, 0, kFrameTop[0], kFrameTop[1], kFrameTop[2]);
+  for (int r = 1; r <= w->inner_height; ++r) WriteFrameRow(w, r, kFrameSide, fill, kFrameSide);
+  WriteFrameRow(w, w->inner_height + 1, kFrameBottom[0], kFrameBottom[1], kFrameBottom[2]);
+  if (w->frame_style == kFrameShadow) {
+    for (int r = 1; r <= w->inner_height + 1; ++r)
+      ShadeScreenCells(w->row + r, w->column + w->inner_width + 2, 1);
+    ShadeScreenCells(w->row + oh - 1, w->column + 1, ow - 1);
+  }
+}
+
+// Removes a window from the list. Windows that it opened fall back to its own opener, so no
+// pointer outlives it even when a caller closes out of order.
+void Unlink(WindowRec* w) {
+  if (w->prev) w->prev->next = w->next;
+  else g_first = w->next;
+  if (w->next) w->next->prev = w->prev;
+  else g_last = w->prev;
+  for (WindowRec* o = g_first; o; o = o->next)
+    if (o->opener == w) o->opener = w->opener;
+}
+
+// ---- the text writer ----
+
+enum class Align { kLeft, kCentre, kRight };
+
+struct LineWriter {
+  WindowRec* w;
+  std::vector<ScreenCell> pending;
+  Align align = Align::kLeft;
+  int highlight = 0;
+
+  void Flush() {
+    if (!pending.empty()) {
+      int n = static_cast<int>(pending.size());
+      if (align == Align::kRight) {
+        w->cursor_col = static_cast<int16_t>(w->inner_width + 1 - n);
+      } else if (align == Align::kCentre) {
+        w->cursor_col = static_cast<int16_t>(w->cursor_col + (w->inner_width - w->cursor_col + 1 - n) / 2);
+      }
+      int f = Framed(w) ? 1 : 0;
+      ScreenWriteCells(w->row + w->cursor_row + f - 1, w->column + w->cursor_col + f - 1,
+                       pending.data(), n);
+      w->cursor_col = static_cast<int16_t>(w->cursor_col + n);
+      pending.clear();
+    }
+    // Reset on every flush, also with nothing pending: a toggle or alignment left open ends
+    // at the line break or control code that follows it.
+    align = Align::kLeft;
+    highlight = 0;
+  }
+
+  void LineDown() {
+    if (w->cursor_row >= w->inner_height) ScrollWindowUp();
+    else ++w->cursor_row;
+  }
+};
+
+void WriteText(std::string_view text, bool wrap) {
+  WindowRec* w = g_current;
+  if (!w) return;
+  LineWriter lw{w, {}};
+  lw.pending.reserve(static_cast<size_t>(std::max<int>(w->inner_width, 0)) + 1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (w->cursor_col + static_cast<int>(lw.pending.size()) > w->inner_width) {
+      lw.Flush();
+      if (w->inner_height < 2) return;
+      if (!wrap) {
+        size_t cr = text.find('\r', i);
+        if (cr == std::string_view::npos) return;
+        i = cr;
+      } else {
+        lw.LineDown();
+      }
+      w->cursor_col = 1;
+    }
+    auto b = static_cast<uint8_t>(text[i]);
+    switch (b) {
+      case 0x7E: lw.highlight ^= 1; break;
+      case 0x7F: lw.highlight ^= 2; break;
+      case 0xED: lw.highlight ^= 4; break;
+      case 0x03: lw.Flush(); lw.align = Align::kCentre; break;
+      case 0x12: lw.Flush(); lw.align = Align::kRight; break;
+      case 0x0C: lw.Flush(); lw.align = Align::kLeft; break;
+      case 0x0A: lw.Flush(); lw.LineDown(); break;
+      case 0x0D: lw.Flush(); w->cursor_col = 1; break;
+      default: lw.pending.push_back({b, SchemeOf(w)[1 + lw.highlight]}); break;
+    }
+  }
+  lw.Flush();
+}
+
+// ---- the window text device ----
+
+class WindowTextBuf : public std::streambuf {
+ public:
+  WindowTextBuf() { setp(buf_, buf_ + sizeof buf_); }
+
+ protected:
+  int_type overflow(int_type ch) override {
+    Pass();
+    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(ch);
+      pbump(1);
+    }
+    return traits_type::not_eof(ch);
+  }
+  int sync() override {
+    Pass();
+    return 0;
+  }
+
+ private:
+  void Pass() {
+    std::string_view text(pbase(), static_cast<size_t>(pptr() - pbase()));
+    if (!text.empty()) WriteText(text, true);
+    setp(buf_, buf_ + sizeof buf_);
+  }
+  char buf_[128];
+};
+
+class EmptyInputBuf : public std::streambuf {};
+
+// Never destroyed: the standard streams may flush through them at the very end of the process.
+WindowTextBuf* g_text_buf = nullptr;
+EmptyInputBuf* g_empty_in = nullptr;
+std::streambuf* g_saved_cout = nullptr;
+std::streambuf* g_saved_cin = nullptr;
+
+void ExitHook() { RestoreScreenAtExit(); }
+
+// A descriptor 0, 1 or 2 closed at start (cron) would be handed to the next file opened.
+void KeepStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int n = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (n >= 0 && n != fd) {
+        dup2(n, fd);
+        close(n);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+WindowRec* CurrentWindow() { return g_current; }
+
+int OpenWindow(const WindowRect& rect, uint8_t style, uint8_t scheme) {
+  auto* w = new WindowRec;
+  w->column = static_cast<int16_t>(rect.column - 1);
+  w->row = static_cast<int16_t>(rect.row - 1);
+  w->inner_width = w->outer_width = rect.width;
+  w->inner_height = w->outer_height = rect.height;
+  w->cursor_col = w->cursor_row = 1;
+  w->frame_style = style;
+  w->scheme = scheme;
+  w->opener = g_current;
+  w->prev = g_last;
+  if (g_last) g_last->next = w;
+  else g_first = w;
+  g_last = w;
+  g_current = w;
+  DrawWindow(w);
+  int n = 0;
+  for (WindowRec* p = g_first; p; p = p->next) ++n;
+  return n;
+}
+
+void CloseCurrentWindow() {
+  WindowRec* w = g_current;
+  if (!w) return;
+  Unlink(w);
+  g_current = g_first ? w->opener : nullptr;
+  int ow = w->outer_width;
+  if (!w->background.empty()) {
+    for (int r = 0; r < w->outer_height; ++r)
+      ScreenWriteCells(w->row + r, w->column, &w->background[static_cast<size_t>(r) * ow], ow);
+  }
+  delete w;
+}
+
+void CloseAllWindows() {
+  while (g_first) {
+    g_current = g_last;
+    while (g_current) CloseCurrentWindow();
+  }
+  if (g_start_saved) ScreenRestore(g_start_screen);
+}
+
+void SelectWindow(int n) {
+  WindowRec* w = g_first;
+  for (int i = 1; i < n && w && w->next; ++i) w = w->next;
+  g_current = w;
+}
+
+int LastWindowNumber() {
+  int n = 0;
+  for (WindowRec* p = g_first; p; p = p->next) ++n;
+  return n == 0 ? 1 : n;
+}
+
+int CurrentWindowNumber() {
+  int n = 0;
+  for (WindowRec* p = g_first; p; p = p->next) {
+    ++n;
+    if (p == g_current) return n;
+  }
+  return n;
+}
+
+void MoveCursorTo(int column, int row) {
+  if (!g_current) return;
+  if (column >= 0) g_current->cursor_col = static_cast<int16_t>(column);
+  if (row >= 0) g_current->cursor_row = static_cast<int16_t>(row);
+}
+
+uint8_t GetCursorColumn() { return g_current ? static_cast<uint8_t>(g_current->cursor_col & 0xFF) : 0; }
+
+uint8_t GetCursorRow() { return g_current ? static_cast<uint8_t>(g_current->cursor_row & 0xFF) : 0; }
+
+void PlaceHardwareCursor() {
+  if (!g_current) return;
+  ScreenSetCursor(g_current->row + g_current->cursor_row, g_current->column + g_current->cursor_col);
+}
+
+void WriteWindowText(std::string_view text, bool wrap) {
+  WriteText(text, wrap);
+  CheckBreak();
+}
+
+void WriteAt(int column, int row, std::string_view text) {
+  if (!g_current) return;
+  MoveCursorTo(column, row);
+  WriteWindowText(text, false);
+}
+
+void ScrollWindowUp() {
+  WindowRec* w = g_current;
+  if (!w) return;
+  ScreenScrollUp(w->row + 1, w->column + 1, w->row + w->inner_height, w->column + w->inner_width,
+                 1, FillCell(w));
+}
+
+void ClearWindow() {
+  WindowRec* w = g_current;
+  if (!w) return;
+  for (int r = 1; r <= w->inner_height; ++r)
+    ScreenFillCell(w->row + r, w->column + 1, FillCell(w), w->inner_width);
+  w->cursor_col = w->cursor_row = 1;
+}
+
+void ClearWindowRow(int row) {
+  WindowRec* w = g_current;
+  if (!w) return;
+  int f = Framed(w) ? 1 : 0;
+  ScreenFillCell(w->row + row + f - 1, w->column + f, FillCell(w), w->inner_width);
+}
+
+void ClearToLineEnd(int row) {
+  WindowRec* w = g_current;
+  if (!w || w->cursor_col > w->inner_width) return;
+  ScreenFillCell(w->row + row, w->column + w->cursor_col, FillCell(w),
+                 w->inner_width - w->cursor_col + 1);
+}
+
+void SetCursorShape(int start, int end) {
+  g_cursor_start = start;
+  g_cursor_end = end;
+  // Compared as the bytes the video call takes: -1 is 255.
+  auto s = static_cast<uint8_t>(start), e = static_cast<uint8_t>(end);
+  if (s >= e) {
+    ScreenShowCursor(false);
+  } else {
+    ScreenSetCursorShape(s, e);
+    ScreenShowCursor(true);
+  }
+}
+
+void SaveAndClearScreen(bool clear) {
+  g_child_screen = std::make_unique<ScreenModel>();
+  ScreenSnapshot(*g_child_screen);
+  if (clear) ScreenClear();
+  SetCursorShape(12, 15);
+  ScreenSetCursor(0, 0);
+  TerminalSuspend();
+}
+
+void RestoreSavedScreen() {
+  TerminalResume();
+  if (g_child_screen) {
+    ScreenRestore(*g_child_screen);
+    g_child_screen.reset();
+  }
+  SetCursorShape(-1, 0);
+}
+
+uint16_t StrLenZ(const char* text) {
+  uint16_t n = 0;
+  while (text && text[n] && n < 0xFFFF) ++n;
+  return n;
+}
+
+void WriteStdOut(std::string_view text) {
+  if (!g_current) return;
+  WriteWindowText(text, true);
+}
+
+void WriteLnStdOut(std::string_view text) {
+  if (!g_current) return;
+  std::string line(text);
+  line += "\r\n";
+  WriteWindowText(line, true);
+}
+
+void AssignWindowText(std::ostream& out) {
+  if (!g_text_buf) g_text_buf = new WindowTextBuf;
+  out.flush();
+  std::streambuf* old = out.rdbuf(g_text_buf);
+  if (&out == &std::cout && !g_saved_cout) g_saved_cout = old;
+  out.setf(std::ios::unitbuf);
+  out.clear();
+}
+
+void AssignWindowText(std::istream& in) {
+  if (!g_empty_in) g_empty_in = new EmptyInputBuf;
+  std::streambuf* old = in.rdbuf(g_empty_in);
+  if (&in == &std::cin && !g_saved_cin) g_saved_cin = old;
+}
+
+void InitConsoleUnit() {
+  if (g_unit_started) return;
+  g_unit_started = true;
+  KeepStandardDescriptors();
+  TerminalStart();
+  std::atexit(ExitHook);  // runs before the terminal is given back (registered after it)
+  g_exit_done = false;
+  FlushKeys();
+  ScreenSnapshot(g_start_screen);
+  g_start_saved = true;
+  SetCursorShape(-1, 0);
+  AssignWindowText(std::cin);
+  AssignWindowText(std::cout);
+  HelpKeyHook = DefaultHelpHook;
+  InstallBreakHandling();
+}
+
+void RestoreScreenAtExit() {
+  if (g_exit_done) return;
+  g_exit_done = true;
+  std::cout.flush();
+  CloseAllWindows();
+  SetCursorShape(12, 15);
+  if (g_saved_cout) std::cout.rdbuf(g_saved_cout);
+  if (g_saved_cin) std::cin.rdbuf(g_saved_cin);
+  g_saved_cout = g_saved_cin = nullptr;
+  TerminalRefresh(true);
+}

@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include "foundation/files.h"
+#include "platform/dos_path.h"
 
 namespace {
 
@@ -68,24 +69,26 @@ MonitorPipeRec& MonitorPipe() {
   return pipe;
 }
 
-std::string MonitorPipeFilePath(std::string_view name) {
-  std::string path;
+namespace {
+
+// The pipe name as a file name of the file layer: \PIPE\NAME becomes \tmp\PIPE\NAME.
+std::string PipeFileName(std::string_view name) {
   if (StartsWithNoCase(name, "\\PIPE\\") || StartsWithNoCase(name, "/PIPE/")) {
-    path = "/tmp/PIPE/";
-    name.remove_prefix(6);
+    return "\\tmp\\PIPE\\" + std::string(name.substr(6));
   }
-  for (char c : name) path += (c == '\\') ? '/' : c;
-  return path;
+  return std::string(name);
 }
+
+}  // namespace
+
+std::string MonitorPipeFilePath(std::string_view name) { return HostPathOf(PipeFileName(name)); }
 
 void CreateMonitorPipe(std::string_view name, std::string_view greeting) {
   CloseMonitorPipe();
-  std::string path = MonitorPipeFilePath(name);
-  if (name.empty() || path.empty() || path.back() == '/') return;
-
-  std::error_code ec;
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  std::string file_name = PipeFileName(name);
+  if (file_name.empty() || file_name.back() == '\\' || file_name.back() == '/') return;
+  if (MakeDirPath(file_name) < 0) return;
+  std::string path = HostPathOf(file_name);
   if (mkfifo(path.c_str(), 0600) != 0) {
     struct stat st {};
     if (errno != EEXIST || lstat(path.c_str(), &st) != 0 || !IsOurFifo(st)) return;

@@ -1,10 +1,64 @@
 #include "foundation/settings.h"
 
+#include <vector>
+
+#include "config/area_records.h"
+#include "foundation/dates.h"
+#include "foundation/run_state.h"
+
+namespace {
+
+bool g_configuration_disposed = false;
+
+std::vector<void (*)()>& Disposers() {
+  static std::vector<void (*)()> disposers;
+  return disposers;
+}
+
+template <typename List>
+void FreeList(List& list) {
+  List().swap(list);
+}
+
+}  // namespace
+
 Settings& Cfg() {
   static Settings settings;
   return settings;
 }
 
-void InitServicesUnit() {}
+void InitServicesUnit() {
+  // The initial values of the record are the defaults of every setting; only the start time
+  // depends on the run.
+  Cfg() = Settings{};
+  Cfg().start_unix_time = CurrentUnixTime();
+  Run().error_detail.clear();
+}
 
-void DisposeConfiguration() {}
+void DisposeSelectionList(SelectionList& list) { FreeList(list); }
+void DisposeUserLevelList(UserLevelList& list) { FreeList(list); }
+void DisposeStringList(StringList& list) { FreeList(list); }
+
+void AddConfigurationDisposer(void (*dispose)()) {
+  for (auto known : Disposers())
+    if (known == dispose) return;
+  Disposers().push_back(dispose);
+}
+
+void DisposeConfiguration() {
+  if (g_configuration_disposed) return;
+  g_configuration_disposed = true;
+  Settings& cfg = Cfg();
+  DisposeSelectionList(cfg.create_long_desc_list);
+  FreeAreaRecords();
+  DisposeSelectionList(cfg.no_sort_bbs_list);
+  DisposeSelectionList(cfg.no_sort_list_list);
+  DisposeSelectionList(cfg.no_format_list);
+  DisposeSelectionList(cfg.no_process_list);
+  DisposeSelectionList(cfg.remove_offline_list);
+  DisposeSelectionList(cfg.auto_add_files_list);
+  DisposeSelectionList(cfg.free_download_list);
+  DisposeSelectionList(cfg.fname_len_list);
+  DisposeUserLevelList(cfg.user_level_list);
+  for (auto dispose : Disposers()) dispose();
+}

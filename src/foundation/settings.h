@@ -125,4 +125,16 @@ Settings& Cfg();
 // Gives every setting its run-dependent default; runs once at program start.
 void InitServicesUnit();
 // Frees what the configuration and the area file built; only the first call does anything.
+// Afterwards the division, area and list-owned records must not be used; the settings,
+// archivers, EXECUTE commands, semaphores, defines, flag characters, fonts, the HTML and ftp
+// header and mapping lists, MOVEOLDFILE, NOWRITEFILEBBS, SORTBETWEENCOMMENT and the list
+// records themselves stay.
 void DisposeConfiguration();
+// Units whose records the disposal frees (lists, OK files, duplicate groups) register their
+// freeing routine once; DisposeConfiguration calls them in registration order.
+void AddConfigurationDisposer(void (*dispose)());
+
+// Disposal of one list.
+void DisposeSelectionList(SelectionList& list);
+void DisposeUserLevelList(UserLevelList& list);
+void DisposeStringList(StringList& list);

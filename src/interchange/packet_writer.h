@@ -2,3 +2,6 @@
 #pragma once
 
 void InitPacketUnit();
+
+// Builds the PID kludge line and the tear line that every message carries; once, at start-up.
+void BuildPidAndTearLine();

@@ -20,11 +20,13 @@ struct ScreenModel {
   ScreenCell cells[kScreenRows][kScreenCols];
   int cursor_row = 0;  // 0-based
   int cursor_col = 0;  // 0-based
-  int cursor_start = 6, cursor_end = 7;  // cursor shape (scan lines); start > end hides it
+  int cursor_start = 6, cursor_end = 7;  // cursor shape (scan lines)
   bool cursor_visible = true;
   uint64_t generation = 0;  // bumped on every change, so the renderer knows when to draw
 };
 
+// The screen. Read it freely (tests do); change it only through the routines below, which
+// keep the renderer informed and take the lock the renderer's thread uses.
 ScreenModel& Screen();
 
 // Cell string routines on 0-based positions; anything outside the screen is clipped.
@@ -36,5 +38,11 @@ void ScreenScrollUp(int top, int left, int bottom, int right, int lines, ScreenC
 void ScreenSetCursor(int row, int col);
 void ScreenGetCursor(int& row, int& col);
 void ScreenSetCursorShape(int start, int end);
+void ScreenShowCursor(bool visible);
 // Clears the whole screen to blank cells with attribute 07h.
 void ScreenClear();
+
+// A consistent copy of the whole screen, for the renderer.
+void ScreenSnapshot(ScreenModel& out);
+// Writes a whole saved screen back (cells and cursor).
+void ScreenRestore(const ScreenModel& saved);

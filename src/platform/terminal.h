@@ -62,11 +62,30 @@ void TerminalRefresh(bool force = false);
 // Mouse reporting (xterm, button-1 presses) on or off.
 void TerminalEnableMouse(bool on);
 
+// True while the driver owns a terminal (started, not headless, not suspended).
+bool TerminalActive();
+// True when a key can come: scripted input waits, or the terminal's input is open.
+bool TerminalCanRead();
+// One BEL to the terminal; nothing when no terminal is active.
+void TerminalBell();
+// Around a child program: gives the terminal back in its normal mode (the screen stays as
+// drawn) and takes it again afterwards with a full redraw, since the child drew behind the
+// screen model's back.
+void TerminalSuspend();
+void TerminalResume();
+
 // Input. Headless (and with no scripted input): no key waiting, ReadKey returns Esc.
+// The same holds when no input can come (standard input is not a terminal or has ended),
+// so no wait can hang.
+// KeyWaiting: a complete keystroke waits (never half an escape sequence).
 bool KeyWaiting();
+// The next keystroke (mouse presses before it are dropped); waits for one.
 uint16_t ReadKey();
+// Drops typed-ahead input and scripted input.
 void FlushKeys();
-// Waits up to `timeout_ms` (negative: no limit) for a key or mouse press.
+// Waits up to `timeout_ms` (negative: no limit) for a key or mouse press; draws pending
+// screen changes first. Returns kind kNone when the time ran out or a signal arrived.
+// With no input possible it returns the Esc key at once.
 InputEvent ReadInputEvent(int timeout_ms);
 
 // For tests: scripted input that the input routines deliver before anything else.

@@ -7,6 +7,8 @@
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/short_text.h"
+#include "foundation/text_numbers.h"
+#include "foundation/text_search.h"
 #include "template/template_buffer.h"
 #include "template/template_file.h"
 #include "template/template_tables.h"
@@ -15,10 +17,7 @@ namespace {
 
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-std::string UpperLetters(std::string s) {
-  for (char& c : s) c = UpperLetter(c);
-  return s;
-}
+std::string UpperLetters(const std::string& s) { return UpperCaseStr(s); }
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -205,15 +204,7 @@ long ReadDecimal(const std::string& text) {
   return value;
 }
 
-std::string Hex4(long value) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out(4, '0');
-  for (int k = 3; k >= 0; --k) {
-    out[k] = digits[value & 15];
-    value >>= 4;
-  }
-  return out;
-}
+std::string Hex4(long value) { return IntToHex(static_cast<uint32_t>(value), 4); }
 
 // The compiled argument list of one variable from its argument text.
 std::string CompileArguments(int code, uint8_t op, std::string args, std::string_view file_name,

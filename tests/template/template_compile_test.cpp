@@ -124,3 +124,39 @@ TEST(TemplateCompile, ErrorsEndTheRunWithTheirCode) {
 }
 
 }  // namespace
+
+#include "test_util.h"
+
+namespace {
+
+int LoadError(const std::string& name) {
+  try {
+    LoadTemplate(name, false);
+  } catch (const RunHalt& h) {
+    return h.code;
+  }
+  return 0;
+}
+
+TEST(LoadTemplate, ReadsTheFileCaseBlind) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "head.tpl", "@FORMAT(@FILENAME)\nTitle");
+  auto rec = LoadTemplate("HEAD.TPL", false);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->body, "\nTitle\r\n");
+  EXPECT_EQ(rec->entry_line, "\xFF\x0C(())\r\n");
+  EXPECT_EQ(LoadTemplate("", false), nullptr);
+  WriteFileBytes(dir.path() / "EMPTY.TPL", "");
+  EXPECT_EQ(LoadTemplate("EMPTY.TPL", false), nullptr);
+}
+
+TEST(LoadTemplate, MissingAndOversizedFilesEndTheRun) {
+  TempDir dir;
+  EXPECT_EQ(LoadError("MISSING.TPL"), 60);
+  WriteFileBytes(dir.path() / "MAX.TPL", std::string(kMaxTemplateFileSize, 'x'));
+  EXPECT_EQ(LoadError("MAX.TPL"), 0);
+  WriteFileBytes(dir.path() / "BIG.TPL", std::string(kMaxTemplateFileSize + 1, 'x'));
+  EXPECT_EQ(LoadError("BIG.TPL"), 240);
+}
+
+}  // namespace

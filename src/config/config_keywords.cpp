@@ -1,0 +1,483 @@
+#include "config/config_keywords.h"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+
+#include "config/config_blocks.h"
+#include "config/config_reader.h"
+#include "config/config_state.h"
+#include "foundation/dates.h"
+#include "foundation/defines.h"
+#include "foundation/files.h"
+#include "foundation/log_file.h"
+#include "foundation/monitor_pipe.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "foundation/text_numbers.h"
+#include "foundation/text_search.h"
+#include "foundation/text_words.h"
+#include "template/banner_font.h"
+#include "template/files_bbs_line.h"
+#include "template/template_file.h"
+
+namespace {
+
+std::string& Line() { return Reader().line; }
+int& Pos() { return Reader().pos; }
+
+std::string Word() { return CutWord(Line(), Pos()); }
+std::string WordUpper() { return CutWordUpper(Line(), Pos()); }
+std::string DirWord() { return CutDirWord(Line(), Pos()); }
+int32_t Number() { return CutNumber(Line(), Pos()); }
+std::string Rest() { return CutRest(Line(), Pos()); }
+std::string Quoted() { return CutDelimited(Line(), Pos(), '"', '"'); }
+
+void Refuse() { HaltRun(240); }
+
+// sel, not FILE where !allow_file; appends the item to the list.
+SelectionItemRec& AddSelection(SelectionList& list, bool allow_file) {
+  ParsedSelection sel = ReadSelectionArgument(allow_file);
+  return AddSelectionItem(list, sel.value, sel.type);
+}
+
+// NAME -> value of a table of words; -1 when the word is none of them.
+template <std::size_t N>
+int WordIndex(const std::string& word, const char* const (&words)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (word == words[i]) return static_cast<int>(i);
+  return -1;
+}
+
+DosFile g_dupe_file;
+
+// A DD.MM.YY date word: two digits, a dot, two digits, a dot, two digits, day 1-31 and month
+// 1-12. Anything else is no date.
+bool IsValidShortDate(const std::string& word) {
+  if (word.size() != 8 || word[2] != '.' || word[5] != '.') return false;
+  for (int i : {0, 1, 3, 4, 6, 7})
+    if (word[i] < '0' || word[i] > '9') return false;
+  int day = (word[0] - '0') * 10 + (word[1] - '0');
+  int month = (word[3] - '0') * 10 + (word[4] - '0');
+  return day >= 1 && day <= 31 && month >= 1 && month <= 12;
+}
+
+void KeywordMoveOldFile() {
+  ParsedSelection sel = ReadSelectionArgument(true);
+  SelectionItemRec& item = AddSelectionItem(Cfg().move_old_file_list, sel.value, sel.type);
+  if (g_selection_not_flag) return;
+  std::string age = WordUpper();
+  int64_t days = 0;
+  int32_t number = StrToIntDef(age, 0);
+  bool decimal = !age.empty() && age.find_first_not_of("0123456789") == std::string::npos;
+  if (decimal && number > 0) {
+    days = number;
+  } else {
+    if (!IsValidShortDate(age)) Refuse();
+    static const std::string kPicture = "\x01\x01.\x02\x02.\x03\x03";
+    uint16_t date = ParseDateByMask(kPicture, age);
+    if (date == 0) Refuse();
+    int64_t then = DosStampToUnixTime(static_cast<uint32_t>(date) << 16);
+    days = (CurrentUnixTime() - then) / 86400;
+    if (days <= 0) Refuse();
+  }
+  // The age is kept as a 16-bit count of days: a larger one would wrap to a small age.
+  if (days > 0xFFFF) Refuse();
+  item.number = static_cast<int32_t>(days);
+  int after_age = Pos();
+  std::string path = WordUpper();
+  if (path.empty()) return;
+  if (path == "ADDMOVEPATH") Refuse();
+  Pos() = after_age;
+  item.parameter = DirWord();
+  if (WordUpper() == "ADDMOVEPATH") item.flags |= 0x10;
+}
+
+void KeywordSemaphore() {
+  std::string name = WordUpper();
+  static const char* const kModes[] = {"CHECK", "SET", "BOTH"};
+  static const uint16_t kModeBits[] = {kSemaphoreCheck, kSemaphoreSet, kSemaphoreBoth};
+  int mode = WordIndex(WordUpper(), kModes);
+  if (mode < 0) Refuse();
+  int32_t hours = Number();
+  if (hours <= 0) hours = 6;
+  // The hour limit has its own byte; a larger number is refused rather than cut.
+  if (hours > 255) Refuse();
+  Cfg().semaphore_list.push_back(
+      SemaphoreRec{CutText(name), kModeBits[mode], static_cast<uint8_t>(hours)});
+}
+
+void KeywordDupeCheck() {
+  static const char* const kModes[] = {"NAME", "NAME.EXT"};
+  int mode = WordIndex(WordUpper(), kModes);
+  if (mode < 0) Refuse();
+  Cfg().dupe_check_mode = static_cast<uint8_t>(mode + 2);
+  if (!Cfg().dupe_check_requested) return;
+  if (g_dupe_file.IsOpen()) CloseFileChecked(g_dupe_file);
+  if (DeleteAndCreateFile(g_dupe_file, "TABULON.DUP", kModeReadWrite) < 0)
+    Cfg().dupe_check_mode = 1;
+}
+
+void KeywordLogFile() {
+  std::string file = WordUpper();
+  // A second LOGFILE replaces the first: the earlier log is closed without an end line.
+  CloseLogFile(-1);
+  Cfg().log_file_name = file;
+  if (OpenLogFile() < 0) {
+    Run().error_detail = file;
+    HaltRun(54);
+  }
+  WriteLogHeader();
+  std::string classes = Word();
+  if (!classes.empty()) Cfg().log_classes = CutText("+!\xFE" + classes, 20);
+}
+
+void KeywordSnoop() {
+  Cfg().snoop_pipe_name = Word();
+  // A second SNOOP replaces the first pipe.
+  CloseMonitorPipe();
+  if (!Cfg().snoop_pipe_name.empty())
+    StartLogMonitor(Cfg().snoop_pipe_name,
+                    std::string(kProgramWord) + " " + kVersionMajor + kVersionMinor + kBuildSuffix);
+}
+
+void KeywordLoadFont() {
+  std::string file = WordUpper();
+  bool spacing = WordUpper() != "NOSPACE";
+  int result = LoadBannerFont(file, spacing);
+  if (result == 1) HaltRun(245);
+  if (result != 0) HaltRun(244);
+}
+
+void KeywordMaxFileHandles() {
+  int32_t wanted = Number();
+  if (wanted <= 255) return;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) HaltRun(300);
+  if (limit.rlim_cur >= static_cast<rlim_t>(wanted)) return;
+  limit.rlim_cur = static_cast<rlim_t>(wanted);
+  if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
+  if (errno == ENOMEM) HaltRun(148);
+  if (errno == EINVAL || errno == EPERM) HaltRun(149);
+  HaltRun(300);
+}
+
+// "from" [,] "to"
+void ReadStringPair(StringPairList& list, bool control_codes) {
+  std::string from = UpperCaseStr(Quoted());
+  if (from.empty()) Refuse();
+  if (control_codes) {
+    std::string converted;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      if (from[i] == '^' && i + 1 < from.size() && from[i + 1] >= 'A' && from[i + 1] <= 'Z') {
+        converted += static_cast<char>(from[i + 1] - 64);
+        ++i;
+      } else {
+        converted += from[i];
+      }
+    }
+    from = converted;
+  }
+  if (Pos() >= 1 && static_cast<std::size_t>(Pos()) <= Line().size() && Line()[Pos() - 1] == ',')
+    ++Pos();
+  std::string to = Quoted();
+  AddStringPair(list, from, to);
+}
+
+void KeywordTemplateSelection(SelectionList& list, bool colour_groups) {
+  ParsedSelection sel = ReadSelectionArgument(false);
+  std::string file = WordUpper();
+  AddTemplateSelection(list, sel.type, sel.value, file, colour_groups);
+}
+
+void KeywordNoSort() {
+  ParsedSelection sel = ReadSelectionArgument(false);
+  int target = ParseNoSortTarget(WordUpper());
+  if (g_selection_not_flag) return;
+  if (target != 2) AddSelectionItem(Cfg().no_sort_list_list, sel.value, sel.type);
+  if (target != 1) AddSelectionItem(Cfg().no_sort_bbs_list, sel.value, sel.type);
+}
+
+void KeywordFreeDownload() {
+  ParsedSelection sel = ReadSelectionArgument(true);
+  SelectionItemRec& item = AddSelectionItem(Cfg().free_download_list, sel.value, sel.type);
+  if (g_selection_not_flag && sel.type != kSelectFile) return;
+  static const char* const kOptions[] = {"TIME", "BYTE", "BOTH"};
+  int option = WordIndex(WordUpper(), kOptions);
+  if (option < 0) Refuse();
+  item.flags |= static_cast<uint8_t>(option + 1);
+}
+
+void KeywordAutoAddFiles() {
+  ParsedSelection sel = ReadSelectionArgument(true);
+  std::string mask = WordUpper();
+  if (sel.type == kSelectFile && !mask.empty()) HaltRun(230);
+  if (sel.type != kSelectFile && mask.empty()) HaltRun(229);
+  SelectionItemRec& item = AddSelectionItem(Cfg().auto_add_files_list, sel.value, sel.type);
+  item.parameter = sel.type == kSelectFile ? sel.value : mask;
+}
+
+void KeywordFtpIndexList() {
+  ParsedSelection sel = ReadSelectionArgument(false);
+  std::string file = WordUpper();
+  if (file.empty()) HaltRun(254);
+  SelectionItemRec& item = AddSelectionItem(Cfg().ftp_index_list, sel.value, sel.type);
+  item.parameter = file;
+  if (WordUpper() == "DELETE") item.number += 1;
+}
+
+void KeywordBlock(bool& flag, void (*begin)()) {
+  flag = true;
+  begin();
+}
+
+void SetFlag(bool& flag) { flag = true; }
+
+using Handler = void (*)();
+struct Keyword {
+  const char* word;
+  Handler handler;
+};
+
+// In the order in which they are compared.
+const Keyword kKeywords[] = {
+    {"AUTOADDFILES", KeywordAutoAddFiles},
+    {"DEFINE", [] {
+       std::string name = WordUpper();
+       SetDefine(name, Rest());
+     }},
+    {"ARCHIVER", [] { KeywordBlock(Reader().in_archiver, BeginArchiverBlock); }},
+    {"DEBUGMODE", [] { SetFlag(Cfg().debug_mode); }},
+    {"REMOVEFILEPATH", [] { SetFlag(Cfg().remove_file_path); }},
+    {"WAITIFERROR", [] { SetFlag(Cfg().wait_if_error); }},
+    {"ADDCOMMENT", [] { SetFlag(Cfg().add_comment); }},
+    {"WRITEBBSTYPECD", [] { SetFlag(Cfg().write_bbs_type_cd); }},
+    {"HDRINEMPTYBBS", [] { SetFlag(Cfg().hdr_in_empty_bbs); }},
+    {"READDESCFROMEA", [] { SetFlag(Cfg().read_desc_from_ea); }},
+    {"WRITEDESCTOEA", [] {
+       Cfg().write_desc_to_ea = true;
+       if (WordUpper() == "ALLWAY") Cfg().write_desc_to_ea_always = true;
+     }},
+    {"CREATEFILEFROMEA", [] { SetFlag(Cfg().create_file_from_ea); }},
+    {"USEFILEDIVISION", [] { SetFlag(Cfg().use_file_division); }},
+    {"USEFCREATIONDATE", [] { Cfg().creation_date_flag = kCreationDateFlag; }},
+    {"MAINGROUPATFRONT", [] { SetFlag(Cfg().main_group_at_front); }},
+    {"USEMAXHOMEDIR", [] { SetFlag(Cfg().use_bbs_home_dir); }},
+    {"DAYNAME", [] {
+       for (std::string& name : Cfg().day_names) {
+         std::string w = Word();
+         if (w.empty()) break;
+         name = CutText(w, 10);
+       }
+     }},
+    {"MONTHNAME", [] {
+       for (std::string& name : Cfg().month_names) {
+         std::string w = Word();
+         if (w.empty()) break;
+         name = CutText(w, 3);
+       }
+     }},
+    {"LOADFONT", KeywordLoadFont},
+    {"MAXSIZEDATELEN", [] { Cfg().max_size_date_len = static_cast<uint16_t>(Number()); }},
+    {"EXTERNEDITOR", [] { Cfg().extern_editor = Rest(); }},
+    {"MSGNEXT", [] { Cfg().msg_next_text = CutText(Rest(), 78); }},
+    {"MSGPREV", [] { Cfg().msg_prev_text = CutText(Rest(), 78); }},
+    {"MAXMSGSIZE", [] {
+       int32_t kb = Number();
+       if (kb < 1 || kb > 60) Refuse();
+       Cfg().max_msg_size = kb * 1024;
+     }},
+    {"RESETBADFILEDATE", [] { SetFlag(Cfg().reset_bad_file_date); }},
+    {"PKTINBOUND", [] { Cfg().pkt_inbound = DirWord(); }},
+    {"NEWMAILNOTIFY", [] { Cfg().new_mail_notify_file = WordUpper(); }},
+    {"CREATELONGDESC", [] {
+       SelectionItemRec& item = AddSelection(Cfg().create_long_desc_list, false);
+       int32_t length = Number();
+       item.number = (length == 0 || length > 8191) ? 8191 : length;
+     }},
+    {"NOFILTERCHAR", [] { Cfg().no_filter_chars = Quoted(); }},
+    {"BBSWILDCARDFILES", [] {
+       static const char* const kModes[] = {"ALL", "NEW"};
+       int mode = WordIndex(WordUpper(), kModes);
+       if (mode < 0) Refuse();
+       Cfg().bbs_wildcard_files = static_cast<uint8_t>(mode);
+     }},
+    {"DUPECHECK", KeywordDupeCheck},
+    {"SEMAPHORE", KeywordSemaphore},
+    {"MAXAREAFILE", [] {
+       std::string path = Word();
+       Cfg().area_file_path = path;
+       std::size_t cut = path.find_last_of("\\/:");
+       std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+       if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+       Cfg().area_file_dir = dir;
+     }},
+    {"NODESCRIPTION", [] { Cfg().no_description_text = Rest(); }},
+    {"EXECUTE", [] {
+       AddStringItem(Cfg().execute_list, Rest(), 0);
+       Cfg().execute_used = true;
+     }},
+    {"SNOOP", KeywordSnoop},
+    {"LOGFILE", KeywordLogFile},
+    {"OFFLINE", [] { Cfg().offline_text = Rest(); }},
+    {"FLAGCHAR", [] { ParseFlagChars(Cfg().flag_char_list, Rest()); }},
+    {"DLCOUNTER", [] { Cfg().dl_counter_template = CutText(Rest(), 10); }},
+    {"MOVEOLDFILE", KeywordMoveOldFile},
+    {"NOPROCESS", [] { AddSelection(Cfg().no_process_list, true); }},
+    {"FREEDOWNLOAD", KeywordFreeDownload},
+    {"FNAMELEN", [] {
+       SelectionItemRec& item = AddSelection(Cfg().fname_len_list, false);
+       int32_t width = Number();
+       item.number = width < 12 ? 12 : width;
+     }},
+    {"SORTAREAFILE", [] {
+       static const char* const kModes[] = {"NONE", "AREA", "GROUP", "BOTH"};
+       std::string w = WordUpper();
+       int mode = w.empty() ? 3 : WordIndex(w, kModes);
+       if (mode < 0) Refuse();
+       Cfg().sort_area_file_mode = static_cast<uint8_t>(mode);
+     }},
+    {"NOSORT", KeywordNoSort},
+    {"NOFORMAT", [] { AddSelection(Cfg().no_format_list, false); }},
+    {"NOWRITEFILEBBS", [] { AddSelection(Cfg().no_write_files_bbs_list, false); }},
+    {"SORTBETWEENCOMMENT", [] { AddSelection(Cfg().sort_between_comment_list, false); }},
+    {"REMOVEOFFLINE", [] {
+       SelectionItemRec& item = AddSelection(Cfg().remove_offline_list, true);
+       if (WordUpper() == "LIST") item.flags |= 1;
+     }},
+    {"KTXCONTROLDIR", [] {
+       Cfg().ktx_control_dir = DirWord();
+       if (Cfg().ktx_processing && !DirectoryExists(Cfg().ktx_control_dir)) HaltRun(3);
+     }},
+    {"KTXDELETEDIR", [] { Cfg().ktx_delete_dir = DirWord(); }},
+    {"KTXERRORDIR", [] { Cfg().ktx_error_dir = DirWord(); }},
+    {"KTXAREATRANS", [] {
+       Cfg().ktx_area_trans_file = WordUpper();
+       if (Cfg().ktx_processing && !FileExists(Cfg().ktx_area_trans_file)) HaltRun(2);
+     }},
+    {"KTXDESCWIDTH", [] {
+       int32_t width = Number();
+       Cfg().ktx_desc_width = width < 0 ? 0 : static_cast<uint16_t>(width);
+     }},
+    {"MAXFILEHANDLES", KeywordMaxFileHandles},
+    {"BBSHEADER", [] { KeywordTemplateSelection(Cfg().bbs_header_list, true); }},
+    {"FTPINDEXLIST", KeywordFtpIndexList},
+    {"FTPHEADER", [] { KeywordTemplateSelection(Cfg().ftp_header_list, false); }},
+    {"FTPFOOTER", [] { KeywordTemplateSelection(Cfg().ftp_footer_list, false); }},
+    {"HTMLBBSHEADER", [] { KeywordTemplateSelection(Cfg().html_bbs_header_list, false); }},
+    {"HTMLBBSFOOTER", [] { KeywordTemplateSelection(Cfg().html_bbs_footer_list, false); }},
+    {"ERASEOLDHTMLBBS", [] { SetFlag(Cfg().erase_old_html_bbs); }},
+    {"HTMLREPLACE", [] { ReadStringPair(Cfg().html_replace_list, true); }},
+    {"HTTPMAPPATH", [] { ReadStringPair(Cfg().http_map_path_list, false); }},
+    {"FTPMAPPATH", [] { ReadStringPair(Cfg().ftp_map_path_list, false); }},
+    {"USERLEVEL", [] {
+       ParsedSelection sel = ReadSelectionArgument(false);
+       std::string level = WordUpper();
+       AddUserLevel(Cfg().user_level_list, sel.type, sel.value, level, Rest());
+     }},
+    {"OKFILE", [] { KeywordBlock(Reader().in_ok_file, BeginOkFileBlock); }},
+    {"FILELIST", [] { KeywordBlock(Reader().in_file_list, BeginFileListBlock); }},
+};
+
+}  // namespace
+
+bool HandleTopLevelKeyword(const std::string& word) {
+  for (const Keyword& kw : kKeywords)
+    if (word == kw.word) {
+      kw.handler();
+      return true;
+    }
+  return false;
+}
+
+ParsedSelection ReadSelectionArgument(bool allow_file) {
+  // The type word first (233), then FILE where it is not allowed (232), then the value (231).
+  int pos = Pos();
+  std::string word = CutWordUpper(Line(), pos);
+  if (word == "NOT") word = CutWordUpper(Line(), pos);
+  if (word == "FILE" && !allow_file) HaltRun(232);
+  ParsedSelection sel = ParseSelection(Line(), Pos());
+  if (sel.value.empty()) HaltRun(231);
+  return sel;
+}
+
+SelectionItemRec& AddSelectionItem(SelectionList& list, const std::string& value, uint8_t type) {
+  SelectionItemRec item;
+  item.type = type;
+  item.value = CutText(value);
+  if (g_selection_not_flag) item.flags = kSelectionNot;
+  list.push_back(std::move(item));
+  return list.back();
+}
+
+void AddStringItem(StringList& list, const std::string& text, uint16_t value) {
+  list.push_back(StringItemRec{CutText(text), value});
+}
+
+void AddStringPair(StringPairList& list, const std::string& from, const std::string& to) {
+  list.push_back(StringPairRec{CutText(from), CutText(to)});
+}
+
+void AddUserLevel(UserLevelList& list, uint8_t type, const std::string& value,
+                  const std::string& level, const std::string& text) {
+  UserLevelRec rec;
+  rec.type = type;
+  rec.value = CutText(value);
+  rec.level = CutText(level);
+  rec.text = CutText(text);
+  if (g_selection_not_flag) rec.flags = kSelectionNot;
+  list.push_back(std::move(rec));
+}
+
+void ParseFlagChars(FlagCharList& list, const std::string& text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i + 1 < n) {
+    while (i < n && text[i] == ' ') ++i;
+    std::size_t comma = text.find(',', i);
+    if (comma == std::string::npos) break;
+    std::string number = text.substr(i, comma - i);
+    while (!number.empty() && number.back() == ' ') number.pop_back();
+    i = comma + 1;
+    while (i < n && text[i] == ' ') ++i;
+    // A pair without a marker after its comma is dropped.
+    if (i >= n) break;
+    FlagCharRec rec;
+    rec.day_limit = static_cast<uint16_t>(StrToIntDef(number, 0));
+    rec.marker = std::string(1, text[i]);
+    list.push_back(std::move(rec));
+    ++i;
+  }
+}
+
+int ParseNoSortTarget(const std::string& word) {
+  if (word.empty() || word == "BOTH") return 0;
+  if (word == "LIST") return 1;
+  if (word == "BBS") return 2;
+  HaltRun(240);
+}
+
+SelectionItemRec& AddTemplateSelection(SelectionList& list, uint8_t type,
+                                       const std::string& value, const std::string& file,
+                                       bool colour_groups) {
+  SelectionItemRec item;
+  item.type = type;
+  item.value = CutText(value);
+  if (g_selection_not_flag) item.flags = kSelectionNot;
+  if (file.empty() || !FileExists(file)) {
+    Run().error_context_text = CutText("Templatefile " + file + " not found!");
+    HaltRun(240);
+  }
+  item.templ = LoadTemplate(file, colour_groups);
+  if (!item.templ) {
+    Run().error_context_text = CutText("Templatefile " + file + " not found!");
+    HaltRun(240);
+  }
+  list.push_back(std::move(item));
+  return list.back();
+}
+
+DosFile& DupeWorkFile() { return g_dupe_file; }

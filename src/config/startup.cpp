@@ -1,0 +1,225 @@
+#include "config/startup.h"
+
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "config/config_state.h"
+#include "foundation/busy_file.h"
+#include "foundation/console_windows.h"
+#include "foundation/dates.h"
+#include "foundation/defines.h"
+#include "foundation/exit_step.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "foundation/status_windows.h"
+#include "foundation/text_search.h"
+#include "interchange/packet_writer.h"
+#include "platform/dos_path.h"
+
+namespace {
+
+// Window layout: the banner in rows 1-5, the main window below it, the two status windows
+// side by side at the bottom.
+constexpr WindowRect kBannerWindowDef{1, 1, 80, 5};
+constexpr WindowRect kMainWindowDef{1, 6, 80, 16};
+constexpr WindowRect kLeftStatusWindowDef{1, 22, 40, 4};
+constexpr WindowRect kRightStatusWindowDef{41, 22, 40, 4};
+
+std::string BuildDateText() {
+  std::string day = std::to_string(kBuildDay);
+  if (day.size() < 2) day.insert(0, "0");
+  std::string year = std::to_string(kBuildYear % 100);
+  if (year.size() < 2) year.insert(0, "0");
+  return day + "." + Cfg().month_names[kBuildMonth - 1] + " " + year;
+}
+
+void DetectPlatform() {
+  Settings& cfg = Cfg();
+  cfg.platform_bits = 0;
+  utsname name{};
+  int major = 0, minor = 0;
+  if (uname(&name) == 0) std::sscanf(name.release, "%d.%d", &major, &minor);
+  cfg.os_version_word = static_cast<uint16_t>(((major & 0xFF) << 8) | (minor & 0xFF));
+  // The file-handle limit: at least 255.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 255 &&
+      (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= 255)) {
+    limit.rlim_cur = 255;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  // The native build stands where the OS/2 build stands: its configuration lines apply.
+  cfg.platform_bits = kPlatformOs2Build | kPlatformOs2;
+  Reader().os_name = "LINUX";
+}
+
+void OpenStartWindows() {
+  StartWindows& w = StartupWindows();
+  w.banner = OpenWindow(kBannerWindowDef, 2, 7);
+  BannerWindowNumber() = w.banner;
+  WriteAt(2, 1, "TABULON - Enhanced Filebase / HTML-Processor");
+  WriteAt(58, 1, std::string("~v") + kVersionMajor + kVersionMinor + kBuildSuffix + " " +
+                     BuildDateText());
+  WriteAt(58, 3, "~Memory:");
+  WriteAt(73, 3, "KByte");
+  ShowFreeMemory();
+  w.main = OpenWindow(kMainWindowDef, 2, 2);
+  w.left_status = OpenWindow(kLeftStatusWindowDef, 2, 4);
+  w.right_status = OpenWindow(kRightStatusWindowDef, 2, 4);
+  StatusSlots()[0].window_number = w.left_status;
+  StatusSlots()[1].window_number = w.right_status;
+  SelectWindow(w.main);
+  StartProgressBar("    ", "", 0);
+  StartProgressBar("", "\xEDProcessed\xED", 1);
+}
+
+std::string ImportMask(const std::string& arg) {
+  std::size_t eq = arg.find('=');
+  if (eq == std::string::npos) return "*";
+  std::string rest = arg.substr(eq + 1);
+  return CutText(rest.substr(0, rest.find(' ')), 50);
+}
+
+void ReadOption(const std::string& raw) {
+  Settings& cfg = Cfg();
+  std::string arg = UpperCaseStr(raw);
+  if (arg == "?") ShowHelpAndExit("");
+  std::string key = arg.substr(0, 2);
+  char letter = key.size() == 2 && (key[0] == '/' || key[0] == '-') ? key[1] : '\0';
+  switch (letter) {
+    case 'S': cfg.special_mode = true; return;
+    case 'D': cfg.dupe_check_requested = true; return;
+    case 'I':
+      cfg.import_mode = true;
+      cfg.import_area_mask = ImportMask(arg);
+      return;
+    case 'R':
+      cfg.import_mode = true;
+      cfg.import_no_desc_only = true;
+      cfg.import_area_mask = ImportMask(arg);
+      return;
+    case 'M': cfg.add_missing_desc_mode = true; return;
+    case 'E': cfg.edit_imported_desc_mode = true; return;
+    case 'C': {
+      std::string name = arg.substr(2);
+      name = name.substr(0, name.find(' '));
+      if (name.empty()) break;
+      cfg.config_file_path = CutText(name);
+      return;
+    }
+    case '?': ShowHelpAndExit("");
+    case 'T': cfg.debug_mode = true; return;
+    case 'W': cfg.wait_if_error = true; return;
+    case 'G': cfg.ktx_processing = false; return;
+    default: break;
+  }
+  ShowHelpAndExit(CutText("Illegal parameter " + arg));
+}
+
+void SetDirectories() {
+  RunState& run = Run();
+  std::string dir, name, ext;
+  SplitFileName(UpperCaseStr(GetRawArgument(0)), dir, name, ext);
+  run.home_dir = dir;
+  char cwd[4096];
+  run.start_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+  if (!run.home_dir.empty()) {
+    std::string target = run.home_dir.substr(0, run.home_dir.size() - 1);
+    // A program in the root directory: the root itself.
+    if (target.empty()) target = run.home_dir;
+    std::string host = HostPathOf(target);
+    if (host.empty() || chdir(host.c_str()) != 0) {
+      run.error_context_text = CutText(target);
+      HaltRun(251);
+    }
+  } else {
+    run.home_dir = run.start_dir;
+    if (run.home_dir.empty() || (run.home_dir.back() != '\\' && run.home_dir.back() != '/'))
+      run.home_dir += '\\';
+  }
+  run.home_dir = CutText(UpperCaseStr(run.home_dir));
+}
+
+void ClaimBusy() {
+  switch (ClaimBusyFile(Run().home_dir + "TABULON.BSY", Cfg().start_unix_time)) {
+    case BusyClaim::kOurs:
+      Run().busy_file_not_ours = false;
+      return;
+    case BusyClaim::kAnotherRun:
+      HaltRun(238);
+    case BusyClaim::kCannotCreate:
+      HaltRun(237);
+  }
+}
+
+void NameConfigFile() {
+  Settings& cfg = Cfg();
+  if (cfg.config_file_path.empty())
+    cfg.config_file_path = CutText(UpperCaseStr(Run().home_dir + "TABULON.CFG"));
+  std::string dir, name, ext;
+  SplitFileName(cfg.config_file_path, dir, name, ext);
+  cfg.announce_index_path = CutText(dir + cfg.announce_index_path);
+}
+
+}  // namespace
+
+StartWindows& StartupWindows() {
+  static StartWindows windows;
+  return windows;
+}
+
+void ReadCommandLine() {
+  for (int n = CountRawArguments(); n >= 1; --n) ReadOption(GetRawArgument(n));
+}
+
+void StartUp() {
+  Settings& cfg = Cfg();
+  RunState& run = Run();
+  DetectPlatform();
+
+  cfg.idle_seconds = 0;
+  cfg.special_mode = cfg.add_missing_desc_mode = cfg.edit_imported_desc_mode = false;
+  cfg.import_mode = cfg.import_no_desc_only = false;
+  cfg.import_area_mask.clear();
+  Reader().createpkt_read = false;
+  run.current_line_no = 0;
+  run.error_context_text.clear();
+  run.busy_file_not_ours = true;
+
+  InstallExitStep();
+  cfg.run_start_time = PackedTimeToSeconds(static_cast<uint16_t>(GetPackedNow() & 0xFFFF));
+  cfg.begin_line = std::string("Begin ") + kProgramWord + " " + kVersionMajor + kVersionMinor +
+                   kBuildSuffix + " (" + BuildDateText() + ")";
+  OpenStartWindows();
+  BuildPidAndTearLine();
+  ReadCommandLine();
+
+  DateTimeRec build{kBuildYear, kBuildMonth, kBuildDay, 0, 0, 0};
+  if (DateTimeToUnixTime(build) > cfg.start_unix_time) HaltRun(239);
+  SetDirectories();
+  ClaimBusy();
+  NameConfigFile();
+
+  for (const char* name : {"FILEPREV", "FILENEXT", "IDXBASE", "IDXPREV", "IDXDEPTH", "IDXNEXT"})
+    SetDefine(name, "");
+  SetDefine("OS", Reader().os_name);
+  SetDefine("VERSION", std::string(kVersionMajor) + kVersionMinor);
+  cfg.no_description_text = "<No Description available>";
+  cfg.offline_text = "<Not on Disk>";
+  Reader().os_name = "Operatingsystem is ";
+
+  ConfigReaderState& r = Reader();
+  r.in_file_list = r.in_archiver = r.in_ok_file = false;
+  r.dupe_skip = false;
+  r.ok_file_number = 1;
+  r.index_list_count = 0;
+  r.level_set = 1;
+  r.depth = 0;
+  r.end_of_file = false;
+}

@@ -1,0 +1,18 @@
+// The start of every Tabulon run: platform, exit step, banner and windows, command line,
+// clock test, program directory, busy file, configuration file name and predefined variables.
+#pragma once
+
+#include <string>
+
+// Runs the start-up; ends the run with 255 (help or a bad option), 239, 251, 238 or 237.
+void StartUp();
+
+// The command line, from the last argument to the first (so the leftmost of two equal
+// options decides). Illegal and help arguments end the run through the help box (255).
+void ReadCommandLine();
+
+// The window numbers the start-up opened (-1 before).
+struct StartWindows {
+  int banner = -1, main = -1, left_status = -1, right_status = -1;
+};
+StartWindows& StartupWindows();

@@ -1,0 +1,114 @@
+#include "foundation/log_file.h"
+
+#include <fcntl.h>
+
+#include <ctime>
+
+#include "foundation/monitor_pipe.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+
+const std::array<const char*, 12> kLogMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+namespace {
+
+const LogTime* g_fixed_time = nullptr;
+
+LogTime CurrentLogTime() {
+  if (g_fixed_time != nullptr) return *g_fixed_time;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_mday, local.tm_mon + 1, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+void AppendTwoDigits(std::string& out, int value) {
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+std::string FormatClock(const LogTime& t) {
+  std::string out;
+  AppendTwoDigits(out, t.hour);
+  out += ':';
+  AppendTwoDigits(out, t.minute);
+  out += ':';
+  AppendTwoDigits(out, t.second);
+  return out;
+}
+
+bool ClassSelected(char log_class) {
+  if (LogState().debug_writes_all && Cfg().debug_mode) return true;
+  return Cfg().log_classes.find(log_class) != std::string::npos;
+}
+
+}  // namespace
+
+void FixLogTimeForTests(const LogTime* fixed) { g_fixed_time = fixed; }
+
+LogFileRec& LogState() {
+  static LogFileRec state;
+  return state;
+}
+
+std::string FormatLogPrefix(char log_class) {
+  LogTime t = CurrentLogTime();
+  std::string out(1, log_class);
+  out += ' ';
+  AppendTwoDigits(out, t.day);
+  out += ' ';
+  out += (t.month >= 1 && t.month <= 12) ? kLogMonthNames[t.month - 1] : "???";
+  out += ' ';
+  out += FormatClock(t);
+  out += LogState().tag;
+  return out;
+}
+
+void SendLogToMonitor(char log_class, std::string_view text) {
+  if (!MonitorPipe().open) return;
+  std::string message(1, log_class);
+  message += ' ';
+  message += FormatClock(CurrentLogTime());
+  message += LogState().tag;
+  AppendText(message, text);
+  WriteMonitorPipe(message);
+}
+
+void WriteLogLine(char log_class, std::string_view text) {
+  SendLogToMonitor(log_class, text);
+  LogFileRec& log = LogState();
+  if (Cfg().log_file_name.empty() || !log.file.IsOpen() || !ClassSelected(log_class)) return;
+  std::string line = FormatLogPrefix(log_class);
+  AppendText(line, text);
+  WriteFileLine(log.file, line);  // a failing log write is ignored; the run goes on
+}
+
+int OpenLogFile() {
+  LogFileRec& log = LogState();
+  const std::string& name = Cfg().log_file_name;
+  int result = MakeDirPath(name);
+  if (result < 0) return result;
+  if (log.file.IsOpen()) CloseFileChecked(log.file);
+  result = OpenOrCreateForAppend(log.file, name, kModeReadWrite);
+  if (result < 0) return result;
+  // Every line goes to the end of the file in one write, also while another program appends.
+  int flags = fcntl(log.file.fd, F_GETFL);
+  if (flags >= 0) fcntl(log.file.fd, F_SETFL, flags | O_APPEND);
+  return 0;
+}
+
+void CloseLogFile(int code) {
+  LogFileRec& log = LogState();
+  if (Cfg().log_file_name.empty()) return;
+  if (code != -1) {
+    WriteLogLine('+', "End (Exitcode " + std::to_string(code) + ")");
+    if (log.file.IsOpen()) WriteFileLine(log.file, "");
+  }
+  if (log.file.IsOpen()) CloseFileChecked(log.file);
+}
+
+void StartLogMonitor(std::string_view pipe_name, std::string_view greeting) {
+  CreateMonitorPipe(pipe_name, greeting);
+}

@@ -1,0 +1,113 @@
+#include "foundation/semaphores.h"
+
+#include <chrono>
+#include <thread>
+
+#include "foundation/busy_file.h"
+#include "foundation/console_windows.h"
+#include "foundation/dates.h"
+#include "foundation/files.h"
+#include "foundation/message_box.h"
+#include "foundation/program_hooks.h"
+#include "foundation/settings.h"
+
+namespace {
+
+constexpr int kStepsPerLook = 50;  // the file is looked at every 50 pauses of 100 ms
+
+int64_t SystemNow() { return CurrentUnixTime(); }
+void SystemPause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int64_t Now() { return IdleClock().now ? IdleClock().now() : SystemNow(); }
+void Pause(int ms) {
+  if (IdleClock().pause_ms)
+    IdleClock().pause_ms(ms);
+  else
+    SystemPause(ms);
+}
+
+// The packed stamp of the first plain file the name finds, 0 when there is none.
+uint32_t FindFileStamp(const std::string& name) {
+  FileSearchRec search;
+  uint32_t stamp = 0;
+  if (StartFileSearch(search, name, static_cast<uint16_t>(0x21 | Cfg().creation_date_flag)) == 0)
+    stamp = search.stamp;
+  EndFileSearch(search);
+  return stamp;
+}
+
+std::string NameWithoutDirectory(const std::string& path) {
+  std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string RemainingText(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  if (seconds > 0xFFFF) seconds = 0xFFFF;
+  return FormatSeconds(static_cast<uint16_t>(seconds));
+}
+
+}  // namespace
+
+IdleWaitClock& IdleClock() {
+  static IdleWaitClock clock;
+  return clock;
+}
+
+void WaitForSemaphore(const std::string& name, int hours) {
+  uint32_t stamp = FindFileStamp(name);
+  if (stamp == 0) return;
+  int64_t expiry = DosStampToUnixTime(stamp) + static_cast<int64_t>(hours) * 3600;
+  int64_t start = Now();
+  if (start >= expiry) return;
+
+  int64_t shown = expiry - start;
+  std::string text = "\x03 Semaphore (~" + NameWithoutDirectory(name) + "~) detected. \x03\r\n" +
+                     "\xEDIdle state entered (\xED" + RemainingText(shown) + "\xED)";
+  ShowMessageBox(3, "WAITING", text, nullptr, 0);
+  LogLine(':', "Idle state entered");
+  RefreshBusyFile();
+
+  int counter = kStepsPerLook;
+  for (;;) {
+    int64_t now = Now();
+    if (now > expiry) break;
+    int64_t remaining = expiry - now;
+    if (remaining != shown) {
+      shown = remaining;
+      WriteAt(1, 2, "\x03\xEDIdle state entered (\xED" + RemainingText(remaining) + "\xED)");
+      continue;
+    }
+    Pause(100);
+    if (--counter == 0) {
+      if (FindFileStamp(name) == 0) break;
+      // A long wait must not let the busy file look stale to another run.
+      RefreshBusyFile();
+      counter = kStepsPerLook;
+    }
+  }
+  // Seconds waited, from the clock (a wait across midnight counts right).
+  int64_t waited = Now() - start;
+  if (waited > 0) Cfg().idle_seconds += static_cast<uint32_t>(waited);
+  CloseCurrentWindow();
+  LogLine(':', "Idle state released");
+}
+
+void RecheckSemaphores() {
+  const SemaphoreList& list = Cfg().semaphore_list;
+  for (const SemaphoreRec& rec : list) {
+    if (!(rec.flags & kSemaphoreCheck)) continue;
+    bool created_here = false;
+    for (const SemaphoreRec& other : list)
+      if (other.name == rec.name && (other.flags & kSemaphoreSet) &&
+          (other.flags & kSemaphoreCreated))
+        created_here = true;
+    if (!created_here) WaitForSemaphore(rec.name, rec.hours);
+  }
+}
+
+void DeleteOwnSemaphores() {
+  for (const SemaphoreRec& rec : Cfg().semaphore_list)
+    if ((rec.flags & kSemaphoreSet) && (rec.flags & kSemaphoreCreated))
+      DeleteFileForce(rec.name);
+}

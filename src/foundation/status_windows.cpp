@@ -1,0 +1,114 @@
+#include "foundation/status_windows.h"
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "foundation/console_windows.h"
+#include "foundation/settings.h"
+
+namespace {
+
+// Makes a window current for the moment and selects the previous one again afterwards.
+class WindowScope {
+ public:
+  explicit WindowScope(int number) : previous_(CurrentWindowNumber()) {
+    ok_ = number >= 0;
+    if (ok_) SelectWindow(number);
+  }
+  ~WindowScope() {
+    if (ok_ && previous_ >= 0) SelectWindow(previous_);
+  }
+  bool ok() const { return ok_ && CurrentWindow() != nullptr; }
+
+ private:
+  int previous_;
+  bool ok_;
+};
+
+// What Linux can honestly say of free memory: MemAvailable, in KB.
+long AvailableKilobytes() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  long value = 0;
+  std::string unit;
+  while (meminfo >> key >> value >> unit)
+    if (key == "MemAvailable:") return value;
+  return 0;
+}
+
+}  // namespace
+
+std::array<StatusSlotRec, kStatusSlotCount>& StatusSlots() {
+  static std::array<StatusSlotRec, kStatusSlotCount> slots;
+  return slots;
+}
+
+int& BannerWindowNumber() {
+  static int number = -1;
+  return number;
+}
+
+int ProgressPercent(uint32_t done, uint32_t total) {
+  if (total == 0) return 0;
+  uint64_t scaled = static_cast<uint64_t>(done) * 100;
+  uint64_t percent = scaled / total;
+  if (scaled % total >= total / 2) ++percent;
+  return percent > 100 ? 100 : static_cast<int>(percent);
+}
+
+int ProgressCells(int percent) {
+  int cells = percent * 31 / 100;
+  if (percent * 31 % 100 >= 50) ++cells;
+  return cells > 31 ? 31 : cells;
+}
+
+void StartProgressBar(std::string_view percent_text, std::string_view title, int n) {
+  if (n < 0 || n >= kStatusSlotCount) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  StatusSlotRec& slot = StatusSlots()[n];
+  slot.cells_drawn = 0;
+  slot.percent_shown = kNoPercentField;
+  std::string percent(percent_text);
+  if (percent.empty()) {
+    percent = "\x7F\xED  0%\x7F\xED";
+    slot.percent_shown = 0;
+  }
+  WindowScope scope(slot.window_number);
+  if (!scope.ok()) return;
+  WriteAt(1, 0, Cfg().progress_frame_line);
+  if (!title.empty())
+    WriteAt(1, 0, "\x03\x7F[\x7F" + std::string(title.substr(0, 30)) + "\x7F]");
+  WriteAt(1, 1, percent + Cfg().progress_bar_line);
+}
+
+void UpdateProgressBar(uint32_t done, uint32_t total, int n) {
+  if (n < 0 || n >= kStatusSlotCount) return;
+  StatusSlotRec& slot = StatusSlots()[n];
+  int percent = ProgressPercent(done, total);
+  int cells = ProgressCells(percent);
+  WindowScope scope(slot.window_number);
+  bool shown = scope.ok();
+  if (slot.percent_shown != kNoPercentField && percent > slot.percent_shown) {
+    std::string figure = std::to_string(percent);
+    figure.insert(0, 3 - figure.size(), ' ');
+    if (shown) WriteAt(1, 1, "\x7F\xED" + figure + "%");
+    slot.percent_shown = static_cast<uint16_t>(percent);
+  }
+  if (cells > slot.cells_drawn) {
+    for (int pos = slot.cells_drawn; pos <= cells; ++pos)
+      if (shown) WriteAt(6 + pos, 1, "~\x7F\xFE");
+    slot.cells_drawn = static_cast<uint16_t>(cells);
+  }
+}
+
+void ShowFreeMemory() {
+  if (!CurrentWindow() || BannerWindowNumber() < 0) return;
+  long kb = AvailableKilobytes();
+  if (kb > 99999) kb = 99999;
+  std::string figure = std::to_string(kb);
+  figure.insert(0, 5 - figure.size(), ' ');
+  WindowScope scope(BannerWindowNumber());
+  if (scope.ok()) WriteAt(67, 3, "\xED" + figure);
+}

@@ -1,0 +1,32 @@
+// The progress bars of the status windows and the free-memory figure of the banner window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+constexpr int kStatusSlotCount = 11;  // window numbers 0 to 10
+constexpr uint16_t kNoPercentField = 255;
+
+struct WindowRec;
+
+// StatusSlotRec: one per window number.
+struct StatusSlotRec {
+  uint16_t cells_drawn = 0;
+  uint16_t percent_shown = kNoPercentField;  // 255: no percent field shown
+  int window_number = -1;                    // the status window, -1 when none
+};
+
+std::array<StatusSlotRec, kStatusSlotCount>& StatusSlots();
+// The banner window's number (BannerWindowDef), -1 before the start-up opened it.
+int& BannerWindowNumber();
+
+// Resets slot n and draws its frame line (with the title) and an empty bar.
+void StartProgressBar(std::string_view percent_text, std::string_view title, int n);
+// Shows done of total on slot n's bar; the bar only grows.
+void UpdateProgressBar(uint32_t done, uint32_t total, int n);
+// The free heap in KB at column 67 of row 3 of the banner window.
+void ShowFreeMemory();
+// Percent and cells of a progress bar (exposed for tests).
+int ProgressPercent(uint32_t done, uint32_t total);
+int ProgressCells(int percent);

@@ -1,0 +1,382 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/key_decoder.h"
+#include "platform/screen.h"
+#include "platform/screen_render.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRefreshMs = 50;
+constexpr char kEnterSeq[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+constexpr char kMouseOnSeq[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOffSeq[] = "\x1b[?1006l\x1b[?1000l";
+// Given back on every ending, also from a signal handler (so a fixed byte string).
+constexpr char kLeaveSeq[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+int g_forced_headless = -1;  // -1 not forced, 0 or 1
+int g_stdout_is_tty = -1;    // cached isatty(1)
+
+// Terminal state. g_active is read by the signal handlers.
+volatile sig_atomic_t g_active = 0;
+volatile sig_atomic_t g_suspended = 0;
+volatile sig_atomic_t g_output_dead = 0;
+int g_in_fd = -1;  // -1: no input possible
+bool g_input_closed = false;
+struct termios g_saved_termios;
+bool g_have_termios = false;
+bool g_mouse_on = false;
+bool g_exit_hook_set = false;
+
+std::atomic<bool> g_full_redraw{false};
+
+// Rendering: one at a time, from the main thread or the batching thread.
+std::mutex g_render_lock;
+RenderState g_render;
+uint64_t g_drawn_generation = ~uint64_t{0};
+Clock::time_point g_last_draw;
+
+std::thread* g_render_thread = nullptr;
+std::mutex g_thread_lock;
+std::condition_variable g_thread_wake;
+bool g_thread_stop = false;
+
+KeyDecoder g_decoder;
+Clock::time_point g_last_byte;
+std::deque<InputEvent> g_script;
+
+void WriteAll(const char* data, size_t len) {
+  if (g_output_dead) return;
+  while (len > 0) {
+    ssize_t n = write(STDOUT_FILENO, data, len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      g_output_dead = 1;  // the terminal went away
+      return;
+    }
+    data += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+void WriteAll(const std::string& s) { WriteAll(s.data(), s.size()); }
+
+void ApplyRawMode() {
+  if (!g_have_termios) return;
+  struct termios raw = g_saved_termios;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  raw.c_lflag |= ISIG;  // Ctrl-C and Ctrl-\ stay signals, so they work while the run is busy
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+#ifdef VSUSP
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z would stop the run with the terminal taken
+#endif
+  tcsetattr(g_in_fd, TCSANOW, &raw);
+}
+
+// Draws what changed; the caller holds no lock.
+void DrawNow(bool only_when_due) {
+  if (!g_active || g_suspended || g_output_dead) return;
+  std::lock_guard<std::mutex> guard(g_render_lock);
+  if (only_when_due && Clock::now() - g_last_draw < std::chrono::milliseconds(kRefreshMs))
+    return;
+  bool full = g_full_redraw.exchange(false);
+  if (!full && Screen().generation == g_drawn_generation) return;
+  static ScreenModel now;  // 8 KB: kept off the stack
+  ScreenSnapshot(now);
+  if (full) g_render.valid = false;
+  WriteAll(RenderScreen(g_render, now));
+  g_drawn_generation = now.generation;
+  g_last_draw = Clock::now();
+}
+
+void RenderLoop() {
+  std::unique_lock<std::mutex> lock(g_thread_lock);
+  while (!g_thread_stop) {
+    g_thread_wake.wait_for(lock, std::chrono::milliseconds(kRefreshMs));
+    if (g_thread_stop) break;
+    lock.unlock();
+    DrawNow(true);
+    lock.lock();
+  }
+}
+
+void StartRenderThread() {
+  // The thread takes no signals: they reach the main thread and wake its key waits.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  g_thread_stop = false;
+  g_render_thread = new std::thread(RenderLoop);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void StopRenderThread() {
+  if (!g_render_thread) return;
+  {
+    std::lock_guard<std::mutex> guard(g_thread_lock);
+    g_thread_stop = true;
+  }
+  g_thread_wake.notify_all();
+  g_render_thread->join();
+  delete g_render_thread;
+  g_render_thread = nullptr;
+}
+
+// A crash: give the terminal back, then let the signal do what it does by default.
+void CrashHandler(int sig) {
+  if (g_active) {
+    ssize_t ignored = write(STDOUT_FILENO, kLeaveSeq, sizeof kLeaveSeq - 1);
+    (void)ignored;
+    if (g_have_termios) tcsetattr(g_in_fd, TCSANOW, &g_saved_termios);
+    g_active = 0;
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void WinchHandler(int) { g_full_redraw = true; }
+
+// Whoever continued us may have reset the terminal: take raw mode again and redraw.
+void ContHandler(int) {
+  if (g_active && !g_suspended) ApplyRawMode();
+  g_full_redraw = true;
+}
+
+void InstallTerminalSignals() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = CrashHandler;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) sigaction(sig, &sa, nullptr);
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = WinchHandler;
+  sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = ContHandler;
+  sigaction(SIGCONT, &sa, nullptr);
+}
+
+void StopAtExit() { TerminalStop(); }
+
+bool InputPossible() { return g_active && !g_suspended && g_in_fd >= 0 && !g_input_closed; }
+
+// Reads what the terminal has sent, waiting up to `timeout_ms` for the first byte.
+// False when a signal cut the wait short.
+bool PumpInput(int timeout_ms) {
+  if (!InputPossible()) return true;
+  struct pollfd pfd = {g_in_fd, POLLIN, 0};
+  int r = poll(&pfd, 1, timeout_ms);
+  if (r < 0) return errno != EINTR;
+  if (r == 0) return true;
+  char buf[256];
+  ssize_t n = read(g_in_fd, buf, sizeof buf);
+  if (n > 0) {
+    DecoderFeed(g_decoder, std::string_view(buf, static_cast<size_t>(n)));
+    g_last_byte = Clock::now();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    g_input_closed = true;
+  }
+  return true;
+}
+
+// An unfinished sequence that waited long enough is taken as it stands (a lone ESC is Esc).
+void SettlePartial() {
+  if (DecoderHasPartial(g_decoder) &&
+      Clock::now() - g_last_byte >= std::chrono::milliseconds(kEscSequenceWaitMs))
+    DecoderTimeout(g_decoder);
+}
+
+InputEvent EscEvent() {
+  InputEvent ev;
+  ev.kind = InputEvent::kKey;
+  ev.key = kKeyEsc;
+  return ev;
+}
+
+}  // namespace
+
+bool TerminalHeadless() {
+  if (g_forced_headless >= 0) return g_forced_headless != 0;
+  if (g_stdout_is_tty < 0) g_stdout_is_tty = isatty(STDOUT_FILENO) ? 1 : 0;
+  return g_stdout_is_tty == 0;
+}
+
+void TerminalForceHeadless(bool headless) { g_forced_headless = headless ? 1 : 0; }
+
+void TerminalStart() {
+  if (g_active || TerminalHeadless()) return;
+  if (!isatty(STDOUT_FILENO)) return;  // forced "not headless" in a test: nothing to draw on
+  g_in_fd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  g_input_closed = false;
+  g_have_termios = g_in_fd >= 0 && tcgetattr(g_in_fd, &g_saved_termios) == 0;
+  if (!g_exit_hook_set) {
+    std::atexit(StopAtExit);
+    g_exit_hook_set = true;
+  }
+  InstallTerminalSignals();
+  ApplyRawMode();
+  g_output_dead = 0;
+  WriteAll(kEnterSeq, sizeof kEnterSeq - 1);
+  if (g_mouse_on) WriteAll(kMouseOnSeq, sizeof kMouseOnSeq - 1);
+  g_render.valid = false;
+  g_drawn_generation = ~uint64_t{0};
+  g_suspended = 0;
+  g_active = 1;
+  DrawNow(false);
+  StartRenderThread();
+}
+
+void TerminalStop() {
+  if (!g_active) return;
+  StopRenderThread();
+  std::lock_guard<std::mutex> guard(g_render_lock);
+  WriteAll(kLeaveSeq, sizeof kLeaveSeq - 1);
+  if (g_have_termios) tcsetattr(g_in_fd, TCSANOW, &g_saved_termios);
+  g_active = 0;
+  g_suspended = 0;
+}
+
+void TerminalRefresh(bool force) {
+  if (force) DrawNow(false);
+  else g_thread_wake.notify_all();
+}
+
+void TerminalEnableMouse(bool on) {
+  if (on == g_mouse_on) return;
+  g_mouse_on = on;
+  if (g_active && !g_suspended) {
+    std::lock_guard<std::mutex> guard(g_render_lock);
+    if (on) WriteAll(kMouseOnSeq, sizeof kMouseOnSeq - 1);
+    else WriteAll(kMouseOffSeq, sizeof kMouseOffSeq - 1);
+  }
+}
+
+bool TerminalCanRead() { return !g_script.empty() || InputPossible(); }
+
+bool TerminalActive() { return g_active && !g_suspended; }
+
+void TerminalBell() {
+  if (!TerminalActive()) return;
+  std::lock_guard<std::mutex> guard(g_render_lock);
+  WriteAll("\a", 1);
+}
+
+void TerminalSuspend() {
+  if (!g_active || g_suspended) return;
+  DrawNow(false);
+  std::lock_guard<std::mutex> guard(g_render_lock);
+  if (g_mouse_on) WriteAll(kMouseOffSeq, sizeof kMouseOffSeq - 1);
+  WriteAll("\x1b[0m\x1b[?7h\x1b[?25h");
+  if (g_have_termios) tcsetattr(g_in_fd, TCSANOW, &g_saved_termios);
+  g_suspended = 1;
+}
+
+void TerminalResume() {
+  if (!g_active || !g_suspended) return;
+  {
+    std::lock_guard<std::mutex> guard(g_render_lock);
+    ApplyRawMode();
+    WriteAll("\x1b[?7l");
+    if (g_mouse_on) WriteAll(kMouseOnSeq, sizeof kMouseOnSeq - 1);
+    g_full_redraw = true;
+    g_suspended = 0;
+  }
+  DecoderReset(g_decoder);
+  DrawNow(false);
+}
+
+bool KeyWaiting() {
+  for (const auto& ev : g_script)
+    if (ev.kind == InputEvent::kKey) return true;
+  if (!DecoderHasKey(g_decoder)) {
+    PumpInput(0);
+    SettlePartial();
+  }
+  return DecoderHasKey(g_decoder);
+}
+
+uint16_t ReadKey() {
+  for (;;) {
+    InputEvent ev = ReadInputEvent(-1);
+    if (ev.kind == InputEvent::kKey) return ev.key;
+  }
+}
+
+void FlushKeys() {
+  g_script.clear();
+  DecoderReset(g_decoder);
+  if (InputPossible()) tcflush(g_in_fd, TCIFLUSH);
+}
+
+InputEvent ReadInputEvent(int timeout_ms) {
+  DrawNow(false);
+  if (!g_script.empty()) {
+    InputEvent ev = g_script.front();
+    g_script.pop_front();
+    return ev;
+  }
+  InputEvent ev;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    if (DecoderNext(g_decoder, ev)) return ev;
+    if (!InputPossible()) {
+      if (DecoderHasPartial(g_decoder)) {
+        DecoderTimeout(g_decoder);
+        continue;
+      }
+      return EscEvent();
+    }
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    if (DecoderHasPartial(g_decoder)) {
+      auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_last_byte);
+      int partial_wait = kEscSequenceWaitMs - static_cast<int>(since.count());
+      if (partial_wait < 0) partial_wait = 0;
+      if (wait < 0 || partial_wait < wait) wait = partial_wait;
+    }
+    if (!PumpInput(wait)) return InputEvent{};
+    if (g_full_redraw) DrawNow(false);
+    SettlePartial();
+    if (DecoderNext(g_decoder, ev)) return ev;
+    if (timeout_ms >= 0 && Clock::now() >= deadline && !DecoderHasPartial(g_decoder))
+      return InputEvent{};
+  }
+}
+
+void PushScriptedInput(const std::vector<InputEvent>& events) {
+  g_script.insert(g_script.end(), events.begin(), events.end());
+}
+
+void PushScriptedKeys(const std::vector<uint16_t>& keys) {
+  for (uint16_t k : keys) {
+    InputEvent ev;
+    ev.kind = InputEvent::kKey;
+    ev.key = k;
+    g_script.push_back(ev);
+  }
+}
+
+void ClearScriptedInput() { g_script.clear(); }

@@ -1,0 +1,105 @@
+#include "foundation/log_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "foundation/monitor_pipe.h"
+#include "foundation/settings.h"
+#include "test_util.h"
+
+namespace {
+
+const LogTime kMarch5{5, 3, 7, 8, 9};
+
+class LogFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixLogTimeForTests(&kMarch5);
+    Cfg().log_file_name = "LOGS\\TABULON.LOG";
+  }
+  void TearDown() override {
+    CloseMonitorPipe();
+    FixLogTimeForTests(nullptr);
+  }
+  std::string Log() { return ReadFileBytes(dir_.path() / "LOGS" / "TABULON.LOG"); }
+  TempDir dir_;
+};
+
+TEST_F(LogFileTest, PrefixHoldsClassDayMonthTimeAndTag) {
+  EXPECT_EQ(FormatLogPrefix('%'), "% 05 Mar 07:08:09 TBN3 ");
+  LogTime december{31, 12, 23, 59, 58};
+  FixLogTimeForTests(&december);
+  LogState().tag = " KRDX ";
+  EXPECT_EQ(FormatLogPrefix('\xFE'), "\xFE 31 Dec 23:59:58 KRDX ");
+}
+
+TEST_F(LogFileTest, LinesAreWrittenByteForByteAndClosedWithTheEndLine) {
+  WriteLogLine('+', "before the log is open");
+  ASSERT_EQ(OpenLogFile(), 0);
+  WriteLogLine('+', "Begin");
+  WriteLogLine('&', std::string(250, 'x'));  // cut to 253 characters before CR LF
+  CloseLogFile(-1);                          // around a child program: no end line
+  ASSERT_EQ(OpenLogFile(), 0);               // appends
+  CloseLogFile(0);
+  std::string expected = "+ 05 Mar 07:08:09 TBN3 Begin\r\n";
+  expected += "& 05 Mar 07:08:09 TBN3 " + std::string(230, 'x') + "\r\n";
+  expected += "+ 05 Mar 07:08:09 TBN3 End (Exitcode 0)\r\n\r\n";
+  EXPECT_EQ(Log(), expected);
+  WriteLogLine('+', "after the close");
+  EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(LogFileTest, ClassFilterAndDebugMode) {
+  struct Case {
+    std::string classes;
+    bool debug;
+    bool debug_writes_all;
+    char log_class;
+    bool written;
+  };
+  const Case cases[] = {
+      {" +!\xFE@$%&:=*#-", false, true, '%', true},  // the default classes
+      {"+!\xFE", false, true, '%', false},
+      {"+!\xFE", false, true, '!', true},
+      {"+!\xFE", true, true, '%', true},    // debug mode writes every class
+      {"+!\xFE", true, false, '%', false},  // a writer without the debug override
+      {"+!\xFE", false, true, ' ', false},
+  };
+  ASSERT_EQ(OpenLogFile(), 0);
+  for (const Case& c : cases) {
+    Cfg().log_classes = c.classes;
+    Cfg().debug_mode = c.debug;
+    LogState().debug_writes_all = c.debug_writes_all;
+    std::string before = Log();
+    WriteLogLine(c.log_class, "text");
+    std::string line = std::string(1, c.log_class) + " 05 Mar 07:08:09 TBN3 text\r\n";
+    EXPECT_EQ(Log(), c.written ? before + line : before) << c.classes << " " << c.log_class;
+  }
+}
+
+TEST_F(LogFileTest, EveryClassReachesTheMonitorPipe) {
+  MonitorPipe().poll_delay_ms = 1;
+  std::string fifo = dir_.str() + "/MONITOR";
+  CreateMonitorPipe(fifo, "TABULON 3.10-Linux");
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Cfg().log_classes = "+!\xFE";
+  ASSERT_EQ(OpenLogFile(), 0);
+  WriteLogLine('%', "Area FILES");
+  char buffer[256] = {};
+  ssize_t n = read(reader, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "% 07:08:09 TBN3 Area FILES\n");
+  EXPECT_EQ(Log(), "");
+  close(reader);
+}
+
+TEST_F(LogFileTest, OpenFailsWhenTheDirectoryCannotBeMade) {
+  WriteFileBytes(dir_.path() / "LOGS", "a file where the directory should be");
+  EXPECT_LT(OpenLogFile(), 0);
+  WriteLogLine('+', "nothing written");
+  CloseLogFile(0);
+}
+
+}  // namespace

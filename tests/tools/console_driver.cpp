@@ -1,0 +1,66 @@
+// A small program for the end-to-end console checks under tmux.
+//
+//   console_driver box FILE    shows a Yes/No box; writes the result to FILE;
+//                              exit status 10 + result (9 for Esc)
+//   console_driver work FILE   writes lines into an output window until FILE.stop appears,
+//                              checking for a break request between steps; writes "continued"
+//                              to FILE when it ends by itself
+// A run that ends through the break question exits with 253, as the programs do.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "foundation/break_question.h"
+#include "foundation/console_windows.h"
+#include "foundation/keyboard.h"
+#include "foundation/message_box.h"
+#include "foundation/run_halt.h"
+
+namespace {
+
+void Note(const std::string& file, const std::string& text) {
+  std::ofstream out(file, std::ios::app);
+  out << text << '\n';
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 3) return 2;
+  std::string mode = argv[1], file = argv[2];
+  InitConsoleUnit();
+  OpenWindow({1, 1, 80, 5}, kFrameSingle, 7);
+  WriteAt(2, 1, "Console driver");
+  OpenWindow({1, 6, 80, 17}, kFrameSingle, 2);
+  if (mode == "box") {
+    Note(file, "ready");
+    int r = ShowMessageBox(3, "Question", "\x03Keep the ~descriptions~ ?", &YesNoButtons, 0);
+    Note(file, "result " + std::to_string(r));
+    return 10 + r;
+  }
+  if (mode == "work") {
+    Note(file, "ready");
+    for (int i = 0; access((file + ".stop").c_str(), F_OK) != 0 && i < 3000; ++i) {
+      WriteLnStdOut("working " + std::to_string(i));
+      CheckBreak();
+      WaitMilliseconds(20);
+    }
+    Note(file, "continued");
+    return 0;
+  }
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int code;
+  try {
+    code = Run(argc, argv);
+  } catch (const RunHalt& halt) {
+    code = halt.code;
+  }
+  SetBreakQuestionEnabled(false);
+  RestoreScreenAtExit();
+  return code & 0xFF;
+}
