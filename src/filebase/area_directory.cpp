@@ -108,7 +108,7 @@ void ScanAreaDirectory(const std::string& directory) {
       const std::string name = UpperCaseStr(search.name);
       if (IsLongFileName(name) || HasBadNameChar(name) || name == previous) {
         // A name DOS cannot hold, or a second file whose name differs only in case.
-        LogLine('*', "Illegal filenameformat (" + search.name + ")");
+        LogLine('*', "Illegal filenameformat (" + name + ")");
       } else {
         const int32_t size = search.size > 0x7FFFFFFFu ? 0x7FFFFFFF
                                                        : static_cast<int32_t>(search.size);
@@ -151,9 +151,7 @@ bool IsImportArea() {
   const DivisionRec* division = AreaFile().current_division;
   if (area == nullptr) return false;
   const std::string mask = Cfg().import_area_mask.empty() ? "*" : Cfg().import_area_mask;
-  std::string prefix;
-  if (division != nullptr && !division->tag.empty()) prefix = division->tag + ".";
-  return MatchPattern(mask, area->tag, prefix, false);
+  return MatchPattern(mask, area->tag, division != nullptr ? division->tag : "", false);
 }
 
 bool HasWildcard(std::string_view name) {
