@@ -137,9 +137,11 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
   }
   pos = field_end;
 
+  // Blanks up to the name column (its blank before the description stays for step 9, so a
+  // description that begins with a blank keeps it).
   const std::size_t column = width + path_length;
   if (column < entry.size()) {
-    while (pos < entry.size() && pos < column + 1 && entry[pos] == ' ') ++pos;
+    while (pos < entry.size() && pos < column && entry[pos] == ' ') ++pos;
   }
 
   int32_t size = 0;
