@@ -46,12 +46,36 @@ struct SortIndex {
   std::unordered_map<std::string, DivisionRec*> division_by_tag;
   std::vector<DivisionRec*> divisions;                             // in list order
   std::unordered_map<DivisionRec*, std::vector<AreaRec*>> areas;  // in list order
-  DivisionRec* last_division = nullptr;
 };
 
 SortIndex& Index() {
   static SortIndex index;
   return index;
+}
+
+// The division index, rebuilt from DivisionList when it is not in step with it (a call
+// outside ReadAreaFile).
+SortIndex& DivisionIndex() {
+  SortIndex& index = Index();
+  std::size_t count = 0;
+  for (DivisionRec* d = AreaFile().division_list; d != nullptr; d = d->next) ++count;
+  if (index.divisions.size() != count) {
+    index.divisions.clear();
+    index.division_by_tag.clear();
+    for (DivisionRec* d = AreaFile().division_list; d != nullptr; d = d->next) {
+      index.divisions.push_back(d);
+      index.division_by_tag.emplace(d->tag, d);
+    }
+  }
+  return index;
+}
+
+// The area order of a division, rebuilt from its chain when it is not known yet.
+std::vector<AreaRec*>& AreaOrder(DivisionRec& division) {
+  std::vector<AreaRec*>& order = Index().areas[&division];
+  if (order.empty())
+    for (AreaRec* a = division.areas; a != nullptr; a = a->next) order.push_back(a);
+  return order;
 }
 
 bool SortsAreas() { return Cfg().sort_area_file_mode == 1 || Cfg().sort_area_file_mode == 3; }
@@ -156,8 +180,11 @@ void AreaLine(const std::string& word, const std::string& line, int& pos) {
                                                     Cfg().area_file_dir));
     }
   } else if (word == "FILELIST") {
-    area.list_file = CutText(
-        ApplyAreaHomeDir(CutWordUpper(line, pos), Cfg().use_bbs_home_dir, Cfg().area_file_dir));
+    std::string file = CutWordUpper(line, pos);
+    // No name: the default list of the download directory (never the area file's directory).
+    area.list_file = file.empty() ? std::string()
+                                  : CutText(ApplyAreaHomeDir(file, Cfg().use_bbs_home_dir,
+                                                             Cfg().area_file_dir));
   } else if (word == "FILEINFO" || word == "DESC") {
     area.description = CutText(CutRest(line, pos));
   } else if (word == "TYPE") {
@@ -237,7 +264,7 @@ std::string ApplyAreaHomeDir(std::string_view value, bool use_home_dir,
 
 DivisionRec* AddDivision(std::string_view tag, uint16_t depth) {
   auto& af = AreaFile();
-  SortIndex& index = Index();
+  SortIndex& index = DivisionIndex();
   std::string upper = CutText(UpperCaseStr(tag));
   auto found = index.division_by_tag.find(upper);
   DivisionRec* division;
@@ -259,7 +286,7 @@ AreaRec* AddArea(DivisionRec& division, std::string_view name) {
   auto& af = AreaFile();
   AreaRec* area = NewAreaRec();
   area->tag = CutText(UpperCaseStr(name));
-  LinkRecord(division.areas, Index().areas[&division], area, SortsAreas());
+  LinkRecord(division.areas, AreaOrder(division), area, SortsAreas());
   ++af.area_count;
   return area;
 }
@@ -272,10 +299,6 @@ void ReadAreaFile() {
   af.in_area = false;
   af.division_stack.clear();
   Index() = SortIndex{};
-  for (DivisionRec* d = af.division_list; d != nullptr; d = d->next) {
-    Index().divisions.push_back(d);
-    Index().division_by_tag.emplace(d->tag, d);
-  }
   if (Cfg().area_file_path.empty()) return;
   Run().current_line_no = 0;
   ConfigLevels().depth = 0;

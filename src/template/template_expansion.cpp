@@ -1,5 +1,7 @@
 #include "template/template_expansion.h"
 
+#include <algorithm>
+
 #include "foundation/short_text.h"
 #include "template/template_buffer.h"
 #include "template/template_tables.h"
@@ -80,7 +82,17 @@ void ExpandTemplateCodes(std::string& buf, uint8_t context, uint8_t mode) {
       BufDeleteBytes(buf, pos, 2);
       TemplateVarHandler handler = TemplateVarHandlers[code];
       if (handler != nullptr && VarGivesTextIn(code, context)) {
+        std::size_t rest = buf.size() - (TakesArgList(code) ? ParenGroupLength(buf, pos) : 0);
         handler(buf, pos, context, mode);
+        // Only IF inserts compiled text (its THEN or ELSE part). What any other variable
+        // inserts is a value: an FFh in it becomes a blank, so it can never be read as a
+        // code pair (an area description holding the code of AREADESC would otherwise
+        // insert itself again and again).
+        if (code != kVarIf && buf.size() > rest) {
+          std::size_t end = std::min(buf.size(), pos + (buf.size() - rest));
+          for (std::size_t i = pos; i < end; ++i)
+            if (buf[i] == kCodeByte) buf[i] = ' ';
+        }
       } else if (TakesArgList(code)) {
         BufDeleteBytes(buf, pos, ParenGroupLength(buf, pos));
       }

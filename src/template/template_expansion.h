@@ -29,7 +29,8 @@ constexpr uint8_t kExpandParam = 1;
 constexpr uint8_t kExpandIfOperand = 2;
 
 // A variable routine: its code pair at `pos` is already removed; it removes its argument list,
-// inserts its text at `pos` (values through InsertValueText) and returns.
+// inserts its text at `pos` (values through InsertValueText) and returns. Whatever a routine
+// other than IF's inserts has every FFh turned into a blank by the dispatcher.
 using TemplateVarHandler = void (*)(std::string& buf, std::size_t pos, uint8_t context,
                                     uint8_t mode);
 

@@ -7,6 +7,7 @@
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/short_text.h"
+#include "foundation/status_windows.h"
 
 std::unique_ptr<TemplateRec> LoadTemplate(std::string_view file_name, bool colour_groups) {
   if (file_name.empty()) return nullptr;
@@ -28,5 +29,7 @@ std::unique_ptr<TemplateRec> LoadTemplate(std::string_view file_name, bool colou
     HaltRun(60);
   }
   text.resize(static_cast<std::size_t>(got));
-  return CompileTemplate(std::move(text), colour_groups, file_name);
+  auto rec = CompileTemplate(std::move(text), colour_groups, file_name);
+  ShowFreeMemory();
+  return rec;
 }

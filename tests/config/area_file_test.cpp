@@ -221,12 +221,14 @@ TEST(AreaHomeDir, DirectoryRule) {
 
 TEST_F(AreaFileTest, HomeDirAppliesToDownloadAndFileList) {
   Cfg().use_bbs_home_dir = true;
-  Write("A.BBS", "AREA A\nDOWNLOAD files\\up\nFILELIST lists\\a.bbs\nEND AREA\n");
+  Write("A.BBS", "AREA A\nDOWNLOAD files\\up\nFILELIST lists\\a.bbs\nEND AREA\n"
+                 "AREA B\nDOWNLOAD /b\nFILELIST\nEND AREA\n");
   UseAreaFile("A.BBS");
   ReadAreaFile();
   const AreaRec* a = AreaFile().default_division->areas;
   EXPECT_EQ(a->download_dir, dir_.str() + "\\FILES\\UP\\");
   EXPECT_EQ(a->list_file, dir_.str() + "\\LISTS\\A.BBS");
+  EXPECT_EQ(a->next->list_file, "");  // no name: the default list of the download directory
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ void TestAreaName(std::string& buf, std::size_t pos, uint8_t context, uint8_t mo
   InsertValueText(buf, pos, mode == kExpandIfOperand ? "OPERAND" : "Files");
 }
 
-// An area description that holds FFh 13h (the code of AREADESC itself).
+// An area description that holds FFh 13h (the code of AREADESC itself), inserted raw.
 void TestAreaDesc(std::string& buf, std::size_t pos, uint8_t, uint8_t) {
-  InsertValueText(buf, pos, "a\xFF\x13z");
+  BufInsertString(buf, pos, "a\xFF\x13z");
 }
 
 void TestCopy(std::string& buf, std::size_t pos, uint8_t context, uint8_t) {
@@ -105,6 +105,9 @@ TEST_F(TemplateExpansion, ContextDecidesWhetherAVariableGivesText) {
 
 TEST_F(TemplateExpansion, InsertedTextsNeverHoldCodePairs) {
   EXPECT_EQ(Expand("@AREADESC", kCtxGroupTitle), "a \x13z\r\n");
+  std::string buf = "<>";
+  InsertValueText(buf, 1, "\xFF\x11");
+  EXPECT_EQ(buf, "< \x11>");
 }
 
 TEST_F(TemplateExpansion, ExpandedParameterIsCutAt255) {

@@ -1,0 +1,300 @@
+#include "config/list_defs.h"
+
+#include <string>
+
+#include "config/config_blocks.h"
+#include "config/config_keywords.h"
+#include "config/config_state.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "foundation/text_words.h"
+#include "template/template_file.h"
+
+namespace {
+
+struct TypeWord {
+  const char* word;
+  uint8_t type;
+  const char* default_title;
+};
+
+constexpr TypeWord kTypeWords[] = {
+    {"ALL", kListAll, "ALLFILES"},       {"NEW", kListNew, "NEWFILES"},
+    {"PART", kListPart, "PART"},         {"REPORT", kListReport, "REPORT"},
+    {"ORPHAN", kListOrphan, "ORPHAN"},   {"ANNOUNCE", kListAnnounce, "ANNOUNCE"},
+    {"DUPE", kListDupe, "DUPES"},
+};
+
+const char* DefaultTitle(uint8_t type) {
+  if (type == kListIndexAll || type == kListIndexNew) return "INDEX";
+  for (const TypeWord& t : kTypeWords)
+    if (t.type == type) return t.default_title;
+  return "";
+}
+
+struct TemplateWord {
+  const char* word;
+  int slot;
+};
+
+constexpr TemplateWord kTemplateWords[] = {
+    {"LISTTITLE", kTplListTitle},     {"GROUPTITLE", kTplGroupTitle},
+    {"GROUPHEADER", kTplGroupHeader}, {"GROUPFOOTER", kTplGroupFooter},
+    {"AREAHEADER", kTplAreaHeader},   {"AREAFOOTER", kTplAreaFooter},
+    {"REPORTHEADER", kTplReportHeader}, {"REPORTFOOTER", kTplReportFooter},
+};
+
+std::string Word() { return CutWordUpper(Reader().line, Reader().pos); }
+
+std::string RestOfLine() {
+  std::string rest = CutRest(Reader().line, Reader().pos);
+  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+  while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  return CutText(rest);
+}
+
+std::string Quoted() { return CutDelimited(Reader().line, Reader().pos, '"', '"'); }
+
+bool IsIndexType(const ListRec& list) {
+  return list.type == kListIndexAll || list.type == kListIndexNew;
+}
+
+}  // namespace
+
+ListDefState& ListDefs() {
+  static ListDefState state;
+  return state;
+}
+
+void FreeListDefs() { ListDefs() = ListDefState{}; }
+
+void DisposeListOwnedData() {
+  auto release = [](ListRec& list) {
+    SelectionList().swap(list.filter);
+    for (auto& t : list.templates) t.reset();
+    StringList().swap(list.header_files);
+    StringList().swap(list.footer_files);
+    std::vector<PktDestRec>().swap(list.packet_destinations);
+    std::vector<std::shared_ptr<DivisionStatsRec>>().swap(list.division_stats);
+    list.current_division_stats = nullptr;
+    list.current_area_stats = nullptr;
+  };
+  auto& defs = ListDefs();
+  for (auto& list : defs.list_def_list) release(*list);
+  for (auto& slot : defs.index_slots)
+    for (auto& list : slot.lists) release(*list);
+  defs.current_pkt_dest = nullptr;
+}
+
+ListRec* CreateListRec(std::vector<std::unique_ptr<ListRec>>& chain, const std::string& type_word,
+                       const std::string& file_name, bool index_list) {
+  auto& defs = ListDefs();
+  uint8_t type = 0;
+  bool known = false;
+  for (const TypeWord& t : kTypeWords)
+    if (type_word == t.word) {
+      type = t.type;
+      known = true;
+    }
+  if (!known) HaltRun(240);
+  if (index_list && type == kListAll) type = kListIndexAll;
+  if (index_list && type == kListNew) type = kListIndexNew;
+  if (type == kListDupe) {
+    if (!Cfg().dupe_check_requested || defs.dupe_list_defined) {
+      Reader().dupe_skip = true;
+      if (Cfg().dupe_check_requested) LogLine(':', "More then one Dupelist defined, skiped");
+      return nullptr;
+    }
+    defs.dupe_list_defined = true;
+  }
+  auto list = std::make_unique<ListRec>();
+  list->file_name = CutText(file_name);
+  list->type = type;
+  chain.push_back(std::move(list));
+  return chain.back().get();
+}
+
+uint16_t ReadAddressNumber(const std::string& text, std::size_t& pos) {
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  uint32_t value = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+    value = value * 10 + static_cast<uint32_t>(text[pos] - '0');
+    if (value > 0xFFFF) HaltRun(240);  // no part of an FTN address is that large
+    ++pos;
+  }
+  while (pos < text.size() && !(text[pos] >= '0' && text[pos] <= '9')) ++pos;
+  return static_cast<uint16_t>(value);
+}
+
+FtnAddress ParseFtnAddress(const std::string& text) {
+  std::size_t pos = 0;
+  FtnAddress a;
+  a.zone = ReadAddressNumber(text, pos);
+  a.net = ReadAddressNumber(text, pos);
+  a.node = ReadAddressNumber(text, pos);
+  a.point = ReadAddressNumber(text, pos);
+  return a;
+}
+
+PktDestRec& CreatePktDestRec(ListRec& list, const std::string& origin,
+                             const std::string& destination, const std::string& area_tag) {
+  PktDestRec dest;
+  dest.origin = ParseFtnAddress(origin);
+  dest.destination = ParseFtnAddress(destination);
+  dest.area_tag = CutText(area_tag);
+  list.packet_destinations.push_back(std::move(dest));
+  return list.packet_destinations.back();
+}
+
+void AddArchiveTarget(ListRec& list, const std::string& file_name,
+                      const std::string& second_word) {
+  ArchiveTargetRec target;
+  target.file_name = CutText(file_name);
+  target.delete_flag = second_word == "DELETE" ? 1 : 0;
+  list.archive_targets.push_back(std::move(target));
+}
+
+void AddFilterItem(SelectionList& filter) {
+  ParsedSelection sel = ReadSelectionArgument(true);
+  AddSelectionItem(filter, sel.value, sel.type);
+}
+
+void BeginFileListBlock() {
+  auto& defs = ListDefs();
+  auto& reader = Reader();
+  AddConfigurationDisposer(DisposeListOwnedData);
+  bool dynamic = false;
+  reader.index_flag = false;
+  reader.dupe_skip = false;
+  std::string file = Word();
+  if (file.empty()) HaltRun(240);
+  if (file == "DYNAMIC" || file == "INDEX") {
+    (file == "DYNAMIC" ? dynamic : reader.index_flag) = true;
+    file = Word();
+    if (file.empty()) HaltRun(240);
+  }
+  std::string type_word = Word();
+  ListRec* list;
+  if (reader.index_flag) {
+    if (reader.index_list_count >= kMaxIndexLists) HaltRun(235);
+    // A DUPE list has no place among the index lists (a skipped one would leave the slot
+    // without a list).
+    if (type_word == "DUPE") HaltRun(240);
+    int slot = reader.index_list_count;
+    list = CreateListRec(defs.index_slots[slot].lists, type_word, file, true);
+    defs.index_slots[slot].level = 1;
+    ++reader.index_list_count;
+    defs.index_list_count = slot;
+  } else {
+    list = CreateListRec(defs.list_def_list, type_word, file, false);
+  }
+  defs.current_list = list;
+  defs.current_pkt_dest = nullptr;
+  if (list == nullptr) {
+    CutRest(reader.line, reader.pos);
+    return;
+  }
+  list->dynamic = dynamic;
+  if (list->type == kListNew || list->type == kListIndexNew) {
+    int32_t days = CutNumber(reader.line, reader.pos);
+    if (days <= 0 || days > 0xFFFF) HaltRun(240);
+    list->days = static_cast<uint16_t>(days);
+  }
+  std::string title = RestOfLine();
+  list->title = title.empty() ? DefaultTitle(list->type) : title;
+}
+
+void EndFileListBlock() {
+  Reader().dupe_skip = false;
+  ListDefs().current_pkt_dest = nullptr;
+}
+
+bool AnyFileListDefined() {
+  return !ListDefs().list_def_list.empty() || ListDefs().index_list_count >= 0;
+}
+
+bool HandleFileListKeyword(const std::string& word) {
+  auto& defs = ListDefs();
+  auto& reader = Reader();
+  if (reader.dupe_skip || defs.current_list == nullptr) {
+    CutRest(reader.line, reader.pos);  // the block of a skipped DUPE list is passed over
+    return true;
+  }
+  ListRec& list = *defs.current_list;
+  for (const TemplateWord& t : kTemplateWords) {
+    if (word == t.word) {
+      std::string file = Word();
+      if (!file.empty()) list.templates[t.slot] = LoadTemplate(file, false);
+      return true;
+    }
+  }
+  if (word == "CREATEPKT") {
+    std::string origin = Word(), destination = Word(), area = Word();
+    if (origin.empty() || destination.empty()) HaltRun(254);
+    defs.current_pkt_dest = &CreatePktDestRec(list, origin, destination, area);
+    reader.createpkt_read = true;
+  } else if (word == "MSGHEADER" || word == "MSGORIGIN" || word == "MSGKLUDGE") {
+    if (defs.current_pkt_dest == nullptr) HaltRun(240);
+    PktDestRec& dest = *defs.current_pkt_dest;
+    if (word == "MSGHEADER") {
+      dest.from_name = Quoted();
+      dest.to_name = Quoted();
+      dest.subject = Quoted();
+    } else if (word == "MSGORIGIN") {
+      dest.origin_line = Quoted();
+    } else {
+      if (Word() == "SEENBY") dest.kludge_flags |= kKludgeSeenBy;
+      if (Word() == "PATH") dest.kludge_flags |= kKludgePath;
+    }
+  } else if (word == "SKIPOLDERTODAY") {
+    if (list.type == kListAnnounce) {
+      int32_t days = CutNumber(reader.line, reader.pos);
+      list.days = static_cast<uint16_t>(days < 0 ? 0 : days > 0xFFFF ? 0xFFFF : days);
+    }
+  } else if (word == "LISTHEADERFILE") {
+    AddStringItem(list.header_files, Word(), 0);
+  } else if (word == "LISTFOOTERFILE") {
+    AddStringItem(list.footer_files, Word(), 0);
+  } else if (word == "SUBIDXTITLE") {
+    if (!IsIndexType(list)) HaltRun(240);
+    list.sub_index_title = RestOfLine();
+  } else if (word == "SUBIDXNAME") {
+    if (!IsIndexType(list)) HaltRun(240);
+    list.sub_index_name = Word();
+  } else if (word == "SINGLEAREALIST") {
+    if (!list.dynamic && !reader.index_flag) HaltRun(240);
+    list.part_counter = 0;
+    list.part_number = -1;
+    if (list.dynamic) {
+      list.sub_index_name = list.file_name;
+      list.sub_index_title = list.title;
+    }
+  } else if (word == "ARCHIVELIST") {
+    std::string archiver = Word();
+    if (list.dynamic || archiver.empty()) HaltRun(240);
+    list.archiver_name = archiver;
+    list.archive_name = Word();
+    list.delete_after_archiving = Word() == "DELETE";
+    defs.archive_lists_used = true;
+  } else if (word == "ADDTOARCHIVE") {
+    if (list.dynamic) HaltRun(240);
+    std::string archive = Word();
+    AddArchiveTarget(list, archive, Word());
+  } else if (word == "DELOLDARCHIVE") {
+    if (list.dynamic) HaltRun(240);
+    list.delete_old_archive = true;
+  } else if (word == "ADDAREAREPORT") {
+    list.area_report = true;
+  } else if (word == "HTMLFORMAT") {
+    list.html_format = true;
+  } else if (word == "HIDETYPECD") {
+    list.hide_type_cd = true;
+  } else if (word == "FILTER") {
+    AddFilterItem(list.filter);
+  } else {
+    return false;
+  }
+  return true;
+}
