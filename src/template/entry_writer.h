@@ -18,6 +18,17 @@ struct FileDescSettings {
   bool keep_cut = false;      // "F": put the cut text back when the description is re-flowed
 };
 
+// What the expansion of one entry line leaves for the layout of its description (FILEDESC and
+// FREEDWNLD set it while the line is expanded).
+struct EntryWriterState {
+  std::size_t desc_pos = std::string::npos;  // where FILEDESC stood; npos when it did not
+  std::size_t line_start = 0;     // start of the output line that holds it (0 in HTML output)
+  bool has_description = false;   // the description does not start with a line break
+  std::string prefix;             // the prefix parameter of FILEDESC
+  std::size_t free_download_length = 0;  // length of the text FREEDWNLD inserted
+};
+EntryWriterState& EntryWriter();
+
 // The FILEDESC settings of the template's entry line (defaults without one); date_picture gets
 // the upper-cased compiled picture of its FILEDATE (empty without one).
 FileDescSettings ReadFileDescSettings(const TemplateRec* templ, std::string& date_picture);
