@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/area_records.h"
+#include "filebase/desc_store.h"
 #include "filebase/file_base_state.h"
 #include "filebase/file_entry.h"
 #include "foundation/program_hooks.h"
@@ -178,8 +179,8 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
   }
 }
 
-// The HTML form of a description: one line, escaped, with separator runs and unwanted
-// characters gone.
+}  // namespace
+
 void FormatHtmlDescription(std::string& text) {
   // 1. Separator runs longer than two characters.
   std::string out;
@@ -237,6 +238,8 @@ void FormatHtmlDescription(std::string& text) {
   while (!kept.empty() && kept.back() == ' ') kept.pop_back();
   text = kept + "\r\n";
 }
+
+namespace {
 
 void LogFormatError(std::string_view entry) {
   LogLine(':', "Format Error in Area " + GetAreaFullTag());
@@ -533,4 +536,24 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
     }
   }
   return finish(desc);
+}
+
+std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit) {
+  std::string text = StoreRead(entry.store_offset, entry.length);
+  JoinDescriptionLines(text, limit);
+  if (text.size() <= entry.length) {
+    StoreWriteAt(entry.store_offset, text);
+  } else {
+    entry.store_offset = StorePosition();
+    StoreAppend(text);
+  }
+  entry.length = static_cast<uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF));
+  return text;
+}
+
+int WriteHtmlCommentRun(DosFile& file, std::string text) {
+  FormatHtmlDescription(text);
+  int written = 0;
+  WriteAll(file, text, written);
+  return written;
 }

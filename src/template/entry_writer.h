@@ -9,6 +9,7 @@
 #include "foundation/files.h"
 
 struct TemplateRec;
+struct FileEntryRec;
 
 // The FILEDESC settings of a template's entry line.
 struct FileDescSettings {
@@ -59,3 +60,14 @@ void ReindentContinuationLines(std::string& buf, std::size_t start, int column);
 
 // Joins the description of an entry into one line of at most `limit` characters.
 void JoinDescriptionLines(std::string& buf, std::size_t limit);
+
+// The one-line description of an entry written back into the description store: in place when
+// the joined text is not longer than the old one, else appended, with the entry's offset and
+// length set anew. Returns the joined text.
+std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit);
+
+// The HTML form of a description: separator runs and characters HTML cannot show gone, entities,
+// HTMLREPLACE, one line ending in CR LF.
+void FormatHtmlDescription(std::string& text);
+// Writes a comment run into an HTML list through the HTML description rules.
+int WriteHtmlCommentRun(DosFile& file, std::string text);

@@ -4,6 +4,7 @@
 
 #include "config/list_defs.h"
 #include "filebase/area_test_util.h"
+#include "filebase/desc_store.h"
 #include "template/files_bbs_line.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
@@ -154,6 +155,42 @@ TEST(EntryWriter, ReindentKeepsExtraIndentation) {
   std::string buf = "X first\r\n   a\r\n     b\r\nc\r\n";
   ReindentContinuationLines(buf, 2, 5);
   EXPECT_EQ(buf, "X first\r\n     a\r\n       b\r\n     c\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntryWriter, JoinedTextNeverOverwritesTheNextText) {
+  TestArea area;
+  StoreReset();
+  FileEntryRec first;
+  first.store_offset = StorePosition();
+  StoreAppend("A.ZIP a\r\nb");  // the last line has no line break: the joined text is longer
+  first.length = 10;
+  const uint32_t second = StorePosition();
+  StoreAppend("B.ZIP next\r\n");
+  EXPECT_EQ(WriteJoinedDescription(first, 60), "A.ZIP a b\r\n");
+  EXPECT_EQ(StoreRead(second, 12), "B.ZIP next\r\n");
+  EXPECT_EQ(StoreRead(first.store_offset, first.length), "A.ZIP a b\r\n");
+
+  FileEntryRec third;
+  third.store_offset = StorePosition();
+  StoreAppend("C.ZIP one\r\n  two\r\n");
+  third.length = 18;
+  const uint32_t before = third.store_offset;
+  WriteJoinedDescription(third, 60);
+  EXPECT_EQ(third.store_offset, before);  // shorter: in place
+  EXPECT_EQ(StoreRead(third.store_offset, third.length), "C.ZIP one two\r\n");
+}
+
+TEST(EntryWriter, CommentRunsInHtmlListsFollowTheHtmlRules) {
+  TestArea area;
+  DosFile out;
+  DeleteAndCreateFile(out, "OUT.HTM", kModeReadWrite);
+  WriteHtmlCommentRun(out, " ===== New <uploads> here =====\r\n -------\r\n");
+  CloseFileChecked(out);
+  EXPECT_EQ(ReadFileBytes("OUT.HTM"), "New &lt;uploads&gt; here\r\n");
 }
 
 }  // namespace
