@@ -9,6 +9,7 @@
 #include "filebase/area_list_state.h"
 #include "filebase/desc_store.h"
 #include "filebase/file_base_state.h"
+#include "filebase/file_base_steps.h"
 #include "foundation/entry_file_name.h"
 #include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"
@@ -579,4 +580,9 @@ uint16_t WriteRawEntry(DosFile& file, const FileEntryRec&, std::string& text, bo
   }
   const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(text.size()));
   return rc < 0 ? 0 : static_cast<uint16_t>(rc);
+}
+
+void InstallAreaListSteps() {
+  Steps().read_area_list = ReadAreaList;
+  Steps().dispose_run_lists = DisposeRunLists;
 }
