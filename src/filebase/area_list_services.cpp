@@ -49,8 +49,8 @@ void LeftBar(uint32_t done, uint32_t total) {
 
 }  // namespace
 
-AreaListServices& AreaListCalls() {
-  static AreaListServices calls{
+AreaListServices DefaultAreaListServices() {
+  return AreaListServices{
       .import_description = ImportNameOnly,
       .read_comments_ea = NoCommentsEa,
       .archiver_resdate_command = NoArchiver,
@@ -58,5 +58,9 @@ AreaListServices& AreaListCalls() {
       .touch_file = TouchToNow,
       .update_progress = LeftBar,
   };
+}
+
+AreaListServices& AreaListCalls() {
+  static AreaListServices calls = DefaultAreaListServices();
   return calls;
 }

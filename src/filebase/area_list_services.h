@@ -31,3 +31,5 @@ struct AreaListServices {
 };
 
 AreaListServices& AreaListCalls();
+// The stand-ins every entry starts with.
+AreaListServices DefaultAreaListServices();

@@ -392,6 +392,7 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
     if (plain_bbs) {  // the FILES.BBS keeps the entry as it stands
       WriteAll(file, entry, result.written);
       result.desc_length = static_cast<uint32_t>(entry.size());
+      result.text = entry;
     }
     return result;
   }
@@ -427,6 +428,7 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
     if (pos != std::string::npos && pos <= out.size()) out.insert(pos, laid);
     WriteAll(file, out, result.written);
     result.desc_length = static_cast<uint32_t>(out.size());
+    result.text = out;
     return result;
   };
 

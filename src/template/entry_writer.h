@@ -43,6 +43,7 @@ int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, 
 struct EntryWriteResult {
   int written = 0;             // the result of the write, 0 when nothing was written
   uint32_t desc_length = 0;    // length of the laid-out entry text (name column and description)
+  std::string text;            // that text, as written
   bool format_error = false;   // the entry could not be parsed
   bool left_out = false;       // an offline file of a REMOVEOFFLINE area
 };

@@ -282,3 +282,53 @@ TEST(AreaListReader, WriteRawEntryEndsTheTextAndTurnsCommentDashes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_imports;
+
+TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory) {
+  TestArea area;
+  g_imports.clear();
+  area.File("A.ZIP", 5);
+  area.File("SUB/B.ZIP", 5);
+  Cfg().import_mode = true;
+  Cfg().dl_counter_template = "[00]";
+  AreaListCalls().import_description = [](const std::string& dir, const std::string& name,
+                                          const std::string& prefix, uint16_t& length, bool) {
+    g_imports.push_back(dir + "|" + name + "|" + prefix);
+    const std::string text = name + " " + prefix + "imported\r\n";
+    StoreAppend(text);
+    length = static_cast<uint16_t>(text.size());
+    return true;
+  };
+  area.List("A.ZIP [05] old text\r\nSUB\\B.ZIP [1] odd counter\r\n");
+  area.Read();
+  EXPECT_EQ(g_imports, (std::vector<std::string>{area.DownloadDir() + "|A.ZIP|[05] ",
+                                                 area.DownloadDir() + "SUB\\|B.ZIP|"}));
+  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP [05] imported\r\n");
+}
+
+TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
+  TestArea area;
+  area.File("A.ZIP", 5);
+  area.File("B.ZIP", 5);
+  area.File("C.ZIP", 5);
+  area.File("FILES.BBS", 5);
+  Cfg().read_desc_from_ea = true;
+  AreaListCalls().read_comments_ea = [](const std::string& path, std::string& text) {
+    text.clear();
+    if (path.ends_with("A.ZIP")) text = "From the attribute\r\n";
+    if (path.ends_with("C.ZIP")) return 1;  // no attributes at all
+    return 0;
+  };
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:5");
+  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP        From the attribute\r\n");
+  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "B.ZIP        ");
+  EXPECT_EQ(TestLog(), (std::vector<std::string>{"& Reading descriptions from EAs",
+                                                 "# No EAs fond (C.ZIP)"}));
+  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
+}
+
+}  // namespace

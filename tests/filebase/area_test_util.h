@@ -31,6 +31,7 @@ class TestArea {
     };
     Cfg() = Settings{};
     Cfg().start_unix_time = CurrentUnixTime();
+    AreaListCalls() = DefaultAreaListServices();
     AreaListCalls().update_progress = [](uint32_t, uint32_t) {};
     FreeAreaRecords();
     FileBaseRun() = FileBaseRunState{};
