@@ -6,6 +6,7 @@
 #include "filebase/area_test_util.h"
 #include "filebase/desc_store.h"
 #include "template/files_bbs_line.h"
+#include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
 #include "template/template_variables.h"
@@ -191,6 +192,25 @@ TEST(EntryWriter, CommentRunsInHtmlListsFollowTheHtmlRules) {
   WriteHtmlCommentRun(out, " ===== New <uploads> here =====\r\n -------\r\n");
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.HTM"), "New &lt;uploads&gt; here\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntryWriter, TemplatePartsAreExpandedInTheirContext) {
+  TestArea area;
+  InstallTemplateVariables();
+  auto templ = CompileTemplate("Area @AREATAG@FORMAT(@FILENAME)", false, "T.TPL");
+  EXPECT_TRUE(TemplateHasPart(templ.get(), 0));
+  EXPECT_TRUE(TemplateHasPart(templ.get(), 2));
+  EXPECT_FALSE(TemplateHasPart(nullptr, 0));
+  DosFile out;
+  DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxGroupTitle, 0), 11);
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxListTitle, 0), 7);  // no area tag in a title
+  CloseFileChecked(out);
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "Area TEST\r\nArea \r\n");
 }
 
 }  // namespace
