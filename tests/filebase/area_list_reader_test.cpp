@@ -332,3 +332,21 @@ TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AreaListReader, WildcardNewKeepsAFutureFirstMatch) {
+  TestArea area;
+  area.File("A.ZIP", 1, -3);  // dated in the future: no file counts as newer
+  area.File("B.ZIP", 2, 20);
+  area.File("C.ZIP", 3, 10);
+  area.File("D.ZIP", 4, 10);  // as new as C.ZIP: the earlier one comes first
+  std::filesystem::last_write_time(area.dl() / "D.ZIP",
+                                   std::filesystem::last_write_time(area.dl() / "C.ZIP"));
+  Cfg().bbs_wildcard_files = 1;
+  area.List("*.ZIP tools\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:1 C.ZIP:3 D.ZIP:4 B.ZIP:2");
+}
+
+}  // namespace
