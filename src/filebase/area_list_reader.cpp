@@ -65,9 +65,11 @@ bool IsCd(const AreaRec* area) { return (area->type & kAreaTypeCd) != 0; }
 // The directory a list line's path names: as given when it has a drive or starts at the root,
 // else below the area's download directory.
 std::string EntryDirectory(const std::string& dir) {
-  if (dir.empty()) return g_reader.download;
+  const AreaRec* area = AreaFile().current_area;
+  const std::string download = area != nullptr ? area->download_dir : g_reader.download;
+  if (dir.empty()) return download;
   if (HasDriveSpec(dir) || dir[0] == '\\' || dir[0] == '/') return dir;
-  return g_reader.download + dir;
+  return download + dir;
 }
 
 bool IsNoWriteArea() {
@@ -319,10 +321,10 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
       const bool no_desc_only = Cfg().import_no_desc_only;
       if (!no_desc_only ||
           IndexOfTextNoCase(after_name, Cfg().no_description_text) >= 0) {
-        std::string dir, base, ext;
-        SplitFileName(name, dir, base, ext);
-        g_reader.imported = AreaListCalls().import_description(EntryDirectory(dir), base + ext,
-                                                              counter, new_length, false);
+        std::string bare = name;
+        const std::string dir = SplitEntryPath(bare);
+        g_reader.imported =
+            AreaListCalls().import_description(dir, bare, counter, new_length, false);
       }
     }
     if (g_reader.imported)
@@ -506,6 +508,13 @@ void DisposeRunLists() {
   list.dir_entries.clear();
   list.dir_count = 0;
   list.wildcard = WildcardWalk{};
+}
+
+std::string SplitEntryPath(std::string& name) {
+  std::string dir, base, ext;
+  SplitFileName(name, dir, base, ext);
+  name = base + ext;
+  return EntryDirectory(dir);
 }
 
 std::string SplitBaseName(std::string_view path, std::string& ext) {

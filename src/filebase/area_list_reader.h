@@ -35,6 +35,10 @@ void InstallAreaListSteps();
 uint16_t WriteRawEntry(DosFile& file, const FileEntryRec& entry, std::string& text,
                        bool comment_dashes);
 
+// Takes the directory off a list line's name and returns it: the area's download directory when
+// the name has none, a relative directory below the download directory.
+std::string SplitEntryPath(std::string& name);
+
 // The upper-case name and extension of a path, without directory; the extension (without its
 // dot) in `ext`.
 std::string SplitBaseName(std::string_view path, std::string& ext);
