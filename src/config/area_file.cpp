@@ -1,6 +1,7 @@
 #include "config/area_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,8 +42,11 @@ bool CloseAreaFileLevel() {
 }
 
 // Sorted views of the lists while the area file is read: they give the place of a new record
-// by binary search instead of a walk over the list.
+// by binary search, and find a division by its tag, instead of walking the lists. They are kept
+// in step while ReadAreaFile runs (only AddDivision and AddArea change the lists then); a call
+// outside it builds them afresh from the lists.
 struct SortIndex {
+  bool active = false;
   std::unordered_map<std::string, DivisionRec*> division_by_tag;
   std::vector<DivisionRec*> divisions;                             // in list order
   std::unordered_map<DivisionRec*, std::vector<AreaRec*>> areas;  // in list order
@@ -53,29 +57,43 @@ SortIndex& Index() {
   return index;
 }
 
-// The division index, rebuilt from DivisionList when it is not in step with it (a call
-// outside ReadAreaFile).
+// Builds the division index from DivisionList.
+void IndexDivisions(SortIndex& index) {
+  index.divisions.clear();
+  index.division_by_tag.clear();
+  for (DivisionRec* d = AreaFile().division_list; d != nullptr; d = d->next) {
+    index.divisions.push_back(d);
+    index.division_by_tag.emplace(d->tag, d);
+  }
+}
+
+// Keeps the index for one reading of the area file and drops it afterwards, also when the run
+// ends with an error.
+struct ActiveIndex {
+  ActiveIndex() {
+    Index() = SortIndex{};
+    IndexDivisions(Index());
+    Index().active = true;
+  }
+  ~ActiveIndex() { Index() = SortIndex{}; }
+  ActiveIndex(const ActiveIndex&) = delete;
+  ActiveIndex& operator=(const ActiveIndex&) = delete;
+};
+
 SortIndex& DivisionIndex() {
   SortIndex& index = Index();
-  std::size_t count = 0;
-  for (DivisionRec* d = AreaFile().division_list; d != nullptr; d = d->next) ++count;
-  if (index.divisions.size() != count) {
-    index.divisions.clear();
-    index.division_by_tag.clear();
-    for (DivisionRec* d = AreaFile().division_list; d != nullptr; d = d->next) {
-      index.divisions.push_back(d);
-      index.division_by_tag.emplace(d->tag, d);
-    }
-  }
+  if (!index.active) IndexDivisions(index);
   return index;
 }
 
-// The area order of a division, rebuilt from its chain when it is not known yet.
 std::vector<AreaRec*>& AreaOrder(DivisionRec& division) {
-  std::vector<AreaRec*>& order = Index().areas[&division];
-  if (order.empty())
-    for (AreaRec* a = division.areas; a != nullptr; a = a->next) order.push_back(a);
-  return order;
+  SortIndex& index = Index();
+  auto [it, fresh] = index.areas.try_emplace(&division);
+  if (fresh || !index.active) {
+    it->second.clear();
+    for (AreaRec* a = division.areas; a != nullptr; a = a->next) it->second.push_back(a);
+  }
+  return it->second;
 }
 
 bool SortsAreas() { return Cfg().sort_area_file_mode == 1 || Cfg().sort_area_file_mode == 3; }
@@ -298,8 +316,8 @@ void ReadAreaFile() {
   af.division_depth = 0;
   af.in_area = false;
   af.division_stack.clear();
-  Index() = SortIndex{};
   if (Cfg().area_file_path.empty()) return;
+  ActiveIndex index;
   Run().current_line_no = 0;
   ConfigLevels().depth = 0;
   OpenConfigLevel(kAreaFileCaption, Cfg().area_file_path);
@@ -321,7 +339,7 @@ void ReadAreaFile() {
     if (!go_on && !CloseAreaFileLevel()) break;
   }
   Run().current_line_no = 0;
+  std::fflush(stdout);
   if (af.division_depth > 0) HaltRun(250);
   DropAreasWithoutDownload();
-  Index() = SortIndex{};
 }

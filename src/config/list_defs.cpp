@@ -225,8 +225,8 @@ bool HandleFileListKeyword(const std::string& word) {
   ListRec& list = *defs.current_list;
   for (const TemplateWord& t : kTemplateWords) {
     if (word == t.word) {
-      std::string file = Word();
-      if (!file.empty()) list.templates[t.slot] = LoadTemplate(file, false);
+      // A later line replaces the template; one without a file leaves the list without it.
+      list.templates[t.slot] = LoadTemplate(Word(), false);
       return true;
     }
   }

@@ -7,15 +7,20 @@
 #include <cstdio>
 
 #include "config/config_state.h"
+#include "filebase/file_base_steps.h"
 #include "foundation/busy_file.h"
+#include "foundation/config_level_display.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
+#include "foundation/exit_services.h"
 #include "foundation/exit_step.h"
 #include "foundation/files.h"
+#include "foundation/log_file.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
+#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/status_windows.h"
@@ -59,6 +64,43 @@ void DetectPlatform() {
   Reader().os_name = "LINUX";
 }
 
+// The configuration levels show the file being read on the current row of the main window and
+// its reading progress in the left status window.
+void ShowLevelRow(std::string_view text) {
+  if (!CurrentWindow()) return;
+  MoveCursorTo(1, -1);
+  WriteWindowText(text, false);
+  ClearToLineEnd(GetCursorRow());
+}
+void StartLevelProgress(std::string_view percent, std::string_view title) {
+  StartProgressBar(percent, title, 0);
+}
+void UpdateLevelProgress(uint32_t done, uint32_t total) { UpdateProgressBar(done, total, 0); }
+
+// What the main run shows through the windows of the start-up, and its semaphore rechecks.
+void WriteMain(std::string_view text) {
+  int previous = CurrentWindowNumber();
+  SelectWindow(StartupWindows().main);
+  WriteWindowText(text, true);
+  if (previous > 0) SelectWindow(previous);
+}
+int SlotOf(StatusWindow window) { return window == StatusWindow::kLeft ? 0 : 1; }
+void StartRunProgress(std::string_view label, std::string_view title, StatusWindow window) {
+  StartProgressBar(label, title, SlotOf(window));
+}
+void UpdateRunProgress(uint32_t done, uint32_t total, StatusWindow window) {
+  UpdateProgressBar(done, total, SlotOf(window));
+}
+
+void WireRunServices() {
+  RunServices& calls = RunCalls();
+  calls.write_main = WriteMain;
+  calls.start_progress_bar = StartRunProgress;
+  calls.update_progress_bar = UpdateRunProgress;
+  calls.show_free_memory = ShowFreeMemory;
+  calls.recheck_semaphores = RecheckSemaphores;
+}
+
 void OpenStartWindows() {
   StartWindows& w = StartupWindows();
   w.banner = OpenWindow(kBannerWindowDef, 2, 7);
@@ -77,6 +119,10 @@ void OpenStartWindows() {
   SelectWindow(w.main);
   StartProgressBar("    ", "", 0);
   StartProgressBar("", "\xEDProcessed\xED", 1);
+  LevelDisplay().show_row = ShowLevelRow;
+  LevelDisplay().start_progress = StartLevelProgress;
+  LevelDisplay().update_progress = UpdateLevelProgress;
+  WireRunServices();
 }
 
 std::string ImportMask(const std::string& arg) {
@@ -192,6 +238,10 @@ void StartUp() {
   run.error_context_text.clear();
   run.busy_file_not_ours = true;
 
+  // The exit step, with the services of the log and the semaphores that it calls.
+  Hooks().write_log_line = WriteLogLine;
+  ExitCalls().close_log_file = CloseLogFile;
+  ExitCalls().delete_own_semaphores = DeleteOwnSemaphores;
   InstallExitStep();
   cfg.run_start_time = PackedTimeToSeconds(static_cast<uint16_t>(GetPackedNow() & 0xFFFF));
   cfg.begin_line = std::string("Begin ") + kProgramWord + " " + kVersionMajor + kVersionMinor +

@@ -7,6 +7,10 @@
 #include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
+#include "foundation/dates.h"
+#include "foundation/keyboard.h"
+#include "foundation/log_file.h"
+#include "foundation/message_box.h"
 #include "foundation/error_text.h"
 #include "foundation/exit_services.h"
 #include "foundation/exit_step.h"
@@ -29,6 +33,12 @@ std::new_handler saved_new_handler = nullptr;
 constexpr char kRuntimeErrorAddress[] = "0000:0000";
 constexpr int kGeneralProtectionFault = 216;
 
+// The exit step's boxes: OK to wait for, or none for a box shown for a time.
+int ShowExitBox(uint8_t scheme, std::string_view title, std::string_view text, BoxButtons buttons,
+                int16_t t) {
+  return ShowMessageBox(scheme, title, text, buttons == BoxButtons::kOk ? &OkButtons : nullptr, t);
+}
+
 }  // namespace
 
 void InstallTabulonHooks() {
@@ -36,7 +46,14 @@ void InstallTabulonHooks() {
   hooks.dispose_lists_once = DisposeConfiguration;
   hooks.error_text = GetErrorText;
   hooks.exit_step = HandleProgramExit;
-  ExitCalls().close_monitor_pipe = CloseMonitorPipe;
+  hooks.write_log_line = WriteLogLine;
+  hooks.packed_time_to_seconds = PackedTimeToSeconds;
+  ExitServices& calls = ExitCalls();
+  calls.close_log_file = CloseLogFile;
+  calls.close_monitor_pipe = CloseMonitorPipe;
+  calls.show_message_box = ShowExitBox;
+  calls.play_tone = PlayTone;
+  calls.restore_console = RestoreScreenAtExit;
 }
 
 void OnHeapExhausted() {

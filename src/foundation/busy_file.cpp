@@ -5,19 +5,44 @@
 #include <unistd.h>
 
 #include "foundation/dates.h"
+#include "foundation/run_state.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_path.h"
 #include "platform/stamps.h"
 
 namespace {
 
+struct FileIdentity {
+  uint64_t dev = 0, ino = 0;
+  bool has_birth = false;
+  int64_t birth_sec = 0;
+  uint32_t birth_nsec = 0;
+  bool operator==(const FileIdentity& other) const {
+    return dev == other.dev && ino == other.ino &&
+           (!has_birth || !other.has_birth ||
+            (birth_sec == other.birth_sec && birth_nsec == other.birth_nsec));
+  }
+};
+
+bool IdentityOf(int dirfd, const char* path, int flags, FileIdentity& id) {
+  struct statx sx {};
+  if (statx(dirfd, path, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  id.dev = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+  id.ino = sx.stx_ino;
+  id.has_birth = (sx.stx_mask & STATX_BTIME) != 0;
+  id.birth_sec = sx.stx_btime.tv_sec;
+  id.birth_nsec = sx.stx_btime.tv_nsec;
+  return true;
+}
+
 struct BusyFileRec {
   bool ours = false;
   std::string host;      // host path of the file we created
   std::string host_dir;  // its directory
   std::string leaf;      // its name as created
-  dev_t dev = 0;
-  ino_t ino = 0;
+  // Identity of the file: device, inode and, where the file system keeps it, birth time
+  // (an inode number may be reused by a file made after ours was removed).
+  FileIdentity id;
 };
 
 BusyFileRec& Busy() {
@@ -27,8 +52,8 @@ BusyFileRec& Busy() {
 
 // The file at the path is the very one this run created.
 bool SameFile(const BusyFileRec& rec) {
-  struct stat st {};
-  return stat(rec.host.c_str(), &st) == 0 && st.st_dev == rec.dev && st.st_ino == rec.ino;
+  FileIdentity now;
+  return IdentityOf(AT_FDCWD, rec.host.c_str(), 0, now) && now == rec.id;
 }
 
 // Seconds since 1970 of a file's last write, as the packed stamps compare them.
@@ -51,15 +76,14 @@ BusyClaim ClaimBusyFile(const std::string& path, int64_t now) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = CreateExclusive(host);
     if (fd >= 0) {
-      struct stat st {};
-      fstat(fd, &st);
+      FileIdentity id;
+      IdentityOf(fd, "", AT_EMPTY_PATH, id);
       close(fd);
       rec.ours = true;
       rec.host = host;
       rec.host_dir = resolved.host_dir;
       rec.leaf = resolved.leaf;
-      rec.dev = st.st_dev;
-      rec.ino = st.st_ino;
+      rec.id = id;
       NoteEntryAdded(resolved.host_dir, resolved.leaf);
       return BusyClaim::kOurs;
     }
@@ -81,7 +105,11 @@ BusyClaim ClaimBusyFile(const std::string& path, int64_t now) {
 
 bool BusyFileIsOurs() {
   BusyFileRec& rec = Busy();
-  if (rec.ours && !SameFile(rec)) rec.ours = false;
+  if (rec.ours && !SameFile(rec)) {
+    // Removed or replaced by another run: the exit step must leave that one alone.
+    rec.ours = false;
+    Run().busy_file_not_ours = true;
+  }
   return rec.ours;
 }
 

@@ -38,6 +38,16 @@ struct WindowRec {
   uint8_t scheme = 0;       // index into ColourSchemes
 };
 
+// A window of a program's screen; the number of the window opened from it is kept here.
+struct WindowDef {
+  WindowRect rect;
+  int number = 0;
+};
+
+// Tabulon's screen, laid out as Kordex's: the banner (rows 1-5), the main output window
+// (rows 6-22) and the two status windows side by side at the bottom (rows 23-25).
+extern WindowDef BannerWindowDef, MainWindowDef, LeftStatusWindowDef, RightStatusWindowDef;
+
 // Frame styles.
 constexpr uint8_t kFrameSingle = 2;
 constexpr uint8_t kFrameShadow = 3;
@@ -99,7 +109,8 @@ void RestoreSavedScreen();
 uint16_t StrLenZ(const char* text);
 
 // Standard output as the window text device: what is written goes to the current window in
-// wrap mode (nothing when no window is open). One call is one write.
+// wrap mode (nothing when no window is open). One call is one write. Bytes pass unchanged: end
+// a line with CR LF ("\r\n", or WriteLnStdOut); a lone LF moves down and keeps the column.
 void WriteStdOut(std::string_view text);
 // The text followed by CR LF.
 void WriteLnStdOut(std::string_view text = {});

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/busy_file.h"
 #include "foundation/exit_services.h"
 #include "foundation/files.h"
 #include "foundation/error_text.h"
@@ -101,7 +102,8 @@ int HandleProgramExit(const RunHalt& halt) {
 
 int CleanUpAndHalt(int code) {
   const RunState& run = Run();
-  if (!run.busy_file_not_ours) Guarded([&] { DeleteFileForce(run.home_dir + "TABULON.BSY"); });
+  // Only the busy file this run created goes; one that another run took over stays.
+  if (!run.busy_file_not_ours) Guarded([] { ReleaseBusyFile(); });
   Guarded([&] { ExitCalls().close_log_file(code); });
   Guarded([] { ExitCalls().close_monitor_pipe(); });
   Guarded([] { ExitCalls().delete_own_semaphores(); });

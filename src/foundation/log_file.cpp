@@ -2,26 +2,27 @@
 
 #include <fcntl.h>
 
-#include <ctime>
-
 #include "foundation/monitor_pipe.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
+#include "platform/stamps.h"
 
 const std::array<const char*, 12> kLogMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 namespace {
 
-const LogTime* g_fixed_time = nullptr;
+const DateTimeRec* g_fixed_time = nullptr;
 
-LogTime CurrentLogTime() {
+// The time of a log line to the second (a packed stamp holds even seconds only). Every log
+// call also refreshes the date of today that the template variables read.
+DateTimeRec CurrentLogTime() {
+  GetPackedNow();
   if (g_fixed_time != nullptr) return *g_fixed_time;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_mday, local.tm_mon + 1, local.tm_hour, local.tm_min, local.tm_sec};
+  LocalFields f = LocalNow();
+  return {static_cast<uint16_t>(f.year),   static_cast<uint16_t>(f.month),
+          static_cast<uint16_t>(f.day),    static_cast<uint16_t>(f.hour),
+          static_cast<uint16_t>(f.minute), static_cast<uint16_t>(f.second)};
 }
 
 void AppendTwoDigits(std::string& out, int value) {
@@ -29,7 +30,7 @@ void AppendTwoDigits(std::string& out, int value) {
   out += static_cast<char>('0' + value % 10);
 }
 
-std::string FormatClock(const LogTime& t) {
+std::string FormatClock(const DateTimeRec& t) {
   std::string out;
   AppendTwoDigits(out, t.hour);
   out += ':';
@@ -46,7 +47,7 @@ bool ClassSelected(char log_class) {
 
 }  // namespace
 
-void FixLogTimeForTests(const LogTime* fixed) { g_fixed_time = fixed; }
+void FixLogTimeForTests(const DateTimeRec* fixed) { g_fixed_time = fixed; }
 
 LogFileRec& LogState() {
   static LogFileRec state;
@@ -54,7 +55,7 @@ LogFileRec& LogState() {
 }
 
 std::string FormatLogPrefix(char log_class) {
-  LogTime t = CurrentLogTime();
+  DateTimeRec t = CurrentLogTime();
   std::string out(1, log_class);
   out += ' ';
   AppendTwoDigits(out, t.day);

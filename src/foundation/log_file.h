@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/dates.h"
 #include "foundation/files.h"
 
 struct LogFileRec {
@@ -27,17 +28,14 @@ struct LogFileRec {
 
 LogFileRec& LogState();
 
-// The date and time a log line carries.
-struct LogTime {
-  int day = 1, month = 1, hour = 0, minute = 0, second = 0;
-};
 // For tests: every line and message carries this time instead of the clock's (nullptr: the clock).
-void FixLogTimeForTests(const LogTime* fixed);
+void FixLogTimeForTests(const DateTimeRec* fixed);
 
 // LogMonthNames: fixed English names, whatever MONTHNAME says.
 extern const std::array<const char*, 12> kLogMonthNames;
 
-// The 23-character line prefix (class, day, month, time, tag) for the current date and time.
+// The 23-character line prefix (class, day, month, time, tag) for the current date and time;
+// like every log call it refreshes the date of today (GetPackedNow).
 std::string FormatLogPrefix(char log_class);
 // The one log call.
 void WriteLogLine(char log_class, std::string_view text);

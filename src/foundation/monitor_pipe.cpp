@@ -2,24 +2,18 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/files.h"
+#include "foundation/keyboard.h"
+#include "foundation/text_search.h"
 #include "platform/dos_path.h"
 
 namespace {
 
 constexpr int kConnectPolls = 5;
-
-void SleepMs(int ms) {
-  if (ms <= 0) return;
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
-}
 
 // Only a FIFO of this user, reached without following a link, carries the log: log traffic
 // must never land in an ordinary file or in a pipe that another user put in a shared place.
@@ -45,21 +39,20 @@ bool TryConnect() {
   return true;
 }
 
-void PollForReader() {
-  for (int i = 0; i < kConnectPolls; ++i) {
-    SleepMs(MonitorPipe().poll_delay_ms);
-    if (QueryMonitorPipeState() == kPipeConnected) return;
+// The pipe name as a file name of the file layer: \PIPE\NAME becomes \tmp\PIPE\NAME.
+std::string PipeFileName(std::string_view name) {
+  std::string head = UpperCaseStr(name.substr(0, 6));
+  if (head == "\\PIPE\\" || head == "/PIPE/") {
+    return "\\tmp\\PIPE\\" + std::string(name.substr(6));
   }
+  return std::string(name);
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
+void PollForReader() {
+  for (int i = 0; i < kConnectPolls; ++i) {
+    WaitMilliseconds(MonitorPipe().poll_delay_ms);
+    if (QueryMonitorPipeState() == kPipeConnected) return;
   }
-  return true;
 }
 
 }  // namespace
@@ -69,18 +62,6 @@ MonitorPipeRec& MonitorPipe() {
   return pipe;
 }
 
-namespace {
-
-// The pipe name as a file name of the file layer: \PIPE\NAME becomes \tmp\PIPE\NAME.
-std::string PipeFileName(std::string_view name) {
-  if (StartsWithNoCase(name, "\\PIPE\\") || StartsWithNoCase(name, "/PIPE/")) {
-    return "\\tmp\\PIPE\\" + std::string(name.substr(6));
-  }
-  return std::string(name);
-}
-
-}  // namespace
-
 std::string MonitorPipeFilePath(std::string_view name) { return HostPathOf(PipeFileName(name)); }
 
 void CreateMonitorPipe(std::string_view name, std::string_view greeting) {
@@ -89,7 +70,9 @@ void CreateMonitorPipe(std::string_view name, std::string_view greeting) {
   if (file_name.empty() || file_name.back() == '\\' || file_name.back() == '/') return;
   if (MakeDirPath(file_name) < 0) return;
   std::string path = HostPathOf(file_name);
-  if (mkfifo(path.c_str(), 0600) != 0) {
+  if (mkfifo(path.c_str(), 0600) == 0) {
+    chmod(path.c_str(), 0600);  // whatever the umask took away: the owner reads and writes
+  } else {
     struct stat st {};
     if (errno != EEXIST || lstat(path.c_str(), &st) != 0 || !IsOurFifo(st)) return;
     if ((st.st_mode & 0777) != 0600) chmod(path.c_str(), 0600);
@@ -115,7 +98,12 @@ void WriteMonitorPipe(std::string_view text) {
   MonitorPipeRec& pipe = MonitorPipe();
   if (!pipe.open || QueryMonitorPipeState() != kPipeConnected) return;
 
+  // A monitor shows the messages on a terminal (`cat`): a control byte out of a file name or a
+  // description must not act on it, and an LF inside would split the message.
   std::string message(text);
+  for (char& c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
   message += '\n';
 
   // A reader that has gone raises SIGPIPE on the write; hold it back and take it away, so the

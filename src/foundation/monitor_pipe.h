@@ -5,7 +5,8 @@
 // without blocking, so with no reader every message is dropped and nothing waits. A reader
 // that leaves is noticed at the next write (the write fails with EPIPE; the signal that would
 // end the process is held back) and the next reader that comes is connected again. Each
-// message is one write that ends with LF, so `cat` on the FIFO shows one line per message.
+// message is one write that ends with LF, so `cat` on the FIFO shows one line per message;
+// control bytes in a message are sent as '?', so that none acts on the monitor's terminal.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "foundation/program_hooks.h"
 
+#include "foundation/break_question.h"
+
 #include "foundation/exit_services.h"
 
 namespace {
@@ -41,6 +43,8 @@ bool ExitStepInstalled() { return exit_step_installed; }
 
 int EndProcess(const RunHalt& halt) {
   int status = halt.code & 0xFF;
+  // From here on a Ctrl-C cannot interrupt the ending with a second question.
+  SetBreakQuestionEnabled(false);
   if (exit_step_installed && Hooks().exit_step) {
     exit_step_installed = false;
     try {

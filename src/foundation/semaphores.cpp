@@ -94,6 +94,8 @@ void WaitForSemaphore(const std::string& name, int hours) {
 }
 
 void RecheckSemaphores() {
+  // The main run rechecks before every area: the busy file's stamp is kept fresh with it.
+  RefreshBusyFile();
   const SemaphoreList& list = Cfg().semaphore_list;
   for (const SemaphoreRec& rec : list) {
     if (!(rec.flags & kSemaphoreCheck)) continue;

@@ -32,5 +32,6 @@ void DecoderTimeout(KeyDecoder& d);
 // Forgets pending bytes and ready events.
 void DecoderReset(KeyDecoder& d);
 
-// How long a lone ESC waits for the rest of a sequence, in milliseconds.
-constexpr int kEscSequenceWaitMs = 40;
+// How long a lone ESC waits for the rest of a sequence, in milliseconds (long enough for a
+// sequence split over a slow remote connection).
+constexpr int kEscSequenceWaitMs = 100;

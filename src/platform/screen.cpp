@@ -110,6 +110,11 @@ void ScreenClear() {
   ++g_screen.generation;
 }
 
+uint64_t ScreenGeneration() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_screen.generation;
+}
+
 void ScreenSnapshot(ScreenModel& out) {
   std::lock_guard<std::mutex> guard(g_lock);
   out = g_screen;

@@ -42,6 +42,8 @@ void ScreenShowCursor(bool visible);
 // Clears the whole screen to blank cells with attribute 07h.
 void ScreenClear();
 
+// The change counter, read under the lock.
+uint64_t ScreenGeneration();
 // A consistent copy of the whole screen, for the renderer.
 void ScreenSnapshot(ScreenModel& out);
 // Writes a whole saved screen back (cells and cursor).

@@ -36,10 +36,12 @@ constexpr char kLeaveSeq[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b
 int g_forced_headless = -1;  // -1 not forced, 0 or 1
 int g_stdout_is_tty = -1;    // cached isatty(1)
 
-// Terminal state. g_active is read by the signal handlers.
-volatile sig_atomic_t g_active = 0;
-volatile sig_atomic_t g_suspended = 0;
-volatile sig_atomic_t g_output_dead = 0;
+// Terminal state, read by the signal handlers and by the batching thread (lock-free atomics
+// are safe in both).
+std::atomic<int> g_active{0};
+std::atomic<int> g_suspended{0};
+std::atomic<int> g_output_dead{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int g_in_fd = -1;  // -1: no input possible
 bool g_input_closed = false;
 struct termios g_saved_termios;
@@ -63,6 +65,7 @@ bool g_thread_stop = false;
 KeyDecoder g_decoder;
 Clock::time_point g_last_byte;
 std::deque<InputEvent> g_script;
+void (*g_script_tap)() = nullptr;
 
 void WriteAll(const char* data, size_t len) {
   if (g_output_dead) return;
@@ -98,10 +101,13 @@ void ApplyRawMode() {
 void DrawNow(bool only_when_due) {
   if (!g_active || g_suspended || g_output_dead) return;
   std::lock_guard<std::mutex> guard(g_render_lock);
+  // Looked at again under the lock: the batching thread may have passed the test above just
+  // before the main thread gave the terminal to a child or back to the shell.
+  if (!g_active || g_suspended || g_output_dead) return;
   if (only_when_due && Clock::now() - g_last_draw < std::chrono::milliseconds(kRefreshMs))
     return;
   bool full = g_full_redraw.exchange(false);
-  if (!full && Screen().generation == g_drawn_generation) return;
+  if (!full && ScreenGeneration() == g_drawn_generation) return;
   static ScreenModel now;  // 8 KB: kept off the stack
   ScreenSnapshot(now);
   if (full) g_render.valid = false;
@@ -163,6 +169,25 @@ void ContHandler(int) {
   g_full_redraw = true;
 }
 
+// A stop request (kill -TSTP; the Ctrl-Z key itself is switched off): give the terminal back
+// while stopped, take it again when continued.
+void TstpHandler(int) {
+  bool mine = g_active && !g_suspended;
+  if (mine) {
+    ssize_t ignored = write(STDOUT_FILENO, kLeaveSeq, sizeof kLeaveSeq - 1);
+    (void)ignored;
+    if (g_have_termios) tcsetattr(g_in_fd, TCSANOW, &g_saved_termios);
+  }
+  raise(SIGSTOP);
+  if (mine) {
+    ApplyRawMode();
+    ssize_t ignored = write(STDOUT_FILENO, kEnterSeq, sizeof kEnterSeq - 1);
+    if (g_mouse_on) ignored = write(STDOUT_FILENO, kMouseOnSeq, sizeof kMouseOnSeq - 1);
+    (void)ignored;
+  }
+  g_full_redraw = true;
+}
+
 void InstallTerminalSignals() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -174,6 +199,8 @@ void InstallTerminalSignals() {
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = ContHandler;
   sigaction(SIGCONT, &sa, nullptr);
+  sa.sa_handler = TstpHandler;
+  sigaction(SIGTSTP, &sa, nullptr);
 }
 
 void StopAtExit() { TerminalStop(); }
@@ -333,6 +360,7 @@ InputEvent ReadInputEvent(int timeout_ms) {
   if (!g_script.empty()) {
     InputEvent ev = g_script.front();
     g_script.pop_front();
+    if (g_script_tap) g_script_tap();
     return ev;
   }
   InputEvent ev;
@@ -380,3 +408,5 @@ void PushScriptedKeys(const std::vector<uint16_t>& keys) {
 }
 
 void ClearScriptedInput() { g_script.clear(); }
+
+void SetScriptTap(void (*tap)()) { g_script_tap = tap; }

@@ -92,3 +92,6 @@ InputEvent ReadInputEvent(int timeout_ms);
 void PushScriptedInput(const std::vector<InputEvent>& events);
 void PushScriptedKeys(const std::vector<uint16_t>& keys);
 void ClearScriptedInput();
+// For tests: called each time a scripted event is taken, before it is delivered, so a test can
+// look at the screen as the user sees it at that key (nullptr: none).
+void SetScriptTap(void (*tap)());

@@ -17,8 +17,6 @@ namespace {
 
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-std::string UpperLetters(const std::string& s) { return UpperCaseStr(s); }
-
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 [[noreturn]] void TemplateError(int code, std::string_view file_name, std::string_view reason) {
@@ -29,6 +27,15 @@ bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
   }
   Run().error_detail = CutText(detail);
   HaltRun(code);
+}
+
+// A character written twice stands for itself once: removes one of the two at i and moves i
+// behind the kept one. False when the character at i is not doubled.
+bool TakeDoubled(std::string& t, std::size_t& i) {
+  if (i + 1 >= t.size() || t[i + 1] != t[i]) return false;
+  t.erase(i, 1);
+  i += 1;
+  return true;
 }
 
 // Step 2, first pass: every /* ... */ comment; an unclosed one ends with its line.
@@ -55,16 +62,11 @@ void RemoveSlashStarComments(std::string& t) {
 void RemoveBraceComments(std::string& t, std::string_view file_name) {
   std::size_t i = 0;
   while ((i = t.find('{', i)) != std::string::npos) {
-    if (i + 1 < t.size() && t[i + 1] == '{') {
-      t.erase(i, 1);
-      i += 1;
-      continue;
-    }
+    if (TakeDoubled(t, i)) continue;
     std::size_t close = t.find('}', i + 1);
     if (close == std::string::npos) TemplateError(234, file_name, "");
-    if (close + 1 < t.size() && t[close + 1] == '}') {
-      t.erase(close + 1, 1);
-      i = close + 1;
+    if (TakeDoubled(t, close)) {  // {text}} is ordinary text: keep it up to the kept "}"
+      i = close;
       continue;
     }
     std::size_t end = close + 1;
@@ -77,11 +79,7 @@ void RemoveBraceComments(std::string& t, std::string_view file_name) {
 void JoinContinuedLines(std::string& t) {
   std::size_t i = 0;
   while ((i = t.find('\\', i)) != std::string::npos) {
-    if (i + 1 < t.size() && t[i + 1] == '\\') {
-      t.erase(i, 1);
-      i += 1;
-      continue;
-    }
+    if (TakeDoubled(t, i)) continue;
     std::size_t end = i + 1;
     while (end < t.size() &&
            (t[end] == '\t' || t[end] == '\n' || t[end] == '\r' || t[end] == ' '))
@@ -98,11 +96,7 @@ void JoinContinuedLines(std::string& t) {
 void CompileColourGroups(std::string& t) {
   std::size_t i = 0;
   while ((i = t.find('[', i)) != std::string::npos) {
-    if (i + 1 < t.size() && t[i + 1] == '[') {
-      t.erase(i, 1);
-      i += 1;
-      continue;
-    }
+    if (TakeDoubled(t, i)) continue;
     std::size_t close = t.find(']', i + 1);
     if (close == std::string::npos) return;
     std::string words = CutText(std::string_view(t).substr(i + 1, close - i - 1));
@@ -114,7 +108,7 @@ void CompileColourGroups(std::string& t) {
       while (w < words.size() && words[w] == ' ') ++w;
       std::size_t start = w;
       while (w < words.size() && words[w] != ' ') ++w;
-      std::string word = UpperLetters(words.substr(start, w - start));
+      std::string word = UpperCaseStr(words.substr(start, w - start));
       if (word.empty()) continue;
       if (word == "ON") {
         shift = 4;
@@ -133,13 +127,6 @@ void CompileColourGroups(std::string& t) {
     }
     i = place;
   }
-}
-
-// The end of the bracket group that opens at `open` (the position of its ")"), or the end of
-// the text when it is not closed.
-std::size_t MatchingClose(std::string_view t, std::size_t open) {
-  std::size_t length = ParenGroupLength(t, open);
-  return open + length;  // one behind the group
 }
 
 // Splits argument text into parameters: leading blanks and one quote skipped, up to the first
@@ -213,13 +200,13 @@ std::string CompileArguments(int code, uint8_t op, std::string args, std::string
     case kVarIf: {
       ParamSplitter s(args);
       std::string a = s.Next(), b = s.Next(), then_part = s.Next(), else_part = s.Next();
-      return std::string("(") + static_cast<char>(op) + Group(UpperLetters(a)) +
-             Group(UpperLetters(b)) + Group(then_part) + Group(else_part) + ")";
+      return std::string("(") + static_cast<char>(op) + Group(UpperCaseStr(a)) +
+             Group(UpperCaseStr(b)) + Group(then_part) + Group(else_part) + ")";
     }
     case kVarVar: {
       ParamSplitter s(args);
       std::string name = s.Next(), value = s.Next();
-      return "(" + Group(UpperLetters(name)) + Group(value) + ")";
+      return "(" + Group(UpperCaseStr(name)) + Group(value) + ")";
     }
     case kVarArgLen:
     case kVarHtml: {
@@ -234,7 +221,7 @@ std::string CompileArguments(int code, uint8_t op, std::string args, std::string
     }
     case kVarSplit: {
       ParamSplitter s(args);
-      std::string out = "(" + Group(UpperLetters(s.Next()));
+      std::string out = "(" + Group(UpperCaseStr(s.Next()));
       for (int k = 0; k < 4; ++k) out += FirstCharUpper(s.Next());
       return out + ")";
     }
@@ -242,8 +229,8 @@ std::string CompileArguments(int code, uint8_t op, std::string args, std::string
     case kVarUnixStyle: {
       ParamSplitter s(args);
       std::string first = s.Next(), second = s.Next();
-      if (code == kVarUnixStyle) first = UpperLetters(first);
-      return "(" + Group(first) + Group(UpperLetters(second)) + ")";
+      if (code == kVarUnixStyle) first = UpperCaseStr(first);
+      return "(" + Group(first) + Group(UpperCaseStr(second)) + ")";
     }
     case kVarCopy: {
       ParamSplitter s(args);
@@ -254,7 +241,7 @@ std::string CompileArguments(int code, uint8_t op, std::string args, std::string
     case kVarFileName:
     case kVarGroupTag: {
       ParamSplitter s(args);
-      return "(" + Group(UpperLetters(s.Next())) + ")";
+      return "(" + Group(UpperCaseStr(s.Next())) + ")";
     }
     case kVarFileDate:
     case kVarFileSize:
@@ -275,7 +262,7 @@ std::string CompileArguments(int code, uint8_t op, std::string args, std::string
     case kVarFontStr: {
       ParamSplitter s(args);
       std::string font = s.Next(), text = s.Next();
-      return "(" + Group(UpperLetters(font)) + Group(text) + ")";
+      return "(" + Group(UpperCaseStr(font)) + Group(text) + ")";
     }
     case kVarFileDesc: {
       if (seen_filedesc) TemplateError(228, file_name, "");
@@ -287,8 +274,8 @@ std::string CompileArguments(int code, uint8_t op, std::string args, std::string
         TemplateError(240, file_name,
                       "@FILEDESC needs a numeric column and a larger numeric width");
       std::string max_lines = s.Next(), flags = s.Next(), prefix = s.Next();
-      return "(" + Hex4(column) + Hex4(width) + Group(UpperLetters(max_lines)) +
-             Group(UpperLetters(flags)) + Group(prefix) + ")";
+      return "(" + Hex4(column) + Hex4(width) + Group(UpperCaseStr(max_lines)) +
+             Group(UpperCaseStr(flags)) + Group(prefix) + ")";
     }
     default:
       return {};
@@ -380,7 +367,7 @@ void CompileTemplateVars(std::string& t, std::string_view file_name) {
         if (q < t.size() && t[q] == '(') {
           std::size_t length = 0;
           args = CopyParenGroup(t, q, length);
-          end = MatchingClose(t, q);
+          end = q + length;
           had_list = true;
         }
         compiled += CompileArguments(code, op, args, file_name, seen_filedesc);

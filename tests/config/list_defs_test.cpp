@@ -46,6 +46,8 @@ TEST(ListDefs, EveryListTypeAndSubKeyword) {
   ASSERT_EQ(Feed({
                 "FILELIST d:\\lists\\all.txt ALL",
                 "LISTTITLE title.tpl",
+                "GROUPTITLE title.tpl",
+                "GROUPTITLE",  // a line without a file takes the template away again
                 "LISTHEADERFILE head.txt",
                 "LISTFOOTERFILE foot.txt",
                 "ARCHIVELIST zip lists.zip DELETE",

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/busy_file.h"
 #include "foundation/error_text.h"
 #include "foundation/exit_services.h"
 #include "foundation/program_hooks.h"
@@ -65,7 +66,8 @@ class ExitStepTest : public ::testing::Test {
     run.error_context_text.clear();
     run.error_detail.clear();
     Cfg().wait_if_error = false;
-    WriteFileBytes(dir_.path() / "TABULON.BSY", "");
+    std::filesystem::remove(dir_.path() / "TABULON.BSY");
+    ASSERT_EQ(ClaimBusyFile(run.home_dir + "TABULON.BSY", 0), BusyClaim::kOurs);
   }
   bool BusyFileThere() const { return std::filesystem::exists(dir_.path() / "TABULON.BSY"); }
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/monitor_pipe.h"
+#include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "platform/stamps.h"
 #include "test_util.h"
 
 namespace {
 
-const LogTime kMarch5{5, 3, 7, 8, 9};
+const DateTimeRec kMarch5{1999, 3, 5, 7, 8, 9};
 
 class LogFileTest : public ::testing::Test {
  protected:
@@ -29,7 +31,8 @@ class LogFileTest : public ::testing::Test {
 
 TEST_F(LogFileTest, PrefixHoldsClassDayMonthTimeAndTag) {
   EXPECT_EQ(FormatLogPrefix('%'), "% 05 Mar 07:08:09 TBN3 ");
-  LogTime december{31, 12, 23, 59, 58};
+  EXPECT_EQ(::Run().today_day, LocalNow().day);  // every log call refreshes today's date
+  DateTimeRec december{1999, 12, 31, 23, 59, 58};
   FixLogTimeForTests(&december);
   LogState().tag = " KRDX ";
   EXPECT_EQ(FormatLogPrefix('\xFE'), "\xFE 31 Dec 23:59:58 KRDX ");

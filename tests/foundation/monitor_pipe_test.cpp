@@ -72,8 +72,8 @@ TEST_F(MonitorPipeTest, AReaderThatLeavesIsLetGoAndTheNextOneIsTaken) {
 
   int second = open(Fifo().c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(second, 0);
-  WriteMonitorPipe("three");
-  EXPECT_EQ(Drain(second), "three\n");
+  WriteMonitorPipe("three \x1B[2J\r\n\x7F\x84");  // no control byte reaches the monitor
+  EXPECT_EQ(Drain(second), "three ?[2J???\x84\n");
 
   // Around a child program the reader is let go (it sees the end) and none is taken until
   // the pipe is reconnected.

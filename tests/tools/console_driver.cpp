@@ -5,10 +5,12 @@
 //   console_driver work FILE   writes lines into an output window until FILE.stop appears,
 //                              checking for a break request between steps; writes "continued"
 //                              to FILE when it ends by itself
+//   console_driver crash FILE  draws its screen, then aborts
 // A run that ends through the break question exits with 253, as the programs do.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -29,9 +31,9 @@ int Run(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string mode = argv[1], file = argv[2];
   InitConsoleUnit();
-  OpenWindow({1, 1, 80, 5}, kFrameSingle, 7);
+  OpenWindow(BannerWindowDef.rect, kFrameSingle, 7);
   WriteAt(2, 1, "Console driver");
-  OpenWindow({1, 6, 80, 17}, kFrameSingle, 2);
+  OpenWindow(MainWindowDef.rect, kFrameSingle, 2);
   if (mode == "box") {
     Note(file, "ready");
     int r = ShowMessageBox(3, "Question", "\x03Keep the ~descriptions~ ?", &YesNoButtons, 0);
@@ -47,6 +49,12 @@ int Run(int argc, char** argv) {
     }
     Note(file, "continued");
     return 0;
+  }
+  if (mode == "crash") {
+    WriteLnStdOut("about to fail");
+    WaitMilliseconds(200);
+    Note(file, "ready");
+    std::abort();
   }
   return 2;
 }

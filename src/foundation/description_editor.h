@@ -1,0 +1,25 @@
+// The description editor: the sysop writes or changes a file's description in a window.
+//
+// OpenDescriptionEditor is the one call point for the file-base run. It runs the built-in
+// editor; the external editor (EXTERNEDITOR) is started through the run-program layer and is
+// chosen there, in that one routine, once that layer exists.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Results of EditDescription.
+constexpr int kDescCancelled = 0;     // Esc, or FILE_ID.DIZ could not be created
+constexpr int kDescSaved = 1;         // F2
+constexpr int kDescSavedAndAdd = 2;   // F3: saved and to be added to the archive
+
+// The longest description the editor lets the text grow to (two more bytes for the final CR LF).
+constexpr int kMaxDescriptionEdit = 8191;
+
+// Edits the CR LF separated text in place for the named file. On F2 or F3 the text is trimmed
+// of line breaks and blanks at both ends, given one final CR LF when not empty, and written as
+// FILE_ID.DIZ in the program's directory. Esc leaves the text as edited and writes nothing.
+int EditDescription(std::string& text, std::string_view file_name);
+
+// The description editor for the file-base run: the built-in one (see above).
+int OpenDescriptionEditor(std::string& text, std::string_view file_name);

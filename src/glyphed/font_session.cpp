@@ -1,0 +1,111 @@
+// Opening, creating and saving the editor's font.
+#include <chrono>
+#include <thread>
+
+#include "foundation/short_text.h"
+#include "glyphed/font_chooser.h"
+#include "glyphed/font_editor.h"
+#include "glyphed/glyph_dialogs.h"
+#include "glyphed/glyph_disk.h"
+#include "glyphed/glyph_edit.h"
+#include "glyphed/glyph_event.h"
+
+namespace {
+
+std::string_view FileNamePart(std::string_view path) {
+  std::size_t at = path.find_last_of(":\\/");
+  return at == std::string_view::npos ? path : path.substr(at + 1);
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+// Tells the user that the font stayed unsaved, and waits for a key or a click.
+void ShowNotSaved() {
+  ScreenWindowRec* keep = CurrentScreenWindow();
+  ScreenWindowRec* box = OpenInfoWindow(21, 10, 40, 5, "Message",
+                                        "\x03The font has not been saved!\r\x03Press any key");
+  ReadEvent();
+  CloseScreenWindow(box);
+  if (IsWindowOpen(keep)) MakeWindowCurrent(keep);
+}
+
+}  // namespace
+
+std::string DeriveFontName(std::string_view path) {
+  std::string_view name = FileNamePart(path);
+  name = name.substr(0, name.find('.'));
+  return CutText(name, 8);
+}
+
+std::string WithFontExtension(std::string_view path) {
+  std::string out(path);
+  if (FileNamePart(path).find('.') == std::string_view::npos) AppendText(out, ".FNT");
+  return out;
+}
+
+bool LoadFontFile() {
+  FontEditorState& ed = Editor();
+  return LoadFontImage(ed.FontFileName, kEditorFontRules, ed.FontHeader, ed.FontData.data()) ==
+         FontLoadResult::kOk;
+}
+
+void OpenOrCreateFont() {
+  FontEditorState& ed = Editor();
+  ed.font_loaded = ed.font_created = false;
+  ed.FontFileName = UpperAscii(ChooseFontFile());
+  if (ed.FontFileName.empty()) return;
+  if (LoadFontFile()) {
+    // A loaded file keeps its own name: ".FNT" is added only to a file about to be created,
+    // so a later save never goes to another file.
+    ed.FontName = DeriveFontName(ed.FontFileName);
+    ed.FontModified = false;
+    ed.font_loaded = true;
+    return;
+  }
+  SetStatusLine(ed.DesktopWindow, "File: ~" + ed.FontFileName, false);
+  int answer = AskYesNoCancel(21, 10, 40, 8, "Message",
+                              "\x03This file is not available!\r\x03" "Create new ?");
+  if (answer != kAskYes) {
+    ed.FontFileName.clear();
+    return;
+  }
+  int width = 5, height = 3;
+  if (!AskMatrixSize(width, height)) {
+    ed.FontFileName.clear();
+    return;
+  }
+  ed.FontFileName = WithFontExtension(ed.FontFileName);
+  ed.FontName = DeriveFontName(ed.FontFileName);
+  ed.FontHeader = NewFontHeader(ed.FontName, width, height);
+  std::fill(ed.FontData.begin(), ed.FontData.begin() + ed.FontHeader.size, 0);
+  ed.FontModified = false;
+  ed.font_created = true;
+}
+
+bool SaveFontFile() {
+  FontEditorState& ed = Editor();
+  ScreenWindowRec* keep = CurrentScreenWindow();
+  const char* title = "Open file";
+  if (RegularFileExists(ed.FontFileName)) {
+    int answer = AskYesNoCancel(21, 10, 40, 8, "Message",
+                                "\x03This File are already exist!\r\x03Overwrite ?");
+    if (answer != kAskYes) {
+      ShowNotSaved();
+      return false;
+    }
+    title = "Message";
+  }
+  ScreenWindowRec* info = OpenInfoWindow(21, 10, 40, 4, title, "\x03Saving in progress!");
+  bool saved = WriteFontFileSafely(ed.FontFileName, ed.FontHeader, ed.FontData.data());
+  if (saved) ed.FontModified = false;
+  if (ed.save_wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ed.save_wait_ms));
+  CloseScreenWindow(info);
+  if (IsWindowOpen(keep)) MakeWindowCurrent(keep);
+  if (!saved) ShowNotSaved();
+  return saved;
+}

@@ -1,0 +1,65 @@
+#include "glyphed/glyph_event.h"
+
+#include <signal.h>
+
+#include "foundation/run_halt.h"
+
+namespace {
+
+volatile sig_atomic_t g_end_signal = 0;
+
+void OnEndSignal(int sig) { g_end_signal = sig; }
+
+std::function<InputEvent()>& Source() {
+  static std::function<InputEvent()> source;
+  return source;
+}
+
+}  // namespace
+
+InputEventRec ToInputEvent(const InputEvent& event) {
+  InputEventRec rec;
+  if (event.kind == InputEvent::kMouse) {
+    rec.kind = kEventMouse;
+    rec.column = event.col;
+    rec.row = event.row;
+    return rec;
+  }
+  rec.kind = kEventKey;
+  rec.character = static_cast<uint8_t>(event.key & 0xFF);
+  if (rec.character == 0) {
+    uint8_t code = static_cast<uint8_t>(event.key >> 8);
+    if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 0x20);
+    rec.code = code;
+  }
+  return rec;
+}
+
+InputEventRec ReadEvent() {
+  if (Source()) return ToInputEvent(Source()());
+  for (;;) {
+    // A request to end from outside, or a terminal whose input has gone, ends the editor
+    // (the caller gives the terminal back).
+    if (g_end_signal != 0) HaltRun(128 + g_end_signal);
+    if (!TerminalCanRead()) HaltRun(1);
+    TerminalRefresh(true);
+    InputEvent event = ReadInputEvent(50);
+    if (event.kind != InputEvent::kNone) return ToInputEvent(event);
+  }
+}
+
+void InstallEventSignals() {
+  // Ctrl-C and Ctrl-\ are keys without a meaning here; hang-up and terminate end the program.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+void OpenEventMouse() { TerminalEnableMouse(true); }
+void CloseEventMouse() { TerminalEnableMouse(false); }
+
+void SetEventSource(std::function<InputEvent()> source) { Source() = std::move(source); }

@@ -1,0 +1,4 @@
+// Glyphed: the full-screen editor for banner fonts.
+#include "glyphed/font_editor.h"
+
+int main() { return RunGlyphed(); }

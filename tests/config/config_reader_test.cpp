@@ -1,0 +1,259 @@
+#include "config/config_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "config/config_test_util.h"
+#include "foundation/config_levels.h"
+#include "foundation/defines.h"
+#include "test_util.h"
+
+namespace {
+
+// Runs the lines in turn; returns the names of the defines that they set (the statements
+// that were active), in the order set, or "!code" when a line ended the run.
+std::string RunLines(std::initializer_list<const char*> lines) {
+  std::string result;
+  for (const char* line : lines) {
+    std::size_t before = Cfg().define_list.size();
+    int code = LineCode(line);
+    if (code != 0) return result + "!" + std::to_string(code);
+    if (Cfg().define_list.size() > before) result += Cfg().define_list.front().name;
+  }
+  return result;
+}
+
+TEST(ConfigReaderTest, ConditionalLines) {
+  struct Case {
+    std::initializer_list<const char*> lines;
+    bool debug;
+    const char* active;
+  };
+  const Case cases[] = {
+      {{"IFN DEBUG", "DEFINE A", "ELSEIF", "DEFINE B", "ENDIF", "DEFINE C"}, false, "AC"},
+      {{"IFN DEBUG", "DEFINE A", "ELSEIF", "DEFINE B", "ENDIF", "DEFINE C"}, true, "BC"},
+      {{"IF DEBUG", "DEFINE A", "ELSEIF", "DEFINE B", "ELSEIF", "DEFINE C", "ENDIF"}, true, "AC"},
+      {{"IF DEBUG", "IFN DEBUG", "DEFINE A", "ELSEIF", "DEFINE B", "ENDIF", "ENDIF"}, false, ""},
+      {{"IF DEBUG DEFINE A", "ENDIF DEFINE B"}, false, "B"},
+      {{"IF DEBUG DEFINE A", "ENDIF DEFINE B"}, true, "AB"},
+      {{"OS2 DEFINE A", "DOS DEFINE B", "NT DEFINE C", "WIN DEFINE D"}, false, "A"},
+      {{"IF OS2", "DEFINE A", "ENDIF", "IF DOS", "DEFINE B", "ENDIF"}, false, "A"},
+      {{"IF SPECIAL", "DEFINE A", "ENDIF", "IF KTXCTL", "DEFINE B", "ENDIF"}, false, "B"},
+      // An undefined variable in an inactive line is no error.
+      {{"IF DEBUG", "DEFINE A %TBN_UNDEFINED%", "ENDIF"}, false, ""},
+      {{"ENDIF"}, false, "!241"},
+      {{"ELSEIF"}, false, "!242"},
+      {{"\xC4\xC4 DEFINE A", "\xB3 UNKNOWN"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    FreshConfiguration();
+    Cfg().debug_mode = c.debug;
+    EXPECT_EQ(RunLines(c.lines), c.active) << *c.lines.begin();
+  }
+}
+
+TEST(ConfigReaderTest, VariableConditions) {
+  setenv("TBN_TEST_BBS", "alpha", 1);
+  unsetenv("TBN_TEST_NONE");
+  struct Case {
+    std::initializer_list<const char*> lines;
+    const char* active;
+  };
+  const Case cases[] = {
+      {{"DEFINE FOO", "IF %FOO%", "DEFINE A", "ENDIF"}, "FOO"},
+      {{"IF %TBN_TEST_NONE%", "DEFINE A", "ENDIF"}, ""},
+      {{"IF %TBN_TEST_BBS%", "DEFINE A", "ENDIF"}, "A"},
+      {{"IF %TBN_TEST_BBS% ALPHA DEFINE A", "ENDIF"}, "A"},
+      {{"IF %TBN_TEST_BBS% DEFINE A", "ENDIF"}, ""},  // compares with the word DEFINE
+      {{"IFN %TBN_TEST_BBS% BETA DEFINE A", "ENDIF"}, "A"},
+      {{"IF ALPHA %TBN_TEST_BBS%", "DEFINE A", "ENDIF"}, "A"},
+      {{"IF %TBN_TEST_NONE% X", "ENDIF"}, "!243"},
+  };
+  for (const Case& c : cases) {
+    FreshConfiguration();
+    EXPECT_EQ(RunLines(c.lines), c.active) << *std::next(c.lines.begin(), 0);
+  }
+}
+
+int64_t g_fake_free = 0;
+int64_t FakeFree(int) { return g_fake_free; }
+
+TEST(ConfigReaderTest, DriveSpaceInSixtyFourBits) {
+  g_drive_free_bytes = FakeFree;
+  struct Case {
+    int64_t free_bytes;
+    const char* condition;
+    const char* active;
+  };
+  const Case cases[] = {
+      {5'000'000, "IF DRIVESPACE(D) 10000000", "A"},
+      {10'000'000, "IF DRIVESPACE(D) 10000000", ""},
+      {5'000'000'000, "IF DRIVESPACE(C) 10000000", ""},  // beyond 32 bits
+      {-1, "IF DRIVESPACE(C) 10000000", ""},             // not available: false
+      {-1, "IFN DRIVESPACE(C) 10000000", "A"},
+      {0, "IF DRIVESPACE() 5", "!254"},
+  };
+  for (const Case& c : cases) {
+    FreshConfiguration();
+    g_fake_free = c.free_bytes;
+    EXPECT_EQ(RunLines({c.condition, "DEFINE A", "ENDIF"}), c.active) << c.condition;
+  }
+}
+
+TEST(ConfigReaderTest, NestingDepthIsBounded) {
+  FreshConfiguration();
+  for (int i = 1; i <= 31; ++i) ASSERT_EQ(LineCode("IF OS2"), 0) << i;
+  EXPECT_EQ(RunLines({"DEFINE DEEP"}), "DEEP");
+  EXPECT_EQ(LineCode("IF OS2"), 240);
+}
+
+TEST(ConfigReaderTest, LineVariables) {
+  setenv("TBN_TEST_DIR", "/srv/bbs", 1);
+  struct Case {
+    std::initializer_list<const char*> defines;
+    const char* line;
+    const char* expanded;
+  };
+  const Case cases[] = {
+      {{}, "X %TBN_TEST_DIR%/lists", "X /SRV/BBS/lists"},
+      {{"DEFINE TEMP c:\\tmp"}, "X %TEMP%\\A %TEMP%", "X C:\\TMP\\A C:\\TMP"},
+      {{"DEFINE BAR d:", "DEFINE P %BAR%\\lists"}, "X %P%", "X D:\\LISTS"},
+      // An empty value, or one that begins with a blank, does not end the expansion.
+      {{"DEFINE E"}, "X %E% %TEMP2% Y", "X  Z Y"},
+      {{"DEFINE E"}, "X %LEAD% %E%%TEMP2%", "X  LEAD Z"},
+      {{}, "X 100% %%", "X 100% %%"},
+  };
+  for (const Case& c : cases) {
+    FreshConfiguration();
+    SetDefine("TEMP2", "z");
+    SetDefine("LEAD", " lead");
+    for (const char* define : c.defines) ASSERT_EQ(LineCode(define), 0) << define;
+    std::string line = c.line;
+    ExpandLineVariables(line, 1);
+    EXPECT_EQ(line, c.expanded) << c.line;
+  }
+}
+
+TEST(ConfigReaderTest, VariableErrors) {
+  struct Case {
+    std::initializer_list<const char*> lines;
+    int code;
+  };
+  const Case cases[] = {
+      {{"DEFINE X %TBN_UNDEFINED%"}, 243},
+      {{"DEFINE SELF %SELF%", "DEFINE Y %SELF%"}, 243},
+      {{"DEFINE A %B%", "DEFINE B %A%", "DEFINE Y %A%"}, 243},
+  };
+  for (const Case& c : cases) {
+    FreshConfiguration();
+    int code = 0;
+    for (const char* line : c.lines)
+      if ((code = LineCode(line)) != 0) break;
+    EXPECT_EQ(code, c.code) << *c.lines.begin();
+  }
+}
+
+class ConfigFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreshConfiguration();
+    Cfg().config_file_path = (dir_.path() / "MAIN.CFG").string();
+    ConfigLevels() = ConfigLevelStackRec{};
+    ::Run().current_line_no = 0;
+  }
+  int Read() {
+    try {
+      ReadConfigFiles();
+    } catch (const RunHalt& halt) {
+      return halt.code;
+    }
+    return 0;
+  }
+  void Write(const std::string& name, const std::string& text) {
+    WriteFileBytes(dir_.path() / name, text);
+  }
+  TempDir dir_;
+};
+
+const char kComplete[] = "MAXAREAFILE AREAS.BBS\nFILELIST X.TXT ALL\nEND FILELIST\n";
+
+TEST_F(ConfigFilesTest, LineBreaksTabsAndComments) {
+  for (const char* eol : {"\r\n", "\r", "\n"}) {
+    SetUp();
+    std::string text = std::string("; comment") + eol + "\tDEFINE  A\t\"x;y\" ; tail" + eol +
+                       eol + "DEFINE B 1" + eol + "MAXAREAFILE AREAS.BBS" + eol +
+                       "FILELIST X.TXT ALL" + eol + "END FILELIST";
+    Write("MAIN.CFG", text);
+    ASSERT_EQ(Read(), 0) << "eol " << int(eol[0]);
+    ASSERT_NE(FindDefine("A"), nullptr);
+    EXPECT_EQ(*FindDefine("A"), "\"x;y\"");
+    EXPECT_NE(FindDefine("B"), nullptr);
+  }
+}
+
+TEST_F(ConfigFilesTest, ErrorLinesOfIncludeAndOuterFile) {
+  std::string inc;
+  for (int i = 1; i < 12; ++i) inc += "; line " + std::to_string(i) + "\n";
+  inc += "BOGUS WORD\n";
+  Write("INC.CFG", inc);
+  Write("MAIN.CFG", "DEFINE A\nINCLUDE inc.cfg\n");
+  EXPECT_EQ(Read(), 240);
+  EXPECT_EQ(::Run().current_line_no, 12);
+  EXPECT_EQ(::Run().error_context_text, "BOGUS WORD");
+
+  SetUp();
+  Write("INC.CFG", "DEFINE B\n");
+  Write("MAIN.CFG", "DEFINE A\n\nINCLUDE INC.CFG\n; comment\nNOPROCESS\n");
+  EXPECT_EQ(Read(), 233);
+  EXPECT_EQ(::Run().current_line_no, 5);
+  EXPECT_EQ(::Run().error_context_text, "NOPROCESS");
+}
+
+TEST_F(ConfigFilesTest, EndAndMissingFiles) {
+  Write("INC.CFG", "DEFINE B\nEND\nDEFINE C\n");
+  Write("MAIN.CFG", std::string("INCLUDE INC.CFG\nDEFINE D\n") + kComplete + "END\nBOGUS\n");
+  ASSERT_EQ(Read(), 0);
+  EXPECT_NE(FindDefine("B"), nullptr);
+  EXPECT_EQ(FindDefine("C"), nullptr);
+  EXPECT_NE(FindDefine("D"), nullptr);
+
+  SetUp();
+  Write("MAIN.CFG", "INCLUDE NEW.CFG\n");
+  EXPECT_EQ(Read(), 252);
+  EXPECT_NE(::Run().error_context_text.find("NEW.CFG"), std::string::npos);
+
+  SetUp();
+  Write("MAIN.CFG", "");
+  EXPECT_EQ(Read(), 252);
+
+  SetUp();
+  Write("MAIN.CFG", "INCLUDE MAIN.CFG\n");
+  EXPECT_EQ(Read(), 252);  // a file that includes itself ends in bounded time
+}
+
+TEST_F(ConfigFilesTest, EndOfReadingChecks) {
+  Write("MAIN.CFG", "MAXAREAFILE AREAS.BBS\n");
+  EXPECT_EQ(Read(), 246);
+  SetUp();
+  Write("MAIN.CFG", "FILELIST X.TXT ALL\nEND FILELIST\n");
+  EXPECT_EQ(Read(), 247);
+  SetUp();
+  Write("MAIN.CFG", std::string("KTXCONTROLDIR .\n") + kComplete);
+  ASSERT_EQ(Read(), 0);
+  EXPECT_TRUE(Cfg().ktx_processing);
+  SetUp();
+  Write("MAIN.CFG", kComplete);
+  ASSERT_EQ(Read(), 0);
+  EXPECT_FALSE(Cfg().ktx_processing);
+}
+
+TEST_F(ConfigFilesTest, SemaphoresAreCreatedAtTheEnd) {
+  Write("MAIN.CFG", std::string("SEMAPHORE TB.SEM SET\nSEMAPHORE NODIR\\X.SEM SET\n") + kComplete);
+  ASSERT_EQ(Read(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "TB.SEM"));
+  EXPECT_EQ(Cfg().semaphore_list[0].flags, kSemaphoreSet | kSemaphoreCreated);
+  EXPECT_EQ(Cfg().semaphore_list[1].flags, kSemaphoreSet);
+}
+
+}  // namespace

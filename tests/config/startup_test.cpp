@@ -1,0 +1,167 @@
+#include "config/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "config/config_test_util.h"
+#include "foundation/exit_services.h"
+#include "foundation/busy_file.h"
+#include "foundation/dates.h"
+#include "foundation/defines.h"
+#include "foundation/files.h"
+#include "foundation/text_search.h"
+#include "test_util.h"
+
+namespace {
+
+std::string g_box_text;
+int RecordBox(uint8_t, std::string_view, std::string_view text, BoxButtons, int16_t) {
+  g_box_text = std::string(text);
+  return 0;
+}
+
+struct Outcome {
+  int code = 0;
+  std::string illegal;  // the error line of the help box, without its highlight toggle
+};
+
+Outcome Parse(std::vector<const char*> args) {
+  FreshConfiguration();
+  ExitCalls().show_message_box = RecordBox;
+  g_box_text.clear();
+  args.insert(args.begin(), "tabulon");
+  SetRawCommandLine(static_cast<int>(args.size()), args.data());
+  Outcome out;
+  try {
+    ReadCommandLine();
+  } catch (const RunHalt& halt) {
+    out.code = halt.code;
+    if (!g_box_text.empty() && g_box_text[0] == '\x7F')
+      out.illegal = g_box_text.substr(1, g_box_text.find('\r') - 1);
+  }
+  return out;
+}
+
+TEST(CommandLineTest, Options) {
+  Outcome o = Parse({"-Cd:\\x\\my.cfg"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(Cfg().config_file_path, "D:\\X\\MY.CFG");
+
+  o = Parse({"-Dxyz", "/s", "-m", "-E", "-t", "/W", "-G"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_TRUE(Cfg().dupe_check_requested && Cfg().special_mode && Cfg().add_missing_desc_mode &&
+              Cfg().edit_imported_desc_mode && Cfg().debug_mode && Cfg().wait_if_error);
+  EXPECT_FALSE(Cfg().ktx_processing);
+
+  o = Parse({"-i=*.zip"});
+  EXPECT_EQ(Cfg().import_area_mask, "*.ZIP");
+  EXPECT_TRUE(Cfg().import_mode);
+  EXPECT_FALSE(Cfg().import_no_desc_only);
+  o = Parse({"-I"});
+  EXPECT_EQ(Cfg().import_area_mask, "*");
+  o = Parse({"-I=A", "-R=B"});  // the leftmost decides the mask
+  EXPECT_EQ(Cfg().import_area_mask, "A");
+  EXPECT_TRUE(Cfg().import_no_desc_only);
+  o = Parse({std::string("-I=").append(60, 'x').c_str()});
+  EXPECT_EQ(Cfg().import_area_mask, std::string(50, 'X'));
+}
+
+TEST(CommandLineTest, HelpAndIllegalArguments) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* illegal;
+  };
+  const Case cases[] = {
+      {{"-?"}, ""},
+      {{"?"}, ""},
+      {{"/?"}, ""},
+      {{"-X"}, "Illegal parameter -X"},
+      {{"-c", "d:\\x\\my.cfg"}, "Illegal parameter D:\\X\\MY.CFG"},
+      {{"-C"}, "Illegal parameter -C"},
+      {{"file"}, "Illegal parameter FILE"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Parse(c.args);
+    EXPECT_EQ(o.code, 255) << c.args[0];
+    EXPECT_EQ(o.illegal, c.illegal) << c.args[0];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  int Start(std::vector<std::string> args) {
+    FreshConfiguration();
+    Cfg().start_unix_time = CurrentUnixTime();
+    ::Run() = RunState{};
+    args_ = std::move(args);
+    std::vector<const char*> argv;
+    for (const std::string& a : args_) argv.push_back(a.c_str());
+    SetRawCommandLine(static_cast<int>(argv.size()), argv.data());
+    try {
+      StartUp();
+    } catch (const RunHalt& halt) {
+      return halt.code;
+    }
+    return 0;
+  }
+  TempDir dir_;
+  std::vector<std::string> args_;
+};
+
+TEST_F(StartUpTest, ClockBeforeTheBuildDate) {
+  FreshConfiguration();
+  const char* argv[] = {"/nowhere/tabulon"};
+  SetRawCommandLine(1, argv);
+  Cfg().start_unix_time = DateTimeToUnixTime(DateTimeRec{1999, 5, 29, 12, 0, 0});
+  try {
+    StartUp();
+    ADD_FAILURE();
+  } catch (const RunHalt& halt) {
+    EXPECT_EQ(halt.code, 239);
+  }
+  EXPECT_EQ(std::filesystem::current_path(), dir_.path());  // no directory change yet
+  EXPECT_TRUE(::Run().busy_file_not_ours);
+}
+
+TEST_F(StartUpTest, ProgramDirectoryBusyFileAndNames) {
+  std::filesystem::create_directory(dir_.path() / "prog");
+  ASSERT_EQ(Start({(dir_.path() / "prog" / "tabulon").string(), "-CMY.CFG"}), 0);
+  EXPECT_EQ(std::filesystem::current_path(), dir_.path() / "prog");
+  EXPECT_EQ(::Run().home_dir, UpperCaseStr((dir_.path() / "prog").string() + "/"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "prog" / "TABULON.BSY"));
+  EXPECT_FALSE(::Run().busy_file_not_ours);
+  EXPECT_EQ(Cfg().config_file_path, "MY.CFG");
+  EXPECT_EQ(Cfg().announce_index_path, "TBNANNO.IDX");
+  EXPECT_EQ(Cfg().platform_bits, kPlatformOs2 | kPlatformOs2Build);
+  EXPECT_EQ(Cfg().begin_line, "Begin TABULON 3.10-Linux (30.May 99)");
+  EXPECT_EQ(Cfg().no_description_text, "<No Description available>");
+  EXPECT_EQ(Cfg().offline_text, "<Not on Disk>");
+  ASSERT_NE(FindDefine("OS"), nullptr);
+  EXPECT_EQ(*FindDefine("OS"), "LINUX");
+  ASSERT_NE(FindDefine("VERSION"), nullptr);
+  EXPECT_EQ(*FindDefine("VERSION"), "3.10");
+  for (const char* name : {"FILEPREV", "FILENEXT", "IDXBASE", "IDXPREV", "IDXDEPTH", "IDXNEXT"})
+    EXPECT_NE(FindDefine(name), nullptr) << name;
+  EXPECT_EQ(Reader().os_name, "Operatingsystem is ");
+  ReleaseBusyFile();
+}
+
+TEST_F(StartUpTest, ProgramWithoutDirectoryUsesTheCurrentOne) {
+  ASSERT_EQ(Start({"tabulon"}), 0);
+  EXPECT_EQ(::Run().home_dir, UpperCaseStr(dir_.path().string()) + "\\");
+  EXPECT_EQ(Cfg().config_file_path, ::Run().home_dir + "TABULON.CFG");
+  EXPECT_EQ(Cfg().announce_index_path, ::Run().home_dir + "TBNANNO.IDX");
+  ReleaseBusyFile();
+}
+
+TEST_F(StartUpTest, MissingProgramDirectory) {
+  EXPECT_EQ(Start({(dir_.path() / "gone" / "tabulon").string()}), 251);
+  EXPECT_EQ(::Run().error_context_text, UpperCaseStr((dir_.path() / "gone").string()));
+}
+
+}  // namespace

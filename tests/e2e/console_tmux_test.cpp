@@ -1,0 +1,202 @@
+// The console on a real terminal: a small console program runs in tmux (80 x 25, no status
+// line) and is answered with keys.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "e2e/e2e_util.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+// One tmux server of its own (its own socket) running the console driver in one of its
+// modes, or a program of an installation in the installation's folder.
+class TmuxRun {
+ public:
+  explicit TmuxRun(const std::string& mode) {
+    Prepare();
+    Start(std::string(TABULON_BIN_DIR) + "/console_driver " + mode + " " + file_, "");
+  }
+  TmuxRun(const std::string& program, const fs::path& folder) {
+    Prepare();
+    Start((folder / program).string(), folder.string());
+  }
+  ~TmuxRun() {
+    Tmux("kill-server");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Tmux(const std::string& args) const {
+    return Shell("TERM=xterm tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  }
+  std::string Screen() const { return Tmux("capture-pane -p -t t"); }
+  void Keys(const std::string& keys) const { Tmux("send-keys -t t " + keys); }
+  bool ScreenShows(const std::string& text, int ms = 10000) const {
+    return WaitFor([&] { return Screen().find(text) != std::string::npos; }, ms);
+  }
+  std::string Notes() const { return ReadFileBytes(file_); }
+  // The terminal modes after the program ended.
+  std::string TerminalModes() const { return ReadFileBytes(file_ + ".stty"); }
+  // The exit status once the program has ended; -1 when it did not end in time.
+  int ExitStatus() const {
+    int status = -1;
+    WaitFor([&] {
+      std::string s = ReadFileBytes(file_ + ".exit");
+      if (s.empty() || s.back() != '\n') return false;
+      status = std::atoi(s.c_str());
+      return true;
+    });
+    return status;
+  }
+  void Stop() const { WriteFileBytes(file_ + ".stop", ""); }
+
+ private:
+  void Prepare() {
+    static int serial = 0;
+    socket_ = "tbcon" + std::to_string(getpid()) + "_" + std::to_string(serial++);
+    char tmpl[] = "/tmp/tbconXXXXXX";
+    dir_ = mkdtemp(tmpl);
+    file_ = dir_ + "/notes";
+    WriteFileBytes(dir_ + "/tmux.conf", "set -g status off\nset -g remain-on-exit on\n");
+    // The shell that records the exit status takes Ctrl-C and Ctrl-\ with a handler of its
+    // own (reset to the default for the program it starts), so it outlives them.
+    WriteFileBytes(dir_ + "/run.sh", "trap : INT QUIT\n\"$@\"\ncode=$?\nstty -a > " + file_ +
+                                         ".stty\necho $code > " + file_ + ".exit\n");
+  }
+  void Start(const std::string& command, const std::string& folder) const {
+    std::string in = folder.empty() ? "" : " -c " + folder;
+    Tmux("-f " + dir_ + "/tmux.conf new-session -d -x 80 -y 25 -s t" + in + " sh " + dir_ +
+         "/run.sh " + command);
+  }
+
+  std::string socket_, dir_, file_;
+};
+
+class ConsoleTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(ConsoleTmux, BoxIsAnsweredWithKeys) {
+  struct Case {
+    const char* keys;
+    int status;
+  };
+  for (const Case& c : {Case{"Right Enter", 11}, Case{"y", 10}, Case{"Tab Tab N", 11}, Case{"Escape", 9}}) {
+    TmuxRun run("box");
+    ASSERT_TRUE(run.ScreenShows("Keep the descriptions ?")) << run.Screen();
+    std::string screen = run.Screen();
+    EXPECT_NE(screen.find("\u2552"), std::string::npos);  // frames drawn as their glyphs
+    EXPECT_NE(screen.find("Yes"), std::string::npos);
+    run.Keys(c.keys);
+    EXPECT_EQ(run.ExitStatus(), c.status) << c.keys;
+  }
+}
+
+TEST_F(ConsoleTmux, BreakAnsweredYesEndsTheRunWith253) {
+  TmuxRun run("work");
+  ASSERT_TRUE(run.ScreenShows("working 3")) << run.Screen();
+  run.Keys("C-c");
+  ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
+  run.Keys("y");
+  EXPECT_EQ(run.ExitStatus(), 253);
+  EXPECT_EQ(run.Notes().find("continued"), std::string::npos);
+  // The terminal was given back: the program's screen is gone with the alternate screen.
+  EXPECT_EQ(run.Screen().find("working"), std::string::npos) << run.Screen();
+}
+
+TEST_F(ConsoleTmux, BreakAnsweredNoLetsTheRunGoOn) {
+  TmuxRun run("work");
+  ASSERT_TRUE(run.ScreenShows("working 3")) << run.Screen();
+  run.Keys("C-c");
+  ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
+  run.Keys("'C-\\'");  // Ctrl-Break while the question is open: no second box
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run.Keys("n");
+  EXPECT_TRUE(WaitFor([&] { return run.Screen().find("abbort") == std::string::npos; }))
+      << run.Screen();
+  // Still working: the output goes on.
+  std::string before = run.Screen();
+  EXPECT_TRUE(WaitFor([&] { return run.Screen() != before; })) << before;
+  EXPECT_EQ(run.Screen().find("abbort"), std::string::npos);
+  run.Stop();
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_NE(run.Notes().find("continued"), std::string::npos);
+}
+
+// The real program, held in its idle wait by a fresh semaphore file: a break answered No lets
+// the wait go on; answered Yes the run ends with 253 and the log says why.
+TEST_F(ConsoleTmux, TabulonAsksAtABreakAndEndsWith253OnYes) {
+  Installation inst;
+  inst.Write("TABULON.CFG",
+             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nSEMAPHORE BUSY.SEM CHECK 1\r\n"
+             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
+  inst.Write("BUSY.SEM", "");
+  TmuxRun run("tabulon", inst.dir());
+  ASSERT_TRUE(run.ScreenShows("Idle state entered")) << run.Screen();
+
+  run.Keys("C-c");
+  ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
+  run.Keys("n");
+  ASSERT_TRUE(WaitFor([&] { return run.Screen().find("abbort") == std::string::npos; }))
+      << run.Screen();
+  // The wait goes on: its count-down moves.
+  std::string before = run.Screen();
+  EXPECT_TRUE(WaitFor([&] { return run.Screen() != before; }, 3000)) << before;
+  EXPECT_NE(run.Screen().find("WAITING"), std::string::npos) << run.Screen();
+
+  run.Keys("C-c");
+  ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
+  run.Keys("y");
+  EXPECT_EQ(run.ExitStatus(), 253);
+  std::string log = inst.Read("TABULON.LOG");
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex("\r\n! \\d\\d [A-Z][a-z][a-z] \\d\\d:\\d\\d:\\d\\d TBN3 User break\r\n"
+                      "\\+ .{15} TBN3 End \\(Exitcode 253\\)\r\n\r\n$")))
+      << log;
+}
+
+TEST_F(ConsoleTmux, TerminalIsGivenBackAfterACrash) {
+  TmuxRun run("crash");
+  EXPECT_EQ(run.ExitStatus(), 128 + 6);  // SIGABRT
+  std::string modes = run.TerminalModes();
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
+  EXPECT_EQ(run.Screen().find("Console driver"), std::string::npos) << run.Screen();
+}
+
+}  // namespace
