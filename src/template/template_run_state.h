@@ -41,9 +41,6 @@ struct TemplateRunState {
   // (false: the list has none); filled in by the unit that keeps them.
   bool (*area_stats)(const ListRec& list, ListStatsView& view) = nullptr;
   bool (*division_stats)(const ListRec& list, ListStatsView& view) = nullptr;
-  // One row of a banner in a loaded font; filled in by the banner-font unit.
-  std::string (*banner_row)(const std::string& font, const std::string& text, uint8_t context) =
-      nullptr;
 };
 
 TemplateRunState& TemplateRun();

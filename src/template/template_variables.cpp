@@ -14,6 +14,7 @@
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
 #include "foundation/text_words.h"
+#include "template/banner_font.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
 #include "template/html_text.h"
@@ -468,13 +469,6 @@ void VarNewFDays(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
 }
 void VarProgName(Buf& buf, std::size_t pos, uint8_t, uint8_t) { Put(buf, pos, kProgramNameText); }
 
-void VarFontStr(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
-  ArgReader args = TakeArgList(buf, pos);
-  const std::string font = args.ReadGroupString();
-  const std::string text = args.ReadGroupString();
-  if (TemplateRun().banner_row) Put(buf, pos, TemplateRun().banner_row(font, text, context));
-}
-
 void VarShortDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
   Put(buf, pos, HtmlEscapeText(EntryTexts().short_desc));
 }
@@ -515,7 +509,7 @@ void InstallTemplateVariables() {
       VarAreaTag,   VarAreaDesc,  VarAreaAcs,  VarCurNumber, VarGroupTag,  VarGroupDesc,
       VarGroupAcs,  VarFiles,     VarBytes,    VarAreas,     VarGroups,    VarNewFName,
       VarNewFSize,  VarNewFDate,  VarOffline,  VarCrLf,      VarTime,      VarDay,
-      VarDate,      VarFlags,     VarNewFDays, VarProgName,  VarFontStr,   VarShortDesc,
+      VarDate,      VarFlags,     VarNewFDays, VarProgName,  ExpandFontStr,   VarShortDesc,
       VarFileDesc};
   for (int code = 0; code < kTemplateVarCount; ++code) TemplateVarHandlers[code] = kHandlers[code];
 }
