@@ -508,6 +508,7 @@ void DisposeRunLists() {
   list.dir_entries.clear();
   list.dir_count = 0;
   list.wildcard = WildcardWalk{};
+  StoreReset();
 }
 
 std::string SplitEntryPath(std::string& name) {

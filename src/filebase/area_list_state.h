@@ -51,5 +51,12 @@ struct AreaListState {
 
 AreaListState& AreaList();
 
-// Frees both entry lists and the directory list (the end of an area).
+// The smallest continuation indent the reader found, or -1 when it found none (what the entry
+// writer takes as bbs_min_indent).
+inline int BbsMinIndent() {
+  return AreaList().min_indent == 65535 ? -1 : static_cast<int>(AreaList().min_indent);
+}
+
+// Frees both entry lists, the directory list and the texts of the description store (the end
+// of an area).
 void DisposeRunLists();

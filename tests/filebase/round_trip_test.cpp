@@ -17,7 +17,7 @@ void WriteBack(const std::filesystem::path& path, const TemplateRec* templ) {
   DosFile out;
   ASSERT_EQ(DeleteAndCreateFile(out, path.string(), kModeReadWrite), 0);
   const AreaListState& list = AreaList();
-  const int min_indent = list.min_indent == 65535 ? -1 : static_cast<int>(list.min_indent);
+  const int min_indent = BbsMinIndent();
   for (FileEntryRec* entry : list.name_order) {
     std::string text = TestArea::TextOf(*entry);
     if (entry->is_comment) {
