@@ -4,6 +4,7 @@
 
 #include "config/area_file.h"
 #include "config/config_reader.h"
+#include "filebase/area_list_reader.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
@@ -24,6 +25,7 @@
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "template/template_expansion.h"
+#include "template/template_variables.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ void InstallTabulonHooks() {
   calls.show_message_box = ShowExitBox;
   calls.play_tone = PlayTone;
   calls.restore_console = RestoreScreenAtExit;
+  InstallAreaListSteps();
+  InstallTemplateVariables();
 }
 
 void OnHeapExhausted() {

@@ -1,5 +1,7 @@
 #include "kordex/download_dir_list.h"
 
+#include "filebase/area_directory.h"
+
 #include "foundation/dates.h"
 #include "foundation/files.h"
 #include "platform/dir_cache.h"
@@ -10,13 +12,6 @@ DirFileRec* DownloadDirList::FindUnmatched(const std::string& name) {
   for (std::size_t at : it->second)
     if (files[at].unmatched) return &files[at];
   return nullptr;
-}
-
-bool IsLongFileName(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  std::size_t base = dot == std::string_view::npos ? name.size() : dot;
-  std::size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot;
-  return base > 8 || ext > 4;
 }
 
 uint32_t IndexTimeOfStamp(uint32_t stamp) {

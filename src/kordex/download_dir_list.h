@@ -26,10 +26,6 @@ struct DownloadDirList {
   DirFileRec* FindUnmatched(const std::string& name);
 };
 
-// True for a name longer than a DOS name allows (name part over 8 characters or an extension
-// with its dot over 4); such files never reach the directory list.
-bool IsLongFileName(std::string_view name);
-
 // The seconds since 1970 (local time, 32 bits) of a packed stamp.
 uint32_t IndexTimeOfStamp(uint32_t stamp);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "filebase/area_directory.h"
 #include "foundation/dates.h"
 #include "kordex/download_dir_list.h"
 #include "kordex/kordex_run.h"
