@@ -226,7 +226,12 @@ void KeywordFtpIndexList() {
   if (file.empty()) HaltRun(254);
   SelectionItemRec& item = AddSelectionItem(Cfg().ftp_index_list, sel.value, sel.type);
   item.parameter = file;
-  if (WordUpper() == "DELETE") item.number += 1;
+  // Only DELETE is taken here; any other word is left to the leftover test.
+  int before_option = Pos();
+  if (WordUpper() == "DELETE")
+    item.number += 1;
+  else
+    Pos() = before_option;
 }
 
 void KeywordBlock(bool& flag, void (*begin)()) {

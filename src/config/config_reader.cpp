@@ -1,7 +1,6 @@
 #include "config/config_reader.h"
 
 #include <sys/statvfs.h>
-#include <sys/utsname.h>
 
 #include <cstdio>
 
@@ -28,7 +27,9 @@
 namespace {
 
 const std::string kCaption = " \x7FReading config:   ";
-constexpr int kMaxExpansions = 64;  // replacements per line before a variable counts as looping
+// Replacements per line before a variable counts as referring to itself: far more than the
+// variables a line of 255 characters can hold.
+constexpr int kMaxExpansions = 1024;
 
 int64_t RootFreeBytes(int) {
   struct statvfs fs {};
@@ -109,12 +110,11 @@ void Dispatch(const std::string& word) {
   }
 }
 
-std::string KernelVersion() {
-  utsname name{};
-  if (uname(&name) != 0) return "?";
-  int major = 0, minor = 0;
-  std::sscanf(name.release, "%d.%d", &major, &minor);
-  return std::to_string(major) + "." + std::to_string(minor);
+// The running system's version as the start-up took it: major in the high byte, minor in the
+// low byte.
+std::string SystemVersionText() {
+  uint16_t word = Cfg().os_version_word;
+  return std::to_string(word >> 8) + "." + std::to_string(word & 0xFF);
 }
 
 }  // namespace
@@ -327,7 +327,7 @@ void FinishConfigReading() {
 
 void WriteLogHeader() {
   LogLine('+', Cfg().begin_line);
-  LogLine(':', "Running under Linux V" + KernelVersion());
+  LogLine(':', "Running under Linux V" + SystemVersionText());
   uint32_t bits = Cfg().platform_bits;
   if (bits & kPlatformWinNt)
     LogLine(':', Reader().os_name + "Windows NT");

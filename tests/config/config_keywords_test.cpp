@@ -61,6 +61,7 @@ TEST(ConfigKeywordsTest, ArgumentErrors) {
       {"MONTHNAME 1 2 3 4 5 6 7 8 9 10 11 12 13", 240},
       {"FTPINDEXLIST AREA X", 254},
       {"FTPINDEXLIST AREA X FTP.IDX DELETE", 0},
+      {"FTPINDEXLIST AREA X FTP.IDX DELTE", 240},
       {"HTMLREPLACE \"\" \"x\"", 240},
       {"HTMLREPLACE \"a\" , \"b\"", 0},
       {"HTMLREPLACE \"a\" \"b\" c", 240},
