@@ -52,7 +52,12 @@ echo "${written:-  (no files written by this build yet)}"
 if [ -f "$out/TABULON.LOG" ]; then
   echo
   echo "Log ($out/TABULON.LOG):"
-  sed 's/^/  /' "$out/TABULON.LOG"
+  # The log is CP437 text with CR LF line ends: shown here as UTF-8 where iconv is there.
+  if command -v iconv >/dev/null 2>&1; then
+    iconv -f CP437 -t UTF-8 "$out/TABULON.LOG" | tr -d '\r' | sed 's/^/  /'
+  else
+    tr -d '\r' <"$out/TABULON.LOG" | sed 's/^/  /'
+  fi
 fi
 rm -f "$out/.demo-start"
 exit 0

@@ -168,29 +168,6 @@ void ReadOption(const std::string& raw) {
   ShowHelpAndExit(CutText("Illegal parameter " + arg));
 }
 
-void SetDirectories() {
-  RunState& run = Run();
-  std::string dir, name, ext;
-  SplitFileName(UpperCaseStr(GetRawArgument(0)), dir, name, ext);
-  run.home_dir = dir;
-  char cwd[4096];
-  run.start_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
-  if (!run.home_dir.empty()) {
-    std::string target = run.home_dir.substr(0, run.home_dir.size() - 1);
-    // A program in the root directory: the root itself.
-    if (target.empty()) target = run.home_dir;
-    std::string host = HostPathOf(target);
-    if (host.empty() || chdir(host.c_str()) != 0) {
-      run.error_context_text = CutText(target);
-      HaltRun(251);
-    }
-  } else {
-    run.home_dir = run.start_dir;
-    if (run.home_dir.empty() || (run.home_dir.back() != '\\' && run.home_dir.back() != '/'))
-      run.home_dir += '\\';
-  }
-  run.home_dir = CutText(UpperCaseStr(run.home_dir));
-}
 
 void ClaimBusy() {
   switch (ClaimBusyFile(Run().home_dir + "TABULON.BSY", Cfg().start_unix_time)) {
@@ -214,6 +191,37 @@ void NameConfigFile() {
 }
 
 }  // namespace
+
+void SetProgramDirectories() {
+  RunState& run = Run();
+  std::string dir, name, ext;
+  SplitFileName(UpperCaseStr(GetRawArgument(0)), dir, name, ext);
+  run.home_dir = dir;
+  char cwd[4096];
+  run.start_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+  if (!run.home_dir.empty()) {
+    std::string target = run.home_dir.substr(0, run.home_dir.size() - 1);
+    // A program in the root directory: the root itself.
+    if (target.empty()) target = run.home_dir;
+    std::string host = HostPathOf(target);
+    if (host.empty() || chdir(host.c_str()) != 0) {
+      run.error_context_text = CutText(target);
+      HaltRun(251);
+    }
+    // A program started through a relative path: its directory, now the current one, is
+    // named absolutely, so names built on it stay right after the change of directory.
+    const char first = run.home_dir.front();
+    if (first != '\\' && first != '/' && !HasDriveSpec(run.home_dir)) {
+      run.home_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+      if (run.home_dir.empty() || run.home_dir.back() != '/') run.home_dir += '\\';
+    }
+  } else {
+    run.home_dir = run.start_dir;
+    if (run.home_dir.empty() || (run.home_dir.back() != '\\' && run.home_dir.back() != '/'))
+      run.home_dir += '\\';
+  }
+  run.home_dir = CutText(UpperCaseStr(run.home_dir));
+}
 
 StartWindows& StartupWindows() {
   static StartWindows windows;
@@ -252,7 +260,7 @@ void StartUp() {
 
   DateTimeRec build{kBuildYear, kBuildMonth, kBuildDay, 0, 0, 0};
   if (DateTimeToUnixTime(build) > cfg.start_unix_time) HaltRun(239);
-  SetDirectories();
+  SetProgramDirectories();
   ClaimBusy();
   NameConfigFile();
 

@@ -1,5 +1,6 @@
 #include "filebase/file_base_steps.h"
 
+#include "foundation/dates.h"
 
 namespace {
 
@@ -7,11 +8,11 @@ void NoText(std::string_view) {}
 void NoBar(std::string_view, std::string_view, StatusWindow) {}
 void NoUpdate(uint32_t, uint32_t, StatusWindow) {}
 void Nothing() {}
-uint32_t NoStamp() { return 0; }
 
 bool No() { return false; }
 void NoSlot(int) {}
 void NoDivision(DivisionRec*) {}
+void NoListFile(ListRec*, bool) {}
 void NoFtpIndex(std::string& name, bool& delete_flag) {
   name.clear();
   delete_flag = false;
@@ -32,7 +33,7 @@ RunServices& RunCalls() {
       .update_progress_bar = NoUpdate,
       .show_free_memory = Nothing,
       .recheck_semaphores = Nothing,
-      .get_packed_now = NoStamp,
+      .get_packed_now = GetPackedNow,
   };
   return services;
 }
@@ -42,9 +43,8 @@ FileBaseSteps& Steps() {
       .allocate_dupe_buffer = Nothing,
       .has_dupe_list = No,
       .process_ktx_control_dir = Nothing,
-      .create_list_files = Nothing,
+      .create_list_file = NoListFile,
       .start_index_block = NoSlot,
-      .set_pending_group_title = NoDivision,
       .start_division_parts = NoDivision,
       .is_no_process_area = No,
       .find_ftp_index_for_area = NoFtpIndex,

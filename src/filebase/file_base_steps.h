@@ -1,7 +1,8 @@
 // What the main run calls from other units: the foundation services it shows its progress
 // with, and the steps of the run that the list, rewrite, index, duplicate and control-file
 // units carry out. Every entry starts as a routine that does nothing (queries answer "none");
-// each unit puts its own routine in when it is built, and tests record the calls.
+// each unit puts its own routine in when it is built, and tests record the calls. The clock is
+// the real one from the start.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 struct DivisionRec;
+struct ListRec;
 
 enum class StatusWindow : uint8_t { kLeft, kRight };
 
@@ -30,10 +32,11 @@ struct FileBaseSteps {
   void (*allocate_dupe_buffer)();
   bool (*has_dupe_list)();               // a list of the chain has type DUPE
   void (*process_ktx_control_dir)();
-  void (*create_list_files)();           // every list file of the chain, as the run starts
+  // Creates a list's file as the run starts; with `erase_only` (ANNOUNCE lists) the old file
+  // is only removed.
+  void (*create_list_file)(ListRec* list, bool erase_only);
   // Start of a division: depth 0 or 1 starts a block.
   void (*start_index_block)(int slot);   // per-block fields of a used index slot reset
-  void (*set_pending_group_title)(DivisionRec* division);
   void (*start_division_parts)(DivisionRec* division);  // parts of per-division lists
   // Per area.
   bool (*is_no_process_area)();          // NOPROCESS selects the current area

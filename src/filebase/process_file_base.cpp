@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/area_records.h"
+#include "config/list_defs.h"
 #include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/files.h"
@@ -59,6 +60,27 @@ void SetUpDupeCheck() {
   }
 }
 
+// Set-up 5: the file of every list of the chain, except DYNAMIC lists (their parts come with
+// the walk) and ORPHAN lists (made at their first orphan). An ANNOUNCE list only loses its old
+// file, and without an announce index the announce check is off.
+void CreateListFiles() {
+  auto& chain = ListDefs().list_def_list;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    ListRec* list = chain[i].get();
+    if (list->dynamic || list->type == kListOrphan) continue;
+    const bool announce = list->type == kListAnnounce;
+    if (announce) {
+      if (!FileExists(Cfg().announce_index_path)) {
+        Cfg().announce_index_path.clear();
+        LogLine('!', "Can't open indexfile, announce disabled.");
+      }
+    } else {
+      RunCalls().write_main("Create filelist:  ~" + list->file_name + "~\r\n");
+    }
+    Steps().create_list_file(list, announce);
+  }
+}
+
 void StartDivision(DivisionRec* division) {
   FileBaseRunState& run = FileBaseRun();
   AreaFile().current_division = division;
@@ -66,7 +88,10 @@ void StartDivision(DivisionRec* division) {
     run.top_division = division;
     const int slots = Steps().used_index_slots();
     for (int k = 0; k < slots; ++k) Steps().start_index_block(k);
-    Steps().set_pending_group_title(division);
+    // The block's group title is pending for every list but the DYNAMIC ones; the list
+    // writer shows it once, at the block's first area with files for the list.
+    for (const auto& list : ListDefs().list_def_list)
+      if (!list->dynamic) list->division = division;
   }
   run.header_pending = division;
   run.division_index_hits = 0;
@@ -286,7 +311,7 @@ void ProcessFileBase() {
   } else {
     RunCalls().write_main("\r\n");
   }
-  Steps().create_list_files();
+  CreateListFiles();
 
   for (DivisionRec* division = AreaFile().division_list; division; division = division->next) {
     StartDivision(division);

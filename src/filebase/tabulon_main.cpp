@@ -4,6 +4,7 @@
 
 #include "config/area_file.h"
 #include "config/config_reader.h"
+#include "filebase/area_list_reader.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
@@ -24,6 +25,7 @@
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "template/template_expansion.h"
+#include "template/template_variables.h"
 
 namespace {
 
@@ -54,13 +56,21 @@ void InstallTabulonHooks() {
   calls.show_message_box = ShowExitBox;
   calls.play_tone = PlayTone;
   calls.restore_console = RestoreScreenAtExit;
+  InstallAreaListSteps();
+  InstallTemplateVariables();
 }
 
 void OnHeapExhausted() {
-  RunCalls().show_free_memory();
+  // The earlier handler goes back first: an allocation that fails while the hook itself runs
+  // (the free-memory figure is drawn with texts) must not enter the hook again, and neither
+  // must one during the exit step. Such a failure does not stop the hook's own ending.
+  std::set_new_handler(saved_new_handler);
+  try {
+    RunCalls().show_free_memory();
+  } catch (const std::bad_alloc&) {
+  }
   DisposeProgramLists();
   Run().current_line_no = 0;
-  std::set_new_handler(saved_new_handler);
   throw HeapExhausted();
 }
 

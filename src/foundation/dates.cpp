@@ -1,23 +1,20 @@
 #include "foundation/dates.h"
 
-#include <cstdio>
 #include <functional>
 #include <limits>
 
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
+#include "foundation/text_numbers.h"
+#include "foundation/text_search.h"
 #include "platform/stamps.h"
 
 namespace {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-std::string TwoDigits(unsigned value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02u", value);
-  return buf;
-}
+std::string TwoDigits(unsigned value) { return IntToStrZero(static_cast<int32_t>(value), 2); }
 
 DateTimeRec FieldsOfStamp(uint32_t stamp) {
   LocalFields f = UnpackStamp(stamp);
@@ -39,14 +36,6 @@ void ReplaceRuns(std::string& text, char code,
     text.replace(pos, end - pos, with);
     pos = text.find(code, pos + with.size());
   }
-}
-
-std::string UpperPicture(std::string_view picture) {
-  std::string out(picture);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
 }
 
 std::string Blanks(std::size_t n, bool html) {
@@ -129,7 +118,7 @@ bool IsWithinDays(uint32_t stamp, int32_t days, bool flag) {
 bool IsInFuture(uint32_t stamp) { return DosStampToUnixTime(stamp) > Cfg().start_unix_time; }
 
 std::string FormatPackedDate(uint32_t stamp, std::string_view picture, bool mark, bool html) {
-  std::string text = UpperPicture(picture);
+  std::string text = UpperCaseStr(picture);
   if (text.empty()) return std::to_string(DosStampToUnixTime(stamp & 0xFFFF0000u));
   DateTimeRec dt = FieldsOfStamp(stamp);
   ReplaceRuns(text, kPicDay, [&](std::size_t) { return TwoDigits(dt.day); });
@@ -157,7 +146,7 @@ std::string FormatPackedDate(uint32_t stamp, std::string_view picture, bool mark
 std::string FormatTimePicture(std::string_view picture, uint32_t run_start_stamp) {
   uint16_t time_word = static_cast<uint16_t>(run_start_stamp & 0xFFFF);
   unsigned hour = time_word >> 11, minute = (time_word >> 5) & 0x3F, second = (time_word & 0x1F) * 2;
-  std::string text = UpperPicture(picture);
+  std::string text = UpperCaseStr(picture);
   if (text.empty()) return std::to_string(hour * 3600 + minute * 60 + second);
   ReplaceRuns(text, kPicHour, [&](std::size_t) { return TwoDigits(hour); });
   ReplaceRuns(text, kPicMonth, [&](std::size_t) { return TwoDigits(minute); });

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/short_text.h"
+#include "foundation/text_search.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_errors.h"
@@ -104,12 +105,16 @@ int CloseFileChecked(DosFile& file) {
 
 // ---- block I/O ----
 
-int ReadFileBlock(DosFile& file, void* buffer, uint16_t count) {
+namespace {
+
+// Moves up to `count` bytes with `transfer` (read or write), going on after short transfers
+// and interrupted calls. The bytes moved, or -error when the first call fails.
+template <typename Transfer>
+int TransferBlock(DosFile& file, uint16_t count, Transfer transfer) {
   if (file.fd < 0) return -kDosInvalidHandle;
-  auto* p = static_cast<char*>(buffer);
   int done = 0;
   while (done < count) {
-    ssize_t n = read(file.fd, p + done, count - done);
+    ssize_t n = transfer(done, static_cast<std::size_t>(count - done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return done > 0 ? done : LastError();
@@ -120,20 +125,18 @@ int ReadFileBlock(DosFile& file, void* buffer, uint16_t count) {
   return done;
 }
 
+}  // namespace
+
+int ReadFileBlock(DosFile& file, void* buffer, uint16_t count) {
+  auto* p = static_cast<char*>(buffer);
+  return TransferBlock(file, count,
+                       [&](int done, std::size_t n) { return read(file.fd, p + done, n); });
+}
+
 int WriteFileBlock(DosFile& file, const void* buffer, uint16_t count) {
-  if (file.fd < 0) return -kDosInvalidHandle;
   const auto* p = static_cast<const char*>(buffer);
-  int done = 0;
-  while (done < count) {
-    ssize_t n = write(file.fd, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? done : LastError();
-    }
-    if (n == 0) break;
-    done += static_cast<int>(n);
-  }
-  return done;
+  return TransferBlock(file, count,
+                       [&](int done, std::size_t n) { return write(file.fd, p + done, n); });
 }
 
 int WriteFileLine(DosFile& file, std::string_view text) {
@@ -354,10 +357,7 @@ int TakeTokenBefore(std::string_view buffer, int limit, char c1, char c2, std::s
     if (k == 1 && c2 == 0) break;
     std::size_t at = buffer.find(delimiters[k]);
     if (at == std::string_view::npos || static_cast<long>(at) + 1 > limit) continue;
-    out = CutText(buffer.substr(0, at));
-    for (char& ch : out) {
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    }
+    out = UpperCaseStr(CutText(buffer.substr(0, at)));
     return static_cast<int>(at) + 1;
   }
   return 0;
@@ -422,7 +422,7 @@ namespace {
 int WalkRawWords(int n, std::string* word) {
   const std::string& raw = RawLine();
   std::size_t offset = raw.find('\0');
-  if (offset == std::string::npos || offset == 0) return 0;
+  if (offset == std::string::npos) return 0;
   if (n == 0 && word) {
     *word = raw.substr(0, offset);
     return 0;

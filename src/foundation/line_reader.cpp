@@ -2,13 +2,13 @@
 
 #include "foundation/line_breaks.h"
 #include "foundation/short_text.h"
+#include "platform/dos_errors.h"
 
 namespace {
 
 // Refill as soon as fewer unread bytes are left, so that every line of at most 255 characters
 // lies whole in the window.
 constexpr uint16_t kRefillThreshold = 255;
-constexpr int kTooManyOpenFiles = 4;
 
 bool WindowReachesEnd(const LineReaderRec& r) {
   return r.read_failed ||
@@ -50,7 +50,7 @@ LineReaderStackRec& LineReaders() {
 
 int32_t OpenLineReader(std::string_view name) {
   LineReaderStackRec& st = LineReaders();
-  if (st.depth >= kMaxLineReaders) return -kTooManyOpenFiles;
+  if (st.depth >= kMaxLineReaders) return -kDosTooManyOpenFiles;
   LineReaderRec& r = st.readers[st.depth];
   int rc = OpenExistingFile(r.file, name, kModeRead);
   if (rc < 0) return rc;

@@ -2,25 +2,18 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/files.h"
+#include "foundation/keyboard.h"
 #include "foundation/text_search.h"
 #include "platform/dos_path.h"
 
 namespace {
 
 constexpr int kConnectPolls = 5;
-
-void SleepMs(int ms) {
-  if (ms <= 0) return;
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
-}
 
 // Only a FIFO of this user, reached without following a link, carries the log: log traffic
 // must never land in an ordinary file or in a pipe that another user put in a shared place.
@@ -57,7 +50,7 @@ std::string PipeFileName(std::string_view name) {
 
 void PollForReader() {
   for (int i = 0; i < kConnectPolls; ++i) {
-    SleepMs(MonitorPipe().poll_delay_ms);
+    WaitMilliseconds(MonitorPipe().poll_delay_ms);
     if (QueryMonitorPipeState() == kPipeConnected) return;
   }
 }

@@ -1,6 +1,7 @@
 #include "foundation/program_hooks.h"
 
 #include "foundation/break_question.h"
+#include "foundation/dates.h"
 
 #include "foundation/exit_services.h"
 
@@ -19,8 +20,7 @@ void LogLine(char log_class, std::string_view text) {
 
 uint16_t SecondsOfPackedTime(uint16_t time_word) {
   if (Hooks().packed_time_to_seconds) return Hooks().packed_time_to_seconds(time_word);
-  unsigned hours = time_word >> 11, minutes = (time_word >> 5) & 0x3F, twos = time_word & 0x1F;
-  return static_cast<uint16_t>(hours * 3600 + minutes * 60 + 2 * twos);
+  return PackedTimeToSeconds(time_word);
 }
 
 void DisposeProgramLists() {

@@ -1,11 +1,10 @@
 #include "foundation/status_windows.h"
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "foundation/console_windows.h"
+#include "foundation/keyboard.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -66,7 +65,8 @@ int ProgressCells(int percent) {
 
 void StartProgressBar(std::string_view percent_text, std::string_view title, int n) {
   if (n < 0 || n >= kStatusSlotCount) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // A short pause that only keeps the previous bar in view: skipped without a terminal.
+  DisplayPause(5);
   StatusSlotRec& slot = StatusSlots()[n];
   slot.cells_drawn = 0;
   slot.percent_shown = kNoPercentField;

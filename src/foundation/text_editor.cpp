@@ -390,32 +390,33 @@ std::size_t WordLeftInText(std::string_view text, std::size_t pos) {
   return pos;
 }
 
-std::size_t LineDownInText(std::string_view text, std::size_t pos, int width) {
+namespace {
+
+// The cursor's displayed row: the offset where that row starts and the column within it.
+struct RowPlace {
+  std::size_t width, row, column;
+};
+
+RowPlace RowPlaceOf(std::string_view text, std::size_t pos, int width) {
   std::size_t w = static_cast<std::size_t>(std::max(1, width));
   pos = std::min(pos, text.size());
-  std::size_t start = LineStartOf(text, pos);
-  std::size_t column = (pos - start) % w;
-  std::size_t row = pos - column;
-  std::size_t end = LineEndOf(text, pos);
-  std::size_t next;
-  if (row + w < end) {
-    next = row + w;
-  } else if (end < text.size()) {
-    next = std::min(end + 2, text.size());
-  } else {
-    return text.size();
-  }
-  return ClampToRow(text, next, column, w);
+  std::size_t column = (pos - LineStartOf(text, pos)) % w;
+  return {w, pos - column, column};
+}
+
+}  // namespace
+
+std::size_t LineDownInText(std::string_view text, std::size_t pos, int width) {
+  RowPlace at = RowPlaceOf(text, pos, width);
+  std::size_t next = NextRowStart(text, at.row, at.width);
+  if (next == at.row) return text.size();  // the text's last row
+  return ClampToRow(text, next, at.column, at.width);
 }
 
 std::size_t LineUpInText(std::string_view text, std::size_t pos, int width) {
-  std::size_t w = static_cast<std::size_t>(std::max(1, width));
-  pos = std::min(pos, text.size());
-  std::size_t start = LineStartOf(text, pos);
-  std::size_t column = (pos - start) % w;
-  std::size_t row = pos - column;
-  if (row == 0) return pos;
-  return ClampToRow(text, PrevRowStart(text, row, w), column, w);
+  RowPlace at = RowPlaceOf(text, pos, width);
+  if (at.row == 0) return std::min(pos, text.size());
+  return ClampToRow(text, PrevRowStart(text, at.row, at.width), at.column, at.width);
 }
 
 std::size_t VisibleLineLength(std::string_view text, std::size_t pos, int width) {

@@ -176,6 +176,23 @@ long SequenceEnd(const std::string& s, size_t start) {
   return 0;
 }
 
+// Takes the CSI or SS3 sequence at the front of the pending bytes (after its two introducing
+// bytes) and hands its parameters and final byte to `interpret`. False while incomplete; a
+// malformed sequence is dropped up to the byte that cannot belong to it.
+bool TakeSequence(KeyDecoder& d, void (*interpret)(KeyDecoder&, std::string_view, char)) {
+  std::string& s = d.pending;
+  long end = SequenceEnd(s, 2);
+  if (end == 0) return false;
+  if (end < 0) {
+    s.erase(0, static_cast<size_t>(-end));
+    return true;
+  }
+  interpret(d, std::string_view(s).substr(2, static_cast<size_t>(end) - 3),
+            s[static_cast<size_t>(end) - 1]);
+  s.erase(0, static_cast<size_t>(end));
+  return true;
+}
+
 // Decodes one event from the front of the pending bytes. False when the bytes are an
 // unfinished sequence that needs more input.
 bool DecodeOne(KeyDecoder& d) {
@@ -201,29 +218,11 @@ bool DecodeOne(KeyDecoder& d) {
         s.erase(0, 6);
         return true;
       }
-      long end = SequenceEnd(s, 2);
-      if (end == 0) return false;
-      if (end < 0) {
-        s.erase(0, static_cast<size_t>(-end));
-        return true;
-      }
-      InterpretCsi(d, std::string_view(s).substr(2, static_cast<size_t>(end) - 3),
-                   s[static_cast<size_t>(end) - 1]);
-      s.erase(0, static_cast<size_t>(end));
-      return true;
+      return TakeSequence(d, InterpretCsi);
     }
     if (c == 'O') {
       if (s.size() < 3) return false;
-      long end = SequenceEnd(s, 2);
-      if (end == 0) return false;
-      if (end < 0) {
-        s.erase(0, static_cast<size_t>(-end));
-        return true;
-      }
-      InterpretSs3(d, std::string_view(s).substr(2, static_cast<size_t>(end) - 3),
-                   s[static_cast<size_t>(end) - 1]);
-      s.erase(0, static_cast<size_t>(end));
-      return true;
+      return TakeSequence(d, InterpretSs3);
     }
     if (c == 0x1B) {  // ESC ESC: the first is the Esc key
       PushKey(d, kKeyEsc);

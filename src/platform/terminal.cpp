@@ -36,10 +36,12 @@ constexpr char kLeaveSeq[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b
 int g_forced_headless = -1;  // -1 not forced, 0 or 1
 int g_stdout_is_tty = -1;    // cached isatty(1)
 
-// Terminal state. g_active is read by the signal handlers.
-volatile sig_atomic_t g_active = 0;
-volatile sig_atomic_t g_suspended = 0;
-volatile sig_atomic_t g_output_dead = 0;
+// Terminal state, read by the signal handlers and by the batching thread (lock-free atomics
+// are safe in both).
+std::atomic<int> g_active{0};
+std::atomic<int> g_suspended{0};
+std::atomic<int> g_output_dead{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int g_in_fd = -1;  // -1: no input possible
 bool g_input_closed = false;
 struct termios g_saved_termios;
@@ -99,6 +101,9 @@ void ApplyRawMode() {
 void DrawNow(bool only_when_due) {
   if (!g_active || g_suspended || g_output_dead) return;
   std::lock_guard<std::mutex> guard(g_render_lock);
+  // Looked at again under the lock: the batching thread may have passed the test above just
+  // before the main thread gave the terminal to a child or back to the shell.
+  if (!g_active || g_suspended || g_output_dead) return;
   if (only_when_due && Clock::now() - g_last_draw < std::chrono::milliseconds(kRefreshMs))
     return;
   bool full = g_full_redraw.exchange(false);

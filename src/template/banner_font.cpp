@@ -22,10 +22,6 @@ namespace {
 // Tabulon takes only fonts of the current format, and a size field that covers the glyphs.
 constexpr FontCheckRules kBannerFontRules{true, false};
 
-// The dispatcher's table is filled before main runs: this unit is always linked (the
-// configuration's LOADFONT calls its loader).
-[[maybe_unused]] const bool kFontStrRegistered = (TemplateVarHandlers[kVarFontStr] = ExpandFontStr, true);
-
 std::string TrimTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;

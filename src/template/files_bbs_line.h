@@ -1,9 +1,48 @@
 // The FILES.BBS line format and its parser.
+//
+// An entry is an entry line (optional path, name padded to the name column, optional size and
+// date, free-download flags and download counter, the first description line) followed by
+// continuation lines indented to the description column.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-// The packed date (DOS date word) that the text holds in the layout of a compiled date
-// picture (codes 1 day, 2 month, 3 year), or 0.
+// The texts that the parse of one entry leaves for the template variables and the entry writer.
+struct BbsLineTexts {
+  std::string path_text;      // path in front of the name (FILES.BBS-type HTML output only)
+  std::string name_column;    // the name-column text
+  std::string dl_counter;     // download-counter text with its blank; empty without DLCOUNTER
+  std::string free_download;  // FREEDOWNLOAD flags (FILES.BBS-type output that is not HTML)
+  std::string short_desc;     // first description line, at most 48 characters
+};
+
+BbsLineTexts& EntryTexts();
+
+constexpr std::size_t kShortDescLength = 48;
+
+// Normalises an entry's text: trailing CR and LF are cut and one CR LF appended; colour groups
+// (16h 01h 10h attr) are removed; FFh and every control byte except TAB, CR and LF become blanks
+// (so no description can hold a code pair or the header-line marker).
+void NormaliseEntryText(std::string& entry);
+
+// Parses the entry of CurrentFileEntry in `entry` (normalising it first), sets EntryTexts() and
+// returns the position at which the description starts. for_bbs: FILES.BBS-type output.
+std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs);
+
+// Reads a size and a date from `pos` of the line: digits, blanks, then a date token that starts
+// with a digit and ends with one (up to the next blank; at most the picture's length when a
+// picture is given). Returns the position behind the token, or `pos` unchanged (size 0) when no
+// date follows a size. The date is read through the picture when one is given (packed, date in
+// the high word), else left 0.
+std::size_t ParseSizeAndDate(std::string_view line, std::size_t pos, int32_t& size,
+                             uint32_t& stamp, std::string_view picture);
+
+// The packed date (DOS date word) that the text holds in the layout of a compiled date picture
+// (codes 1 day, 2 month, 3 year), or 0 when a field is missing, not a number or out of range.
 uint16_t ParseDateByMask(std::string_view picture, std::string_view text);
+
+// True when the text is a decimal number that fits 32 bits; the number in value.
+bool IsNumber(std::string_view text, int32_t& value);

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 
+#include "e2e/e2e_util.h"
 #include "test_util.h"
 
 namespace {
@@ -39,22 +41,17 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
   return done();
 }
 
-// One tmux server of its own (its own socket) running the console driver.
+// One tmux server of its own (its own socket) running the console driver in one of its
+// modes, or a program of an installation in the installation's folder.
 class TmuxRun {
  public:
   explicit TmuxRun(const std::string& mode) {
-    static int serial = 0;
-    socket_ = "tbcon" + std::to_string(getpid()) + "_" + std::to_string(serial++);
-    char tmpl[] = "/tmp/tbconXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    file_ = dir_ + "/notes";
-    WriteFileBytes(dir_ + "/tmux.conf", "set -g status off\nset -g remain-on-exit on\n");
-    // The shell that records the exit status takes Ctrl-C and Ctrl-\ with a handler of its
-    // own (reset to the default for the program it starts), so it outlives them.
-    WriteFileBytes(dir_ + "/run.sh", "trap : INT QUIT\n\"$@\"\ncode=$?\nstty -a > " + file_ + ".stty\necho $code > " + file_ + ".exit\n");
-    std::string driver = std::string(TABULON_BIN_DIR) + "/console_driver";
-    Tmux("-f " + dir_ + "/tmux.conf new-session -d -x 80 -y 25 -s t sh " + dir_ + "/run.sh " +
-         driver + " " + mode + " " + file_);
+    Prepare();
+    Start(std::string(TABULON_BIN_DIR) + "/console_driver " + mode + " " + file_, "");
+  }
+  TmuxRun(const std::string& program, const fs::path& folder) {
+    Prepare();
+    Start((folder / program).string(), folder.string());
   }
   ~TmuxRun() {
     Tmux("kill-server");
@@ -86,6 +83,24 @@ class TmuxRun {
   void Stop() const { WriteFileBytes(file_ + ".stop", ""); }
 
  private:
+  void Prepare() {
+    static int serial = 0;
+    socket_ = "tbcon" + std::to_string(getpid()) + "_" + std::to_string(serial++);
+    char tmpl[] = "/tmp/tbconXXXXXX";
+    dir_ = mkdtemp(tmpl);
+    file_ = dir_ + "/notes";
+    WriteFileBytes(dir_ + "/tmux.conf", "set -g status off\nset -g remain-on-exit on\n");
+    // The shell that records the exit status takes Ctrl-C and Ctrl-\ with a handler of its
+    // own (reset to the default for the program it starts), so it outlives them.
+    WriteFileBytes(dir_ + "/run.sh", "trap : INT QUIT\n\"$@\"\ncode=$?\nstty -a > " + file_ +
+                                         ".stty\necho $code > " + file_ + ".exit\n");
+  }
+  void Start(const std::string& command, const std::string& folder) const {
+    std::string in = folder.empty() ? "" : " -c " + folder;
+    Tmux("-f " + dir_ + "/tmux.conf new-session -d -x 80 -y 25 -s t" + in + " sh " + dir_ +
+         "/run.sh " + command);
+  }
+
   std::string socket_, dir_, file_;
 };
 
@@ -141,6 +156,38 @@ TEST_F(ConsoleTmux, BreakAnsweredNoLetsTheRunGoOn) {
   run.Stop();
   EXPECT_EQ(run.ExitStatus(), 0);
   EXPECT_NE(run.Notes().find("continued"), std::string::npos);
+}
+
+// The real program, held in its idle wait by a fresh semaphore file: a break answered No lets
+// the wait go on; answered Yes the run ends with 253 and the log says why.
+TEST_F(ConsoleTmux, TabulonAsksAtABreakAndEndsWith253OnYes) {
+  Installation inst;
+  inst.Write("TABULON.CFG",
+             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nSEMAPHORE BUSY.SEM CHECK 1\r\n"
+             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
+  inst.Write("BUSY.SEM", "");
+  TmuxRun run("tabulon", inst.dir());
+  ASSERT_TRUE(run.ScreenShows("Idle state entered")) << run.Screen();
+
+  run.Keys("C-c");
+  ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
+  run.Keys("n");
+  ASSERT_TRUE(WaitFor([&] { return run.Screen().find("abbort") == std::string::npos; }))
+      << run.Screen();
+  // The wait goes on: its count-down moves.
+  std::string before = run.Screen();
+  EXPECT_TRUE(WaitFor([&] { return run.Screen() != before; }, 3000)) << before;
+  EXPECT_NE(run.Screen().find("WAITING"), std::string::npos) << run.Screen();
+
+  run.Keys("C-c");
+  ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
+  run.Keys("y");
+  EXPECT_EQ(run.ExitStatus(), 253);
+  std::string log = inst.Read("TABULON.LOG");
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex("\r\n! \\d\\d [A-Z][a-z][a-z] \\d\\d:\\d\\d:\\d\\d TBN3 User break\r\n"
+                      "\\+ .{15} TBN3 End \\(Exitcode 253\\)\r\n\r\n$")))
+      << log;
 }
 
 TEST_F(ConsoleTmux, TerminalIsGivenBackAfterACrash) {

@@ -74,7 +74,10 @@ RunResult Installation::Run(const std::string& program, const std::vector<std::s
     close(err_pipe[0]);
     if (chdir(dir_.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
-    argv.push_back(prog_path.data());
+    // A program named with a folder ("bin/tabulon") is started by that relative name, as a
+    // sysop would from the installation's folder.
+    std::string argv0 = program.find('/') != std::string::npos ? program : prog_path;
+    argv.push_back(argv0.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);

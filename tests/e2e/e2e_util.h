@@ -26,7 +26,8 @@ class Installation {
   void Write(const std::string& rel, const std::string& bytes) const;
   std::string Read(const std::string& rel) const;
   bool Exists(const std::string& rel) const;
-  // Runs a linked program in the folder with arguments; standard input is /dev/null and the
+  // Runs a linked program in the folder with arguments (a name with a folder, such as
+  // "bin/tabulon", is started by that relative name); standard input is /dev/null and the
   // environment holds PATH, HOME, TZ (default UTC) and `env` entries ("NAME=value").
   RunResult Run(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {}, int timeout_seconds = 60) const;

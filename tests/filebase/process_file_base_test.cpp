@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/area_records.h"
+#include "config/list_defs.h"
 #include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/program_hooks.h"
@@ -28,6 +29,11 @@ uint32_t slot0_level_set = 0;
 class WalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every step back to its default, also when several tests share a process.
+    static const FileBaseSteps default_steps = Steps();
+    static const RunServices default_calls = RunCalls();
+    Steps() = default_steps;
+    RunCalls() = default_calls;
     FreeAreaRecords();
     FileBaseRun() = FileBaseRunState{};
     logs.clear();
@@ -246,6 +252,68 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   // SUB has no areas: it is not marked as a division without listable entries.
   EXPECT_EQ(sub->counter, 0u);
   EXPECT_TRUE(Logged("% Processing indexlist INDEX.HTM"));
+}
+
+TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
+  struct Case {
+    bool index_there;
+    std::vector<std::string> created;
+    bool announce_off;
+  };
+  for (const Case& c : {Case{true, {"ALL.TXT", "ANN.TXT erase"}, false},
+                        Case{false, {"ALL.TXT", "ANN.TXT erase"}, true}}) {
+    SetUp();
+    ListDefs() = ListDefState{};
+    struct Def {
+      const char* name;
+      uint8_t type;
+      bool dynamic;
+    };
+    for (const Def& d : {Def{"ALL.TXT", kListAll, false}, Def{"DYN.TXT", kListAll, true},
+                         Def{"ORPHANS.TXT", kListOrphan, false},
+                         Def{"ANN.TXT", kListAnnounce, false}}) {
+      auto list = std::make_unique<ListRec>();
+      list->file_name = d.name;
+      list->type = d.type;
+      list->dynamic = d.dynamic;
+      ListDefs().list_def_list.push_back(std::move(list));
+    }
+    Cfg().announce_index_path = "TBNANNO.IDX";
+    if (c.index_there) WriteFileBytes(dir_.path() / "tbnanno.idx", "");
+    Steps().create_list_file = [](ListRec* list, bool erase_only) {
+      visited.push_back(list->file_name + (erase_only ? " erase" : ""));
+    };
+    ProcessFileBase();
+    EXPECT_EQ(visited, c.created);
+    EXPECT_EQ(Logged("! Can't open indexfile, announce disabled."), c.announce_off);
+    EXPECT_EQ(Cfg().announce_index_path, c.announce_off ? "" : "TBNANNO.IDX");
+    EXPECT_NE(screen.find("Create filelist:  ~ALL.TXT~\r\n"), std::string::npos);
+    EXPECT_EQ(screen.find("ANN.TXT"), std::string::npos);
+    std::filesystem::remove(dir_.path() / "tbnanno.idx");
+  }
+  ListDefs() = ListDefState{};
+}
+
+TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
+  ListDefs() = ListDefState{};
+  for (bool dynamic : {false, true}) {
+    auto list = std::make_unique<ListRec>();
+    list->file_name = dynamic ? "DYN.TXT" : "ALL.TXT";
+    list->dynamic = dynamic;
+    ListDefs().list_def_list.push_back(std::move(list));
+  }
+  Area(Division("TOP", 1), "A");
+  Area(Division("TOP.SUB", 2), "B");  // deeper: the block goes on
+  Area(Division("NEXT", 1), "C");
+  Steps().read_area_list = [] {
+    const auto& chain = ListDefs().list_def_list;
+    const DivisionRec* pending = chain[0]->division;
+    visited.push_back(GetAreaFullTag() + " " + (pending ? pending->tag : "-") +
+                      (chain[1]->division ? " dynamic too" : ""));
+  };
+  ProcessFileBase();
+  EXPECT_EQ(visited, (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
+  ListDefs() = ListDefState{};
 }
 
 TEST(AreaScreenLineTest, PaddedCutAndDotted) {

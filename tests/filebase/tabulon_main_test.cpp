@@ -7,12 +7,16 @@
 #include <vector>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 
+#include "config/area_records.h"
+#include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
+#include "platform/screen.h"
 #include "test_util.h"
 
 namespace {
@@ -30,6 +34,64 @@ TEST(HeapHookTest, FreesClearsLineAndEndsWith203) {
   // The earlier handler (none here) is back, so a failing allocation in the exit step does
   // not come back to the hook.
   EXPECT_EQ(std::get_new_handler(), nullptr);
+
+  // An allocation that fails inside the hook neither enters it again nor turns the ending
+  // into another one.
+  calls.clear();
+  RunCalls().show_free_memory = [] {
+    calls.push_back(std::get_new_handler() == OnHeapExhausted ? "memory, hook still in place"
+                                                              : "memory");
+    throw std::bad_alloc();
+  };
+  std::set_new_handler(OnHeapExhausted);
+  EXPECT_THROW(OnHeapExhausted(), HeapExhausted);
+  EXPECT_EQ(calls, (std::vector<std::string>{"memory", "dispose"}));
+}
+
+// The sample file base of the repository, copied into the test's directory.
+std::string CopySample(const TempDir& dir) {
+  const std::filesystem::path sample =
+      std::filesystem::path(TABULON_FIXTURES).parent_path().parent_path() / "examples";
+  std::filesystem::copy(sample, dir.path(), std::filesystem::copy_options::recursive);
+  return (dir.path() / "tabulon").string();
+}
+
+std::string ScreenText() {
+  std::string text;
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col) text += static_cast<char>(Screen().cells[row][col].ch);
+    text += '\n';
+  }
+  return text;
+}
+
+// What the run left on the screen and on the disk as it reached its end.
+std::string g_screen_at_end;
+uint32_t g_start_stamp_at_end = 0;
+bool g_semaphore_during_run = false;
+
+// The program start connects the run to the console, the clock and the semaphores: the
+// reading rows and the area rows reach the main window, the run has its start stamp, and the
+// semaphore file the run set is gone when it has ended.
+TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
+  FreeAreaRecords();  // nothing left from other tests of the same process
+  TempDir dir;
+  const std::string program = CopySample(dir);
+  std::ofstream(dir.path() / "TABULON.CFG", std::ios::app) << "SEMAPHORE TABULON.SEM SET\r\n";
+  const char* argv[] = {program.c_str(), nullptr};
+  Steps().finish_run = [] {
+    g_screen_at_end = ScreenText();
+    g_start_stamp_at_end = FileBaseRun().run_start_stamp;
+    g_semaphore_during_run = std::filesystem::exists("TABULON.SEM");
+  };
+  EXPECT_EQ(TabulonMain(1, argv), 0);
+  EXPECT_NE(g_screen_at_end.find("Reading areafile: AREAS.BBS"), std::string::npos)
+      << g_screen_at_end;
+  EXPECT_NE(g_screen_at_end.find("Processing [TOOLS.ARCHIVE"), std::string::npos)
+      << g_screen_at_end;
+  EXPECT_NE(g_start_stamp_at_end, 0u);
+  EXPECT_TRUE(g_semaphore_during_run);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TABULON.SEM"));
 }
 
 // Every way out of the program block gives its exit status: the normal end, the heap hook's
@@ -47,10 +109,7 @@ class TabulonMainTest : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(TabulonMainTest, EndsWithItsStatus) {
   TempDir dir;
-  const std::filesystem::path sample =
-      std::filesystem::path(TABULON_FIXTURES).parent_path().parent_path() / "examples";
-  std::filesystem::copy(sample, dir.path(), std::filesystem::copy_options::recursive);
-  const std::string program = (dir.path() / "tabulon").string();
+  const std::string program = CopySample(dir);
   const char* argv[] = {program.c_str(), nullptr};
   Steps().finish_run = GetParam().finish;
   EXPECT_EQ(TabulonMain(1, argv), GetParam().status);

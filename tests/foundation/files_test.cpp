@@ -279,6 +279,10 @@ TEST(Files, RawCommandLineSplitsAtBlanksOnly) {
   SetRawCommandLine(1, alone);
   EXPECT_EQ(CountRawArguments(), 0);
   EXPECT_EQ(GetRawArgument(1), "");
+  const char* no_name[] = {"", "-T"};  // a program started with an empty name
+  SetRawCommandLine(2, no_name);
+  EXPECT_EQ(CountRawArguments(), 1);
+  EXPECT_EQ(GetRawArgument(1), "-T");
 
   std::string raw("x\0  ab  c\0\0", 11);
   std::size_t pos = 2;

@@ -68,10 +68,15 @@ TEST(LineReader, EmptyFileAndLastLineWithoutBreak) {
   EXPECT_EQ(r.offsets.back(), 11u);
 }
 
-TEST(LineReader, MissingFileLeavesTheStackAlone) {
+TEST(LineReader, MissingFileOrFullStackLeavesTheStackAlone) {
   TempDir dir;
-  EXPECT_LT(OpenLineReader("NOPE.TXT"), 0);
+  EXPECT_EQ(OpenLineReader("NOPE.TXT"), -2);
   EXPECT_EQ(LineReaders().depth, 0);
+  Write("A.TXT", "A\r\n");
+  for (int i = 0; i < kMaxLineReaders; ++i) ASSERT_EQ(OpenLineReader("A.TXT"), 3);
+  EXPECT_EQ(OpenLineReader("A.TXT"), -4);  // "Too many open files"
+  EXPECT_EQ(LineReaders().depth, kMaxLineReaders);
+  while (LineReaders().depth > 0) CloseLineReader();
 }
 
 // Lines of the given lengths, CR LF after each.

@@ -9,6 +9,7 @@
 #include "glyphed/font_file.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
+#include "template/template_variables.h"
 #include "test_util.h"
 
 namespace {
@@ -57,6 +58,7 @@ class BannerFont : public ::testing::Test {
   void SetUp() override {
     FontList().clear();
     Banner() = BannerState{};
+    InstallTemplateVariables();
   }
   // Compiles one template line and expands it like a written part.
   static std::string Expand(std::string text, uint8_t context = kCtxReport) {

@@ -1,0 +1,250 @@
+#include "filebase/area_directory.h"
+
+#include <algorithm>
+
+#include "config/area_records.h"
+#include "filebase/area_list_services.h"
+#include "filebase/area_list_state.h"
+#include "foundation/dates.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "foundation/text_search.h"
+
+namespace {
+
+constexpr char kDatePicture[] = "\x01\x01.\x02\x02.\x03\x03\x03\x03";
+constexpr std::string_view kBadNameChars = " \"*+,/:;<=>?[\\]|";
+
+uint16_t SearchAttributes() {
+  return static_cast<uint16_t>(kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+}
+
+std::string DirKey(std::string_view directory, std::string_view name) {
+  std::string key(directory);
+  key += '\0';
+  key += name;
+  return key;
+}
+
+const std::string& DownloadDir() {
+  static const std::string none;
+  const AreaRec* area = AreaFile().current_area;
+  return area != nullptr ? area->download_dir : none;
+}
+
+// A single-quoted shell word: the text can never be read as shell syntax.
+std::string ShellQuoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  out += '\'';
+  return out;
+}
+
+std::string DateText(uint32_t stamp) { return FormatPackedDate(stamp, kDatePicture, false, false); }
+
+}  // namespace
+
+bool IsLongFileName(std::string_view name) {
+  std::string dir, base, ext;
+  SplitFileName(name, dir, base, ext);
+  return base.size() > 8 || ext.size() > 4;
+}
+
+bool HasBadNameChar(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == 0) return true;
+  if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos)
+    return true;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || kBadNameChars.find(c) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+DirEntryRec* AddDirEntry(const std::string& directory, const std::string& name, uint32_t stamp,
+                         int32_t size) {
+  AreaListState& list = AreaList();
+  auto node = std::make_unique<DirEntryRec>();
+  std::string dir, base, ext;
+  SplitFileName(name, dir, base, ext);
+  node->directory = directory;
+  node->name = name;
+  node->size = size;
+  node->stamp = stamp;
+  node->auto_add = IsAutoAddFile(base + ext);
+  DirEntryRec* raw = node.get();
+  list.dir_entries.push_back(std::move(node));
+  list.dir_index[DirKey(directory, name)].nodes.push_back(raw);
+  return raw;
+}
+
+DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::string& name,
+                                   bool& exists) {
+  AreaListState& list = AreaList();
+  auto it = list.dir_index.find(DirKey(directory, name));
+  exists = it != list.dir_index.end();
+  if (!exists) return nullptr;
+  DirNameQueue& queue = it->second;
+  while (queue.next < queue.nodes.size() && queue.nodes[queue.next]->claimed) ++queue.next;
+  return queue.next < queue.nodes.size() ? queue.nodes[queue.next] : nullptr;
+}
+
+void ScanAreaDirectory(const std::string& directory) {
+  AreaListState& list = AreaList();
+  list.dir_count = 0;
+  FileSearchRec search;
+  int rc = StartFileSearch(search, directory + "*.*", SearchAttributes());
+  std::string previous;
+  while (rc == 0) {
+    if ((search.attr & kAttrDirectory) == 0 && search.name != "." && search.name != "..") {
+      const std::string name = UpperCaseStr(search.name);
+      if (IsLongFileName(name) || HasBadNameChar(name) || name == previous) {
+        // A name DOS cannot hold, or a second file whose name differs only in case.
+        LogLine('*', "Illegal filenameformat (" + name + ")");
+      } else {
+        const int32_t size = search.size > 0x7FFFFFFFu ? 0x7FFFFFFF
+                                                       : static_cast<int32_t>(search.size);
+        AddDirEntry(directory, name, search.stamp, size);
+        ++list.dir_count;
+      }
+      previous = name;
+    }
+    rc = ContinueFileSearch(search);
+  }
+  EndFileSearch(search);
+}
+
+bool IsAutoAddFile(std::string_view file_name) {
+  const SelectionList& items = Cfg().auto_add_files_list;
+  const AreaRec* area = AreaFile().current_area;
+  const DivisionRec* division = AreaFile().current_division;
+  auto item_matches = [&](std::size_t& cursor, SelectionPredicate predicate) {
+    if (items[cursor].type == kSelectFile)
+      return MatchSelectionItem(items, cursor, area, division, file_name, predicate);
+    return MatchItemWithFileMask(items, cursor, area, division, file_name, predicate);
+  };
+  bool selected = false;
+  std::size_t plain = 0, negated = 0;
+  while (!selected && plain < items.size()) {
+    while (plain < items.size()) {
+      if (item_matches(plain, IsPlainSelection)) {
+        selected = true;
+        break;
+      }
+    }
+    while (selected && negated < items.size())
+      if (item_matches(negated, IsNegatedSelection)) selected = false;
+  }
+  return selected;
+}
+
+bool IsImportArea() {
+  const AreaRec* area = AreaFile().current_area;
+  const DivisionRec* division = AreaFile().current_division;
+  if (area == nullptr) return false;
+  const std::string mask = Cfg().import_area_mask.empty() ? "*" : Cfg().import_area_mask;
+  return MatchPattern(mask, area->tag, division != nullptr ? division->tag : "", false);
+}
+
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("?*") != std::string_view::npos;
+}
+
+std::string ResolveWildcardName(const std::string& name) {
+  if (!HasWildcard(name)) return name;
+  AreaListState& list = AreaList();
+  WildcardWalk& walk = list.wildcard;
+  if (!walk.started || walk.pattern != name) {
+    walk = WildcardWalk{};
+    walk.pattern = name;
+    walk.started = true;
+  }
+  const std::string& download = DownloadDir();
+  auto matches = [&](const DirEntryRec* node) {
+    return !node->claimed && node->directory == download &&
+           MatchPattern(name, node->name, "", true);
+  };
+
+  if (Cfg().bbs_wildcard_files == 0) {
+    while (walk.resume < list.dir_entries.size()) {
+      DirEntryRec* node = list.dir_entries[walk.resume++].get();
+      if (matches(node)) {
+        node->auto_add = false;
+        return node->name;
+      }
+    }
+    return {};
+  }
+
+  // NEW: the first call walks the whole list; each call then gives the newest file left. A
+  // first remaining match that lies in the future stays chosen, as no file counts as newer.
+  if (walk.matches.empty() && walk.resume == 0) {
+    for (const auto& node : list.dir_entries) {
+      if (!matches(node.get())) continue;
+      node->auto_add = false;
+      walk.matches.push_back(node.get());
+      if (!IsInFuture(node->stamp)) walk.newest.push_back(node.get());
+    }
+    std::stable_sort(walk.newest.begin(), walk.newest.end(),
+                     [](const DirEntryRec* a, const DirEntryRec* b) {
+                       return DosStampToUnixTime(a->stamp) > DosStampToUnixTime(b->stamp);
+                     });
+    walk.resume = list.dir_entries.size();
+  }
+  while (walk.first < walk.matches.size() && walk.matches[walk.first]->claimed) ++walk.first;
+  if (walk.first >= walk.matches.size()) return {};
+  DirEntryRec* chosen = walk.matches[walk.first];
+  if (!IsInFuture(chosen->stamp)) {
+    while (walk.top < walk.newest.size() && walk.newest[walk.top]->claimed) ++walk.top;
+    if (walk.top < walk.newest.size()) chosen = walk.newest[walk.top];
+  }
+  return chosen->name;
+}
+
+void GetFileSizeAndStamp(const std::string& path, int32_t& size, uint32_t& stamp) {
+  size = 0;
+  stamp = 0;
+  FileSearchRec search;
+  if (StartFileSearch(search, path, SearchAttributes()) == 0) {
+    size = search.size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(search.size);
+    stamp = search.stamp;
+  }
+  EndFileSearch(search);
+}
+
+void ResetArchiveDate(const std::string& command_template, const std::string& path) {
+  std::string command = command_template;
+  const int at = IndexOfTextNoCase(command, "%A");
+  if (at >= 0) command.replace(static_cast<std::size_t>(at), 2, ShellQuoted(path));
+  AreaListCalls().run_external_program("^" + command, "Reset archive date");
+}
+
+void CheckFileDate(const std::string& directory, const std::string& name, uint32_t& stamp) {
+  if (!IsInFuture(stamp)) return;
+  LogLine('*', "Bad filedate (" + name + " - " + DateText(stamp) + ") in Area " + GetAreaFullTag());
+  if (!Cfg().reset_bad_file_date) return;
+  const std::string path = directory + name;
+  const std::string resdate = AreaListCalls().archiver_resdate_command(path, stamp);
+  if (!resdate.empty()) {
+    ResetArchiveDate(resdate, path);
+    int32_t size = 0;
+    GetFileSizeAndStamp(path, size, stamp);
+    if (!IsInFuture(stamp)) {
+      LogLine('*', "Set to archive date: " + DateText(stamp));
+      return;
+    }
+  }
+  if (AreaListCalls().touch_file(path) == 0) {
+    int32_t size = 0;
+    GetFileSizeAndStamp(path, size, stamp);
+    LogLine('*', "Set to system date " + DateText(stamp));
+  }
+}

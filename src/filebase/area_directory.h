@@ -1,0 +1,41 @@
+// The directory list of an area and the checks the reader applies to names and dates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct DirEntryRec;
+
+// The name part is longer than 8 characters or the extension (with its dot) longer than 4.
+bool IsLongFileName(std::string_view name);
+// A name DOS cannot hold: empty name part, a second dot, a blank, a control byte or one of
+// " * + , / : ; < = > ? [ \ ] |.
+bool HasBadNameChar(std::string_view name);
+
+// Appends one node per file of the directory (with trailing '\'); names longer than 8.3 or with
+// a character DOS does not allow are logged and left out. Sets the count.
+void ScanAreaDirectory(const std::string& directory);
+// Appends one node (claimed 0, auto-add from AUTOADDFILES) and returns it.
+DirEntryRec* AddDirEntry(const std::string& directory, const std::string& name, uint32_t stamp,
+                         int32_t size);
+// The first unclaimed node of the directory and name; nullptr when there is none. `exists` tells
+// whether any node of that directory and name is in the list.
+DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::string& name,
+                                   bool& exists);
+
+// AUTOADDFILES selects the file in the current area.
+bool IsAutoAddFile(std::string_view file_name);
+// The current area matches the area mask of -I or -R.
+bool IsImportArea();
+bool HasWildcard(std::string_view name);
+// The name itself when it holds no wildcard; else the next unclaimed file of the download
+// directory that matches it (BBSWILDCARDFILES ALL: directory order, NEW: newest first), or the
+// empty string when none is left. Every matching node walked loses its auto-add flag.
+std::string ResolveWildcardName(const std::string& name);
+// Size and packed stamp of the first file found for the path; both 0 when none is found.
+void GetFileSizeAndStamp(const std::string& path, int32_t& size, uint32_t& stamp);
+// Logs a date in the future and repairs it under RESETBADFILEDATE; may change the stamp.
+void CheckFileDate(const std::string& directory, const std::string& name, uint32_t& stamp);
+// Runs the archiver's date-reset command for the archive.
+void ResetArchiveDate(const std::string& command_template, const std::string& path);

@@ -1,0 +1,598 @@
+#include "filebase/area_list_reader.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "config/area_records.h"
+#include "filebase/area_directory.h"
+#include "filebase/area_list_services.h"
+#include "filebase/area_list_state.h"
+#include "filebase/desc_store.h"
+#include "filebase/file_base_state.h"
+#include "filebase/file_base_steps.h"
+#include "foundation/entry_file_name.h"
+#include "foundation/line_breaks.h"
+#include "foundation/program_hooks.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "foundation/text_numbers.h"
+#include "foundation/text_search.h"
+#include "template/entry_writer.h"
+#include "template/files_bbs_line.h"
+#include "template/template_selections.h"
+
+namespace {
+
+constexpr std::size_t kBlockSize = 32767;
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+
+// The reader's working values for the area being read.
+struct Reader {
+  const AreaRec* area = nullptr;
+  std::string download;          // the download directory
+  std::string full_tag;
+  bool datelist = false;
+  std::string parsed_name;       // the entry's name as parsed
+  std::string resolved_name;     // the directory file it stands for
+  std::string last_file_name;    // attach name of the comment runs that follow
+  uint32_t store_position = 0;   // store position taken before the entry
+  uint16_t path_removed = 0;     // characters RemoveEntryPath took off the name
+  int32_t datelist_size = 0;
+  uint32_t datelist_stamp = 0;
+  bool imported = false;
+
+  // Name order: the sort position of every entry, and the leading comment runs that wait for
+  // the file that follows them.
+  struct OrderKey {
+    uint32_t segment = 0;
+    std::string name;
+    int64_t order = 0;
+    int sub = 1;
+  };
+  std::vector<OrderKey> keys;       // parallel to AreaList().entries
+  std::vector<std::size_t> leading;  // entries with an empty name at the head, newest last
+  uint32_t segment = 0;
+};
+
+Reader g_reader;
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+bool IsDateList(const AreaRec* area) { return (area->type & kAreaTypeDateList) != 0; }
+bool IsCd(const AreaRec* area) { return (area->type & kAreaTypeCd) != 0; }
+
+// The directory a list line's path names: as given when it has a drive or starts at the root,
+// else below the area's download directory.
+std::string EntryDirectory(const std::string& dir) {
+  const AreaRec* area = AreaFile().current_area;
+  const std::string download = area != nullptr ? area->download_dir : g_reader.download;
+  if (dir.empty()) return download;
+  if (HasDriveSpec(dir) || dir[0] == '\\' || dir[0] == '/') return dir;
+  return download + dir;
+}
+
+bool IsNoWriteArea() {
+  const AreaFileState& areas = AreaFile();
+  return MatchSelectionList(Cfg().no_write_files_bbs_list, areas.current_area,
+                            areas.current_division) == 0;
+}
+
+// Files of the download directory that are never entries of the list.
+bool IsSkippedFile(const std::string& name) {
+  const AreaListState& list = AreaList();
+  std::string ext;
+  const std::string base = SplitBaseName(name, ext);
+  std::string ftp_dir, ftp_name, ftp_ext;
+  SplitFileName(FileBaseRun().ftp_index_name, ftp_dir, ftp_name, ftp_ext);
+  return name == list.list_file_name || name == "FILES.BBS" || base == list.list_base_name ||
+         name == "DESCRIPT.ION" || ext == "$$$" || ext == "B$$" || ext == "H$$" ||
+         (!ftp_name.empty() && name == UpperCaseStr(ftp_name + ftp_ext));
+}
+
+int CompareNames(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return (a.empty() ? 0 : 1) - (b.empty() ? 0 : 1);
+  return CompareFileNames(a, b);
+}
+
+// Appends the entry in file order and gives it its place in name order.
+void InsertEntryNodes(std::unique_ptr<FileEntryRec> entry, bool comment) {
+  AreaListState& list = AreaList();
+  const std::size_t index = list.entries.size();
+  const auto seq = static_cast<int64_t>(index);
+  Reader::OrderKey key;
+  if (comment && list.sort_between_comments) {
+    // A comment run keeps its place; the files up to the next one are sorted among themselves.
+    key.segment = ++g_reader.segment;
+    key.order = seq;
+    key.sub = 0;
+  } else if (entry->file_name.empty()) {
+    // A comment run in front of every file: it waits at the head for the next file.
+    key.segment = g_reader.segment;
+    key.order = -seq;
+    g_reader.leading.push_back(index);
+  } else {
+    key.segment = g_reader.segment;
+    key.name = entry->file_name;
+    key.order = seq;
+    if (!list.sort_between_comments && !g_reader.leading.empty()) {
+      // The run at the head takes the new entry's name and stands directly in front of it.
+      const std::size_t head = g_reader.leading.back();
+      g_reader.leading.pop_back();
+      FileEntryRec& run = *list.entries[head];
+      run.list_name = entry->file_name;
+      run.file_name = entry->file_name;
+      g_reader.keys[head] = Reader::OrderKey{key.segment, entry->file_name, seq, 0};
+    }
+  }
+  g_reader.keys.push_back(key);
+  list.entries.push_back(std::move(entry));
+}
+
+void BuildNameOrder() {
+  AreaListState& list = AreaList();
+  std::vector<std::size_t> order(list.entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+    const Reader::OrderKey& ka = g_reader.keys[a];
+    const Reader::OrderKey& kb = g_reader.keys[b];
+    if (ka.segment != kb.segment) return ka.segment < kb.segment;
+    if (ka.sub == 0 && ka.order == kb.order) return kb.sub != 0;
+    const int c = CompareNames(ka.name, kb.name);
+    if (c != 0) return c < 0;
+    if (ka.order != kb.order) return ka.order < kb.order;
+    return ka.sub < kb.sub;
+  });
+  list.name_order.clear();
+  list.name_order.reserve(order.size());
+  for (std::size_t i : order) list.name_order.push_back(list.entries[i].get());
+}
+
+std::string DupeKeyOf(const std::string& file_name) {
+  if (Cfg().dupe_check_mode == 2) {
+    std::string ext;
+    return SplitBaseName(file_name, ext);
+  }
+  return file_name;
+}
+
+// Size and stamp of a file named with a directory; 1 when a directory was given outside a
+// DATELIST area. The record's file name becomes the name without path.
+int ResolveEntryPath(const std::string& resolved, FileEntryRec& record, std::string& directory) {
+  std::string dir, name, ext;
+  SplitFileName(resolved, dir, name, ext);
+  record.file_name = NewStr(UpperCaseStr(name + ext));
+  if (dir.empty() || g_reader.datelist) return 0;
+  directory = EntryDirectory(UpperCaseStr(dir));
+  if (FileExists(directory + record.file_name)) {
+    GetFileSizeAndStamp(directory + record.file_name, record.size, record.stamp);
+    CheckFileDate(directory, record.file_name, record.stamp);
+    AddDirEntry(directory, record.file_name, record.stamp, record.size);
+  }
+  return 1;
+}
+
+void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
+  if (length > kMaxEntryText) {
+    LogLine('*', "Description to long (" + std::to_string(length) + "), truncating!");
+    length = kMaxEntryText;
+  }
+  auto record = std::make_unique<FileEntryRec>();
+  if (g_reader.resolved_name.empty() && g_reader.parsed_name.empty()) {
+    const std::string attach = AreaList().sort_between_comments ? "" : g_reader.last_file_name;
+    record->list_name = NewStr(attach);
+    record->file_name = NewStr(attach);
+    record->store_offset = g_reader.store_position;
+    record->length = static_cast<uint16_t>(length);
+    record->is_comment = true;
+    record->owns_line = true;
+    InsertEntryNodes(std::move(record), true);
+    return;
+  }
+
+  ++AreaListRunTotals().files_counted;
+  record->list_name = NewStr(g_reader.parsed_name);
+  record->directory = g_reader.download;
+  record->store_offset =
+      g_reader.store_position + (g_reader.imported ? 0 : g_reader.path_removed);
+  record->length = static_cast<uint16_t>(length);
+  record->orphan_added = orphan;
+  record->owns_line = owns_line;
+
+  std::string other_dir;
+  const int with_path = ResolveEntryPath(g_reader.resolved_name, *record, other_dir);
+  const std::string& claim_dir = with_path ? other_dir : g_reader.download;
+  bool exists = false;
+  DirEntryRec* node = FindUnclaimedDirEntry(claim_dir, record->file_name, exists);
+  if (node == nullptr && exists) {
+    LogLine('*', "Duplicate entry (" + g_reader.resolved_name + ") in area " + g_reader.full_tag +
+                     " ignored");
+    return;
+  }
+  if (!with_path && node != nullptr) {
+    CheckFileDate(g_reader.download, node->name, node->stamp);
+    record->size = node->size;
+    record->stamp = node->stamp;
+  }
+  if (node != nullptr) {
+    node->claimed = true;
+    node->auto_add = false;
+  }
+  if (record->size > 0) record->dupe_key = NewStr(DupeKeyOf(record->file_name));
+  if (with_path) {
+    std::string dir, name, ext;
+    SplitFileName(g_reader.resolved_name, dir, name, ext);
+    record->directory = NewStr(other_dir);
+    if (other_dir != UpperCaseStr(dir) && !g_reader.imported) {
+      // The stored line text is to begin with the full path: the download directory in front.
+      StoreAppend(g_reader.download);
+      record->length = static_cast<uint16_t>(record->length + g_reader.download.size());
+    }
+  }
+  InsertEntryNodes(std::move(record), false);
+}
+
+// REMOVEFILEPATH: a name whose path names no file, while a file of that name lies in the
+// download directory, loses its path. Returns the number of characters removed.
+uint16_t RemoveEntryPath(std::string& name, int32_t& size, uint32_t& stamp) {
+  std::string dir, base, ext;
+  SplitFileName(name, dir, base, ext);
+  if (!Cfg().remove_file_path || dir.empty()) return 0;
+  const std::string bare = base + ext;
+  if (FileExists(EntryDirectory(dir) + bare) || !FileExists(g_reader.download + bare)) return 0;
+  LogLine('&', "Path (" + dir + ") removed from " + bare);
+  name = bare;
+  GetFileSizeAndStamp(g_reader.download + bare, size, stamp);
+  return static_cast<uint16_t>(dir.size());
+}
+
+// The download counter of the entry's text after the name, as the import keeps it: the field
+// must be exactly as long as the template.
+std::string CounterForImport(std::string_view after_name) {
+  const std::string& counter = Cfg().dl_counter_template;
+  if (counter.empty()) return {};
+  const std::size_t open = after_name.find(counter.front());
+  if (open == std::string_view::npos) return {};
+  std::size_t p = open + 1;
+  while (p < after_name.size() && (after_name[p] == ' ' || (after_name[p] >= '0' && after_name[p] <= '9')))
+    ++p;
+  if (p >= after_name.size() || after_name[p] != counter.back()) return {};
+  if (p + 1 - open != counter.size()) return {};
+  return std::string(after_name.substr(open, p + 1 - open)) + " ";
+}
+
+bool ImportAllowed() {
+  const Settings& cfg = Cfg();
+  return cfg.import_mode && IsImportArea() && !IsNoWriteArea() &&
+         !(IsCd(g_reader.area) && cfg.write_bbs_type_cd);
+}
+
+// One entry of the list: its text, the parsed name and the comment state.
+void ReadListEntry(std::string_view text, std::string name, bool comment) {
+  g_reader.store_position = StorePosition();
+  g_reader.path_removed = 0;
+  g_reader.imported = false;
+  if (comment) {
+    g_reader.parsed_name.clear();
+    g_reader.resolved_name.clear();
+    AddFileEntry(static_cast<uint32_t>(text.size()), false, true);
+    StoreAppend(text.substr(0, std::min<std::size_t>(text.size(), kMaxEntryText)));
+    return;
+  }
+  if (text.empty()) return;
+  name = UpperCaseStr(name);
+  if (name.empty()) return;
+  const std::size_t name_end = std::min(text.size(), static_cast<std::size_t>(LengthToBlank(text)));
+
+  if (g_reader.datelist) {
+    int32_t size = 0;
+    uint32_t stamp = 0;
+    ParseSizeAndDate(text.substr(0, LengthToLineBreak(text)), name_end, size, stamp,
+                     AreaList().date_picture);
+    std::string dir, base, ext;
+    SplitFileName(name, dir, base, ext);
+    if (size == 0 || stamp == 0) {
+      GetFileSizeAndStamp(EntryDirectory(dir) + base + ext, size, stamp);
+      if (!dir.empty()) g_reader.path_removed = RemoveEntryPath(name, size, stamp);
+    }
+    SplitFileName(name, dir, base, ext);
+    AddDirEntry(g_reader.download, base + ext, stamp, size);
+  } else {
+    std::string dir, base, ext;
+    SplitFileName(name, dir, base, ext);
+    if (!dir.empty()) {
+      int32_t size = 0;
+      uint32_t stamp = 0;
+      g_reader.path_removed = RemoveEntryPath(name, size, stamp);
+    }
+  }
+  g_reader.parsed_name = name;
+
+  const uint32_t length = static_cast<uint32_t>(text.size());
+  bool first = true;
+  AreaList().wildcard.started = false;
+  std::string resolved = g_reader.datelist ? name : ResolveWildcardName(name);
+  while (!resolved.empty()) {
+    g_reader.resolved_name = resolved;
+    uint16_t new_length = 0;
+    if (resolved == name && ImportAllowed()) {
+      const std::string_view after_name = text.substr(name_end);
+      const std::string counter = CounterForImport(after_name);
+      const bool no_desc_only = Cfg().import_no_desc_only;
+      if (!no_desc_only ||
+          IndexOfTextNoCase(after_name, Cfg().no_description_text) >= 0) {
+        std::string bare = name;
+        const std::string dir = SplitEntryPath(bare);
+        g_reader.imported =
+            AreaListCalls().import_description(dir, bare, counter, new_length, false);
+      }
+    }
+    if (g_reader.imported)
+      AddFileEntry(new_length, false, true);
+    else
+      AddFileEntry(length - g_reader.path_removed, false, first);
+    first = false;
+    g_reader.last_file_name = resolved;
+    if (resolved == name) break;
+    const std::string next = ResolveWildcardName(name);
+    if (next == resolved) break;  // the file was not taken: never hand it out twice
+    resolved = next;
+  }
+  if (!g_reader.imported) {
+    const std::size_t stored = std::min<std::size_t>(text.size(), kMaxEntryText + g_reader.path_removed);
+    StoreAppend(text.substr(0, stored));
+  }
+}
+
+// The header skip: the read position moves behind the last header line end of the block.
+std::size_t SkipHeader(std::string_view block) {
+  std::size_t pos = 0;
+  while (pos < block.size()) {
+    const std::size_t at = block.find(std::string_view(kHeaderLineEnd, 4), pos);
+    if (at == std::string_view::npos) break;
+    pos = at + 4;
+  }
+  return pos;
+}
+
+bool AtLineStart(std::string_view block, std::size_t pos) {
+  return pos == 0 || IsLineBreak(block[pos - 1]);
+}
+
+// The start of the next line after pos; the end of the block when there is none.
+std::size_t NextLine(std::string_view block, std::size_t pos) {
+  const int next = NextLineOffset(block.substr(pos));
+  return next < 0 ? block.size() : pos + static_cast<std::size_t>(next);
+}
+
+// Reads the entries of an open FILES.BBS.
+void ReadFilesBbs(DosFile& file) {
+  AreaListState& list = AreaList();
+  const uint32_t file_size = GetOpenFileSize(file);
+  std::string block(kBlockSize, '\0');
+  uint32_t block_offset = 0;
+  int got = ReadFileBlockAt(file, block.data(), block_offset, 0, static_cast<uint16_t>(kBlockSize));
+  block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::size_t pos = SkipHeader(block);
+  bool comment_state = true;
+
+  while (pos < block.size()) {
+    const std::string_view view(block);
+    if (!AtLineStart(view, pos)) {
+      pos = NextLine(view, pos);
+    } else {
+      std::string name;
+      const int result = ParseEntryFileName(view.substr(pos), name, comment_state);
+      if (result == 0) {
+        pos = NextLine(view, pos);
+      } else {
+        const std::size_t entry_start = pos;
+        std::size_t pending = std::string::npos;
+        while (true) {
+          pos = NextLine(view, pos);
+          if (pos >= view.size()) break;
+          const std::string_view line = view.substr(pos);
+          if (!comment_state) {
+            if (line[0] == ' ' || line[0] == '+') {
+              const auto lead = static_cast<uint32_t>(CountLeadingBlanks(line));
+              if (lead < list.min_indent) list.min_indent = lead;
+              continue;
+            }
+            if (LineBreakSize(line) > 0) {
+              if (pending == std::string::npos) {
+                pending = pos;
+                continue;
+              }
+              const std::size_t after = NextLine(view, pos);
+              if (after < view.size() && view[after] == ' ') {
+                pending = pos;
+                continue;
+              }
+              pos = pending;
+              break;
+            }
+            break;
+          }
+          if (line[0] == '-' || line[0] == ' ' || LineBreakSize(line) > 0) continue;
+          break;
+        }
+        if (result == 1) {
+          ReadListEntry(view.substr(entry_start, pos - entry_start), name, comment_state);
+        } else {
+          LogLine('*', "Bad filename (" + name + "), entry removed");
+        }
+      }
+    }
+    if (file_size > kBlockSize && block_offset + block.size() < file_size &&
+        block.size() - pos < kMaxEntryText) {
+      const uint32_t from = block_offset + static_cast<uint32_t>(pos);
+      block.assign(kBlockSize, '\0');
+      got = ReadFileBlockAt(file, block.data(), block_offset, from, static_cast<uint16_t>(kBlockSize));
+      block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+      pos = 0;
+    }
+    AreaListCalls().update_progress(block_offset + static_cast<uint32_t>(pos), file_size);
+  }
+}
+
+void ReadFromExtAttributes() {
+  AreaListState& list = AreaList();
+  ScanAreaDirectory(g_reader.download);
+  if (!list.dir_entries.empty()) LogLine('&', "Reading descriptions from EAs");
+  const std::size_t count = list.dir_entries.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = list.dir_entries[i]->name;
+    if (!IsSkippedFile(name)) {
+      std::string text;
+      const int rc = AreaListCalls().read_comments_ea(g_reader.download + name, text);
+      if (rc == 0) {
+        const std::string line = PadStr(name, Cfg().file_name_width + 1, 0) + text;
+        ReadListEntry(line, name, false);
+      } else if (rc < 0) {
+        LogLine('!', "Error reading EAs from " + name + ", Rc: " + std::to_string(rc));
+      } else {
+        LogLine('#', "No EAs fond (" + name + ")");
+      }
+    }
+    AreaListCalls().update_progress(static_cast<uint32_t>(i + 1), list.dir_count);
+  }
+}
+
+void AddOrphans() {
+  AreaListState& list = AreaList();
+  if (IsNoWriteArea() || (IsCd(g_reader.area) && Cfg().write_bbs_type_cd)) return;
+  const std::size_t count = list.dir_entries.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    DirEntryRec& node = *list.dir_entries[i];
+    if (!node.auto_add || node.claimed || node.size <= 0 || node.directory != g_reader.download ||
+        IsSkippedFile(node.name))
+      continue;
+    LogLine('&', "Add orphan file " + node.name + " (" + std::to_string(node.size) +
+                     " Bytes) to Area " + g_reader.full_tag);
+    AreaListTotals& totals = AreaListRunTotals();
+    ++totals.orphans_added;
+    totals.orphan_bytes += node.size;
+    const std::string name = node.name;
+    g_reader.parsed_name = name;
+    g_reader.resolved_name = name;
+    g_reader.store_position = StorePosition();
+    g_reader.path_removed = 0;
+    g_reader.imported = false;
+    uint16_t length = 0;
+    if (!AreaListCalls().import_description(g_reader.download, name, "", length, true)) {
+      const std::string text = name + "\r\n";
+      StoreAppend(text);
+      length = static_cast<uint16_t>(text.size());
+    }
+    AddFileEntry(length, true, true);
+  }
+}
+
+}  // namespace
+
+AreaListTotals& AreaListRunTotals() {
+  static AreaListTotals totals;
+  return totals;
+}
+
+AreaListState& AreaList() {
+  static AreaListState state;
+  return state;
+}
+
+void DisposeRunLists() {
+  AreaListState& list = AreaList();
+  list.name_order.clear();
+  list.entries.clear();
+  list.dir_index.clear();
+  list.dir_entries.clear();
+  list.dir_count = 0;
+  list.wildcard = WildcardWalk{};
+  StoreReset();
+}
+
+std::string SplitEntryPath(std::string& name) {
+  std::string dir, base, ext;
+  SplitFileName(name, dir, base, ext);
+  name = base + ext;
+  return EntryDirectory(dir);
+}
+
+std::string SplitBaseName(std::string_view path, std::string& ext) {
+  std::string dir, name;
+  SplitFileName(path, dir, name, ext);
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  ext = UpperCaseStr(ext);
+  return UpperCaseStr(name);
+}
+
+void ReadAreaList() {
+  AreaListState& list = AreaList();
+  FileBaseRunState& run = FileBaseRun();
+  AreaFileState& areas = AreaFile();
+  DisposeRunLists();
+  StoreReset();
+  g_reader = Reader{};
+  g_reader.area = areas.current_area;
+  if (g_reader.area == nullptr) return;
+  g_reader.download = g_reader.area->download_dir;
+  g_reader.full_tag = GetAreaFullTag();
+  g_reader.datelist = IsDateList(g_reader.area);
+
+  list.sort_between_comments = MatchSelectionList(Cfg().sort_between_comment_list,
+                                                  areas.current_area, areas.current_division) == 0;
+  run.long_desc_length = GetLongDescLength();
+  list.area_template = SelectTemplateForArea(Cfg().bbs_header_list);
+  list.desc_column = ReadFileDescSettings(list.area_template, list.date_picture).column;
+  list.min_indent = 65535;
+  std::string ext;
+  list.list_base_name = SplitBaseName(run.files_bbs_path, ext);
+  list.list_file_name = ext.empty() ? list.list_base_name : list.list_base_name + "." + ext;
+  run.bbs_open_result = 0;
+  run.rewrite_allowed = Cfg().create_file_from_ea;
+
+  bool unreadable = false;
+  if (Cfg().read_desc_from_ea && !IsDateList(g_reader.area) && !IsCd(g_reader.area)) {
+    ReadFromExtAttributes();
+  } else {
+    run.rewrite_allowed = true;
+    if (!(g_reader.datelist && FileExists(run.files_bbs_path))) ScanAreaDirectory(g_reader.download);
+    DosFile file;
+    const int rc = OpenExistingFile(file, run.files_bbs_path, kModeRead);
+    if (rc < 0) {
+      run.bbs_open_result = static_cast<uint16_t>(-rc);
+      if (-rc != kDosFileNotFound && -rc != kDosPathNotFound) {
+        // A list that is there but cannot be read is left as it is: no rewrite, no orphans.
+        unreadable = true;
+        run.rewrite_allowed = false;
+      }
+    } else {
+      ReadFilesBbs(file);
+      CloseFileChecked(file);
+    }
+  }
+  if (!unreadable) AddOrphans();
+  BuildNameOrder();
+  run.area_has_entries = !list.entries.empty();
+}
+
+uint16_t WriteRawEntry(DosFile& file, const FileEntryRec&, std::string& text, bool comment_dashes) {
+  if (!text.empty() && !IsLineBreak(text.back())) text += "\r\n";
+  if (comment_dashes) {
+    std::size_t line = 0;
+    while (line < text.size() && text[line] == '-') {
+      const bool last_byte = line + 1 >= text.size();
+      if (!last_byte && text[line + 1] != '-') text[line] = ' ';
+      const int next = NextLineOffset(std::string_view(text).substr(line));
+      if (next < 0) break;
+      line += static_cast<std::size_t>(next);
+    }
+  }
+  const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(text.size()));
+  return rc < 0 ? 0 : static_cast<uint16_t>(rc);
+}
+
+void InstallAreaListSteps() {
+  Steps().read_area_list = ReadAreaList;
+  Steps().dispose_run_lists = DisposeRunLists;
+}

@@ -1,0 +1,44 @@
+// The area list reader: turns the current area's FILES.BBS (or the .COMMENTS extended
+// attributes of its files) into entries in file order and in name order, checks them against
+// the directory, keeps their texts in the description store and adds orphan files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/files.h"
+
+struct FileEntryRec;
+
+// The exact four bytes that end every line of a header written from a BBSHEADER template.
+inline constexpr char kHeaderLineEnd[] = "\x16\x05\r\n";
+constexpr uint32_t kMaxEntryText = 8191;
+
+// Run-wide counts the reader keeps for the statistics at the end of the run.
+struct AreaListTotals {
+  uint32_t files_counted = 0;  // file entries read (a dropped duplicate included)
+  uint32_t orphans_added = 0;  // orphan files added
+  double orphan_bytes = 0;     // their bytes
+};
+AreaListTotals& AreaListRunTotals();
+
+// Reads and checks the current area's list (CurrentArea, CurrentDivision; the FILES.BBS path
+// in FileBaseRun().files_bbs_path) and sets the area reading state.
+void ReadAreaList();
+
+// Puts the reader into the main run's steps (reading the area's list, freeing its lists).
+void InstallAreaListSteps();
+
+// Writes an entry's text (the caller has read it into `text`): CR LF is added when the text
+// does not end with a line break; with `comment_dashes` (comment runs in output lists) the
+// leading '-' of the first lines becomes a blank. Returns the length written.
+uint16_t WriteRawEntry(DosFile& file, const FileEntryRec& entry, std::string& text,
+                       bool comment_dashes);
+
+// Takes the directory off a list line's name and returns it: the area's download directory when
+// the name has none, a relative directory below the download directory.
+std::string SplitEntryPath(std::string& name);
+
+// The upper-case name and extension of a path, without directory; the extension (without its
+// dot) in `ext`.
+std::string SplitBaseName(std::string_view path, std::string& ext);

@@ -1,0 +1,66 @@
+#include "filebase/area_list_services.h"
+
+#include "filebase/area_directory.h"
+#include "filebase/desc_store.h"
+#include "filebase/file_base_steps.h"
+#include "foundation/dates.h"
+#include "foundation/files.h"
+#include "foundation/settings.h"
+
+namespace {
+
+bool ImportNameOnly(const std::string& directory, const std::string& name, const std::string&,
+                    uint16_t& length, bool always) {
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  GetFileSizeAndStamp(directory + name, size, stamp);
+  if (!always || size <= 0) return false;
+  const std::string text = name + "\r\n";
+  StoreAppend(text);
+  length = static_cast<uint16_t>(text.size());
+  return true;
+}
+
+int NoCommentsEa(const std::string&, std::string& text) {
+  text.clear();
+  return 1;
+}
+
+std::string NoArchiver(const std::string& path, uint32_t& stamp) {
+  int32_t size = 0;
+  GetFileSizeAndStamp(path, size, stamp);
+  return {};
+}
+
+int RunNothing(const std::string&, const std::string&) { return -1; }
+
+int TouchToNow(const std::string& path) {
+  DosFile file;
+  int rc = OpenExistingFile(file, path, kModeReadWrite);
+  if (rc < 0) return rc;
+  rc = SetOpenFileStamp(file, GetPackedNow(), Cfg().creation_date_flag);
+  const int closed = CloseFileChecked(file);
+  return rc < 0 ? rc : (closed < 0 ? closed : 0);
+}
+
+void LeftBar(uint32_t done, uint32_t total) {
+  RunCalls().update_progress_bar(done, total, StatusWindow::kLeft);
+}
+
+}  // namespace
+
+AreaListServices DefaultAreaListServices() {
+  return AreaListServices{
+      .import_description = ImportNameOnly,
+      .read_comments_ea = NoCommentsEa,
+      .archiver_resdate_command = NoArchiver,
+      .run_external_program = RunNothing,
+      .touch_file = TouchToNow,
+      .update_progress = LeftBar,
+  };
+}
+
+AreaListServices& AreaListCalls() {
+  static AreaListServices calls = DefaultAreaListServices();
+  return calls;
+}

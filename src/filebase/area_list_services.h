@@ -1,0 +1,35 @@
+// What the area list reader and the directory checks call in other units: the description
+// import, the extended attributes, the archivers and child programs. Each entry starts with a
+// stand-in that keeps the reader working on its own (see each entry); the owning unit puts its
+// routine in when it starts, and tests put in recorders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct AreaListServices {
+  // ImportDescription: gives the file (directory with trailing '\', name) a new entry text,
+  // appended to the description store; `length` receives the bytes written. Returns true when a
+  // text was written. Stand-in: nothing is imported; with `always` (an orphan) the bare name and
+  // CR LF are written, when the file is there with a size above 0.
+  bool (*import_description)(const std::string& directory, const std::string& name,
+                             const std::string& prefix, uint16_t& length, bool always);
+  // ReadCommentsEA: the .COMMENTS text of a file into `text`; 0 read (the text may be empty),
+  // negative an error, positive: the file has no extended attributes. Stand-in: 1.
+  int (*read_comments_ea)(const std::string& path, std::string& text);
+  // DetectArchiver: the RESDATE command of the file's archiver (empty when it has none or the
+  // file has no archiver); the file's stamp goes into `stamp`. Stand-in: no archiver, the stamp
+  // of the file.
+  std::string (*archiver_resdate_command)(const std::string& path, uint32_t& stamp);
+  // RunExternalProgram: runs a command with a title; its result. Stand-in: runs nothing, -1.
+  int (*run_external_program)(const std::string& command, const std::string& title);
+  // TouchFile: sets the file's date and time to now; 0 or minus the error code.
+  int (*touch_file)(const std::string& path);
+  // Advances the area's progress bar.
+  void (*update_progress)(uint32_t done, uint32_t total);
+};
+
+AreaListServices& AreaListCalls();
+// The stand-ins every entry starts with.
+AreaListServices DefaultAreaListServices();

@@ -1,0 +1,62 @@
+// The lists and the reading state of the area being processed: its entries in file order and
+// in name order, its directory list, and what the reader found.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "filebase/file_entry.h"
+
+struct TemplateRec;
+
+// The nodes of one directory and name in directory order, for the claim of a list entry.
+struct DirNameQueue {
+  std::vector<DirEntryRec*> nodes;
+  std::size_t next = 0;  // nodes in front of it are all claimed
+};
+
+// A wildcard name being resolved, one matching file per call.
+struct WildcardWalk {
+  std::string pattern;
+  std::size_t resume = 0;             // ALL: next directory node to look at
+  std::vector<DirEntryRec*> matches;  // NEW: the matching nodes in directory order
+  std::vector<DirEntryRec*> newest;   // NEW: those not in the future, newest first
+  std::size_t first = 0, top = 0;     // NEW: read positions in the two vectors
+  bool started = false;
+};
+
+struct AreaListState {
+  // Entries in file order (they own the records) and in name order.
+  std::vector<std::unique_ptr<FileEntryRec>> entries;
+  std::vector<FileEntryRec*> name_order;
+
+  // The directory list in directory order, and its claim index by directory and name.
+  std::vector<std::unique_ptr<DirEntryRec>> dir_entries;
+  std::unordered_map<std::string, DirNameQueue> dir_index;
+  uint32_t dir_count = 0;  // files the scan put into the list
+  WildcardWalk wildcard;
+
+  // Per-area values the reader sets for the writers.
+  const TemplateRec* area_template = nullptr;  // the BBSHEADER template of the area
+  uint16_t desc_column = 31;                   // its FILEDESC column
+  std::string date_picture;                    // its FILEDATE picture (DATELIST lines)
+  uint32_t min_indent = 65535;                 // smallest continuation indent found
+  bool sort_between_comments = false;          // SORTBETWEENCOMMENT selects the area
+  std::string list_file_name;                  // name and extension of the list file
+  std::string list_base_name;                  // its name without extension
+};
+
+AreaListState& AreaList();
+
+// The smallest continuation indent the reader found, or -1 when it found none (what the entry
+// writer takes as bbs_min_indent).
+inline int BbsMinIndent() {
+  return AreaList().min_indent == 65535 ? -1 : static_cast<int>(AreaList().min_indent);
+}
+
+// Frees both entry lists, the directory list and the texts of the description store (the end
+// of an area).
+void DisposeRunLists();

@@ -1,0 +1,20 @@
+// The description store of the area being processed ("!TBN!.!!!"): the texts of the area's
+// entries, one after the other. Every text is appended to the store file that the main run
+// created (FileBaseRun().desc_store) and kept in memory as well, so the writers read a text
+// without a file read per entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Empties the store (the main run creates the file anew for each area).
+void StoreReset();
+// The current write position (the length of the store).
+uint32_t StorePosition();
+// Appends a text at the end.
+void StoreAppend(std::string_view text);
+// The `length` bytes at `offset` (fewer at the end of the store).
+std::string StoreRead(uint32_t offset, uint32_t length);
+// Overwrites the bytes at `offset` (the text must lie within the store).
+void StoreWriteAt(uint32_t offset, std::string_view text);

@@ -1,0 +1,38 @@
+// The records of one area's list: its entries (file lines with their continuation lines, and
+// runs of comment lines) and the files of its download directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/heap_strings.h"
+
+// One entry of an area's list. Its text lives in the area's description store (storeOffset,
+// length); the record holds only names, numbers and flags.
+struct FileEntryRec {
+  HeapStr list_name;    // the name as the list line gives it, upper case (may hold a path or
+                        // wildcards); for a comment run its attach name
+  HeapStr directory;    // the file's directory with a trailing '\'; empty for a comment run
+  HeapStr file_name;    // upper-case name without path, the sort key; a comment's attach name
+  HeapStr dupe_key;     // key of the duplicate check; empty while the size is 0 and for comments
+  int32_t size = 0;     // bytes; 0 = not on disk (offline)
+  uint32_t stamp = 0;   // packed DOS date and time; 0 when none is known
+  uint32_t store_offset = 0;  // offset of the entry's text in the description store
+  uint16_t length = 0;        // length of that text (at most 8191)
+  bool is_comment = false;
+  bool orphan_added = false;  // added by the reader for a file no entry named
+  bool owns_line = false;     // owns its list line (a wildcard line: only its first file)
+  bool dupe_found = false;    // set by the duplicate check
+  bool selected = false;      // set while a list is written
+  bool announce_candidate = false;
+};
+
+// One file of the area's directory list (or a file that a list line names elsewhere).
+struct DirEntryRec {
+  HeapStr directory;     // its directory, with a trailing '\'
+  HeapStr name;          // upper-case name without path
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  bool auto_add = false; // AUTOADDFILES selects it and no entry has named it yet
+  bool claimed = false;  // a list entry has taken it
+};

@@ -1,0 +1,46 @@
+// The announce index builder: two passes over the BBS area file, every area's file list read
+// against its download directory, and TBNANNO.IDX written from the records in name order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kordex/announce_index.h"
+
+// Per-area state built from the area file.
+struct IndexAreaRec {
+  std::string division_path;  // up to 255 characters
+  std::string name;           // "." + name inside a division, at most 50 characters
+  std::string download_dir;   // upper case, ending in '\'
+  std::string file_list;      // upper case; empty: download directory + FILES.BBS
+  bool datelist = false;      // TYPE DATELIST
+  std::string description;    // FILEINFO / DESC, at most 70 characters
+};
+
+// Counters of the run (32-bit each).
+struct IndexCounters {
+  uint32_t areas_counted = 0;    // first pass
+  uint32_t areas_processed = 0;  // second pass
+  uint32_t total_entries = 0;
+  std::size_t longest_division = 0;
+  std::size_t longest_area_name = 0;
+};
+
+IndexCounters& IndexCount();
+AnnounceIndexList& IndexList();
+
+// Reads the area file twice, indexes every area and writes the index; ends the run with 248,
+// 249, 250 or 252 on a bad area file, 54 when the index cannot be created, 101 when it cannot
+// be written and 53 when it cannot take the place of the old one (which then stays whole).
+void BuildAnnounceIndex();
+
+// Indexes one area (its list against its download directory); the records added.
+uint32_t ProcessIndexArea(const IndexAreaRec& area);
+
+// The date of a DATELIST line: the third word read as MM-DD-YY (characters 1-2, 4-5, 7-8);
+// 1 with the time (that day at 00:00, seconds since 1970), or 3 for a bad date.
+int ParseDatelistDate(std::string_view line, uint32_t& time);
+
+// Frees the directory list and the sorted records once (the exit step and the heap hook).
+void FreeIndexListsOnce();

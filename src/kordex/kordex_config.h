@@ -1,0 +1,18 @@
+// Kordex's configuration reader: the same TABULON.CFG as Tabulon's, of which it takes only
+// what it needs (the area file, log, monitor pipe, semaphores and three switches); Tabulon's
+// blocks are skipped and every other keyword is ignored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Reads the configuration file and its include files, then handles the semaphores (not with
+// -B). Ends the run with 240, 241, 242, 243, 252, 254 or 54.
+void ReadKordexConfig();
+
+// Opens a configuration file one level deeper with the " Reading config:   " caption; 252
+// when it cannot be opened.
+void OpenKordexConfigLevel(std::string_view name);
+
+// One line as the line reader gives it (conditions, variables, prefixes, blocks, keywords).
+void ProcessKordexConfigLine(const std::string& line);

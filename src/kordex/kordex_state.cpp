@@ -1,0 +1,6 @@
+#include "kordex/kordex_state.h"
+
+KordexState& Kordex() {
+  static KordexState state;
+  return state;
+}

@@ -1,0 +1,30 @@
+// Kordex's process-wide run state beside the shared settings (Cfg()) and run state (Run()).
+//
+// Shared records hold what both programs mean alike: HomeDir and StartDir, BusyFileForeign
+// (Run().busy_file_not_ours), the configuration and announce index paths, WaitIfError,
+// UseBbsHomeDir, CreationDateFlag, AreaFilePath, RunStartTime, StartUnixTime and IdleSeconds.
+// Kordex's own switches stay here: -D must not make the DUPECHECK condition true.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Build constants of Kordex.
+constexpr const char* kKordexProgramWord = "KORDEX";
+
+struct KordexState {
+  bool dupe_check_requested = false;       // DupeCheckRequested (-D)
+  bool ignore_busy_and_semaphores = false; // IgnoreBusyAndSemaphores (-B)
+  std::string begin_text;                  // the "Begin KORDEX ..." log line
+  int64_t run_start_unix_time = 0;         // seconds since 1970 when RunStartTime was taken
+  // Window numbers opened by the start (-1 before).
+  int banner_window = -1, output_window = -1, progress_window = -1, statistics_window = -1;
+  // Pause after "Successful completed." (ms).
+  int final_pause_ms = 800;
+};
+
+KordexState& Kordex();
+
+// The status-window slots of the two bottom windows.
+constexpr int kProgressSlot = 0;
+constexpr int kStatisticsSlot = 1;

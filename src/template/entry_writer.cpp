@@ -1,0 +1,561 @@
+#include "template/entry_writer.h"
+
+#include <algorithm>
+
+#include "config/area_records.h"
+#include "filebase/desc_store.h"
+#include "filebase/file_base_state.h"
+#include "filebase/file_entry.h"
+#include "foundation/program_hooks.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "foundation/text_numbers.h"
+#include "foundation/text_search.h"
+#include "template/files_bbs_line.h"
+#include "template/html_text.h"
+#include "template/template_buffer.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
+#include "template/template_run_state.h"
+#include "template/template_selections.h"
+#include "template/template_tables.h"
+
+namespace {
+
+// @FILENAME() @FILEDESC(31,79,0,,) and CR LF, compiled.
+const std::string kDefaultEntryFormat =
+    std::string("\xFF\x0C(())") + " " + "\xFF\x2A(001F004F(0)()())" + "\r\n";
+
+constexpr std::string_view kBreakStrings[] = {".\r", ",\r", ". ", ", ", " ", "-",
+                                              "!",   "?",   ":",  ";",  ")"};
+
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsPrintable(char c) { return c >= 0x21 && c <= 0x7E; }
+bool IsFiller(char c) {
+  return std::string_view("\n\r #*+-=_|").find(c) != std::string_view::npos;
+}
+bool IsSeparator(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) ||
+         (u >= 0x7B && u <= 0x7E);
+}
+bool IsHtmlKept(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if ((u >= 0x21 && u <= 0x7B) || u == 0x7D) return true;
+  return std::string_view("\x81\x84\x8E\x94\x99\x9A\xE1").find(c) != std::string_view::npos;
+}
+
+void WriteAll(DosFile& file, std::string_view text, int& written) {
+  written = 0;
+  while (!text.empty()) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 32767);
+    const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(n));
+    if (rc < 0) {
+      written = rc;
+      return;
+    }
+    written += rc;
+    text.remove_prefix(n);
+  }
+}
+
+void CutTrailingBreaks(std::string& text) {
+  while (!text.empty() && IsBreak(text.back())) text.pop_back();
+}
+
+// The line starts of a text (each line's first byte).
+std::vector<std::size_t> LineStarts(std::string_view text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (IsBreak(text[i]) && i + 1 < text.size()) starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+// The start of the line after the line break at `end`; -1 when no line follows.
+int NextLineOffsetIn(std::string_view text, std::size_t end) {
+  if (end >= text.size()) return -1;
+  std::size_t next = end + 1;
+  if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  return next < text.size() ? static_cast<int>(next) : -1;
+}
+
+std::size_t LineEnd(std::string_view text, std::size_t start) {
+  while (start < text.size() && !IsBreak(text[start])) ++start;
+  return start;
+}
+
+std::size_t LeadingBlanks(std::string_view text, std::size_t start) {
+  std::size_t n = 0;
+  while (start + n < text.size() && text[start + n] == ' ') ++n;
+  return n;
+}
+
+// The smallest count of leading blanks among the continuation lines that have any; 0 when none.
+std::size_t SmallestContinuationIndent(std::string_view text) {
+  std::size_t smallest = 0;
+  const std::vector<std::size_t> starts = LineStarts(text);
+  for (std::size_t k = 1; k < starts.size(); ++k) {
+    const std::size_t n = LeadingBlanks(text, starts[k]);
+    if (n > 0 && (smallest == 0 || n < smallest)) smallest = n;
+  }
+  return smallest;
+}
+
+int CountLines(std::string_view text) {
+  std::string trimmed(text);
+  CutTrailingBreaks(trimmed);
+  return static_cast<int>(LineStarts(trimmed).size());
+}
+
+// Keeps the first `lines` lines.
+void KeepLines(std::string& text, int lines) {
+  const std::vector<std::size_t> starts = LineStarts(text);
+  if (static_cast<int>(starts.size()) > lines) text.resize(starts[static_cast<std::size_t>(lines)]);
+}
+
+// The description joined into one paragraph: each line break but the last becomes a blank, the
+// leading blanks of the line after it are cut to one.
+void JoinForReflow(std::string& text) {
+  CutTrailingBreaks(text);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsBreak(text[i])) {
+      out += text[i];
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out += ' ';
+    std::size_t n = LeadingBlanks(text, i + 1);
+    if (n > 1) i += n - 1;
+  }
+  text = out + "\r\n";
+}
+
+// Breaks the paragraph into lines of `first_room` (then `width`) characters, continuation lines
+// indented by `column` blanks. Every break moves at least one character, so this always ends.
+void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::size_t column,
+            int max_lines) {
+  std::size_t line = 0;
+  std::size_t room = first_room;
+  bool first = true;
+  const std::string indent(column, ' ');
+  while (true) {
+    const std::size_t end = LineEnd(text, line);
+    if (end - line < room) break;
+    const std::size_t content = line + (first ? LeadingBlanks(text, line) : std::min(column, end - line));
+    const std::size_t search_from = first ? line : line + std::min(column, end - line);
+    std::size_t best = std::string::npos;
+    for (std::string_view s : kBreakStrings) {
+      std::size_t at = std::string::npos;
+      for (std::size_t p = search_from; p < line + room && p < text.size(); ++p) {
+        if (text.compare(p, s.size(), s) == 0) at = p;
+      }
+      if (at == std::string::npos) continue;
+      const std::size_t bp = at + s.size();
+      if (best == std::string::npos || bp > best) best = bp;
+    }
+    if (best == std::string::npos || best <= content) best = line + room;
+    if (best <= content) best = content + 1;  // at least one character moves
+    if (best > end) best = end;
+    std::size_t cut = best;
+    while (cut > content && text[cut - 1] == ' ') --cut;
+    std::size_t next = best;
+    while (next < text.size() && text[next] == ' ') ++next;
+    if (next >= text.size() || IsBreak(text[next])) {
+      text.erase(cut, next - cut);
+      break;
+    }
+    text.replace(cut, next - cut, "\r\n" + indent);
+    line = cut + 2;
+    room = width;
+    first = false;
+    if (max_lines > 0 && --max_lines == 0) {
+      text.resize(line);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void FormatHtmlDescription(std::string& text) {
+  // 1. Separator runs longer than two characters.
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!IsSeparator(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (true) {
+      while (j < text.size() && IsSeparator(text[j])) ++j;
+      std::size_t k = j;
+      while (k < text.size() && text[k] == ' ') ++k;
+      if (k > j && k < text.size() && (text[k] == '+' || text[k] == '-' || text[k] == '=')) {
+        j = k;
+        continue;
+      }
+      break;
+    }
+    if (j - i > 2)
+      out += ' ';
+    else
+      out.append(text, i, j - i);
+    i = j;
+  }
+  // 2. Entities.
+  std::string escaped;
+  for (char c : out) {
+    if (const char* entity = HtmlEntityOf(c))
+      escaped += entity;
+    else
+      escaped += c;
+  }
+  // 3. HTMLREPLACE pairs; the search goes on behind each inserted text.
+  for (const StringPairRec& pair : Cfg().html_replace_list) {
+    if (pair.from.empty()) continue;
+    std::size_t from = 0;
+    while (from < escaped.size()) {
+      const int at = IndexOfTextNoCase(std::string_view(escaped).substr(from), pair.from);
+      if (at < 0) break;
+      const std::size_t place = from + static_cast<std::size_t>(at);
+      escaped.replace(place, pair.from.size(), pair.to);
+      from = place + pair.to.size();
+    }
+  }
+  // 4. and 5. Only kept characters; blanks and line breaks as single blanks; trimmed.
+  std::string kept;
+  for (char c : escaped) {
+    if (c == ' ' || IsBreak(c)) {
+      if (!kept.empty() && kept.back() != ' ') kept += ' ';
+    } else if (IsHtmlKept(c)) {
+      kept += c;
+    }
+  }
+  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+  text = kept + "\r\n";
+}
+
+namespace {
+
+void LogFormatError(std::string_view entry) {
+  LogLine(':', "Format Error in Area " + GetAreaFullTag());
+  std::string shown;
+  for (char c : entry) {
+    if (shown.size() >= 250) break;
+    if (static_cast<unsigned char>(c) < 0x20) {
+      shown += '^';
+      shown += static_cast<char>(c + 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  LogLine('#', "\xC0\xC4" "BBSLine " + shown);
+}
+
+// The maximum-lines parameter of the entry line's FILEDESC, expanded in context 6.
+int MaxLinesOf(const std::string& line) {
+  const std::size_t at = FindCodePair(line, kVarFileDesc);
+  if (at == std::string::npos) return 0;
+  std::size_t length = 0;
+  ArgReader reader;
+  reader.args = CopyParenGroup(line, at + 2, length);
+  reader.ReadHex4();
+  reader.ReadHex4();
+  return StrToIntDef(ExpandArgString(reader.ReadGroupString(), kCtxAreaHeader, kExpandText), 0);
+}
+
+}  // namespace
+
+EntryWriterState& EntryWriter() {
+  static EntryWriterState state;
+  return state;
+}
+
+FileDescSettings ReadFileDescSettings(const TemplateRec* templ, std::string& date_picture) {
+  FileDescSettings settings;
+  date_picture.clear();
+  if (templ == nullptr || templ->entry_line.empty()) return settings;
+  const std::string& line = templ->entry_line;
+  std::size_t at = FindCodePair(line, kVarFileDesc);
+  if (at != std::string::npos) {
+    std::size_t length = 0;
+    ArgReader reader;
+    reader.args = CopyParenGroup(line, at + 2, length);
+    settings.column = static_cast<uint16_t>(reader.ReadHex4());
+    settings.width = static_cast<uint16_t>(reader.ReadHex4());
+    reader.ReadGroupString();  // maximum lines
+    const std::string flags = UpperCaseStr(reader.ReadGroupString());
+    settings.cut_first = !flags.empty() && flags[0] == 'T';
+    settings.keep_cut = flags.size() > 1 && flags[1] == 'F';
+  }
+  at = FindCodePair(line, kVarFileDate);
+  if (at != std::string::npos) {
+    std::size_t length = 0;
+    date_picture = UpperCaseStr(CopyParenGroup(line, at + 2, length));
+  }
+  return settings;
+}
+
+bool TemplateHasPart(const TemplateRec* templ, int part) {
+  if (templ == nullptr) return false;
+  return part >= 1 && part <= 3 ? !templ->entry_line.empty() : !templ->body.empty();
+}
+
+int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, int part) {
+  if (!TemplateHasPart(templ, part)) return 0;
+  std::string& out = TemplateWork().output;
+  out = part == 2 || part == 3 ? templ->entry_line : templ->body;
+  ExpandTemplateCodes(out, context, kExpandText);
+  int written = 0;
+  WriteAll(file, out, written);
+  return written;
+}
+
+void ReindentContinuationLines(std::string& buf, std::size_t start, int column) {
+  if (start > buf.size() || column < 0) return;
+  std::string text = buf.substr(start);
+  const std::size_t smallest = SmallestContinuationIndent(text);
+  const std::vector<std::size_t> starts = LineStarts(text);
+  // From the last line to the first, so the earlier starts stay valid.
+  for (std::size_t k = starts.size(); k-- > 1;) {
+    const std::size_t s = starts[k];
+    if (s >= text.size() || IsBreak(text[s])) continue;  // an empty line has nothing to move
+    const std::size_t n = LeadingBlanks(text, s);
+    const std::size_t target = n == 0 ? static_cast<std::size_t>(column)
+                                      : n - smallest + static_cast<std::size_t>(column);
+    if (target > n)
+      text.insert(s, target - n, ' ');
+    else
+      text.erase(s, n - target);
+  }
+  buf.replace(start, std::string::npos, text);
+}
+
+void JoinDescriptionLines(std::string& buf, std::size_t limit) {
+  std::string work = buf;
+  const std::size_t desc = ParseFilesBbsLine(work, false);
+  std::string head = work.substr(0, desc);
+  std::string text = work.substr(desc);
+  CutTrailingBreaks(text);
+  if (text.find_first_of("\r\n") == std::string::npos) return;
+  const std::string& keep = Cfg().no_filter_chars;
+  auto counts = [&](char c) {
+    return (IsPrintable(c) || keep.find(c) != std::string::npos) && !IsFiller(c);
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (counts(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && !counts(text[j])) ++j;
+    if (j - i == 1 && (IsPrintable(text[i]) || keep.find(text[i]) != std::string::npos))
+      out += text[i];
+    else
+      out += ' ';
+    i = j;
+  }
+  std::size_t lead = 0;
+  while (lead < out.size() && IsFiller(out[lead])) ++lead;
+  out.erase(0, lead);
+  if (out.size() > limit) {
+    out.resize(limit);
+    while (!out.empty() && std::string_view(" !.?").find(out.back()) == std::string_view::npos)
+      out.pop_back();
+  } else {
+    while (!out.empty() && IsFiller(out.back())) out.pop_back();
+  }
+  if (!out.empty() && out.back() == ',') out.pop_back();
+  buf = head + out + "\r\n";
+}
+
+EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
+                                int bbs_min_indent, int bbs_column, bool for_bbs) {
+  EntryWriteResult result;
+  const bool html = FileBaseRun().html_output;
+  const bool ftp = TemplateRun().ftp_index_writing;
+  const bool plain_bbs = for_bbs && !html && !ftp;  // the FILES.BBS itself
+  const AreaRec* area = AreaFile().current_area;
+  const DivisionRec* division = AreaFile().current_division;
+  const FileEntryRec* current = TemplateRun().current_file_entry;
+
+  // 1. The fields of the entry line.
+  const std::size_t desc_start = ParseFilesBbsLine(entry, for_bbs);
+  if (desc_start >= entry.size()) {
+    result.format_error = true;
+    if (for_bbs) LogFormatError(entry);
+    if (plain_bbs) {  // the FILES.BBS keeps the entry as it stands
+      WriteAll(file, entry, result.written);
+      result.desc_length = static_cast<uint32_t>(entry.size());
+      result.text = entry;
+    }
+    return result;
+  }
+
+  // 2. The description alone.
+  std::string desc = entry.substr(desc_start);
+  EntryWriterState& writer = EntryWriter();
+  writer = EntryWriterState{};
+  writer.has_description = !desc.empty() && !IsBreak(desc[0]);
+
+  // 3. Offline files of REMOVEOFFLINE areas.
+  const bool cd = area != nullptr && (area->type & kAreaTypeCd) != 0;
+  if (!cd && current != nullptr && current->size == 0 &&
+      IsRemoveOfflineArea(area, division, for_bbs)) {
+    if (plain_bbs) {
+      LogLine('$', "Remove offline file " + current->file_name + " from Area " + GetAreaFullTag());
+      LogLine('#', "\xC0\xC4" "Desc " + EntryTexts().short_desc);
+    }
+    result.left_out = true;
+    return result;
+  }
+
+  // 4. and 5. The entry line, expanded.
+  std::string& out = TemplateWork().output;
+  out = templ != nullptr && !templ->entry_line.empty() ? templ->entry_line : kDefaultEntryFormat;
+  const int max_lines = MaxLinesOf(out);
+  ExpandTemplateCodes(out, for_bbs ? kCtxBbsEntry : kCtxListEntry, kExpandText);
+  const std::size_t pos = writer.desc_pos;
+
+  auto finish = [&](const std::string& text) {
+    std::string laid = text;
+    CutTrailingBreaks(laid);
+    if (pos != std::string::npos && pos <= out.size()) out.insert(pos, laid);
+    WriteAll(file, out, result.written);
+    result.desc_length = static_cast<uint32_t>(out.size());
+    result.text = out;
+    return result;
+  };
+
+  // 6. to 8.
+  if (pos == std::string::npos) return finish("");
+  if (!writer.has_description) return finish(HtmlEscapeText(Cfg().no_description_text));
+  if (plain_bbs && MatchSelectionList(Cfg().no_format_list, area, division) == 0)
+    return finish(desc);
+
+  // 9. HTML.
+  if (html) {
+    FormatHtmlDescription(desc);
+    return finish(desc);
+  }
+
+  std::string settings_picture;
+  const FileDescSettings settings = ReadFileDescSettings(templ, settings_picture);
+  const std::size_t column = templ != nullptr && !templ->entry_line.empty() ? settings.column : 31;
+  const std::size_t width = std::max<std::size_t>(templ != nullptr && !templ->entry_line.empty()
+                                                      ? settings.width : 79,
+                                                  column + 1);
+
+  // 10. '+' after the indentation of a continuation line becomes a blank; colour groups in
+  // front of the description count four bytes each.
+  {
+    const std::vector<std::size_t> starts = LineStarts(desc);
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+      const std::size_t p = starts[k] + LeadingBlanks(desc, starts[k]);
+      if (p < desc.size() && desc[p] == '+') desc[p] = ' ';
+    }
+  }
+  std::size_t colour_bytes = 0;
+  for (std::size_t i = writer.line_start; i + 2 < pos; ++i)
+    if (out[i] == '\x16' && out[i + 1] == '\x01' && out[i + 2] == '\x10') colour_bytes += 4;
+
+  // 11. Re-indent.
+  int min_indent = bbs_min_indent, bbs_col = bbs_column;
+  if (min_indent == -1) {
+    min_indent = bbs_column;
+    bbs_col = 0;
+  }
+  const std::size_t lead = SmallestContinuationIndent(desc);
+  if (!(static_cast<int>(column) == min_indent && static_cast<int>(column) == bbs_col) &&
+      lead > 0 && lead != column)
+    ReindentContinuationLines(desc, 0, static_cast<int>(column));
+
+  // 12. First pass.
+  const bool size_date = plain_bbs && area != nullptr && (area->type & kAreaTypeDateList) == 0;
+  const std::size_t size_date_width = size_date ? Cfg().max_size_date_len : 0;
+  const std::size_t name_extra =
+      EntryTexts().name_column.size() > Cfg().file_name_width
+          ? EntryTexts().name_column.size() - Cfg().file_name_width : 0;
+  auto room_for = [&](std::size_t x) -> std::size_t {
+    const long used = static_cast<long>(size_date_width + (pos - writer.line_start)) -
+                      static_cast<long>(colour_bytes + writer.free_download_length);
+    const long room = static_cast<long>(x) - used + static_cast<long>(name_extra);
+    return room > 1 ? static_cast<std::size_t>(room) : 1;
+  };
+  bool reflow = false;
+  bool cut_used = false;
+  std::string cut_text;
+  std::size_t cut_place = 0;
+  {
+    std::size_t room = room_for(std::max<std::size_t>(width, 79));
+    std::size_t s = 0;
+    for (bool first = true; s < desc.size() && !reflow; first = false) {
+      std::size_t e = LineEnd(desc, s);
+      if (e - s > room) {
+        if (settings.cut_first && !cut_used) {
+          cut_used = true;
+          cut_place = s + room;
+          if (settings.keep_cut) cut_text = desc.substr(cut_place, e - cut_place);
+          desc.erase(cut_place, e - cut_place);
+          e = cut_place;
+        } else {
+          reflow = true;
+        }
+      }
+      if (!for_bbs && !first && e > s && LeadingBlanks(desc, s) < column) reflow = true;
+      room = width;
+      const int next = NextLineOffsetIn(desc, e);
+      if (next < 0) break;
+      s = static_cast<std::size_t>(next);
+    }
+  }
+
+  // 13. and 14.
+  if (reflow) {
+    if (!cut_text.empty()) desc.insert(std::min(cut_place, desc.size()), cut_text);
+    JoinForReflow(desc);
+    Reflow(desc, room_for(width), width, column, max_lines);
+  } else if (max_lines > 0 && CountLines(desc) > max_lines) {
+    KeepLines(desc, max_lines);
+  }
+
+  // 15. The prefix in place of the first characters of every continuation line.
+  CutTrailingBreaks(desc);
+  if (!writer.prefix.empty()) {
+    std::string prefix = writer.prefix;
+    if (prefix.size() < column) prefix.append(column - prefix.size(), ' ');
+    prefix.resize(column);
+    const std::vector<std::size_t> starts = LineStarts(desc);
+    for (std::size_t k = starts.size(); k-- > 1;) {
+      const std::size_t s = starts[k];
+      const std::size_t n = std::min(column, LineEnd(desc, s) - s);
+      desc.replace(s, n, prefix.substr(0, n));
+    }
+  }
+  return finish(desc);
+}
+
+std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit) {
+  std::string text = StoreRead(entry.store_offset, entry.length);
+  JoinDescriptionLines(text, limit);
+  if (text.size() <= entry.length) {
+    StoreWriteAt(entry.store_offset, text);
+  } else {
+    entry.store_offset = StorePosition();
+    StoreAppend(text);
+  }
+  entry.length = static_cast<uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF));
+  return text;
+}
+
+int WriteHtmlCommentRun(DosFile& file, std::string text) {
+  FormatHtmlDescription(text);
+  int written = 0;
+  WriteAll(file, text, written);
+  return written;
+}

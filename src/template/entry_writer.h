@@ -1,0 +1,74 @@
+// The file entry writer: template parts and file entries written into list files, with the
+// layout of the description at the place of FILEDESC (re-indent, cut, re-flow, HTML).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/files.h"
+
+struct TemplateRec;
+struct FileEntryRec;
+
+// The FILEDESC settings of a template's entry line.
+struct FileDescSettings {
+  uint16_t column = 31;  // column of the continuation lines
+  uint16_t width = 79;   // line width
+  bool cut_first = false;     // "T": cut the first over-long line
+  bool keep_cut = false;      // "F": put the cut text back when the description is re-flowed
+};
+
+// What the expansion of one entry line leaves for the layout of its description (FILEDESC and
+// FREEDWNLD set it while the line is expanded).
+struct EntryWriterState {
+  std::size_t desc_pos = std::string::npos;  // where FILEDESC stood; npos when it did not
+  std::size_t line_start = 0;     // start of the output line that holds it (0 in HTML output)
+  bool has_description = false;   // the description does not start with a line break
+  std::string prefix;             // the prefix parameter of FILEDESC
+  std::size_t free_download_length = 0;  // length of the text FREEDWNLD inserted
+};
+EntryWriterState& EntryWriter();
+
+// The FILEDESC settings of the template's entry line (defaults without one); date_picture gets
+// the upper-cased compiled picture of its FILEDATE (empty without one).
+FileDescSettings ReadFileDescSettings(const TemplateRec* templ, std::string& date_picture);
+
+// Whether the template has the part: 1 to 3 the entry line, any other value the body.
+bool TemplateHasPart(const TemplateRec* templ, int part);
+// Writes a part (the entry line for parts 2 and 3, else the body) expanded in the context.
+int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, int part);
+
+// What WriteFileEntry did.
+struct EntryWriteResult {
+  int written = 0;             // the result of the write, 0 when nothing was written
+  uint32_t desc_length = 0;    // length of the laid-out entry text (name column and description)
+  std::string text;            // that text, as written
+  bool format_error = false;   // the entry could not be parsed
+  bool left_out = false;       // an offline file of a REMOVEOFFLINE area
+};
+
+// Writes one entry (its entry line and continuation lines in `entry`) through the template's
+// entry line, or the default one. bbs_min_indent: the smallest continuation indent the list
+// reader found, or -1; bbs_column: the FILEDESC column of the area's BBSHEADER template.
+// for_bbs: FILES.BBS-type output (context 3) rather than an output list (context 2).
+EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
+                                int bbs_min_indent, int bbs_column, bool for_bbs);
+
+// Re-indents the continuation lines of the description that starts at `start`, so that the
+// least indented one starts at `column`.
+void ReindentContinuationLines(std::string& buf, std::size_t start, int column);
+
+// Joins the description of an entry into one line of at most `limit` characters.
+void JoinDescriptionLines(std::string& buf, std::size_t limit);
+
+// The one-line description of an entry written back into the description store: in place when
+// the joined text is not longer than the old one, else appended, with the entry's offset and
+// length set anew. Returns the joined text.
+std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit);
+
+// The HTML form of a description: separator runs and characters HTML cannot show gone, entities,
+// HTMLREPLACE, one line ending in CR LF.
+void FormatHtmlDescription(std::string& text);
+// Writes a comment run into an HTML list through the HTML description rules.
+int WriteHtmlCommentRun(DosFile& file, std::string text);

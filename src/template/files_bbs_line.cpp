@@ -1,0 +1,186 @@
+#include "template/files_bbs_line.h"
+
+#include "filebase/file_base_state.h"
+#include "filebase/file_entry.h"
+#include "foundation/files.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "foundation/text_numbers.h"
+#include "template/html_text.h"
+#include "template/template_run_state.h"
+#include "template/template_selections.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  return pos;
+}
+
+bool IsFlagLetter(char c) { return c == '/' || c == 'b' || c == 'B' || c == 't' || c == 'T'; }
+
+}  // namespace
+
+BbsLineTexts& EntryTexts() {
+  static BbsLineTexts texts;
+  return texts;
+}
+
+bool IsNumber(std::string_view text, int32_t& value) {
+  if (text.empty()) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    v = v * 10 + (c - '0');
+    if (v > INT32_MAX) return false;
+  }
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+uint16_t ParseDateByMask(std::string_view picture, std::string_view text) {
+  uint32_t date = 0;
+  for (char code : {'\x01', '\x02', '\x03'}) {
+    const std::size_t at = picture.find(code);
+    if (at == std::string_view::npos) return 0;
+    std::size_t run = 0;
+    while (at + run < picture.size() && picture[at + run] == code) ++run;
+    const std::size_t width = run < 3 ? 2 : 4;
+    if (at + width > text.size()) return 0;
+    int32_t value = 0;
+    if (!IsNumber(text.substr(at, width), value)) return 0;
+    if (code == '\x01') {
+      if (value < 1 || value > 31) return 0;
+      date |= static_cast<uint32_t>(value);
+    } else if (code == '\x02') {
+      if (value < 1 || value > 12) return 0;
+      date |= static_cast<uint32_t>(value) << 5;
+    } else {
+      int32_t year = width == 4 ? value - 1980 : value - 80;
+      if (width == 2 && year < 0) year += 100;
+      if (year < 0 || year > 127) return 0;
+      date |= static_cast<uint32_t>(year) << 9;
+    }
+  }
+  return static_cast<uint16_t>(date);
+}
+
+std::size_t ParseSizeAndDate(std::string_view line, std::size_t pos, int32_t& size,
+                             uint32_t& stamp, std::string_view picture) {
+  size = 0;
+  std::size_t p = SkipBlanks(line, pos);
+  const std::size_t digits_start = p;
+  while (p < line.size() && IsDigit(line[p])) ++p;
+  int32_t number = 0;
+  if (!IsNumber(line.substr(digits_start, p - digits_start), number)) return pos;
+  if (p >= line.size() || line[p] != ' ') return pos;
+  p = SkipBlanks(line, p);
+  if (p >= line.size() || !IsDigit(line[p])) return pos;
+  const std::size_t token_start = p;
+  const std::size_t limit = picture.empty() ? line.size() : token_start + picture.size();
+  while (p < line.size() && p < limit && line[p] != ' ' && !IsLineBreak(line[p])) ++p;
+  const std::string_view token = line.substr(token_start, p - token_start);
+  if (token.empty() || !IsDigit(token.back())) return pos;
+  if (!picture.empty()) stamp = static_cast<uint32_t>(ParseDateByMask(picture, token)) << 16;
+  size = number;
+  return p;
+}
+
+void NormaliseEntryText(std::string& entry) {
+  while (!entry.empty() && IsLineBreak(entry.back())) entry.pop_back();
+  std::string out;
+  out.reserve(entry.size() + 2);
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (c == '\x16' && i + 2 < entry.size() && entry[i + 1] == '\x01' && entry[i + 2] == '\x10') {
+      i += 3;  // the colour group with its attribute byte
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    if (u == 0xFF || (u < 0x20 && c != '\t' && c != '\r' && c != '\n'))
+      out += ' ';
+    else
+      out += c;
+  }
+  out += "\r\n";
+  entry.swap(out);
+}
+
+std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
+  NormaliseEntryText(entry);
+  BbsLineTexts& texts = EntryTexts();
+  texts = BbsLineTexts{};
+  const bool html = FileBaseRun().html_output;
+  const bool ftp = TemplateRun().ftp_index_writing;
+  const FileEntryRec* current = TemplateRun().current_file_entry;
+  const std::size_t width = Cfg().file_name_width;
+
+  std::size_t pos = SkipBlanks(entry, 0);
+  std::size_t field_end = pos;
+  while (field_end < entry.size() && entry[field_end] != ' ' && !IsLineBreak(entry[field_end]))
+    ++field_end;
+  const std::string_view field = std::string_view(entry).substr(pos, field_end - pos);
+  std::string dir, name, ext;
+  SplitFileName(field, dir, name, ext);
+  const std::size_t path_length = dir.size();
+  if (for_bbs && html) texts.path_text = dir;
+
+  if (for_bbs && !html && !ftp) {
+    texts.name_column = std::string(field);
+    if (texts.name_column.size() < width + path_length)
+      texts.name_column.append(width + path_length - texts.name_column.size(), ' ');
+  } else if (current != nullptr) {
+    texts.name_column = current->file_name;
+  }
+  pos = field_end;
+
+  // Blanks up to the name column (its blank before the description stays for step 9, so a
+  // description that begins with a blank keeps it).
+  const std::size_t column = width + path_length;
+  if (column < entry.size()) {
+    while (pos < entry.size() && pos < column && entry[pos] == ' ') ++pos;
+  }
+
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  pos = ParseSizeAndDate(entry, pos, size, stamp, {});
+
+  std::size_t p = SkipBlanks(entry, pos);
+  if (p < entry.size() && entry[p] == '/') {
+    while (p < entry.size() && IsFlagLetter(entry[p])) ++p;
+    pos = p;
+  }
+
+  const std::string& counter = Cfg().dl_counter_template;
+  if (!counter.empty()) {
+    p = pos;
+    while (p < entry.size() && (entry[p] == ' ' || entry[p] == '\t')) ++p;
+    bool found = false;
+    if (p < entry.size() && entry[p] == counter.front()) {
+      std::size_t q = p + 1;
+      while (q < entry.size() && (IsDigit(entry[q]) || entry[q] == ' ')) ++q;
+      if (q < entry.size() && entry[q] == counter.back()) {
+        texts.dl_counter = entry.substr(p, q + 1 - p) + " ";
+        pos = q + 1;
+        found = true;
+      }
+    }
+    if (!found) texts.dl_counter = counter + " ";
+  }
+
+  if (for_bbs && !html) texts.free_download = FreeDownloadFlagText();
+
+  if (pos < entry.size() && entry[pos] == ' ') ++pos;
+
+  std::size_t line_end = pos;
+  while (line_end < entry.size() && !IsLineBreak(entry[line_end])) ++line_end;
+  if (line_end > pos) {
+    texts.short_desc = CutText(std::string_view(entry).substr(pos, line_end - pos), kShortDescLength);
+  } else {
+    texts.short_desc = HtmlEscapeText(Cfg().no_description_text);
+  }
+  return pos;
+}

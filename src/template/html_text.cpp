@@ -1,0 +1,55 @@
+#include "template/html_text.h"
+
+#include "filebase/file_base_state.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "foundation/text_search.h"
+
+const char* HtmlEntityOf(char c) {
+  switch (static_cast<unsigned char>(c)) {
+    case 0x22: return "&quot;";
+    case 0x26: return "&amp;";
+    case 0x3C: return "&lt;";
+    case 0x3E: return "&gt;";
+    case 0x81: return "&uuml;";
+    case 0x84: return "&auml;";
+    case 0x8E: return "&Auml;";
+    case 0x94: return "&ouml;";
+    case 0x99: return "&Ouml;";
+    case 0x9A: return "&Uuml;";
+    case 0xE1: return "&szlig;";
+    default: return nullptr;
+  }
+}
+
+std::string HtmlEscapeText(std::string_view text) {
+  if (!FileBaseRun().html_output) return std::string(text);
+  std::string out;
+  for (char c : text) {
+    if (const char* entity = HtmlEntityOf(c))
+      out += entity;
+    else
+      out += c;
+  }
+  CutTextInPlace(out);
+  return out;
+}
+
+std::string MapPathText(std::string_view text, std::string_view kind) {
+  std::string out(text);
+  if (!FileBaseRun().html_output) return out;
+  const StringPairList& pairs = kind == "FTP" ? Cfg().ftp_map_path_list : Cfg().http_map_path_list;
+  for (const StringPairRec& pair : pairs) {
+    if (pair.from.empty()) continue;
+    std::size_t from = 0;
+    while (from < out.size()) {
+      const int at = IndexOfTextNoCase(std::string_view(out).substr(from), pair.from);
+      if (at < 0) break;
+      const std::size_t place = from + static_cast<std::size_t>(at);
+      out.replace(place, pair.from.size(), pair.to);
+      from = place + pair.to.size();
+    }
+  }
+  CutTextInPlace(out);
+  return out;
+}

@@ -1,0 +1,17 @@
+// Texts for HTML output: entity escaping and the mapping of paths to URLs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The entity of a character that HTML output escapes, or nullptr.
+const char* HtmlEntityOf(char c);
+
+// Under HtmlOutput every character of the entity map becomes its entity (cut at 255
+// characters); otherwise the text is returned unchanged.
+std::string HtmlEscapeText(std::string_view text);
+
+// Under HtmlOutput the pairs of FTPMAPPATH (kind "FTP") or HTTPMAPPATH (any other kind) are
+// applied in list order: every occurrence of "from" (compared without regard to case) becomes
+// "to", the search going on behind the inserted text; cut at 255. Unchanged without HtmlOutput.
+std::string MapPathText(std::string_view text, std::string_view kind);

@@ -1,0 +1,6 @@
+#include "template/template_run_state.h"
+
+TemplateRunState& TemplateRun() {
+  static TemplateRunState state;
+  return state;
+}

@@ -1,0 +1,515 @@
+#include "template/template_variables.h"
+
+#include "config/area_records.h"
+#include "config/list_defs.h"
+#include "filebase/file_base_state.h"
+#include "filebase/file_entry.h"
+#include "foundation/dates.h"
+#include "foundation/defines.h"
+#include "foundation/files.h"
+#include "foundation/run_state.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "foundation/short_text.h"
+#include "foundation/text_numbers.h"
+#include "foundation/text_search.h"
+#include "foundation/text_words.h"
+#include "template/banner_font.h"
+#include "template/entry_writer.h"
+#include "template/files_bbs_line.h"
+#include "template/html_text.h"
+#include "template/template_buffer.h"
+#include "template/template_expansion.h"
+#include "template/template_run_state.h"
+#include "template/template_tables.h"
+
+namespace {
+
+using Buf = std::string;
+
+const AreaRec* Area() { return AreaFile().current_area; }
+const DivisionRec* Division() { return AreaFile().current_division; }
+const ListRec* List() { return ListDefs().current_list; }
+bool Html() { return FileBaseRun().html_output; }
+
+void Put(Buf& buf, std::size_t pos, std::string_view text) { InsertValueText(buf, pos, text); }
+
+// --- IF, VAR and the text routines ---------------------------------------------------------
+
+std::string IfOperand(const std::string& raw, uint8_t context) {
+  std::string text = ExpandArgString(raw, context, kExpandIfOperand);
+  ExpandVariable(text);
+  return text;
+}
+
+bool IfResult(uint8_t op, const std::string& a, const std::string& b) {
+  const int32_t na = StrToIntDef(a, -1);
+  int32_t nb = StrToIntDef(b, -1);
+  int32_t low = 0, high = nb;
+  if (op == 8 && b.find("..") != std::string::npos) {
+    std::string spaced = b;
+    spaced.replace(spaced.find(".."), 2, " ");
+    int pos = 1;
+    low = StrToIntDef(CutWordUpper(spaced, pos), -1);
+    high = StrToIntDef(CutWordUpper(spaced, pos), -1);
+    nb = low != -1 && high != -1 ? 0 : -1;
+  }
+  const bool numbers = na != -1 && nb != -1 && (op != 8 || (low != -1 && high != -1));
+  if (numbers) {
+    switch (op) {
+      case 0: return na == nb;
+      case 1: return na != nb;
+      case 2: return na < nb;
+      case 3: return na <= nb;
+      case 4: return na > nb;
+      case 5: return na >= nb;
+      case 6: return na > 0 || nb > 0;
+      case 7: return na > 0 && nb > 0;
+      case 8: return low <= high ? (na >= low && na <= high) : (na >= high && na <= low);
+      default: return false;
+    }
+  }
+  const int c = a.compare(b);
+  switch (op) {
+    case 0: return c == 0;
+    case 1: return c != 0;
+    case 2: return c < 0;
+    case 3: return c <= 0;
+    case 4: return c > 0;
+    case 5: return c >= 0;
+    case 6: return !a.empty() || !b.empty();
+    case 7: return !a.empty() && !b.empty();
+    case 8: return MatchPattern(b, a, "", false);
+    default: return false;  // no operator word: the ELSE part
+  }
+}
+
+void VarIf(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  const uint8_t op = args.ReadArgByte();
+  const std::string a = args.ReadGroupString();
+  const std::string b = args.ReadGroupString();
+  const std::string then_part = args.ReadGroupString();
+  const std::string else_part = args.ReadGroupString();
+  const bool result = IfResult(op, IfOperand(a, context), IfOperand(b, context));
+  BufInsertString(buf, pos, result ? then_part : else_part);
+}
+
+bool HoldsVariableReference(const std::string& name) {
+  const std::size_t open = name.find('%');
+  return open != std::string::npos && name.find('%', open + 1) != std::string::npos &&
+         name.find('%', open + 1) > open + 1;
+}
+
+void VarVar(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  std::string name = ExpandArgString(args.ReadGroupString(), context, kExpandParam);
+  const std::string value_raw = args.ReadGroupString();
+  if (!HoldsVariableReference(name)) {
+    SetDefine(name, ExpandArgString(value_raw, context, kExpandParam));
+    return;
+  }
+  if (ExpandVariable(name)) Put(buf, pos, name);
+}
+
+void VarArgLen(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  Put(buf, pos, std::to_string(ExpandArgString(args.ReadGroupString(), context, kExpandParam).size()));
+}
+
+void VarAdjust(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  const std::string text_raw = args.ReadGroupString();
+  const char align = static_cast<char>(args.ReadArgByte());
+  const std::string width_raw = args.ReadGroupString();
+  const char cut = static_cast<char>(args.ReadArgByte());
+  std::string text = ExpandArgString(text_raw, context, kExpandParam);
+  int width = StrToIntDef(ExpandArgString(width_raw, context, kExpandText), 0);
+  for (std::size_t i = 0; i + 2 < text.size(); ++i)
+    if (text[i] == '\x16' && text[i + 1] == '\x01' && text[i + 2] == '\x10') width += 4;
+  if (cut == 'T' && width >= 0 && text.size() > static_cast<std::size_t>(width))
+    text.resize(static_cast<std::size_t>(width));
+  if (align == 'L') text = PadStr(text, width, 0);
+  else if (align == 'C') text = CenterStr(text, width);
+  else if (align == 'R') text = PadStr(text, width, 1);
+  if (Html()) {
+    std::string out;
+    for (char c : text) {
+      if (c == ' ')
+        out += "&nbsp;";
+      else
+        out += c;
+    }
+    text = CutText(out);
+  }
+  Put(buf, pos, text);
+}
+
+void VarSplit(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  const std::string path = ExpandArgString(args.ReadGroupString(), context, kExpandText);
+  char sel[4];
+  for (char& c : sel) c = static_cast<char>(args.ReadArgByte());
+  std::string dir, name, ext, drive;
+  SplitFileName(path, dir, name, ext);
+  if (dir.size() >= 2 && dir[1] == ':') {
+    drive = dir.substr(0, 2);
+    dir.erase(0, 2);
+  }
+  std::string text;
+  if (sel[0] == 'D') text += drive;
+  if (sel[1] == 'P') text += dir;
+  if (sel[2] == 'N') text += name;
+  if (sel[3] == 'E') text += ext;
+  Put(buf, pos, CutText(text));
+}
+
+void VarMap(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  const std::string text = ExpandArgString(args.ReadGroupString(), context, kExpandText);
+  const std::string kind = args.ReadGroupString();
+  Put(buf, pos, MapPathText(text, kind));
+}
+
+void VarHtml(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  Put(buf, pos, HtmlEscapeText(ExpandArgString(args.ReadGroupString(), context, kExpandText)));
+}
+
+void VarUnixStyle(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  std::string path = ExpandArgString(args.ReadGroupString(), context, kExpandText);
+  const std::string option = args.ReadGroupString();
+  if (Html()) {
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    if (option == "LOCASE") path = LowerCaseStr(path);
+  }
+  Put(buf, pos, path);
+}
+
+void VarCopy(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  const std::string text = ExpandArgString(args.ReadGroupString(), context, kExpandParam);
+  int32_t start = StrToIntDef(ExpandArgString(args.ReadGroupString(), context, kExpandText), -1);
+  int32_t count = StrToIntDef(ExpandArgString(args.ReadGroupString(), context, kExpandText), -1);
+  if (start < 1) start = 1;
+  if (count <= 0) count = static_cast<int32_t>(text.size());
+  const auto from = static_cast<std::size_t>(start - 1);
+  Put(buf, pos, from < text.size() ? text.substr(from, static_cast<std::size_t>(count)) : "");
+}
+
+// --- List, area and division --------------------------------------------------------------
+
+void VarListTyp(Buf& buf, std::size_t pos, uint8_t, uint8_t mode) {
+  const ListRec* list = List();
+  if (list == nullptr) return;
+  if (mode != kExpandIfOperand) {
+    Put(buf, pos, list->title);
+    return;
+  }
+  static const char* const kWords[] = {"ALL", "NEW", "PART", "REPORT", "ORPHAN",
+                                       "ANNOUNCE", "DUPE", "ALL", "NEW"};
+  if (list->type < 9) Put(buf, pos, kWords[list->type]);
+}
+
+void VarFileBbs(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  const std::string option = args.ReadGroupString();
+  const AreaRec* area = Area();
+  if (area == nullptr) return;
+  std::string path = area->list_file.empty() ? area->download_dir + "FILES.BBS" : area->list_file;
+  if (Html()) {
+    std::string dir, name, ext;
+    SplitFileName(path, dir, name, ext);
+    path = dir + name + ".HTM";
+  }
+  if (option == "LOCASE") path = LowerCaseStr(path);
+  Put(buf, pos, CutText(path));
+}
+
+void VarFilePath(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  const TemplateRunState& run = TemplateRun();
+  if (context == kCtxDupeFirst) {
+    if (run.dupe_first) Put(buf, pos, run.dupe_first->directory);
+  } else if (context == kCtxDupeOther) {
+    if (run.dupe_current) Put(buf, pos, run.dupe_current->directory);
+  } else if (!EntryTexts().path_text.empty()) {
+    Put(buf, pos, EntryTexts().path_text);
+  } else if (Area() != nullptr) {
+    Put(buf, pos, Area()->download_dir);
+  }
+}
+
+void VarFileName(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  const std::string option = args.ReadGroupString();
+  const TemplateRunState& run = TemplateRun();
+  std::string name;
+  if (context == kCtxDupeFirst && run.dupe_first) name = run.dupe_first->name;
+  else if (context == kCtxDupeOther && run.dupe_current) name = run.dupe_current->name;
+  else if (context == kCtxListEntry || context == kCtxBbsEntry) name = EntryTexts().name_column;
+  if (option == "NOFILL" || Html()) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+  } else {
+    name = PadStr(name, Cfg().file_name_width, 0);
+  }
+  Put(buf, pos, name);
+}
+
+// The file whose date and size FILEDATE, FILESIZE and FLAGS show, or false.
+bool FileOfContext(uint8_t context, int32_t& size, uint32_t& stamp) {
+  const TemplateRunState& run = TemplateRun();
+  const DupeItemView* dupe = context == kCtxDupeFirst   ? run.dupe_first
+                             : context == kCtxDupeOther ? run.dupe_current
+                                                        : nullptr;
+  if (dupe != nullptr) {
+    size = dupe->size;
+    stamp = dupe->stamp;
+    return true;
+  }
+  if ((context == kCtxListEntry || context == kCtxBbsEntry) && run.current_file_entry) {
+    size = run.current_file_entry->size;
+    stamp = run.current_file_entry->stamp;
+    return true;
+  }
+  return false;
+}
+
+bool DateAndSizeShown(uint8_t context) {
+  if (context != kCtxBbsEntry) return true;
+  const AreaRec* area = Area();
+  return (area != nullptr && (area->type & kAreaTypeDateList)) || Html() ||
+         TemplateRun().ftp_index_writing;
+}
+
+void VarFileDate(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  if (!DateAndSizeShown(context) || !FileOfContext(context, size, stamp)) return;
+  bool mark = true;
+  if (context == kCtxListEntry) mark = List() == nullptr || List()->days == 0;
+  Put(buf, pos, FormatPackedDate(stamp, args.args, mark, Html()));
+}
+
+void VarFileSize(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  if (!DateAndSizeShown(context) || !FileOfContext(context, size, stamp)) return;
+  Put(buf, pos, FormatLongPicture(size, args.args));
+}
+
+void VarFreeDwnld(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  const std::string& text = EntryTexts().free_download;
+  EntryWriter().free_download_length = text.size();
+  Put(buf, pos, text);
+}
+
+void VarDlCounter(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  Put(buf, pos, EntryTexts().dl_counter);
+}
+
+void VarAreaName(Buf& buf, std::size_t pos, uint8_t, uint8_t) { Put(buf, pos, GetAreaFullTag()); }
+void VarAreaTag(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  if (Area()) Put(buf, pos, Area()->tag);
+}
+void VarAreaDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  if (Area()) Put(buf, pos, Area()->description);
+}
+void VarAreaAcs(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  if (Area())
+    Put(buf, pos, TranslateUserLevel(Area()->access, Area()->second_access, Area(), Division()));
+}
+
+void VarCurNumber(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  const TemplateRunState& run = TemplateRun();
+  Put(buf, pos, std::to_string(run.list_part_primary == -1 ? run.list_part_secondary
+                                                           : run.list_part_primary));
+}
+
+void VarGroupTag(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  const std::string option = args.ReadGroupString();
+  if (Division() == nullptr) return;
+  std::string tag = Division()->tag;
+  if (option == "LAST") {
+    const std::size_t dot = tag.rfind('.');
+    if (dot != std::string::npos) tag.erase(0, dot + 1);
+  }
+  Put(buf, pos, tag);
+}
+void VarGroupDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  if (Division()) Put(buf, pos, Division()->title);
+}
+void VarGroupAcs(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  if (Division())
+    Put(buf, pos, TranslateUserLevel(Division()->access, Division()->second_access, Area(),
+                                     Division()));
+}
+
+// --- Totals ---------------------------------------------------------------------------------
+
+ListStatsView BbsTotalsView() {
+  const AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
+  ListStatsView view;
+  view.files = static_cast<int32_t>(totals.file_count);
+  view.bytes = static_cast<double>(totals.bytes);
+  view.newest_name = totals.newest_name;
+  view.newest_size = totals.newest_size;
+  view.newest_date = totals.newest_stamp;
+  return view;
+}
+
+// The totals that FILES, BYTES and the NEWF variables show in a context; false when there is
+// no record to show (no list, no statistics record).
+bool TotalsOfContext(uint8_t context, ListStatsView& view) {
+  const TemplateRunState& run = TemplateRun();
+  if (context == kCtxAreaHeader || (context == kCtxGroupTitle && run.per_area_footer)) {
+    view = BbsTotalsView();
+    return true;
+  }
+  const ListRec* list = List();
+  if (list == nullptr) return false;
+  switch (context) {
+    case kCtxReport:
+      view.files = list->stats.files;
+      view.bytes = list->stats.bytes;
+      view.newest_name = list->stats.newest_name;
+      view.newest_size = list->stats.newest_size;
+      view.newest_date = list->stats.newest_date;
+      return true;
+    case kCtxGroupTitle:
+    case kCtxGroupEntry:
+      return run.area_stats != nullptr && run.area_stats(*list, view);
+    case kCtxGroupBody:
+      return run.division_stats != nullptr && run.division_stats(*list, view);
+    default:
+      return false;
+  }
+}
+
+void VarFiles(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ListStatsView view;
+  if (TotalsOfContext(context, view)) Put(buf, pos, std::to_string(view.files));
+}
+
+void VarBytes(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  ListStatsView view;
+  if (TotalsOfContext(context, view)) Put(buf, pos, FormatRealPicture(view.bytes, args.args));
+}
+
+void VarAreas(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  const ListRec* list = List();
+  if (list == nullptr) return;
+  if (context == kCtxGroupBody) {
+    ListStatsView view;
+    if (TemplateRun().division_stats && TemplateRun().division_stats(*list, view))
+      Put(buf, pos, std::to_string(view.areas));
+    return;
+  }
+  Put(buf, pos, std::to_string(list->stats.areas_with_hits));
+}
+
+void VarGroups(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  if (List()) Put(buf, pos, std::to_string(List()->stats.count));
+}
+
+void VarNewFName(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ListStatsView view;
+  if (TotalsOfContext(context, view)) Put(buf, pos, view.newest_name);
+}
+void VarNewFSize(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  ListStatsView view;
+  if (TotalsOfContext(context, view))
+    Put(buf, pos, FormatRealPicture(static_cast<double>(view.newest_size), args.args));
+}
+void VarNewFDate(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  ListStatsView view;
+  if (TotalsOfContext(context, view))
+    Put(buf, pos, FormatPackedDate(view.newest_date, args.args, false, Html()));
+}
+
+// --- Texts of the run -----------------------------------------------------------------------
+
+void VarOffline(Buf& buf, std::size_t pos, uint8_t, uint8_t) { Put(buf, pos, Cfg().offline_text); }
+void VarCrLf(Buf& buf, std::size_t pos, uint8_t, uint8_t) { BufInsertString(buf, pos, "\r\n"); }
+
+void VarTime(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  Put(buf, pos, FormatTimePicture(args.args, FileBaseRun().run_start_stamp));
+}
+void VarDay(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  Put(buf, pos, Cfg().day_names[Run().today_weekday % 7]);
+}
+void VarDate(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  Put(buf, pos, FormatPackedDate(FileBaseRun().run_start_stamp, args.args, false, Html()));
+}
+
+void VarFlags(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+  ArgReader args = TakeArgList(buf, pos);
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  const bool entry = context == kCtxListEntry || context == kCtxBbsEntry ||
+                     context == kCtxDupeFirst || context == kCtxDupeOther;
+  if (entry) {
+    if (FileOfContext(context, size, stamp)) Put(buf, pos, NewFileMark(stamp));
+    return;
+  }
+  Put(buf, pos, FormatNewMarksLegend(args.args));
+}
+
+void VarNewFDays(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  if (List()) Put(buf, pos, std::to_string(List()->days));
+}
+void VarProgName(Buf& buf, std::size_t pos, uint8_t, uint8_t) { Put(buf, pos, kProgramNameText); }
+
+void VarShortDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+  Put(buf, pos, HtmlEscapeText(EntryTexts().short_desc));
+}
+
+void VarFileDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t mode) {
+  ArgReader args = TakeArgList(buf, pos);
+  EntryWriterState& writer = EntryWriter();
+  if (mode != kExpandText) {
+    if (writer.has_description) Put(buf, pos, "True");
+    return;
+  }
+  args.ReadHex4();
+  args.ReadHex4();
+  args.ReadGroupString();
+  args.ReadGroupString();
+  writer.prefix = args.ReadGroupString();
+  writer.desc_pos = pos;
+  writer.line_start = 0;
+  if (!Html()) {
+    const std::size_t cr = buf.find_last_of("\r\n", pos == 0 ? std::string::npos : pos - 1);
+    writer.line_start = pos == 0 || cr == std::string::npos ? 0 : cr + 1;
+  }
+}
+
+}  // namespace
+
+std::string NewFileMark(uint32_t stamp) {
+  for (const FlagCharRec& rec : Cfg().flag_char_list)
+    if (IsWithinDays(stamp, rec.day_limit, true)) return rec.marker;
+  return " ";
+}
+
+void InstallTemplateVariables() {
+  static const TemplateVarHandler kHandlers[kTemplateVarCount] = {
+      VarIf,        VarVar,       VarArgLen,   VarAdjust,    VarSplit,     VarMap,
+      VarHtml,      VarUnixStyle, VarCopy,     VarListTyp,   VarFileBbs,   VarFilePath,
+      VarFileName,  VarFileDate,  VarFileSize, VarFreeDwnld, VarDlCounter, VarAreaName,
+      VarAreaTag,   VarAreaDesc,  VarAreaAcs,  VarCurNumber, VarGroupTag,  VarGroupDesc,
+      VarGroupAcs,  VarFiles,     VarBytes,    VarAreas,     VarGroups,    VarNewFName,
+      VarNewFSize,  VarNewFDate,  VarOffline,  VarCrLf,      VarTime,      VarDay,
+      VarDate,      VarFlags,     VarNewFDays, VarProgName,  ExpandFontStr,   VarShortDesc,
+      VarFileDesc};
+  for (int code = 0; code < kTemplateVarCount; ++code) TemplateVarHandlers[code] = kHandlers[code];
+}

@@ -1,0 +1,116 @@
+#include "filebase/area_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "filebase/area_test_util.h"
+
+namespace {
+
+std::string DateOfDaysAgo(int days_ago) {
+  std::time_t t = std::time(nullptr) - static_cast<std::time_t>(days_ago) * 86400;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+  return text;
+}
+
+bool Logged(const std::string& line) {
+  return std::find(TestLog().begin(), TestLog().end(), line) != TestLog().end();
+}
+
+TEST(AreaDirectory, NamesDosCannotHoldAreReportedAndLeftOut) {
+  TestArea area;
+  for (const char* name : {"TOOLONGNAME.ZIP", "A.ZIPX", "a b.zip", "x+y.zip", "semi;.zip",
+                           "two.dots.zip", "ok.zip", "OK.ZIP", "$it's(1).zip", "tick`.zip"})
+    area.File(name, 3);
+  ScanAreaDirectory(area.DownloadDir());
+  std::string names;
+  for (const auto& node : AreaList().dir_entries) names += node->name + " ";
+  EXPECT_EQ(names, "$IT'S(1).ZIP OK.ZIP TICK`.ZIP ");
+  EXPECT_EQ(AreaList().dir_count, 3u);
+  for (const char* bad : {"TOOLONGNAME.ZIP", "A.ZIPX", "A B.ZIP", "X+Y.ZIP", "SEMI;.ZIP",
+                          "TWO.DOTS.ZIP", "OK.ZIP"})
+    EXPECT_TRUE(Logged(std::string("* Illegal filenameformat (") + bad + ")")) << bad;
+}
+
+TEST(AreaDirectory, OfflineEntriesAndFutureDates) {
+  TestArea area;
+  area.File("NOW.ZIP", 3);
+  area.File("LATER.ZIP", 4, -2);
+  area.List("NOW.ZIP here\r\nGONE.ZIP not on disk\r\nLATER.ZIP from the future\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "NOW.ZIP:3 GONE.ZIP:0 LATER.ZIP:4");
+  EXPECT_EQ(TestLog(), std::vector<std::string>{"* Bad filedate (LATER.ZIP - " + DateOfDaysAgo(-2) +
+                                                ") in Area TEST"});
+  EXPECT_TRUE(IsInFuture(AreaList().entries[2]->stamp));
+}
+
+TEST(AreaDirectory, ResetBadFileDateWithoutArchiverTakesTheSystemDate) {
+  TestArea area;
+  area.File("LATER.ZIP", 4, -2);
+  Cfg().reset_bad_file_date = true;
+  area.List("LATER.ZIP from the future\r\n");
+  area.Read();
+  EXPECT_EQ(TestLog(), (std::vector<std::string>{
+                           "* Bad filedate (LATER.ZIP - " + DateOfDaysAgo(-2) + ") in Area TEST",
+                           "* Set to system date " + DateOfDaysAgo(0)}));
+  EXPECT_EQ(AreaList().entries[0]->stamp >> 16, GetPackedNow() >> 16);
+}
+
+std::string g_command;
+std::filesystem::path g_archive;
+
+TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
+  TestArea area;
+  area.File("LATER.ZIP", 4, -2);
+  g_archive = area.dl() / "LATER.ZIP";
+  Cfg().reset_bad_file_date = true;
+  AreaListCalls().archiver_resdate_command = [](const std::string&, uint32_t&) {
+    return std::string("arc -d %a now");
+  };
+  AreaListCalls().run_external_program = [](const std::string& command, const std::string& title) {
+    g_command = command + " | " + title;
+    std::filesystem::last_write_time(
+        g_archive, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3));
+    return 0;
+  };
+  area.List("LATER.ZIP from the future\r\n");
+  area.Read();
+  EXPECT_EQ(g_command, "^arc -d '" + area.DownloadDir() + "LATER.ZIP' now | Reset archive date");
+  EXPECT_TRUE(Logged("* Set to archive date: " + DateOfDaysAgo(3)));
+}
+
+TEST(AreaDirectory, ImportAreaMask) {
+  TestArea area;
+  DivisionRec* division = AreaFile().current_division;
+  division->tag = "DIV";
+  area.area().tag = "AREA";
+  struct Case {
+    const char* mask;
+    bool import;
+  } cases[] = {{"", true}, {"*", true}, {"DIV.*", true}, {"DIV.AREA", true},
+               {"OTHER.*", false}, {"DIV.B*", false}};
+  for (const Case& c : cases) {
+    Cfg().import_area_mask = c.mask;
+    EXPECT_EQ(IsImportArea(), c.import) << c.mask;
+  }
+}
+
+TEST(AreaDirectory, LongNamesAndBadCharacters) {
+  struct Case {
+    const char* name;
+    bool long_name, bad;
+  } cases[] = {{"ABCDEFGH.ZIP", false, false}, {"ABCDEFGHI.ZIP", true, false},
+               {"A.ZIPX", true, false},        {"A B.ZIP", false, true},
+               {"A\x01.ZIP", false, true},     {".PROFILE", true, true},
+               {"A&B.ZIP", false, false},      {"A=B.ZIP", false, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsLongFileName(c.name), c.long_name) << c.name;
+    EXPECT_EQ(HasBadNameChar(c.name), c.bad) << c.name;
+  }
+}
+
+}  // namespace

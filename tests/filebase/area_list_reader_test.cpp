@@ -1,0 +1,352 @@
+#include "filebase/area_list_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "filebase/area_test_util.h"
+#include "template/template_file.h"
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::size_t>>;
+
+struct ListCase {
+  const char* title;
+  Files files;
+  std::string list;
+  std::string file_order;  // TestArea::Names of the entries in file order
+  std::string name_order;  // and in name order
+  std::vector<std::string> logs;  // lines the log must hold
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.title; }
+
+class ReaderTable : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ReaderTable, EntriesInFileAndNameOrder) {
+  TestArea area;
+  for (const auto& [name, size] : GetParam().files) area.File(name, size);
+  area.List(GetParam().list);
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), GetParam().file_order);
+  EXPECT_EQ(TestArea::Names(AreaList().name_order), GetParam().name_order);
+  for (const std::string& line : GetParam().logs)
+    EXPECT_NE(std::find(TestLog().begin(), TestLog().end(), line), TestLog().end()) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ReaderTable,
+    ::testing::Values(
+        ListCase{"header skip up to the last header line end",
+                 {{"A.ZIP", 5}, {"B.ZIP", 3}},
+                 "HEADER.ZIP one\x16\x05\r\nB.ZIP two\x16\x05\r\nA.ZIP desc\r\n",
+                 "A.ZIP:5", "A.ZIP:5", {}},
+        ListCase{"a line ending in 6% is no header end",
+                 {{"A.ZIP", 5}, {"B.ZIP", 3}},
+                 "B.ZIP tax 6%\r\nA.ZIP desc\r\n",
+                 "B.ZIP:3 A.ZIP:5", "A.ZIP:5 B.ZIP:3", {}},
+        ListCase{"comment runs, continuation lines and '+'",
+                 {{"A.ZIP", 1}, {"C.ZIP", 2}},
+                 " top\r\nC.ZIP c\r\n   more\r\n+ plus\r\n-- about c\r\n\r\nA.ZIP a\r\n",
+                 "(C.ZIP) C.ZIP:2 (C.ZIP) A.ZIP:1", "A.ZIP:1 (C.ZIP) C.ZIP:2 (C.ZIP)", {}},
+        ListCase{"one empty line stays with the entry, two make a comment run",
+                 {},
+                 "A.ZIP a\r\n\r\nB.ZIP b\r\n\r\n\r\nC.ZIP c\r\n",
+                 "A.ZIP:0 B.ZIP:0 (B.ZIP) C.ZIP:0", "A.ZIP:0 B.ZIP:0 (B.ZIP) C.ZIP:0", {}},
+        ListCase{"empty, continuation, empty, file: the entry ends at the first empty line",
+                 {},
+                 "A.ZIP a\r\n\r\n cont\r\n\r\nB.ZIP b\r\n",
+                 "A.ZIP:0 (A.ZIP) B.ZIP:0", "A.ZIP:0 (A.ZIP) B.ZIP:0", {}},
+        ListCase{"a bad name removes the entry with its lines, other lines vanish",
+                 {{"A.ZIP", 4}},
+                 "TOOLONGNAME.ZIP x\r\n  cont\r\n<<< banner >>>\r\nA.ZIP a\r\n",
+                 "A.ZIP:4", "A.ZIP:4",
+                 {"* Bad filename (TOOLONGNAME.ZIP), entry removed"}},
+        ListCase{"duplicates: a file named twice, an offline file named twice",
+                 {{"A.ZIP", 4}},
+                 "A.ZIP one\r\nA.ZIP two\r\nX.ZIP off\r\nX.ZIP off again\r\n",
+                 "A.ZIP:4 X.ZIP:0 X.ZIP:0", "A.ZIP:4 X.ZIP:0 X.ZIP:0",
+                 {"* Duplicate entry (A.ZIP) in area TEST ignored"}},
+        ListCase{"a wildcard line gives one entry per file no other entry names",
+                 {{"A.ZIP", 1}, {"B.ZIP", 2}, {"C.ZIP", 3}, {"D.TXT", 4}},
+                 "B.ZIP b\r\n*.ZIP Great tool\r\n",
+                 "B.ZIP:2 A.ZIP:1 C.ZIP:3", "A.ZIP:1 B.ZIP:2 C.ZIP:3", {}},
+        ListCase{"a wildcard line whose files are all named gives nothing",
+                 {{"A.ZIP", 1}},
+                 "A.ZIP a\r\n*.ZIP w\r\n",
+                 "A.ZIP:1", "A.ZIP:1", {}},
+        ListCase{"leading comment runs attach to the files after them",
+                 {},
+                 "-- one\r\n<x>\r\n-- two\r\nF.ZIP f\r\nG.ZIP g\r\n",
+                 "(G.ZIP) (F.ZIP) F.ZIP:0 G.ZIP:0", "(F.ZIP) F.ZIP:0 (G.ZIP) G.ZIP:0", {}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(AreaListReader, LineEndsCrLfLfAndCrReadAlike) {
+  for (const std::string eol : {"\r\n", "\n", "\r"}) {
+    TestArea area;
+    area.File("A.ZIP", 2);
+    area.List(" top" + eol + "B.ZIP b" + eol + "  cont" + eol + eol + "A.ZIP a" + eol + eol + eol +
+              "C.ZIP" + eol);
+    area.Read();
+    EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "(B.ZIP) B.ZIP:0 A.ZIP:2 (A.ZIP) C.ZIP:0")
+        << static_cast<int>(eol.size());
+    EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "B.ZIP b" + eol + "  cont" + eol + eol);
+  }
+}
+
+TEST(AreaListReader, TextsGoToTheStoreWithTheirPlaces) {
+  TestArea area;
+  area.File("A.ZIP", 2);
+  area.File("B.ZIP", 2);
+  area.File("C.ZIP", 2);
+  area.List("A.ZIP first\r\n  second\r\n*.ZIP shared\r\n");
+  area.Read();
+  const auto& e = AreaList().entries;
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(TestArea::TextOf(*e[0]), "A.ZIP first\r\n  second\r\n");
+  EXPECT_EQ(TestArea::TextOf(*e[1]), "*.ZIP shared\r\n");
+  EXPECT_EQ(e[1]->store_offset, e[2]->store_offset);
+  EXPECT_TRUE(e[1]->owns_line);
+  EXPECT_FALSE(e[2]->owns_line);
+  EXPECT_EQ(e[1]->list_name, "*.ZIP");
+  EXPECT_EQ(e[2]->file_name, "C.ZIP");
+  EXPECT_EQ(AreaList().min_indent, 2u);
+  EXPECT_EQ(ReadFileBytes("!TBN!.!!!"), "A.ZIP first\r\n  second\r\n*.ZIP shared\r\n");
+}
+
+TEST(AreaListReader, WildcardNewGivesTheNewestFirst) {
+  TestArea area;
+  area.File("A.ZIP", 1, 20);
+  area.File("B.ZIP", 2, 5);
+  area.File("C.ZIP", 3, 10);
+  Cfg().bbs_wildcard_files = 1;
+  area.List("*.ZIP tools\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "B.ZIP:2 C.ZIP:3 A.ZIP:1");
+  EXPECT_TRUE(AreaList().entries[0]->owns_line);
+}
+
+TEST(AreaListReader, DescriptionOver8191BytesIsCut) {
+  TestArea area;
+  area.List("A.ZIP " + std::string(9000, 'd') + "\r\n");
+  area.Read();
+  ASSERT_EQ(AreaList().entries.size(), 1u);
+  EXPECT_EQ(AreaList().entries[0]->length, 8191);
+  EXPECT_EQ(TestLog(), std::vector<std::string>{"* Description to long (9008), truncating!"});
+}
+
+SelectionItemRec AutoAdd(uint8_t type, const std::string& value, const std::string& mask,
+                         bool negated = false) {
+  SelectionItemRec item;
+  item.type = type;
+  item.value = value;
+  item.parameter = mask;
+  if (negated) item.flags = kSelectionNot;
+  return item;
+}
+
+TEST(AreaListReader, OrphansOnlyWhereAutoAddSelectsThem) {
+  TestArea area;
+  for (const char* name : {"A.ZIP", "B.ZIP", "X.ZIP", "FILES.ZIP", "OLD.B$$", "DESCRIPT.ION"})
+    area.File(name, 5);
+  area.File("EMPTY.ZIP", 0);
+  area.List("B.ZIP named\r\n");
+  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*"),
+                               AutoAdd(kSelectFile, "X.ZIP", "X.ZIP", true)};
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "B.ZIP:5 A.ZIP:5");
+  EXPECT_TRUE(AreaList().entries[1]->orphan_added);
+  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "A.ZIP\r\n");
+  EXPECT_EQ(TestLog(), std::vector<std::string>{"& Add orphan file A.ZIP (5 Bytes) to Area TEST"});
+  EXPECT_EQ(AreaListRunTotals().orphans_added, 1u);
+}
+
+TEST(AreaListReader, NoOrphansWithoutAutoAdd) {
+  TestArea area;
+  area.File("A.ZIP", 5);
+  area.Read();
+  EXPECT_TRUE(AreaList().entries.empty());
+  EXPECT_EQ(FileBaseRun().bbs_open_result, 2);
+  EXPECT_TRUE(FileBaseRun().rewrite_allowed);
+}
+
+TEST(AreaListReader, AnUnreadableListIsLeftAlone) {
+  TestArea area;
+  area.File("A.ZIP", 5);
+  std::filesystem::create_directory(area.dl() / "FILES.BBS");  // exists, cannot be read
+  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  area.Read();
+  EXPECT_TRUE(AreaList().entries.empty());
+  EXPECT_EQ(FileBaseRun().bbs_open_result, 5);
+  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
+  EXPECT_FALSE(FileBaseRun().area_has_entries);
+}
+
+TEST(AreaListReader, MissingListStillGetsOrphans) {
+  TestArea area;
+  area.File("A.ZIP", 5);
+  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
+  EXPECT_TRUE(FileBaseRun().rewrite_allowed);
+}
+
+TEST(AreaListReader, PathsAreRelativeToTheDownloadDirectoryAndClaimTheirOwnFile) {
+  TestArea area;
+  area.File("C.ZIP", 4);
+  area.File("SUB/C.ZIP", 9);
+  area.List("SUB\\C.ZIP far\r\nC.ZIP near\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "C.ZIP:9 C.ZIP:4");
+  const FileEntryRec& far = *AreaList().entries[0];
+  EXPECT_EQ(far.directory, area.DownloadDir() + "SUB\\");
+  EXPECT_EQ(TestArea::TextOf(far), area.DownloadDir() + "SUB\\C.ZIP far\r\n");
+  EXPECT_TRUE(TestLog().empty());
+}
+
+TEST(AreaListReader, RemoveFilePathTakesAMissingPathOff) {
+  TestArea area;
+  area.File("D.ZIP", 6);
+  Cfg().remove_file_path = true;
+  area.List("OLD\\D.ZIP moved\r\n");
+  area.Read();
+  ASSERT_EQ(AreaList().entries.size(), 1u);
+  EXPECT_EQ(AreaList().entries[0]->list_name, "D.ZIP");
+  EXPECT_EQ(AreaList().entries[0]->size, 6);
+  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "D.ZIP moved\r\n");
+  EXPECT_EQ(TestLog(), std::vector<std::string>{"& Path (OLD\\) removed from D.ZIP"});
+}
+
+TEST(AreaListReader, SortBetweenCommentsSortsEachStretch) {
+  TestArea area;
+  area.List("C.ZIP c\r\nA.ZIP a\r\n-- sep\r\nD.ZIP d\r\nB.ZIP b\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(AreaList().name_order), "A.ZIP:0 (A.ZIP) B.ZIP:0 C.ZIP:0 D.ZIP:0");
+  SelectionItemRec all;
+  all.type = kSelectArea;
+  all.value = "*";
+  Cfg().sort_between_comment_list = {all};
+  area.Read();
+  EXPECT_EQ(TestArea::Names(AreaList().name_order), "A.ZIP:0 C.ZIP:0 () B.ZIP:0 D.ZIP:0");
+}
+
+TEST(AreaListReader, DateListLinesGiveSizeAndDate) {
+  TestArea area;
+  area.area().type = kAreaTypeDateList;
+  area.File("B.ZIP", 7);
+  area.File("C.ZIP", 8);
+  auto item = std::make_shared<SelectionItemRec>();
+  SelectionItemRec header;
+  header.type = kSelectArea;
+  header.value = "*";
+  header.templ = CompileTemplate("@FORMAT(@FILENAME @FILESIZE(#) @FILEDATE(MM-DD-YY) @FILEDESC(31,79,0,,))",
+                                 true, "T.TPL");
+  Cfg().bbs_header_list = {header};
+  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  area.List("A.ZIP 1234 05-30-99 tool\r\nB.ZIP tool b\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:1234 B.ZIP:7");
+  EXPECT_EQ(AreaList().entries[0]->stamp, 0x26BEu << 16);
+}
+
+TEST(AreaListReader, LongListsAcrossBlocksKeepEveryEntry) {
+  TestArea area;
+  std::string list;
+  for (int i = 0; i < 3000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    list += std::string(name) + " description of " + name + "\r\n   second line\r\n";
+  }
+  area.List(list);
+  area.Read();
+  ASSERT_EQ(AreaList().entries.size(), 3000u);
+  EXPECT_EQ(AreaList().entries[2999]->file_name, "F02999.ZIP");
+  std::string stored;
+  for (const auto& e : AreaList().entries) stored += TestArea::TextOf(*e);
+  EXPECT_EQ(stored, list);
+}
+
+TEST(AreaListReader, WriteRawEntryEndsTheTextAndTurnsCommentDashes) {
+  TestArea area;
+  DosFile out;
+  ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
+  FileEntryRec entry;
+  std::string text = "- one\r\n-- two\r\n-three\r\n  four\r\n- five";
+  const uint16_t written = WriteRawEntry(out, entry, text, true);
+  EXPECT_EQ(written, text.size());
+  std::string plain = "-x";
+  WriteRawEntry(out, entry, plain, false);
+  CloseFileChecked(out);
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "  one\r\n-- two\r\n three\r\n  four\r\n- five\r\n-x\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_imports;
+
+TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory) {
+  TestArea area;
+  g_imports.clear();
+  area.File("A.ZIP", 5);
+  area.File("SUB/B.ZIP", 5);
+  Cfg().import_mode = true;
+  Cfg().dl_counter_template = "[00]";
+  AreaListCalls().import_description = [](const std::string& dir, const std::string& name,
+                                          const std::string& prefix, uint16_t& length, bool) {
+    g_imports.push_back(dir + "|" + name + "|" + prefix);
+    const std::string text = name + " " + prefix + "imported\r\n";
+    StoreAppend(text);
+    length = static_cast<uint16_t>(text.size());
+    return true;
+  };
+  area.List("A.ZIP [05] old text\r\nSUB\\B.ZIP [1] odd counter\r\n");
+  area.Read();
+  EXPECT_EQ(g_imports, (std::vector<std::string>{area.DownloadDir() + "|A.ZIP|[05] ",
+                                                 area.DownloadDir() + "SUB\\|B.ZIP|"}));
+  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP [05] imported\r\n");
+}
+
+TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
+  TestArea area;
+  area.File("A.ZIP", 5);
+  area.File("B.ZIP", 5);
+  area.File("C.ZIP", 5);
+  area.File("FILES.BBS", 5);
+  Cfg().read_desc_from_ea = true;
+  AreaListCalls().read_comments_ea = [](const std::string& path, std::string& text) {
+    text.clear();
+    if (path.ends_with("A.ZIP")) text = "From the attribute\r\n";
+    if (path.ends_with("C.ZIP")) return 1;  // no attributes at all
+    return 0;
+  };
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:5");
+  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP        From the attribute\r\n");
+  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "B.ZIP        ");
+  EXPECT_EQ(TestLog(), (std::vector<std::string>{"& Reading descriptions from EAs",
+                                                 "# No EAs fond (C.ZIP)"}));
+  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AreaListReader, WildcardNewKeepsAFutureFirstMatch) {
+  TestArea area;
+  area.File("A.ZIP", 1, -3);  // dated in the future: no file counts as newer
+  area.File("B.ZIP", 2, 20);
+  area.File("C.ZIP", 3, 10);
+  area.File("D.ZIP", 4, 10);  // as new as C.ZIP: the earlier one comes first
+  std::filesystem::last_write_time(area.dl() / "D.ZIP",
+                                   std::filesystem::last_write_time(area.dl() / "C.ZIP"));
+  Cfg().bbs_wildcard_files = 1;
+  area.List("*.ZIP tools\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:1 C.ZIP:3 D.ZIP:4 B.ZIP:2");
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// A temporary area for the reader and writer tests: a download directory, its records and
+// the log lines the run writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/area_records.h"
+#include "filebase/area_list_reader.h"
+#include "filebase/area_list_services.h"
+#include "filebase/area_list_state.h"
+#include "filebase/desc_store.h"
+#include "filebase/file_base_state.h"
+#include "foundation/dates.h"
+#include "foundation/program_hooks.h"
+#include "foundation/settings.h"
+#include "test_util.h"
+
+inline std::vector<std::string>& TestLog() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+class TestArea {
+ public:
+  TestArea() {
+    TestLog().clear();
+    Hooks().write_log_line = [](char c, std::string_view t) {
+      TestLog().push_back(std::string(1, c) + " " + std::string(t));
+    };
+    Cfg() = Settings{};
+    Cfg().start_unix_time = CurrentUnixTime();
+    AreaListCalls() = DefaultAreaListServices();
+    AreaListCalls().update_progress = [](uint32_t, uint32_t) {};
+    FreeAreaRecords();
+    FileBaseRun() = FileBaseRunState{};
+    AreaListRunTotals() = AreaListTotals{};
+    dl_ = dir_.path() / "DL";
+    std::filesystem::create_directories(dl_);
+    division_ = NewDivisionRec();
+    area_ = NewAreaRec();
+    area_->tag = "TEST";
+    area_->download_dir = dl_.string() + "\\";
+    division_->areas = area_;
+    AreaFile().default_division = division_;
+    AreaFile().current_division = division_;
+    AreaFile().current_area = area_;
+    FileBaseRun().files_bbs_path = area_->download_dir + "FILES.BBS";
+  }
+
+  AreaRec& area() { return *area_; }
+  const std::filesystem::path& dl() const { return dl_; }
+  std::string DownloadDir() const { return area_->download_dir; }
+
+  // A file of `size` bytes in the download directory, dated `days_ago` days before now.
+  void File(const std::string& name, std::size_t size, int days_ago = 10) {
+    WriteFileBytes(dl_ / name, std::string(size, 'x'));
+    auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * days_ago);
+    std::filesystem::last_write_time(dl_ / name, when);
+  }
+  void List(const std::string& bytes) { WriteFileBytes(dl_ / "FILES.BBS", bytes); }
+
+  // Reads the area; opens the description store file as the main run does.
+  void Read() {
+    DeleteAndCreateFile(FileBaseRun().desc_store, "!TBN!.!!!", kModeReadWrite);
+    ReadAreaList();
+  }
+
+  static std::string TextOf(const FileEntryRec& e) { return StoreRead(e.store_offset, e.length); }
+
+  // "name size" per file entry, "(attach)" per comment run, in the given order.
+  static std::string Names(const std::vector<FileEntryRec*>& entries) {
+    std::string out;
+    for (const FileEntryRec* e : entries) {
+      if (!out.empty()) out += ' ';
+      out += e->is_comment ? "(" + e->file_name + ")" : e->file_name + ":" + std::to_string(e->size);
+    }
+    return out;
+  }
+  static std::vector<FileEntryRec*> FileOrder() {
+    std::vector<FileEntryRec*> out;
+    for (auto& e : AreaList().entries) out.push_back(e.get());
+    return out;
+  }
+
+ private:
+  TempDir dir_;
+  std::filesystem::path dl_;
+  DivisionRec* division_ = nullptr;
+  AreaRec* area_ = nullptr;
+};

@@ -1,0 +1,128 @@
+#include "kordex/index_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "filebase/area_directory.h"
+#include "foundation/dates.h"
+#include "kordex/download_dir_list.h"
+#include "kordex/kordex_run.h"
+#include "kordex/kordex_services.h"
+#include "kordex/list_block_reader.h"
+#include "foundation/run_state.h"
+#include "test_util.h"
+
+namespace {
+
+uint32_t Day(int y, int m, int d) {
+  DateTimeRec dt;
+  dt.year = static_cast<uint16_t>(y);
+  dt.month = static_cast<uint16_t>(m);
+  dt.day = static_cast<uint16_t>(d);
+  return static_cast<uint32_t>(DateTimeToUnixTime(dt));
+}
+
+TEST(IndexBuilderTest, DatelistDates) {
+  struct Case {
+    const char* line;
+    int result;
+    uint32_t time;
+  } cases[] = {
+      {"FILE.ZIP 1234 05-30-99 desc", 1, Day(1999, 5, 30)},
+      {"FILE.ZIP 1234 12-31-05", 1, Day(2005, 12, 31)},
+      {"FILE.ZIP 1234 01/02/80", 1, Day(1980, 1, 2)},  // the separators are not looked at
+      {"FILE.ZIP 1234 05-30-9", 3, 0},                  // shorter than 8: nothing read past it
+      {"FILE.ZIP 1234", 3, 0},
+      {"FILE.ZIP 1234 13-01-99", 3, 0},                 // month outside 1-12
+      {"FILE.ZIP 1234 00-01-99", 3, 0},
+      {"FILE.ZIP 1234 12-32-99", 3, 0},                 // day outside 1-31
+      {"FILE.ZIP 1234 1A-01-99", 3, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t time = 0;
+    EXPECT_EQ(ParseDatelistDate(c.line, time), c.result) << c.line;
+    if (c.result == 1) {
+      EXPECT_EQ(time, c.time) << c.line;
+    }
+  }
+}
+
+TEST(IndexBuilderTest, LongDirectoryNames) {
+  EXPECT_FALSE(IsLongFileName("ABCDEFGH.ZIP"));
+  EXPECT_FALSE(IsLongFileName("README"));
+  EXPECT_TRUE(IsLongFileName("ABCDEFGHI.ZIP"));
+  EXPECT_TRUE(IsLongFileName("ARCHIVE.TGZ2"));
+  EXPECT_TRUE(IsLongFileName("VERYLONGNAME1.ZIP"));
+}
+
+TEST(IndexBuilderTest, KordexDatePicture) {
+  DateTimeRec dt{1999, 5, 30, 12, 0, 0};
+  uint32_t stamp = PackDateTime(dt);
+  EXPECT_EQ(FormatKordexPackedDate(stamp, "\x01\x01.\x02\x02\x02 \x03\x03"), "30.May 99");
+  EXPECT_EQ(FormatKordexPackedDate(stamp, "\x02\x02/\x01\x01/\x03\x03\x03\x03"), "05/30/1999");
+  EXPECT_EQ(FormatKordexPackedDate(stamp, "\x01\x04\x04__x"), "30   X");  // the picture is upper-cased
+  EXPECT_EQ(FormatKordexPackedDate(stamp, ""), std::to_string(Day(1999, 5, 30)));
+  uint32_t bad_month = (19u << 25) | (13u << 21) | (1u << 16);
+  EXPECT_EQ(FormatKordexPackedDate(bad_month, "\x02\x02\x02"), "???");
+}
+
+TEST(IndexBuilderTest, ErrorTexts) {
+  ::Run().error_context_text = "X:\\CFG\\TBNANNO.IDX";
+  struct Case {
+    int code;
+    const char* text;
+  } cases[] = {
+      {54, "Can't create file X:\\CFG\\TBNANNO.IDX"},
+      {53, "Can't rename file X:\\CFG\\TBNANNO.IDX"},
+      {252, "Can't find configfile (X:\\CFG\\TBNANNO.IDX)"},
+      {238, "Another copy of Tabulon/Kordex is running"},
+      {15, "Ivalid drive number"},
+      {235, "Unknown error"},
+      {999, "Unknown error"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    GetKordexErrorText(c.code, text);
+    EXPECT_EQ(text, c.text) << c.code;
+  }
+  ::Run().error_context_text = " for -C switch\r\n\x03-C";
+  std::string text = "kept";
+  GetKordexErrorText(0, text);
+  EXPECT_EQ(text, "kept");
+  GetKordexErrorText(254, text);
+  EXPECT_EQ(text, "Missing parameter for -C switch\r\n\x03-C");
+}
+
+std::vector<std::string> ReadAllLines(const std::string& bytes) {
+  WriteFileBytes(std::filesystem::current_path() / "LIST.BBS", bytes);
+  ListBlockReader reader;
+  EXPECT_TRUE(reader.Open("LIST.BBS"));
+  std::vector<std::string> lines;
+  std::string text;
+  while (reader.NextLine(text)) lines.push_back(text);
+  return lines;
+}
+
+TEST(IndexBuilderTest, ListReaderLines) {
+  TempDir dir;
+  // The colour header up to the last 16h 05h CR LF of the first block is skipped.
+  EXPECT_EQ(ReadAllLines("HEAD\x16\x05\r\nMORE\x16\x05\r\nA.ZIP x\r\n\r\nB.ZIP"),
+            (std::vector<std::string>{"A.ZIP x", "", "B.ZIP"}));
+  EXPECT_EQ(ReadAllLines("A\nB\rC\r\nD"), (std::vector<std::string>{"A", "B", "C", "D"}));
+
+  // Lines over block ends: a CR LF split by a refill is one break, and a line longer than a
+  // block comes back once, by its first bytes.
+  std::string big;
+  std::vector<std::string> want;
+  for (int i = 0; big.size() < 3u * kListBlockSize; ++i) {
+    std::string line = "F" + std::to_string(i) + ".ZIP " + std::string(static_cast<std::size_t>(i % 97), 'd');
+    big += line + "\r\n";
+    want.push_back(line);
+  }
+  std::string huge = "H.ZIP " + std::string(40000, 'x');
+  big += huge + "\r\nLAST.ZIP\r\n";
+  want.push_back(huge.substr(0, kListLinePrefix));
+  want.push_back("LAST.ZIP");
+  EXPECT_EQ(ReadAllLines(big), want);
+}
+
+}  // namespace

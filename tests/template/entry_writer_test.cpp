@@ -1,0 +1,216 @@
+#include "template/entry_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "config/list_defs.h"
+#include "filebase/area_test_util.h"
+#include "filebase/desc_store.h"
+#include "template/files_bbs_line.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
+#include "template/template_run_state.h"
+#include "template/template_variables.h"
+
+namespace {
+
+struct WriterCase {
+  const char* title;
+  const char* format;      // the template's entry line (@FORMAT argument); "" for none
+  std::string entry;       // the entry's text
+  int32_t size;            // the file's size
+  bool for_bbs, html;
+  int min_indent;          // what the reader found, -1 for none
+  std::string expected;    // the bytes written
+};
+
+void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.title; }
+
+const std::string kSixty = "Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
+
+class WriterTable : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(WriterTable, WritesTheExactBytes) {
+  const WriterCase& c = GetParam();
+  TestArea area;
+  InstallTemplateVariables();
+  Cfg().no_description_text = "No description <given>";
+  FileEntryRec entry;
+  entry.file_name = "A.ZIP";
+  entry.size = c.size;
+  TemplateRun() = TemplateRunState{};
+  TemplateRun().current_file_entry = &entry;
+  FileBaseRun().html_output = c.html;
+  std::shared_ptr<TemplateRec> templ;
+  if (*c.format) templ = CompileTemplate(std::string("@FORMAT(") + c.format + ")", false, "T.TPL");
+  DosFile out;
+  ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
+  WriteFileEntry(out, c.entry, templ.get(), c.min_indent, 31, c.for_bbs);
+  CloseFileChecked(out);
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), c.expected);
+  TemplateRun() = TemplateRunState{};
+}
+
+const std::string k31(31, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, WriterTable,
+    ::testing::Values(
+        WriterCase{"default entry line: name column, one blank, description", "",
+                   "A.ZIP  short desc\r\n", 5, true, false, -1,
+                   "A.ZIP        short desc\r\n"},
+        WriterCase{"lines indented to the column stay as they are", "",
+                   "A.ZIP short\r\n" + k31 + "second\r\n", 5, true, false, 31,
+                   "A.ZIP        short\r\n" + k31 + "second\r\n"},
+        WriterCase{"continuation lines re-indented to the column", "",
+                   "A.ZIP short\r\n  second\r\n    third\r\n+ plus\r\n", 5, true, false, 0,
+                   "A.ZIP        short\r\n" + k31 + "second\r\n" + k31 + "  third\r\n" + k31 +
+                       "plus\r\n"},
+        WriterCase{"an over-long first line re-flows at the rightmost break", "",
+                   "A.ZIP " + kSixty + "\r\n", 5, true, false, -1,
+                   "A.ZIP        Alpha beta gamma delta epsilon zeta eta theta\r\n" + k31 +
+                       "iota kappa lambda\r\n"},
+        WriterCase{"T cuts the first line at its room", "@FILENAME @FILEDESC(31,79,0,T,)",
+                   "A.ZIP " + kSixty + "\r\n", 5, true, false, -1,
+                   "A.ZIP        Alpha beta gamma delta epsilon zeta eta theta io\r\n"},
+        WriterCase{"a word longer than a line breaks hard", "@FILENAME @FILEDESC(31,79,0,,)",
+                   "A.ZIP " + std::string(70, 'w') + "\r\n", 5, false, false, -1,
+                   "A.ZIP        " + std::string(66, 'w') + "\r\n" + k31 + "wwww\r\n"},
+        WriterCase{"maximum lines", "@FILENAME @FILEDESC(31,79,2,,)",
+                   "A.ZIP one\r\n" + k31 + "two\r\n" + k31 + "three\r\n" + k31 + "four\r\n",
+                   5, true, false, 31, "A.ZIP        one\r\n" + k31 + "two\r\n"},
+        WriterCase{"no description gives the no-description text", "",
+                   "A.ZIP\r\n", 5, true, false, -1, "A.ZIP        No description <given>\r\n"},
+        WriterCase{"HTML: one escaped line without separator runs",
+                   "<li>@FILENAME @FILEDESC(31,79,0,,)</li>",
+                   "A.ZIP Big --- tool\r\n   for <all>\r\n", 5, false, true, -1,
+                   "<li>A.ZIP Big tool for &lt;all&gt;</li>\r\n"},
+        WriterCase{"HTML: short description escaped", "<b>@SHORTDESC</b>",
+                   "A.ZIP <script>\r\n", 5, false, true, -1, "<b>&lt;script&gt;</b>\r\n"},
+        WriterCase{"a prefix replaces the indentation", "@FILENAME @FILEDESC(13,79,0,,|)",
+                   "A.ZIP one\r\n  two\r\n", 5, false, false, 2,
+                   "A.ZIP        one\r\n|            two\r\n"},
+        WriterCase{"size and date of a list entry", "@FILENAME @FILESIZE(########) @FILEDESC(31,79,0,,)",
+                   "A.ZIP one\r\n", 1234, false, false, -1, "A.ZIP        1234 one\r\n"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
+  TestArea area;
+  InstallTemplateVariables();
+  SelectionItemRec item;
+  item.type = kSelectArea;
+  item.value = "*";
+  item.flags = 1;  // LIST: only the lists lose them
+  Cfg().remove_offline_list = {item};
+  FileEntryRec entry;
+  entry.file_name = "GONE.ZIP";
+  TemplateRun().current_file_entry = &entry;
+  DosFile out;
+  DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
+  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, false).left_out);
+  EXPECT_FALSE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true).left_out);
+  Cfg().remove_offline_list[0].flags = 0;
+  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true).left_out);
+  CloseFileChecked(out);
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "GONE.ZIP     gone\r\n");
+  EXPECT_EQ(TestLog(), (std::vector<std::string>{"$ Remove offline file GONE.ZIP from Area TEST",
+                                                 "# \xC0\xC4" "Desc gone"}));
+  TemplateRun() = TemplateRunState{};
+}
+
+TEST(EntryWriter, HtmlReplaceGoesOnBehindItsInsertedText) {
+  TestArea area;
+  InstallTemplateVariables();
+  FileBaseRun().html_output = true;
+  Cfg().html_replace_list = {{"tool", "<b>tool</b>"}};
+  FileEntryRec entry;
+  entry.file_name = "A.ZIP";
+  TemplateRun().current_file_entry = &entry;
+  DosFile out;
+  DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
+  WriteFileEntry(out, "A.ZIP a tool, a TOOL\r\n", nullptr, -1, 31, false);
+  CloseFileChecked(out);
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "A.ZIP a <b>tool</b>, a <b>tool</b>\r\n");
+  TemplateRun() = TemplateRunState{};
+}
+
+TEST(EntryWriter, JoinDescriptionLines) {
+  Cfg() = Settings{};
+  struct Case {
+    std::string entry;
+    std::size_t limit;
+    std::string joined;
+  } cases[] = {
+      {"A.ZIP Great tool\r\n  for all your needs\r\n", 20, "A.ZIP Great tool for all \r\n"},
+      {"A.ZIP Great tool,\r\n  ---\r\n", 60, "A.ZIP Great tool\r\n"},
+      {"A.ZIP one line\r\n", 5, "A.ZIP one line\r\n"},
+      {"A.ZIP 3-D  viewer\r\n * new *\r\n", 60, "A.ZIP 3-D viewer new\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string buf = c.entry;
+    JoinDescriptionLines(buf, c.limit);
+    EXPECT_EQ(buf, c.joined) << c.entry;
+  }
+}
+
+TEST(EntryWriter, ReindentKeepsExtraIndentation) {
+  std::string buf = "X first\r\n   a\r\n     b\r\nc\r\n";
+  ReindentContinuationLines(buf, 2, 5);
+  EXPECT_EQ(buf, "X first\r\n     a\r\n       b\r\n     c\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntryWriter, JoinedTextNeverOverwritesTheNextText) {
+  TestArea area;
+  StoreReset();
+  FileEntryRec first;
+  first.store_offset = StorePosition();
+  StoreAppend("A.ZIP a\r\nb");  // the last line has no line break: the joined text is longer
+  first.length = 10;
+  const uint32_t second = StorePosition();
+  StoreAppend("B.ZIP next\r\n");
+  EXPECT_EQ(WriteJoinedDescription(first, 60), "A.ZIP a b\r\n");
+  EXPECT_EQ(StoreRead(second, 12), "B.ZIP next\r\n");
+  EXPECT_EQ(StoreRead(first.store_offset, first.length), "A.ZIP a b\r\n");
+
+  FileEntryRec third;
+  third.store_offset = StorePosition();
+  StoreAppend("C.ZIP one\r\n  two\r\n");
+  third.length = 18;
+  const uint32_t before = third.store_offset;
+  WriteJoinedDescription(third, 60);
+  EXPECT_EQ(third.store_offset, before);  // shorter: in place
+  EXPECT_EQ(StoreRead(third.store_offset, third.length), "C.ZIP one two\r\n");
+}
+
+TEST(EntryWriter, CommentRunsInHtmlListsFollowTheHtmlRules) {
+  TestArea area;
+  DosFile out;
+  DeleteAndCreateFile(out, "OUT.HTM", kModeReadWrite);
+  WriteHtmlCommentRun(out, " ===== New <uploads> here =====\r\n -------\r\n");
+  CloseFileChecked(out);
+  EXPECT_EQ(ReadFileBytes("OUT.HTM"), "New &lt;uploads&gt; here\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntryWriter, TemplatePartsAreExpandedInTheirContext) {
+  TestArea area;
+  InstallTemplateVariables();
+  auto templ = CompileTemplate("Area @AREATAG@FORMAT(@FILENAME)", false, "T.TPL");
+  EXPECT_TRUE(TemplateHasPart(templ.get(), 0));
+  EXPECT_TRUE(TemplateHasPart(templ.get(), 2));
+  EXPECT_FALSE(TemplateHasPart(nullptr, 0));
+  DosFile out;
+  DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxGroupTitle, 0), 11);
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxListTitle, 0), 7);  // no area tag in a title
+  CloseFileChecked(out);
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), "Area TEST\r\nArea \r\n");
+}
+
+}  // namespace

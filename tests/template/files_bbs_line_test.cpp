@@ -1,0 +1,113 @@
+#include "template/files_bbs_line.h"
+
+#include <gtest/gtest.h>
+
+#include "filebase/file_base_state.h"
+#include "filebase/file_entry.h"
+#include "foundation/settings.h"
+#include "template/template_run_state.h"
+
+namespace {
+
+struct LineCase {
+  const char* line;
+  const char* current_name;  // CurrentFileEntry's file name
+  const char* counter_template;
+  const char* description;   // the text from the description position to the line end
+  const char* counter;       // the download-counter text
+  const char* name_column;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.line; }
+
+class LineParse : public ::testing::TestWithParam<LineCase> {};
+
+// The prefix heuristics (size and date, flags, counter in front of a description) are those the
+// stored lists rely on, including the text they swallow.
+TEST_P(LineParse, DescriptionStartsBehindTheFields) {
+  const LineCase& c = GetParam();
+  Cfg() = Settings{};
+  Cfg().dl_counter_template = c.counter_template;
+  FileEntryRec current;
+  current.file_name = c.current_name;
+  TemplateRun().current_file_entry = &current;
+  std::string entry = std::string(c.line) + "\r\n";
+  const std::size_t pos = ParseFilesBbsLine(entry, true);
+  EXPECT_EQ(entry.substr(pos, entry.find('\r', pos) - pos), c.description);
+  EXPECT_EQ(EntryTexts().dl_counter, c.counter);
+  EXPECT_EQ(EntryTexts().name_column, c.name_column);
+  TemplateRun().current_file_entry = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heuristics, LineParse,
+    ::testing::Values(
+        LineCase{"FOO.ZIP      123456 05-30-99 Fine tool", "FOO.ZIP", "", "Fine tool", "",
+                 "FOO.ZIP     "},
+        LineCase{"FOO.ZIP  /tb [03] Fine tool", "FOO.ZIP", "[00]", "Fine tool", "[03] ",
+                 "FOO.ZIP     "},
+        LineCase{"FOO.ZIP      Fine tool", "FOO.ZIP", "[00]", "Fine tool", "[00] ",
+                 "FOO.ZIP     "},
+        LineCase{"FOO.ZIP 12 Fine", "FOO.ZIP", "", "12 Fine", "", "FOO.ZIP     "},
+        LineCase{"FOO.ZIP 1234 30.05.1999 tool", "FOO.ZIP", "", "tool", "", "FOO.ZIP     "},
+        LineCase{"FOO.ZIP /bbs tools", "FOO.ZIP", "", "s tools", "", "FOO.ZIP     "},
+        LineCase{"FOO.ZIP 2 1999 tax forms", "FOO.ZIP", "", "tax forms", "", "FOO.ZIP     "},
+        LineCase{"*.ZIP Great tool", "FOOBAR.ZIP", "", "Great tool", "", "*.ZIP       "},
+        LineCase{"FOO.ZIP       two blanks kept", "FOO.ZIP", "", " two blanks kept", "",
+                 "FOO.ZIP     "},
+        LineCase{"SUB\\FOO.ZIP desc", "FOO.ZIP", "", "desc", "", "SUB\\FOO.ZIP     "},
+        LineCase{"FOO.ZIP [1 2] [00 x", "FOO.ZIP", "[00]", "[00 x", "[1 2] ", "FOO.ZIP     "}),
+    [](const auto& info) { return "Line" + std::to_string(info.index); });
+
+TEST(FilesBbsLine, NormalisationRemovesColourGroupsAndControlBytes) {
+  Cfg() = Settings{};
+  std::string entry = std::string("A.ZIP \x16\x01\x10\x9E" "Hi\xFFthere\x16\x05\r\n  x\ty\r\n\r\n");
+  ParseFilesBbsLine(entry, true);
+  EXPECT_EQ(entry, "A.ZIP Hi there  \r\n  x\ty\r\n");
+}
+
+TEST(FilesBbsLine, EmptyDescriptionGivesTheNoDescriptionText) {
+  Cfg() = Settings{};
+  Cfg().no_description_text = "No <desc>";
+  std::string entry = "A.ZIP\r\n";
+  ParseFilesBbsLine(entry, true);
+  EXPECT_EQ(EntryTexts().short_desc, "No <desc>");
+  FileBaseRun().html_output = true;
+  ParseFilesBbsLine(entry, true);
+  EXPECT_EQ(EntryTexts().short_desc, "No &lt;desc&gt;");
+  FileBaseRun().html_output = false;
+  entry = "A.ZIP " + std::string(60, 'd') + "\r\n";
+  ParseFilesBbsLine(entry, true);
+  EXPECT_EQ(EntryTexts().short_desc, std::string(48, 'd'));
+}
+
+TEST(FilesBbsLine, SizeAndDateThroughAPicture) {
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  const std::string mmddyy = "\x02\x02-\x01\x01-\x03\x03";
+  std::string line = "FOO.ZIP      123456 05-30-99 Fine tool";
+  EXPECT_EQ(ParseSizeAndDate(line, 7, size, stamp, mmddyy), 28u);
+  EXPECT_EQ(size, 123456);
+  EXPECT_EQ(stamp, (uint32_t{19} << 9 | 5 << 5 | 30) << 16);
+  EXPECT_EQ(ParseSizeAndDate("FOO.ZIP 12 Fine", 7, size, stamp, ""), 7u);
+  EXPECT_EQ(size, 0);
+}
+
+TEST(FilesBbsLine, DateByMask) {
+  struct Case {
+    std::string picture, text;
+    uint16_t date;
+  } cases[] = {
+      {"\x01\x01.\x02\x02.\x03\x03\x03\x03", "30.05.1999", 19 << 9 | 5 << 5 | 30},
+      {"\x01\x01.\x02\x02.\x03\x03", "01.01.05", 25 << 9 | 1 << 5 | 1},
+      {"\x01\x01.\x02\x02.\x03\x03", "01.01.80", 0 << 9 | 1 << 5 | 1},
+      {"\x01\x01.\x02\x02.\x03\x03\x03\x03", "30.05.19", 0},  // the year lies beyond the text
+      {"\x01\x01.\x02\x02.\x03\x03", "32.01.99", 0},
+      {"\x01\x01.\x02\x02.\x03\x03", "01.13.99", 0},
+      {"\x01\x01.\x02\x02", "01.01", 0},                      // no year field
+      {"\x01\x01.\x02\x02.\x03\x03", "0a.01.99", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseDateByMask(c.picture, c.text), c.date) << c.text;
+}
+
+}  // namespace
