@@ -202,10 +202,9 @@ void ExpandLineVariables(std::string& line, int pos) {
   }
 }
 
-void ProcessConfigLine(const std::string& line) {
+std::string TakeStatementWord() {
   ConfigReaderState& r = Reader();
-  r.line = CutText(line);
-  if (r.line.empty() || static_cast<unsigned char>(r.line[0]) > '~') return;
+  if (r.line.empty() || static_cast<unsigned char>(r.line[0]) > '~') return {};
   r.pos = 1;
   std::string first = NextWordUpper();
   if (first == "IF" || first == "IFN") {
@@ -229,22 +228,44 @@ void ProcessConfigLine(const std::string& line) {
   } else {
     r.pos = 1;
   }
-  if (!Bit(r.level_set, r.depth)) return;
+  if (!Bit(r.level_set, r.depth)) return {};
 
   ExpandLineVariables(r.line, r.pos);
   std::string word = NextWordUpper();
   bool known = false;
   bool passes = TestPlatformWord(word, known);
   if (known) {
-    if (!passes) return;
+    if (!passes) return {};
     word = NextWordUpper();
   }
+  return word;
+}
+
+void ProcessConfigLine(const std::string& line) {
+  Reader().line = CutText(line);
+  std::string word = TakeStatementWord();
   if (word.empty()) return;
   if (word == "END") {
     HandleEnd();
     return;
   }
   Dispatch(word);
+}
+
+void SetUpSemaphores() {
+  for (SemaphoreRec& rec : Cfg().semaphore_list) {
+    if (rec.flags & kSemaphoreCheck) WaitForSemaphore(rec.name, rec.hours);
+    if (rec.flags & kSemaphoreSet) {
+      DosFile file;
+      if (DeleteAndCreateFile(file, rec.name, kModeReadWrite) >= 0) {
+        rec.flags |= kSemaphoreCreated;
+        CloseFileChecked(file);
+      } else {
+        // The BBS is not kept away: say so.
+        LogLine('!', "Can't create semaphore " + rec.name);
+      }
+    }
+  }
 }
 
 void ReadConfigFiles() {
@@ -303,19 +324,7 @@ void FinishConfigReading() {
   for (const ModeLine& mode : modes)
     if (mode.on) LogLine(':', mode.text);
 
-  for (SemaphoreRec& rec : cfg.semaphore_list) {
-    if (rec.flags & kSemaphoreCheck) WaitForSemaphore(rec.name, rec.hours);
-    if (rec.flags & kSemaphoreSet) {
-      DosFile file;
-      if (DeleteAndCreateFile(file, rec.name, kModeReadWrite) >= 0) {
-        rec.flags |= kSemaphoreCreated;
-        CloseFileChecked(file);
-      } else {
-        // The BBS is not kept away: say so.
-        LogLine('!', "Can't create semaphore " + rec.name);
-      }
-    }
-  }
+  SetUpSemaphores();
 
   if (cfg.debug_mode && BannerWindowNumber() >= 0 && CurrentWindow()) {
     int previous = CurrentWindowNumber();

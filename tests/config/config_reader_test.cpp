@@ -7,6 +7,7 @@
 #include "config/config_test_util.h"
 #include "foundation/config_levels.h"
 #include "foundation/defines.h"
+#include "foundation/program_hooks.h"
 #include "test_util.h"
 
 namespace {
@@ -259,12 +260,23 @@ TEST_F(ConfigFilesTest, EndOfReadingChecks) {
   EXPECT_FALSE(Cfg().ktx_processing);
 }
 
+std::string g_logged;
+void RecordLog(char log_class, std::string_view text) {
+  g_logged += log_class;
+  g_logged += std::string(text) + "\n";
+}
+
 TEST_F(ConfigFilesTest, SemaphoresAreCreatedAtTheEnd) {
   Write("MAIN.CFG", std::string("SEMAPHORE TB.SEM SET\nSEMAPHORE NODIR\\X.SEM SET\n") + kComplete);
+  g_logged.clear();
+  Hooks().write_log_line = RecordLog;
   ASSERT_EQ(Read(), 0);
+  Hooks().write_log_line = nullptr;
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "TB.SEM"));
   EXPECT_EQ(Cfg().semaphore_list[0].flags, kSemaphoreSet | kSemaphoreCreated);
   EXPECT_EQ(Cfg().semaphore_list[1].flags, kSemaphoreSet);
+  EXPECT_NE(g_logged.find("!Can't create semaphore NODIR\\X.SEM\n"), std::string::npos)
+      << g_logged;
 }
 
 }  // namespace
