@@ -205,6 +205,21 @@ TEST(AreaListReader, PathsAreRelativeToTheDownloadDirectoryAndClaimTheirOwnFile)
   EXPECT_TRUE(TestLog().empty());
 }
 
+TEST(AreaListReader, AFileNamedWithItsPathIsClaimedOnce) {
+  TestArea area;
+  area.File("A.ZIP", 5);
+  area.File("SUB/B.ZIP", 7);
+  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  // The download directory spelt another way, and a path named twice.
+  std::string spelt = area.DownloadDir();
+  for (char& c : spelt)
+    if (c == '/') c = '\\';
+  area.List(spelt + "A.ZIP full path\r\nSUB\\B.ZIP one\r\nSUB\\B.ZIP two\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:7");
+  EXPECT_EQ(TestLog(), std::vector<std::string>{"* Duplicate entry (SUB\\B.ZIP) in area TEST ignored"});
+}
+
 TEST(AreaListReader, RemoveFilePathTakesAMissingPathOff) {
   TestArea area;
   area.File("D.ZIP", 6);

@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "<li>A.ZIP Big tool for &lt;all&gt;</li>\r\n"},
         WriterCase{"HTML: short description escaped", "<b>@SHORTDESC</b>",
                    "A.ZIP <script>\r\n", 5, false, true, -1, "<b>&lt;script&gt;</b>\r\n"},
+        WriterCase{"HTML: the no-description text escaped once", "<b>@SHORTDESC</b>",
+                   "A.ZIP\r\n", 5, false, true, -1, "<b>No description &lt;given&gt;</b>\r\n"},
         WriterCase{"a prefix replaces the indentation", "@FILENAME @FILEDESC(13,79,0,,|)",
                    "A.ZIP one\r\n  two\r\n", 5, false, false, 2,
                    "A.ZIP        one\r\n|            two\r\n"},
