@@ -259,9 +259,12 @@ TEST(AreaListReader, DateListLinesGiveSizeAndDate) {
                                  true, "T.TPL");
   Cfg().bbs_header_list = {header};
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
-  area.List("A.ZIP 1234 05-30-99 tool\r\nB.ZIP tool b\r\n");
+  area.File("SUB/D.ZIP", 9);
+  // A line without size and date takes them from the disk; a relative path lies below the
+  // download directory.
+  area.List("A.ZIP 1234 05-30-99 tool\r\nB.ZIP tool b\r\nSUB\\D.ZIP tool d\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:1234 B.ZIP:7");
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:1234 B.ZIP:7 D.ZIP:9");
   EXPECT_EQ(AreaList().entries[0]->stamp, 0x26BEu << 16);
 }
 
@@ -317,10 +320,12 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
     length = static_cast<uint16_t>(text.size());
     return true;
   };
-  area.List("A.ZIP [05] old text\r\nSUB\\B.ZIP [1] odd counter\r\n");
+  area.File("C.ZIP", 5);
+  area.List("A.ZIP [05] old text\r\nSUB\\B.ZIP [1] odd counter\r\nC.ZIP [05");
   area.Read();
   EXPECT_EQ(g_imports, (std::vector<std::string>{area.DownloadDir() + "|A.ZIP|[05] ",
-                                                 area.DownloadDir() + "SUB\\|B.ZIP|"}));
+                                                 area.DownloadDir() + "SUB\\|B.ZIP|",
+                                                 area.DownloadDir() + "|C.ZIP|"}));
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP [05] imported\r\n");
 }
 

@@ -95,6 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "A.ZIP one\r\n", 1234, false, false, -1, "A.ZIP        1234 one\r\n"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+TEST(EntryWriter, ReflowEndsWithOneCharacterOfRoomPerLine) {
+  TestArea area;
+  InstallTemplateVariables();
+  FileEntryRec entry;
+  entry.file_name = "A.ZIP";
+  entry.size = 5;
+  TemplateRun().current_file_entry = &entry;
+  const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(31,32,0,,))", false, "T.TPL");
+  DosFile out;
+  ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
+  WriteFileEntry(out, "A.ZIP " + std::string(70, 'w') + "\r\n", templ.get(), -1, 31, false);
+  CloseFileChecked(out);
+  // One character of room behind the indentation: every line carries one character.
+  std::string expected = "A.ZIP        " + std::string(19, 'w') + "\r\n";
+  for (int i = 0; i < 51; ++i) expected += k31 + "w\r\n";
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), expected);
+  TemplateRun() = TemplateRunState{};
+}
+
 TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
   TestArea area;
   InstallTemplateVariables();
