@@ -52,6 +52,8 @@ std::string DateText(uint32_t stamp) { return FormatPackedDate(stamp, kDatePictu
 }  // namespace
 
 std::string DirIdentity(std::string_view directory) {
+  // A drive letter names the root, as in the file layer.
+  if (directory.size() >= 2 && directory[1] == ':') directory.remove_prefix(2);
   std::string out;
   out.reserve(directory.size() + 1);
   for (char c : directory) {

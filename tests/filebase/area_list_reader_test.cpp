@@ -210,8 +210,9 @@ TEST(AreaListReader, AFileNamedWithItsPathIsClaimedOnce) {
   area.File("A.ZIP", 5);
   area.File("SUB/B.ZIP", 7);
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
-  // The download directory spelt another way, and a path named twice.
-  std::string spelt = area.DownloadDir();
+  // The download directory spelt another way (a drive letter, backslashes), and a path named
+  // twice.
+  std::string spelt = "C:" + area.DownloadDir();
   for (char& c : spelt)
     if (c == '/') c = '\\';
   area.List(spelt + "A.ZIP full path\r\nSUB\\B.ZIP one\r\nSUB\\B.ZIP two\r\n");
