@@ -22,7 +22,7 @@ uint16_t SearchAttributes() {
 }
 
 std::string DirKey(std::string_view directory, std::string_view name) {
-  std::string key(directory);
+  std::string key = DirIdentity(directory);
   key += '\0';
   key += name;
   return key;
@@ -50,6 +50,20 @@ std::string ShellQuoted(std::string_view text) {
 std::string DateText(uint32_t stamp) { return FormatPackedDate(stamp, kDatePicture, false, false); }
 
 }  // namespace
+
+std::string DirIdentity(std::string_view directory) {
+  // A drive letter names the root, as in the file layer.
+  if (directory.size() >= 2 && directory[1] == ':') directory.remove_prefix(2);
+  std::string out;
+  out.reserve(directory.size() + 1);
+  for (char c : directory) {
+    if (c == '\\') c = '/';
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (!out.empty() && out.back() != '/') out += '/';
+  return out;
+}
 
 bool IsLongFileName(std::string_view name) {
   std::string dir, base, ext;
@@ -80,6 +94,7 @@ DirEntryRec* AddDirEntry(const std::string& directory, const std::string& name, 
   node->size = size;
   node->stamp = stamp;
   node->auto_add = IsAutoAddFile(base + ext);
+  node->in_download = directory == DownloadDir() || DirIdentity(directory) == DirIdentity(DownloadDir());
   DirEntryRec* raw = node.get();
   list.dir_entries.push_back(std::move(node));
   list.dir_index[DirKey(directory, name)].nodes.push_back(raw);
@@ -167,9 +182,8 @@ std::string ResolveWildcardName(const std::string& name) {
     walk.pattern = name;
     walk.started = true;
   }
-  const std::string& download = DownloadDir();
   auto matches = [&](const DirEntryRec* node) {
-    return !node->claimed && node->directory == download &&
+    return !node->claimed && node->in_download &&
            MatchPattern(name, node->name, "", true);
   };
 

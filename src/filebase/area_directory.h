@@ -24,6 +24,11 @@ DirEntryRec* AddDirEntry(const std::string& directory, const std::string& name, 
 DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::string& name,
                                    bool& exists);
 
+// The directory as the claim index compares it, read as the file layer reads paths: no drive
+// letter, '/' for '\', no doubled separators, one trailing separator, upper case; so two
+// spellings of one directory name the same files.
+std::string DirIdentity(std::string_view directory);
+
 // AUTOADDFILES selects the file in the current area.
 bool IsAutoAddFile(std::string_view file_name);
 // The current area matches the area mask of -I or -R.

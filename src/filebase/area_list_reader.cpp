@@ -164,10 +164,15 @@ int ResolveEntryPath(const std::string& resolved, FileEntryRec& record, std::str
   record.file_name = NewStr(UpperCaseStr(name + ext));
   if (dir.empty() || g_reader.datelist) return 0;
   directory = EntryDirectory(UpperCaseStr(dir));
+  // A file the directory list holds already (the download directory named with its path, or
+  // a path named twice) is claimed there; a second node for it would stay unclaimed and give
+  // an orphan of a listed file, or a second entry for one file.
+  bool listed = false;
+  FindUnclaimedDirEntry(directory, record.file_name, listed);
   if (FileExists(directory + record.file_name)) {
     GetFileSizeAndStamp(directory + record.file_name, record.size, record.stamp);
     CheckFileDate(directory, record.file_name, record.stamp);
-    AddDirEntry(directory, record.file_name, record.stamp, record.size);
+    if (!listed) AddDirEntry(directory, record.file_name, record.stamp, record.size);
   }
   return 1;
 }
@@ -464,7 +469,7 @@ void AddOrphans() {
   const std::size_t count = list.dir_entries.size();
   for (std::size_t i = 0; i < count; ++i) {
     DirEntryRec& node = *list.dir_entries[i];
-    if (!node.auto_add || node.claimed || node.size <= 0 || node.directory != g_reader.download ||
+    if (!node.auto_add || node.claimed || node.size <= 0 || !node.in_download ||
         IsSkippedFile(node.name))
       continue;
     LogLine('&', "Add orphan file " + node.name + " (" + std::to_string(node.size) +
@@ -573,6 +578,7 @@ void ReadAreaList() {
   }
   if (!unreadable) AddOrphans();
   BuildNameOrder();
+  StoreFlush();
   run.area_has_entries = !list.entries.empty();
 }
 

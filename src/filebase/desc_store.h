@@ -1,7 +1,7 @@
 // The description store of the area being processed ("!TBN!.!!!"): the texts of the area's
-// entries, one after the other. Every text is appended to the store file that the main run
-// created (FileBaseRun().desc_store) and kept in memory as well, so the writers read a text
-// without a file read per entry.
+// entries, one after the other. The texts are kept in memory, so the writers read a text without
+// a file read per entry, and go in blocks to the store file that the main run created
+// (FileBaseRun().desc_store).
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,7 @@ uint32_t StorePosition();
 void StoreAppend(std::string_view text);
 // The `length` bytes at `offset` (fewer at the end of the store).
 std::string StoreRead(uint32_t offset, uint32_t length);
+// Writes what the file does not hold yet.
+void StoreFlush();
 // Overwrites the bytes at `offset` (the text must lie within the store).
 void StoreWriteAt(uint32_t offset, std::string_view text);

@@ -35,4 +35,5 @@ struct DirEntryRec {
   uint32_t stamp = 0;
   bool auto_add = false; // AUTOADDFILES selects it and no entry has named it yet
   bool claimed = false;  // a list entry has taken it
+  bool in_download = false;  // it lies in the area's download directory
 };

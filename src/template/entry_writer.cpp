@@ -206,26 +206,9 @@ void FormatHtmlDescription(std::string& text) {
       out.append(text, i, j - i);
     i = j;
   }
-  // 2. Entities.
-  std::string escaped;
-  for (char c : out) {
-    if (const char* entity = HtmlEntityOf(c))
-      escaped += entity;
-    else
-      escaped += c;
-  }
-  // 3. HTMLREPLACE pairs; the search goes on behind each inserted text.
-  for (const StringPairRec& pair : Cfg().html_replace_list) {
-    if (pair.from.empty()) continue;
-    std::size_t from = 0;
-    while (from < escaped.size()) {
-      const int at = IndexOfTextNoCase(std::string_view(escaped).substr(from), pair.from);
-      if (at < 0) break;
-      const std::size_t place = from + static_cast<std::size_t>(at);
-      escaped.replace(place, pair.from.size(), pair.to);
-      from = place + pair.to.size();
-    }
-  }
+  // 2. Entities. 3. HTMLREPLACE pairs; the search goes on behind each inserted text.
+  std::string escaped = EscapeHtmlEntities(out);
+  ReplaceTextPairs(escaped, Cfg().html_replace_list);
   // 4. and 5. Only kept characters; blanks and line breaks as single blanks; trimmed.
   std::string kept;
   for (char c : escaped) {

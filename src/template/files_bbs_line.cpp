@@ -6,7 +6,6 @@
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"
-#include "template/html_text.h"
 #include "template/template_run_state.h"
 #include "template/template_selections.h"
 
@@ -180,7 +179,8 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
   if (line_end > pos) {
     texts.short_desc = CutText(std::string_view(entry).substr(pos, line_end - pos), kShortDescLength);
   } else {
-    texts.short_desc = HtmlEscapeText(Cfg().no_description_text);
+    // Kept as configured: SHORTDESC escapes what it writes into HTML, once.
+    texts.short_desc = Cfg().no_description_text;
   }
   return pos;
 }

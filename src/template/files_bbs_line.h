@@ -16,7 +16,8 @@ struct BbsLineTexts {
   std::string name_column;    // the name-column text
   std::string dl_counter;     // download-counter text with its blank; empty without DLCOUNTER
   std::string free_download;  // FREEDOWNLOAD flags (FILES.BBS-type output that is not HTML)
-  std::string short_desc;     // first description line, at most 48 characters
+  std::string short_desc;     // first description line, at most 48 characters, or the
+                              // no-description text (both unescaped: SHORTDESC escapes)
 };
 
 BbsLineTexts& EntryTexts();

@@ -22,15 +22,35 @@ const char* HtmlEntityOf(char c) {
   }
 }
 
-std::string HtmlEscapeText(std::string_view text) {
-  if (!FileBaseRun().html_output) return std::string(text);
+std::string EscapeHtmlEntities(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (char c : text) {
     if (const char* entity = HtmlEntityOf(c))
       out += entity;
     else
       out += c;
   }
+  return out;
+}
+
+void ReplaceTextPairs(std::string& text, const StringPairList& pairs) {
+  for (const StringPairRec& pair : pairs) {
+    if (pair.from.empty()) continue;
+    std::size_t from = 0;
+    while (from < text.size()) {
+      const int at = IndexOfTextNoCase(std::string_view(text).substr(from), pair.from);
+      if (at < 0) break;
+      const std::size_t place = from + static_cast<std::size_t>(at);
+      text.replace(place, pair.from.size(), pair.to);
+      from = place + pair.to.size();
+    }
+  }
+}
+
+std::string HtmlEscapeText(std::string_view text) {
+  if (!FileBaseRun().html_output) return std::string(text);
+  std::string out = EscapeHtmlEntities(text);
   CutTextInPlace(out);
   return out;
 }
@@ -39,17 +59,7 @@ std::string MapPathText(std::string_view text, std::string_view kind) {
   std::string out(text);
   if (!FileBaseRun().html_output) return out;
   const StringPairList& pairs = kind == "FTP" ? Cfg().ftp_map_path_list : Cfg().http_map_path_list;
-  for (const StringPairRec& pair : pairs) {
-    if (pair.from.empty()) continue;
-    std::size_t from = 0;
-    while (from < out.size()) {
-      const int at = IndexOfTextNoCase(std::string_view(out).substr(from), pair.from);
-      if (at < 0) break;
-      const std::size_t place = from + static_cast<std::size_t>(at);
-      out.replace(place, pair.from.size(), pair.to);
-      from = place + pair.to.size();
-    }
-  }
+  ReplaceTextPairs(out, pairs);
   CutTextInPlace(out);
   return out;
 }

@@ -4,8 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/config_records.h"
+
 // The entity of a character that HTML output escapes, or nullptr.
 const char* HtmlEntityOf(char c);
+
+// Every character of the entity map replaced by its entity (whatever the output).
+std::string EscapeHtmlEntities(std::string_view text);
+
+// For each pair in list order, every occurrence of "from" (compared without regard to case)
+// becomes "to", from left to right; the search goes on behind each inserted text, so a "to"
+// that holds its "from" is never replaced again.
+void ReplaceTextPairs(std::string& text, const StringPairList& pairs);
 
 // Under HtmlOutput every character of the entity map becomes its entity (cut at 255
 // characters); otherwise the text is returned unchanged.

@@ -234,7 +234,9 @@ void VarFilePath(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
     if (run.dupe_first) Put(buf, pos, run.dupe_first->directory);
   } else if (context == kCtxDupeOther) {
     if (run.dupe_current) Put(buf, pos, run.dupe_current->directory);
-  } else if (!EntryTexts().path_text.empty()) {
+  } else if (context == kCtxBbsEntry && !EntryTexts().path_text.empty()) {
+    // The path of the entry being written; a header or footer never shows the path of an
+    // entry written before it.
     Put(buf, pos, EntryTexts().path_text);
   } else if (Area() != nullptr) {
     Put(buf, pos, Area()->download_dir);

@@ -205,6 +205,22 @@ TEST(AreaListReader, PathsAreRelativeToTheDownloadDirectoryAndClaimTheirOwnFile)
   EXPECT_TRUE(TestLog().empty());
 }
 
+TEST(AreaListReader, AFileNamedWithItsPathIsClaimedOnce) {
+  TestArea area;
+  area.File("A.ZIP", 5);
+  area.File("SUB/B.ZIP", 7);
+  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  // The download directory spelt another way (a drive letter, backslashes), and a path named
+  // twice.
+  std::string spelt = "C:" + area.DownloadDir();
+  for (char& c : spelt)
+    if (c == '/') c = '\\';
+  area.List(spelt + "A.ZIP full path\r\nSUB\\B.ZIP one\r\nSUB\\B.ZIP two\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:7");
+  EXPECT_EQ(TestLog(), std::vector<std::string>{"* Duplicate entry (SUB\\B.ZIP) in area TEST ignored"});
+}
+
 TEST(AreaListReader, RemoveFilePathTakesAMissingPathOff) {
   TestArea area;
   area.File("D.ZIP", 6);
@@ -244,9 +260,12 @@ TEST(AreaListReader, DateListLinesGiveSizeAndDate) {
                                  true, "T.TPL");
   Cfg().bbs_header_list = {header};
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
-  area.List("A.ZIP 1234 05-30-99 tool\r\nB.ZIP tool b\r\n");
+  area.File("SUB/D.ZIP", 9);
+  // A line without size and date takes them from the disk; a relative path lies below the
+  // download directory.
+  area.List("A.ZIP 1234 05-30-99 tool\r\nB.ZIP tool b\r\nSUB\\D.ZIP tool d\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:1234 B.ZIP:7");
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:1234 B.ZIP:7 D.ZIP:9");
   EXPECT_EQ(AreaList().entries[0]->stamp, 0x26BEu << 16);
 }
 
@@ -302,10 +321,12 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
     length = static_cast<uint16_t>(text.size());
     return true;
   };
-  area.List("A.ZIP [05] old text\r\nSUB\\B.ZIP [1] odd counter\r\n");
+  area.File("C.ZIP", 5);
+  area.List("A.ZIP [05] old text\r\nSUB\\B.ZIP [1] odd counter\r\nC.ZIP [05");
   area.Read();
   EXPECT_EQ(g_imports, (std::vector<std::string>{area.DownloadDir() + "|A.ZIP|[05] ",
-                                                 area.DownloadDir() + "SUB\\|B.ZIP|"}));
+                                                 area.DownloadDir() + "SUB\\|B.ZIP|",
+                                                 area.DownloadDir() + "|C.ZIP|"}));
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP [05] imported\r\n");
 }
 

@@ -86,12 +86,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "<li>A.ZIP Big tool for &lt;all&gt;</li>\r\n"},
         WriterCase{"HTML: short description escaped", "<b>@SHORTDESC</b>",
                    "A.ZIP <script>\r\n", 5, false, true, -1, "<b>&lt;script&gt;</b>\r\n"},
+        WriterCase{"HTML: the no-description text escaped once", "<b>@SHORTDESC</b>",
+                   "A.ZIP\r\n", 5, false, true, -1, "<b>No description &lt;given&gt;</b>\r\n"},
         WriterCase{"a prefix replaces the indentation", "@FILENAME @FILEDESC(13,79,0,,|)",
                    "A.ZIP one\r\n  two\r\n", 5, false, false, 2,
                    "A.ZIP        one\r\n|            two\r\n"},
         WriterCase{"size and date of a list entry", "@FILENAME @FILESIZE(########) @FILEDESC(31,79,0,,)",
                    "A.ZIP one\r\n", 1234, false, false, -1, "A.ZIP        1234 one\r\n"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(EntryWriter, ReflowEndsWithOneCharacterOfRoomPerLine) {
+  TestArea area;
+  InstallTemplateVariables();
+  FileEntryRec entry;
+  entry.file_name = "A.ZIP";
+  entry.size = 5;
+  TemplateRun().current_file_entry = &entry;
+  const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(31,32,0,,))", false, "T.TPL");
+  DosFile out;
+  ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
+  WriteFileEntry(out, "A.ZIP " + std::string(70, 'w') + "\r\n", templ.get(), -1, 31, false);
+  CloseFileChecked(out);
+  // One character of room behind the indentation: every line carries one character.
+  std::string expected = "A.ZIP        " + std::string(19, 'w') + "\r\n";
+  for (int i = 0; i < 51; ++i) expected += k31 + "w\r\n";
+  EXPECT_EQ(ReadFileBytes("OUT.TXT"), expected);
+  TemplateRun() = TemplateRunState{};
+}
 
 TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
   TestArea area;

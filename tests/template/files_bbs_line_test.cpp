@@ -72,10 +72,6 @@ TEST(FilesBbsLine, EmptyDescriptionGivesTheNoDescriptionText) {
   std::string entry = "A.ZIP\r\n";
   ParseFilesBbsLine(entry, true);
   EXPECT_EQ(EntryTexts().short_desc, "No <desc>");
-  FileBaseRun().html_output = true;
-  ParseFilesBbsLine(entry, true);
-  EXPECT_EQ(EntryTexts().short_desc, "No &lt;desc&gt;");
-  FileBaseRun().html_output = false;
   entry = "A.ZIP " + std::string(60, 'd') + "\r\n";
   ParseFilesBbsLine(entry, true);
   EXPECT_EQ(EntryTexts().short_desc, std::string(48, 'd'));

@@ -9,6 +9,7 @@
 #include "foundation/defines.h"
 #include "foundation/settings.h"
 #include "template/template_expansion.h"
+#include "template/files_bbs_line.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
 
@@ -116,6 +117,11 @@ TEST_F(Variables, EntryVariables) {
   EXPECT_EQ(Expand("[@FILESIZE(#)]", 3), "[]");  // FILES.BBS of an area that is not DATELIST
   area_->type = kAreaTypeDateList;
   EXPECT_EQ(Expand("[@FILESIZE(#)]", 3), "[1234]");
+  // The path written in front of the name belongs to the entry, not to a later header.
+  EntryTexts().path_text = "D:\\CD\\";
+  EXPECT_EQ(Expand("@FILEPATH|", 3), "D:\\CD\\|");
+  EXPECT_EQ(Expand("@FILEPATH|", 6), "C:\\FILES\\TOOLS\\|");
+  EntryTexts() = BbsLineTexts{};
 }
 
 }  // namespace
