@@ -5,6 +5,7 @@
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "filebase/area_list_reader.h"
+#include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
@@ -57,6 +58,7 @@ void InstallTabulonHooks() {
   calls.play_tone = PlayTone;
   calls.restore_console = RestoreScreenAtExit;
   InstallAreaListSteps();
+  Steps().empty_area_rule = ApplyEmptyAreaRule;
   InstallTemplateVariables();
 }
 

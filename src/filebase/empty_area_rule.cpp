@@ -1,0 +1,15 @@
+#include "filebase/empty_area_rule.h"
+
+#include <string>
+
+#include "filebase/file_base_state.h"
+#include "filebase/file_base_steps.h"
+#include "foundation/program_hooks.h"
+
+void ApplyEmptyAreaRule() {
+  const auto& run = FileBaseRun();
+  if (run.bbs_open_result == 0) return;
+  LogLine('*', "Can't open file (" + run.files_bbs_path +
+                   "), Rc: " + std::to_string(run.bbs_open_result));
+  RunCalls().write_main("\x12~ERR~\r\n");
+}

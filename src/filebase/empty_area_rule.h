@@ -1,0 +1,6 @@
+// What the main run does with an area whose list gave no entries.
+#pragma once
+
+// A list that could not be opened (missing, or there but unreadable) is reported in the log
+// and marked "ERR" on the area's screen row; the list itself is left as it is.
+void ApplyEmptyAreaRule();
