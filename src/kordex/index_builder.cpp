@@ -1,5 +1,6 @@
 #include "kordex/index_builder.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "config/area_file.h"
@@ -125,11 +126,12 @@ void AreaFileLine(AreaPass& p, const std::string& line) {
     // An included file's lines are counted on from the including line.
     OpenConfigLevel(kAreaCaption, AreaIncludePath(CutWordUpper(line, pos)));
   } else if (word == "FILEDIVISIONBEGIN") {
-    DivisionBegin(p, CutWordUpper(line, pos));
+    // Division and area names keep their case, as Tabulon shows them.
+    DivisionBegin(p, CutWord(line, pos));
   } else if (word == "FILEDIVISIONEND") {
     DivisionEnd(p);
   } else if (word == "AREA" || word == "FILEAREA") {
-    std::string name = CutWordUpper(line, pos);
+    std::string name = CutWord(line, pos);
     if (p.depth > 0) name = "." + name;
     name = CutText(name, kMaxAreaName);
     p.in_area = true;
@@ -169,6 +171,8 @@ void ReadAreaFilePass(bool second) {
     Run().error_context_text = line;
     AreaFileLine(p, line);
   }
+  // The error is the file's end, not its last line.
+  Run().current_line_no = 0;
   if (second && p.depth > 0) HaltRun(250);
 }
 
@@ -371,7 +375,9 @@ void WriteIndex() {
 void ShowRunStatistics() {
   const Settings& cfg = Cfg();
   const IndexCounters& c = IndexCount();
-  int64_t elapsed = CurrentUnixTime() - Kordex().run_start_unix_time;
+  // The true time elapsed, also across midnight or a change of the clock.
+  int64_t elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::steady_clock::now() - Kordex().run_start).count();
   int64_t idle = cfg.idle_seconds;
   int64_t runtime = elapsed - idle;
   if (runtime < 0) runtime = 0;
