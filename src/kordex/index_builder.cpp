@@ -173,7 +173,11 @@ void ReadAreaFilePass(bool second) {
   }
   // The error is the file's end, not its last line.
   Run().current_line_no = 0;
-  if (second && p.depth > 0) HaltRun(250);
+  if (!second) return;
+  if (p.depth > 0) HaltRun(250);
+  // An area still open when the area file ends is indexed all the same: Tabulon keeps it, and
+  // its files must not look new to Tabulon's announce check on every run.
+  if (p.in_area) ProcessIndexArea(p.area);
 }
 
 // ---- one area ----

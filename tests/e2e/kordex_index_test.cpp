@@ -64,7 +64,10 @@ void MakeFileBase(const Installation& inst) {
              "AREA NoList\r\n"
              "  DOWNLOAD FILES\\NOLIST\r\n"
              "END AREA\r\n"
-             "FILEDIVISIONEND\r\n");
+             "FILEDIVISIONEND\r\n"
+             "AREA Last\r\n"
+             "  DOWNLOAD FILES\\LAST\r\n"
+             "% the area file ends without END AREA: the area still counts\r\n");
   for (const char* f : {"README.TXT", "ABC.ARJ", "README", "AB.ZIP", "LONGNAME.ZIP", "X.TXT"})
     AddFile(inst, std::string("FILES/MAIN/") + f);
   AddFile(inst, "FILES/MAIN/SUB/INNER.ZIP", kFileTime + 8);
@@ -88,6 +91,8 @@ void MakeFileBase(const Installation& inst) {
   AddFile(inst, "FILES/PICS/VERYLONGNAME1.GIF");
   // An LF-only list.
   inst.Write("FILES/PICS/FILES.BBS", "C.JPG a picture\n*.GIF all the others\n");
+  AddFile(inst, "FILES/LAST/Z.ZIP");
+  inst.Write("FILES/LAST/FILES.BBS", "Z.ZIP the last one\r\n");
   inst.Write("FILES/OLD/FILES.BBS",
              "OLD1.ZIP 1000 05-30-99 Old one\r\n"
              "OLD2.ZIP 1000 13-30-99 Bad month\r\n"
@@ -102,7 +107,8 @@ std::string ExpectedIndex(int64_t shift) {
          Rec("C.JPG", T(kFileTime + 6 + shift)) + Rec("INNER.ZIP", T(kFileTime + 8 + shift)) +
          Rec("LONGNAME.ZIP", T(kFileTime + shift)) +
          Rec("OLD1.ZIP", 928022400) + Rec("OLD3.ZIP", 1135987200) +
-         Rec("README", T(kFileTime + shift)) + Rec("README.TXT", T(kFileTime + shift));
+         Rec("README", T(kFileTime + shift)) + Rec("README.TXT", T(kFileTime + shift)) +
+         Rec("Z.ZIP", T(kFileTime + shift));
 }
 
 TEST(KordexIndexTest, FileBaseGivesTheRecordsInOrder) {
@@ -122,7 +128,7 @@ TEST(KordexIndexTest, FileBaseGivesTheRecordsInOrder) {
            " KRDX Datelist entry (OLD2.ZIP) in area Div.Old with bad date/size value",
            " KRDX Processing area Div.Pics",
            " KRDX 3 files scanned and sorted",
-           " KRDX Write 11 sorted entrys to index",
+           " KRDX Write 12 sorted entrys to index",
            " KRDX Empty area (Div.NoList)",
            " KRDX Runtime: 00:00:",
            "    Files/sec: ",
