@@ -463,8 +463,9 @@ uint32_t ProcessIndexArea(const IndexAreaRec& area) {
     c.total_entries += r.added;
     UpdateProgressBar(c.areas_processed, c.areas_counted, kStatisticsSlot);
   }
+  // The processing line fills its row; the count in the row's last column moves the cursor on
+  // to the next row.
   WriteStdOut("\r\x12" + Highlighted(r.added));
-  WriteLnStdOut();
   if (r.added == 0) LogLine('*', "Empty area (" + r.full_name + ")");
   return r.added;
 }
@@ -472,6 +473,8 @@ uint32_t ProcessIndexArea(const IndexAreaRec& area) {
 void BuildAnnounceIndex() {
   IndexCount() = IndexCounters{};
   ReadAreaFilePass(false);
+  // The areas are shown below the area file's name.
+  WriteLnStdOut();
   ReadAreaFilePass(true);
   WriteIndex();
   ShowRunStatistics();
