@@ -226,7 +226,12 @@ void KeywordFtpIndexList() {
   if (file.empty()) HaltRun(254);
   SelectionItemRec& item = AddSelectionItem(Cfg().ftp_index_list, sel.value, sel.type);
   item.parameter = file;
-  if (WordUpper() == "DELETE") item.number += 1;
+  // Only DELETE is taken here; any other word is left to the leftover test.
+  int before_option = Pos();
+  if (WordUpper() == "DELETE")
+    item.number += 1;
+  else
+    Pos() = before_option;
 }
 
 void KeywordBlock(bool& flag, void (*begin)()) {
@@ -281,7 +286,12 @@ const Keyword kKeywords[] = {
        }
      }},
     {"LOADFONT", KeywordLoadFont},
-    {"MAXSIZEDATELEN", [] { Cfg().max_size_date_len = static_cast<uint16_t>(Number()); }},
+    {"MAXSIZEDATELEN", [] {
+       // A column wider than a whole line cannot be written: refused rather than cut.
+       int32_t width = Number();
+       if (width > static_cast<int32_t>(kMaxText)) Refuse();
+       Cfg().max_size_date_len = static_cast<uint16_t>(width < 0 ? 0 : width);
+     }},
     {"EXTERNEDITOR", [] { Cfg().extern_editor = Rest(); }},
     {"MSGNEXT", [] { Cfg().msg_next_text = CutText(Rest(), 78); }},
     {"MSGPREV", [] { Cfg().msg_prev_text = CutText(Rest(), 78); }},
@@ -296,7 +306,7 @@ const Keyword kKeywords[] = {
     {"CREATELONGDESC", [] {
        SelectionItemRec& item = AddSelection(Cfg().create_long_desc_list, false);
        int32_t length = Number();
-       item.number = (length == 0 || length > 8191) ? 8191 : length;
+       item.number = (length <= 0 || length > 8191) ? 8191 : length;
      }},
     {"NOFILTERCHAR", [] { Cfg().no_filter_chars = Quoted(); }},
     {"BBSWILDCARDFILES", [] {
@@ -331,6 +341,7 @@ const Keyword kKeywords[] = {
     {"FNAMELEN", [] {
        SelectionItemRec& item = AddSelection(Cfg().fname_len_list, false);
        int32_t width = Number();
+       if (width > static_cast<int32_t>(kMaxText)) Refuse();  // wider than a whole line
        item.number = width < 12 ? 12 : width;
      }},
     {"SORTAREAFILE", [] {

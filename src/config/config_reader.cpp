@@ -1,7 +1,6 @@
 #include "config/config_reader.h"
 
 #include <sys/statvfs.h>
-#include <sys/utsname.h>
 
 #include <cstdio>
 
@@ -28,7 +27,9 @@
 namespace {
 
 const std::string kCaption = " \x7FReading config:   ";
-constexpr int kMaxExpansions = 64;  // replacements per line before a variable counts as looping
+// Replacements per line before a variable counts as referring to itself: far more than the
+// variables a line of 255 characters can hold.
+constexpr int kMaxExpansions = 1024;
 
 int64_t RootFreeBytes(int) {
   struct statvfs fs {};
@@ -109,12 +110,11 @@ void Dispatch(const std::string& word) {
   }
 }
 
-std::string KernelVersion() {
-  utsname name{};
-  if (uname(&name) != 0) return "?";
-  int major = 0, minor = 0;
-  std::sscanf(name.release, "%d.%d", &major, &minor);
-  return std::to_string(major) + "." + std::to_string(minor);
+// The running system's version as the start-up took it: major in the high byte, minor in the
+// low byte.
+std::string SystemVersionText() {
+  uint16_t word = Cfg().os_version_word;
+  return std::to_string(word >> 8) + "." + std::to_string(word & 0xFF);
 }
 
 }  // namespace
@@ -202,10 +202,9 @@ void ExpandLineVariables(std::string& line, int pos) {
   }
 }
 
-void ProcessConfigLine(const std::string& line) {
+std::string TakeStatementWord() {
   ConfigReaderState& r = Reader();
-  r.line = CutText(line);
-  if (r.line.empty() || static_cast<unsigned char>(r.line[0]) > '~') return;
+  if (r.line.empty() || static_cast<unsigned char>(r.line[0]) > '~') return {};
   r.pos = 1;
   std::string first = NextWordUpper();
   if (first == "IF" || first == "IFN") {
@@ -229,22 +228,44 @@ void ProcessConfigLine(const std::string& line) {
   } else {
     r.pos = 1;
   }
-  if (!Bit(r.level_set, r.depth)) return;
+  if (!Bit(r.level_set, r.depth)) return {};
 
   ExpandLineVariables(r.line, r.pos);
   std::string word = NextWordUpper();
   bool known = false;
   bool passes = TestPlatformWord(word, known);
   if (known) {
-    if (!passes) return;
+    if (!passes) return {};
     word = NextWordUpper();
   }
+  return word;
+}
+
+void ProcessConfigLine(const std::string& line) {
+  Reader().line = CutText(line);
+  std::string word = TakeStatementWord();
   if (word.empty()) return;
   if (word == "END") {
     HandleEnd();
     return;
   }
   Dispatch(word);
+}
+
+void SetUpSemaphores() {
+  for (SemaphoreRec& rec : Cfg().semaphore_list) {
+    if (rec.flags & kSemaphoreCheck) WaitForSemaphore(rec.name, rec.hours);
+    if (rec.flags & kSemaphoreSet) {
+      DosFile file;
+      if (DeleteAndCreateFile(file, rec.name, kModeReadWrite) >= 0) {
+        rec.flags |= kSemaphoreCreated;
+        CloseFileChecked(file);
+      } else {
+        // The BBS is not kept away: say so.
+        LogLine('!', "Can't create semaphore " + rec.name);
+      }
+    }
+  }
 }
 
 void ReadConfigFiles() {
@@ -303,19 +324,7 @@ void FinishConfigReading() {
   for (const ModeLine& mode : modes)
     if (mode.on) LogLine(':', mode.text);
 
-  for (SemaphoreRec& rec : cfg.semaphore_list) {
-    if (rec.flags & kSemaphoreCheck) WaitForSemaphore(rec.name, rec.hours);
-    if (rec.flags & kSemaphoreSet) {
-      DosFile file;
-      if (DeleteAndCreateFile(file, rec.name, kModeReadWrite) >= 0) {
-        rec.flags |= kSemaphoreCreated;
-        CloseFileChecked(file);
-      } else {
-        // The BBS is not kept away: say so.
-        LogLine('!', "Can't create semaphore " + rec.name);
-      }
-    }
-  }
+  SetUpSemaphores();
 
   if (cfg.debug_mode && BannerWindowNumber() >= 0 && CurrentWindow()) {
     int previous = CurrentWindowNumber();
@@ -327,7 +336,7 @@ void FinishConfigReading() {
 
 void WriteLogHeader() {
   LogLine('+', Cfg().begin_line);
-  LogLine(':', "Running under Linux V" + KernelVersion());
+  LogLine(':', "Running under Linux V" + SystemVersionText());
   uint32_t bits = Cfg().platform_bits;
   if (bits & kPlatformWinNt)
     LogLine(':', Reader().os_name + "Windows NT");

@@ -14,6 +14,14 @@ void ReadConfigFiles();
 // One line as ReadCleanLine gives it: conditions, variables, prefixes, END and the dispatch to
 // the keywords, with the leftover-word test.
 void ProcessConfigLine(const std::string& line);
+// The shared first half of a line (Reader().line): a line that starts above '~' is ignored;
+// the conditional words IF, IFN, ELSEIF and ENDIF; the level test; the %NAME% variables from
+// the statement on; an operating-system prefix. Returns the statement word (upper case), empty
+// when the line ends here; Reader().pos stands after it.
+std::string TakeStatementWord();
+// Waits for every CHECK semaphore and creates every SET one (marking it as this run's); a
+// file that cannot be created is logged.
+void SetUpSemaphores();
 
 bool IsPositiveIf(const std::string& word);
 void SetIfLevel(uint32_t& level_set, int depth, bool value, bool positive);

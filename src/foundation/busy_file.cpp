@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "foundation/dates.h"
 #include "foundation/run_state.h"
 #include "platform/dir_cache.h"
@@ -96,7 +98,10 @@ BusyClaim ClaimBusyFile(const std::string& path, int64_t now) {
     struct stat again {};
     if (lstat(host.c_str(), &again) == 0 && again.st_ino == st.st_ino &&
         again.st_mtime == st.st_mtime) {
-      if (unlink(host.c_str()) == 0) NoteEntryRemoved(resolved.host_dir, resolved.leaf);
+      if (unlink(host.c_str()) == 0)
+        NoteEntryRemoved(resolved.host_dir, resolved.leaf);
+      else if (errno != ENOENT)
+        return BusyClaim::kCannotCreate;  // a stale file that cannot go: no run holds it
     }
   }
   if (errno == EEXIST) return BusyClaim::kAnotherRun;

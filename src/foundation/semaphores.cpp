@@ -75,6 +75,9 @@ void WaitForSemaphore(const std::string& name, int hours) {
     int64_t remaining = expiry - now;
     if (remaining != shown) {
       shown = remaining;
+      // The redrawn line is centred while the first one stood at column 1: clear the row
+      // first, so that no piece of the longer first drawing stays beside it.
+      ClearWindowRow(2);
       WriteAt(1, 2, "\x03\xEDIdle state entered (\xED" + RemainingText(remaining) + "\xED)");
       continue;
     }

@@ -95,6 +95,11 @@ void RenameFont() {
   while (title.size() < 10) title += '\xCD';
   ScreenWindowRec* keep = CurrentScreenWindow();
   MakeWindowCurrent(ed.EditWindow);
+  // The frame line first, so that no part of the old title is left beside the new one (on
+  // wide glyphs the old title reaches past the new one's cells).
+  uint8_t frame_attr = HighAttr(ed.EditWindow->frame_colours);
+  for (int col = 1; col <= ed.EditWindow->right_limit + 1; ++col)
+    PutCellAttr(col, 0, kFrameHorizontal, frame_attr);
   uint8_t attr = HighAttr(ed.EditWindow->text_colours);
   int at = FontWidth() / 2 - 1;
   for (std::size_t i = 0; i < title.size(); ++i)
@@ -338,7 +343,7 @@ int FontHeight() { return Editor().FontHeader.height; }
 int SelectedCharacter(int x, int y) { return 0x20 + x / 2 + 33 * y; }
 
 uint32_t SelectedGlyphOffset(int x, int y) {
-  return static_cast<uint32_t>(FontWidth() * FontHeight() * (x / 2 + 33 * y));
+  return FontCellOffset(FontWidth(), FontHeight(), SelectedCharacter(x, y), 0, 0);
 }
 
 std::string SetModeStatusLine() {

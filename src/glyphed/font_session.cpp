@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "foundation/short_text.h"
+#include "foundation/text_search.h"
 #include "glyphed/font_chooser.h"
 #include "glyphed/font_editor.h"
 #include "glyphed/glyph_dialogs.h"
@@ -15,13 +16,6 @@ namespace {
 std::string_view FileNamePart(std::string_view path) {
   std::size_t at = path.find_last_of(":\\/");
   return at == std::string_view::npos ? path : path.substr(at + 1);
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
 }
 
 // Tells the user that the font stayed unsaved, and waits for a key or a click.
@@ -57,7 +51,7 @@ bool LoadFontFile() {
 void OpenOrCreateFont() {
   FontEditorState& ed = Editor();
   ed.font_loaded = ed.font_created = false;
-  ed.FontFileName = UpperAscii(ChooseFontFile());
+  ed.FontFileName = UpperCaseStr(ChooseFontFile());
   if (ed.FontFileName.empty()) return;
   if (LoadFontFile()) {
     // A loaded file keeps its own name: ".FNT" is added only to a file about to be created,

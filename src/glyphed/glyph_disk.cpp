@@ -1,6 +1,5 @@
 #include "glyphed/glyph_disk.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,26 +12,6 @@
 #include "platform/dos_path.h"
 #include "platform/host_files.h"
 
-std::optional<std::string> ReadFileHead(std::string_view dos_path, std::size_t limit) {
-  int fd = HostOpenExisting(dos_path, O_RDONLY);
-  if (fd < 0) return std::nullopt;
-  std::string data(limit, '\0');
-  std::size_t got = 0;
-  while (got < limit) {
-    ssize_t n = read(fd, data.data() + got, limit - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  data.resize(got);
-  return data;
-}
-
 bool RegularFileExists(std::string_view dos_path) {
   struct stat st;
   return HostStat(dos_path, st) == 0 && S_ISREG(st.st_mode);
@@ -41,13 +20,24 @@ bool RegularFileExists(std::string_view dos_path) {
 bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes) {
   ResolvedPath target = ResolveDosPath(dos_path);
   if (target.host.empty() || target.leaf.empty() || target.dir_missing) return false;
+  std::string dest = target.host;
   std::string dir = target.host_dir.empty() ? "." : target.host_dir;
+  // A symbolic link keeps pointing at the file it names: that file is the one replaced.
+  struct stat link_st;
+  char resolved[PATH_MAX];
+  if (lstat(dest.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode) &&
+      realpath(dest.c_str(), resolved) != nullptr) {
+    InvalidateDirListing(dir);
+    dest = resolved;
+    std::size_t slash = dest.rfind('/');
+    dir = slash == 0 ? std::string("/") : dest.substr(0, slash);
+  }
   std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".glyphed-save.XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   mode_t mode;
   struct stat st;
-  if (stat(target.host.c_str(), &st) == 0) {
+  if (stat(dest.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
@@ -64,7 +54,7 @@ bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes) {
   }
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), target.host.c_str()) != 0) ok = false;
+  if (ok && rename(temp.c_str(), dest.c_str()) != 0) ok = false;
   if (!ok) unlink(temp.c_str());
   InvalidateDirListing(dir);
   return ok;
@@ -84,7 +74,10 @@ std::vector<DiskEntry> ListCurrentDirectory(std::string_view mask, bool director
   std::string pattern = directories ? std::string("*.*") : std::string(mask);
   uint16_t attr = directories ? kAttrDirectory : kAttrArchive;
   for (int r = StartFileSearch(search, pattern, attr); r == 0; r = ContinueFileSearch(search)) {
-    if (directories ? (search.attr != kAttrDirectory || search.name == ".")
+    // The read-only bit comes from the mode bits here and means nothing for a directory: a
+    // directory without write permission is listed like any other.
+    uint16_t dir_attr = search.attr & static_cast<uint16_t>(~kAttrReadOnly);
+    if (directories ? (dir_attr != kAttrDirectory || search.name == ".")
                     : (search.attr & kAttrDirectory) != 0)
       continue;
     entries.push_back({search.name, directories, search.size, search.stamp});

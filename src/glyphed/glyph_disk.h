@@ -1,18 +1,15 @@
 // The editor's access to the disk, through the file layer: DOS-form names (case-blind, '\' or
-// '/' separators, a drive letter taken as the root), whole-file reads, replacing a file
+// '/' separators, a drive letter taken as the root), existence checks, replacing a file
 // through a temporary one, the listings of the file chooser, and the current directory.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "glyphed/font_file.h"
 
-// Reads at most `limit` bytes of a file; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadFileHead(std::string_view dos_path, std::size_t limit);
 // True when the name is an existing regular file.
 bool RegularFileExists(std::string_view dos_path);
 // Writes `bytes` to a temporary file beside the target and renames it over the target
@@ -31,8 +28,8 @@ struct DiskEntry {
   uint32_t stamp = 0;  // packed DOS date (high word) and time (low word), local time
 };
 // The plain files of the current directory that match the DOS mask (hidden dot-files left
-// out), or (directories) the directories whose attribute is exactly 10h, ".." included, "."
-// left out. In the file layer's order.
+// out), or (directories) the directories whose attribute is exactly 10h (the read-only bit
+// aside), ".." included, "." left out. In the file layer's order.
 std::vector<DiskEntry> ListCurrentDirectory(std::string_view mask, bool directories);
 
 // The current directory in DOS form ('\' separators), e.g. "\home\sysop\fonts".

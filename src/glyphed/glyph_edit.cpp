@@ -1,5 +1,6 @@
 #include "glyphed/glyph_edit.h"
 
+#include "foundation/text_search.h"
 #include "glyphed/font_editor.h"
 #include "glyphed/glyph_dialogs.h"
 #include "glyphed/glyph_event.h"
@@ -210,9 +211,7 @@ void ChangeFontName(std::string& name) {
                 false);
   ScreenWindowRec* keep = CurrentScreenWindow();
   std::string result =
-      RunInputDialog(25, 12, 30, 6, "Change fontname", "\r  New name: ", name, 8);
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      UpperCaseStr(RunInputDialog(25, 12, 30, 6, "Change fontname", "\r  New name: ", name, 8));
   if (result != name) ed.FontModified = true;
   name = result;
   SetStatusLine(ed.DesktopWindow, SetModeStatusLine(), false);

@@ -2,6 +2,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <deque>
+
 #include "foundation/run_halt.h"
 
 namespace {
@@ -13,6 +16,21 @@ void OnEndSignal(int sig) { g_end_signal = sig; }
 std::function<InputEvent()>& Source() {
   static std::function<InputEvent()> source;
   return source;
+}
+
+// Events the terminal has delivered but ReadEvent has not handed out yet.
+std::deque<InputEvent>& Waiting() {
+  static std::deque<InputEvent> waiting;
+  return waiting;
+}
+
+// Takes every event that is already there, without waiting for more.
+void TakeWaitingEvents() {
+  while (TerminalCanRead()) {
+    InputEvent event = ReadInputEvent(0);
+    if (event.kind == InputEvent::kNone) return;
+    Waiting().push_back(event);
+  }
 }
 
 }  // namespace
@@ -37,15 +55,24 @@ InputEventRec ToInputEvent(const InputEvent& event) {
 
 InputEventRec ReadEvent() {
   if (Source()) return ToInputEvent(Source()());
-  for (;;) {
+  std::deque<InputEvent>& waiting = Waiting();
+  while (waiting.empty()) {
     // A request to end from outside, or a terminal whose input has gone, ends the editor
     // (the caller gives the terminal back).
     if (g_end_signal != 0) HaltRun(128 + g_end_signal);
     if (!TerminalCanRead()) HaltRun(1);
     TerminalRefresh(true);
     InputEvent event = ReadInputEvent(50);
-    if (event.kind != InputEvent::kNone) return ToInputEvent(event);
+    if (event.kind != InputEvent::kNone) waiting.push_back(event);
   }
+  // Mouse presses are looked at before keys: a press that waits behind keys comes first.
+  TakeWaitingEvents();
+  auto next = std::find_if(waiting.begin(), waiting.end(),
+                           [](const InputEvent& e) { return e.kind == InputEvent::kMouse; });
+  if (next == waiting.end()) next = waiting.begin();
+  InputEvent event = *next;
+  waiting.erase(next);
+  return ToInputEvent(event);
 }
 
 void InstallEventSignals() {

@@ -29,6 +29,10 @@ TEST(ConfigKeywordsTest, ArgumentErrors) {
       {"NOFORMAT NOT FILE X", 232},
       {"NOFORMAT AREAACS A..B", 0},
       {"FNAMELEN GROUP", 231},
+      {"FNAMELEN AREA X 255", 0},
+      {"FNAMELEN AREA X 256", 240},
+      {"MAXSIZEDATELEN 255", 0},
+      {"MAXSIZEDATELEN 65554", 240},
       {"AUTOADDFILES AREA FILES.NEW", 229},
       {"AUTOADDFILES FILE *.ZIP *.ARJ", 230},
       {"AUTOADDFILES AREA X *.ZIP", 0},
@@ -61,6 +65,7 @@ TEST(ConfigKeywordsTest, ArgumentErrors) {
       {"MONTHNAME 1 2 3 4 5 6 7 8 9 10 11 12 13", 240},
       {"FTPINDEXLIST AREA X", 254},
       {"FTPINDEXLIST AREA X FTP.IDX DELETE", 0},
+      {"FTPINDEXLIST AREA X FTP.IDX DELTE", 240},
       {"HTMLREPLACE \"\" \"x\"", 240},
       {"HTMLREPLACE \"a\" , \"b\"", 0},
       {"HTMLREPLACE \"a\" \"b\" c", 240},
@@ -148,6 +153,7 @@ TEST(ConfigKeywordsTest, StoredValues) {
       "CREATELONGDESC AREA X 0",
       "CREATELONGDESC AREA Y 100",
       "CREATELONGDESC AREA Z 9000",
+      "CREATELONGDESC AREA W -5",
       "MAXMSGSIZE 60",
       "SEMAPHORE c:\\bbs\\busy.sem CHECK",
       "SEMAPHORE X SET -3",
@@ -181,6 +187,7 @@ TEST(ConfigKeywordsTest, StoredValues) {
   EXPECT_EQ(cfg.create_long_desc_list[0].number, 8191);
   EXPECT_EQ(cfg.create_long_desc_list[1].number, 100);
   EXPECT_EQ(cfg.create_long_desc_list[2].number, 8191);
+  EXPECT_EQ(cfg.create_long_desc_list[3].number, 8191);
   EXPECT_EQ(cfg.max_msg_size, 61440);
   ASSERT_EQ(cfg.semaphore_list.size(), 3u);
   EXPECT_EQ(cfg.semaphore_list[0].name, "C:\\BBS\\BUSY.SEM");

@@ -7,6 +7,7 @@
 #include "config/config_test_util.h"
 #include "foundation/config_levels.h"
 #include "foundation/defines.h"
+#include "foundation/program_hooks.h"
 #include "test_util.h"
 
 namespace {
@@ -136,22 +137,33 @@ TEST(ConfigReaderTest, LineVariables) {
 }
 
 TEST(ConfigReaderTest, VariableErrors) {
+  // Values are set directly: a DEFINE line would expand its own %NAME% first.
   struct Case {
-    std::initializer_list<const char*> lines;
+    std::initializer_list<std::pair<const char*, const char*>> defines;
+    const char* line;
     int code;
   };
   const Case cases[] = {
-      {{"DEFINE X %TBN_UNDEFINED%"}, 243},
-      {{"DEFINE SELF %SELF%", "DEFINE Y %SELF%"}, 243},
-      {{"DEFINE A %B%", "DEFINE B %A%", "DEFINE Y %A%"}, 243},
+      {{}, "DEFINE X %TBN_UNDEFINED%", 243},
+      {{{"SELF", "%SELF%"}}, "DEFINE Y %SELF%", 243},
+      {{{"A", "%B%"}, {"B", "%A%"}}, "DEFINE Y %A%", 243},
+      {{{"TWICE", "%TWICE%%TWICE%"}}, "DEFINE Y %TWICE%", 243},
+      {{{"A", "%B%"}, {"B", "x"}}, "DEFINE Y %A%", 0},
   };
   for (const Case& c : cases) {
     FreshConfiguration();
-    int code = 0;
-    for (const char* line : c.lines)
-      if ((code = LineCode(line)) != 0) break;
-    EXPECT_EQ(code, c.code) << *c.lines.begin();
+    for (const auto& [name, value] : c.defines) SetDefine(name, value);
+    EXPECT_EQ(LineCode(c.line), c.code) << c.line;
   }
+}
+
+TEST(ConfigReaderTest, ALineFullOfVariablesIsNoLoop) {
+  FreshConfiguration();
+  SetDefine("A", "a");
+  std::string line = "X";
+  for (int i = 0; i < 80; ++i) line += "%A%";
+  ExpandLineVariables(line, 1);
+  EXPECT_EQ(line, "X" + std::string(80, 'A'));
 }
 
 class ConfigFilesTest : public ::testing::Test {
@@ -248,12 +260,23 @@ TEST_F(ConfigFilesTest, EndOfReadingChecks) {
   EXPECT_FALSE(Cfg().ktx_processing);
 }
 
+std::string g_logged;
+void RecordLog(char log_class, std::string_view text) {
+  g_logged += log_class;
+  g_logged += std::string(text) + "\n";
+}
+
 TEST_F(ConfigFilesTest, SemaphoresAreCreatedAtTheEnd) {
   Write("MAIN.CFG", std::string("SEMAPHORE TB.SEM SET\nSEMAPHORE NODIR\\X.SEM SET\n") + kComplete);
+  g_logged.clear();
+  Hooks().write_log_line = RecordLog;
   ASSERT_EQ(Read(), 0);
+  Hooks().write_log_line = nullptr;
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "TB.SEM"));
   EXPECT_EQ(Cfg().semaphore_list[0].flags, kSemaphoreSet | kSemaphoreCreated);
   EXPECT_EQ(Cfg().semaphore_list[1].flags, kSemaphoreSet);
+  EXPECT_NE(g_logged.find("!Can't create semaphore NODIR\\X.SEM\n"), std::string::npos)
+      << g_logged;
 }
 
 }  // namespace

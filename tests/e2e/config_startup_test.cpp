@@ -1,8 +1,10 @@
 // Tabulon's start-up and configuration reading, seen from outside: exit codes, log lines and
 // the busy and semaphore files of a run in its own installation folder.
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -19,6 +21,14 @@ const std::string kBase =
 void WriteAreas(const Installation& inst) {
   inst.Write("AREAS.BBS", "AREA UPLOADS\r\n  DOWNLOAD FILES\\UPLOADS\r\nEND AREA\r\n");
   inst.Write("FILES/UPLOADS/FILES.BBS", "");
+}
+
+// The running kernel's major and minor version, as the log header names them.
+std::string KernelVersion() {
+  utsname name{};
+  int major = 0, minor = 0;
+  if (uname(&name) == 0) std::sscanf(name.release, "%d.%d", &major, &minor);
+  return std::to_string(major) + "." + std::to_string(minor);
 }
 
 void SetAge(const Installation& inst, const std::string& rel, std::chrono::seconds age) {
@@ -112,7 +122,8 @@ TEST(ConfigStartupE2E, LineBreaksTabsCommentsDefinesAndConditions) {
     EXPECT_FALSE(inst.Exists("WRONG.LOG")) << int(eol[0]);
     std::string log = inst.Read("RUN.LOG");
     EXPECT_NE(log.find("Begin TABULON 3.10-Linux (30.May 99)"), std::string::npos) << log;
-    EXPECT_NE(log.find("Running under Linux V"), std::string::npos) << log;
+    EXPECT_NE(log.find("Running under Linux V" + KernelVersion() + "\r\n"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("%OS% is LINUX"), std::string::npos) << log;
   }
 }

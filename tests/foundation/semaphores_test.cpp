@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "foundation/busy_file.h"
+#include "foundation/console_test_util.h"
 #include "foundation/dates.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -66,6 +67,24 @@ TEST_F(SemaphoreTest, DeletedFileEndsTheWaitWithinFiveSeconds) {
   EXPECT_GE(g_pauses, 50);
   EXPECT_GE(Cfg().idle_seconds, 4u);
   EXPECT_LE(Cfg().idle_seconds, 7u);
+}
+
+TEST_F(SemaphoreTest, TheBoxCountsDownOnAClearLine) {
+  CloseAllWindows();
+  ScreenClear();
+  Age(dir_.path() / "BUSY.SEM", 60);
+  std::string line;
+  g_on_pause = [this, &line] {
+    if (g_pauses != 25) return;  // after two redraws
+    for (int row = 0; row < kScreenRows; ++row)
+      if (RowText(row).find("state entered") != std::string::npos) line = RowText(row);
+    fs::remove(dir_.path() / "BUSY.SEM");
+  };
+  WaitForSemaphore("BUSY.SEM", 6);
+  EXPECT_NE(line.find("Idle state entered (05:5"), std::string::npos) << line;
+  EXPECT_EQ(line.find("IdIdle"), std::string::npos) << line;
+  EXPECT_EQ(line.find("state entered", line.find("state entered") + 1), std::string::npos)
+      << line;
 }
 
 TEST_F(SemaphoreTest, FileThatStaysEndsTheWaitWhenStale) {

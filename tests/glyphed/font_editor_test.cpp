@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/run_halt.h"
+#include "foundation/text_search.h"
 #include "glyphed/glyph_disk.h"
 #include "glyphed_test_util.h"
 #include "test_util.h"
@@ -13,12 +14,6 @@ constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00
                    kEsc = 0x1B, kEnter = 0x0D, kTab = 0x09, kF5 = 0x3F00;
 constexpr int kCellA = 5 * 3 * 33;  // glyph 'A' of a 5 x 3 font
 constexpr int kCellB = kCellA + 15;
-
-std::string UpperTextForTest(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
 
 std::string FontImage(const char* name, uint16_t version = kFontVersion) {
   FontFileHeader header = NewFontHeader(name, 5, 3);
@@ -140,7 +135,7 @@ TEST_F(FontEditorTest, SetModeSelectionAndCopy) {
   script.Keys({kRight, kDown, kLeft, kUp, kUp});     // 21h, 42h, 41h, 20h, 41h
   script.Then([&] {
     EXPECT_TRUE(Editor().font_loaded);
-    EXPECT_EQ(Editor().FontFileName, UpperTextForTest(start) + "\\BIG.FNT");
+    EXPECT_EQ(Editor().FontFileName, UpperCaseStr(start) + "\\BIG.FNT");
     EXPECT_EQ(Editor().x, 0);
     EXPECT_EQ(Editor().y, 1);
     EXPECT_EQ(ScreenAttr(4, 8), 0x4F);   // bar on 'A'
@@ -299,7 +294,7 @@ TEST_F(FontEditorTest, LoadedNameWithoutDotIsKept) {
   WriteFileBytes(dir.path() / "BIG", FontImage("BIG"));
   script.Keys({kTab}).Text("big").Keys({kEnter, 0x3C00, 'y'}).Then([&] {
     EXPECT_EQ(Editor().FontName, "BIG");
-    EXPECT_EQ(Editor().FontFileName, UpperTextForTest(start) + "\\BIG");
+    EXPECT_EQ(Editor().FontFileName, UpperCaseStr(start) + "\\BIG");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "BIG.FNT"));
     EXPECT_EQ(ReadFileBytes(dir.path() / "BIG"), FontImage("BIG"));
   });
@@ -338,6 +333,10 @@ TEST_F(FontEditorTest, BrokenFileLeadsToTheCreateQuestion) {
     EXPECT_EQ(ScreenText(7, 30, 2), "\xD5\xCD");  // 19 x 12 at column 31
     EXPECT_EQ(ScreenChar(17, 30), 0xD4);
     EXPECT_EQ(ScreenChar(17, 46), 0xBE);
+  });
+  // Renaming a wide font leaves nothing of the old title, which stood further right.
+  script.Keys({kF5, 'x', kEnter}).Then([&] {
+    EXPECT_EQ(ScreenText(7, 30, 17), "\xD5\xCD\xCD BADX " + std::string(7, '\xCD') + "\xB8");
   });
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(script.Empty());

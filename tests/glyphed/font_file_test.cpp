@@ -1,7 +1,8 @@
 #include "glyphed/font_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <vector>
 
@@ -138,15 +139,20 @@ TEST(FontFile, FailedSaveLeavesTheOldFile) {
   WriteFileBytes(dir.path() / "sub" / "OLD.FNT", old);
   FontFileHeader header = NewFontHeader("NEW", 9, 7);
   std::vector<uint8_t> cells(kFontDataCapacity, 1);
-  chmod((dir.path() / "sub").c_str(), 0555);
+  // A file size limit makes the write fail part-way, for every user.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   bool written = WriteFontFileSafely("SUB\\OLD.FNT", header, cells.data());
-  chmod((dir.path() / "sub").c_str(), 0755);
-  if (geteuid() != 0) {
-    EXPECT_FALSE(written);
-  }
-  if (!written) {
-    EXPECT_EQ(ReadFileBytes(dir.path() / "sub" / "OLD.FNT"), old);
-  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "sub" / "OLD.FNT"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "sub"),
+                          std::filesystem::directory_iterator()),
+            1);  // the temporary file is gone
   EXPECT_FALSE(WriteFontFileSafely("NODIR\\NEW.FNT", header, cells.data()));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "NODIR"));
 }

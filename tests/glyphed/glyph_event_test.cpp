@@ -49,4 +49,23 @@ TEST(GlyphEvent, CommandCodes) {
   EXPECT_EQ(ReadCommand(), kCmdMouse);
 }
 
+TEST(GlyphEvent, WaitingPressComesBeforeWaitingKeys) {
+  TerminalForceHeadless(true);
+  InputEvent a, press, b;
+  a.kind = b.kind = InputEvent::kKey;
+  a.key = 'a';
+  b.key = 'b';
+  press.kind = InputEvent::kMouse;
+  press.col = 3;
+  press.row = 4;
+  PushScriptedInput({a, press, b});
+  InputEventRec first = ReadEvent();
+  EXPECT_EQ(first.kind, kEventMouse);
+  EXPECT_EQ(first.column, 3);
+  EXPECT_EQ(first.row, 4);
+  EXPECT_EQ(ReadEvent().character, 'a');
+  EXPECT_EQ(ReadEvent().character, 'b');
+  ClearScriptedInput();
+}
+
 }  // namespace
