@@ -97,7 +97,7 @@ void AnnounceIndexList::Sort() { std::sort(entries_.begin(), entries_.end(), Ent
 
 void AnnounceIndexList::Clear() {
   std::deque<Entry>().swap(entries_);
-  seen_ = {};
+  decltype(seen_)().swap(seen_);
   smallest_ = {};
   sequence_ = 0;
 }

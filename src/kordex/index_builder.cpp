@@ -1,5 +1,6 @@
 #include "kordex/index_builder.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "config/area_file.h"
@@ -125,11 +126,12 @@ void AreaFileLine(AreaPass& p, const std::string& line) {
     // An included file's lines are counted on from the including line.
     OpenConfigLevel(kAreaCaption, AreaIncludePath(CutWordUpper(line, pos)));
   } else if (word == "FILEDIVISIONBEGIN") {
-    DivisionBegin(p, CutWordUpper(line, pos));
+    // Division and area names keep their case, as Tabulon shows them.
+    DivisionBegin(p, CutWord(line, pos));
   } else if (word == "FILEDIVISIONEND") {
     DivisionEnd(p);
   } else if (word == "AREA" || word == "FILEAREA") {
-    std::string name = CutWordUpper(line, pos);
+    std::string name = CutWord(line, pos);
     if (p.depth > 0) name = "." + name;
     name = CutText(name, kMaxAreaName);
     p.in_area = true;
@@ -169,7 +171,13 @@ void ReadAreaFilePass(bool second) {
     Run().error_context_text = line;
     AreaFileLine(p, line);
   }
-  if (second && p.depth > 0) HaltRun(250);
+  // The error is the file's end, not its last line.
+  Run().current_line_no = 0;
+  if (!second) return;
+  if (p.depth > 0) HaltRun(250);
+  // An area still open when the area file ends is indexed all the same: Tabulon keeps it, and
+  // its files must not look new to Tabulon's announce check on every run.
+  if (p.in_area) ProcessIndexArea(p.area);
 }
 
 // ---- one area ----
@@ -371,7 +379,9 @@ void WriteIndex() {
 void ShowRunStatistics() {
   const Settings& cfg = Cfg();
   const IndexCounters& c = IndexCount();
-  int64_t elapsed = CurrentUnixTime() - Kordex().run_start_unix_time;
+  // The true time elapsed, also across midnight or a change of the clock.
+  int64_t elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::steady_clock::now() - Kordex().run_start).count();
   int64_t idle = cfg.idle_seconds;
   int64_t runtime = elapsed - idle;
   if (runtime < 0) runtime = 0;
@@ -453,8 +463,9 @@ uint32_t ProcessIndexArea(const IndexAreaRec& area) {
     c.total_entries += r.added;
     UpdateProgressBar(c.areas_processed, c.areas_counted, kStatisticsSlot);
   }
+  // The processing line fills its row; the count in the row's last column moves the cursor on
+  // to the next row.
   WriteStdOut("\r\x12" + Highlighted(r.added));
-  WriteLnStdOut();
   if (r.added == 0) LogLine('*', "Empty area (" + r.full_name + ")");
   return r.added;
 }
@@ -462,6 +473,8 @@ uint32_t ProcessIndexArea(const IndexAreaRec& area) {
 void BuildAnnounceIndex() {
   IndexCount() = IndexCounters{};
   ReadAreaFilePass(false);
+  // The areas are shown below the area file's name.
+  WriteLnStdOut();
   ReadAreaFilePass(true);
   WriteIndex();
   ShowRunStatistics();

@@ -33,13 +33,6 @@ constexpr std::size_t kMaxLogClasses = 20;
 std::string g_block;
 bool g_end_of_file = false;
 
-bool Bit(uint32_t set, int n) { return n >= 0 && n < 32 && ((set >> n) & 1u) != 0; }
-void PutBit(uint32_t& set, int n, bool on) {
-  if (n < 0 || n >= 32) return;
-  if (on) set |= 1u << n;
-  else set &= ~(1u << n);
-}
-
 std::string NextWordUpper() { return CutWordUpper(Reader().line, Reader().pos); }
 std::string NextWord() { return CutWord(Reader().line, Reader().pos); }
 
@@ -120,60 +113,14 @@ void Dispatch(const std::string& word) {
   // Every other keyword is Tabulon's: ignored with the rest of its line.
 }
 
-void HandleSemaphores() {
-  if (Kordex().ignore_busy_and_semaphores) return;
-  for (SemaphoreRec& rec : Cfg().semaphore_list) {
-    if (rec.flags & kSemaphoreCheck) WaitForSemaphore(rec.name, rec.hours);
-    if (rec.flags & kSemaphoreSet) {
-      DosFile file;
-      if (DeleteAndCreateFile(file, rec.name, kModeReadWrite) >= 0) {
-        rec.flags |= kSemaphoreCreated;
-        CloseFileChecked(file);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 void OpenKordexConfigLevel(std::string_view name) { OpenConfigLevel(kConfigCaption, name); }
 
 void ProcessKordexConfigLine(const std::string& line) {
-  ConfigReaderState& r = Reader();
-  r.line = CutText(line);
-  if (r.line.empty() || static_cast<unsigned char>(r.line[0]) > '~') return;
-  r.pos = 1;
-  std::string first = NextWordUpper();
-  if (first == "IF" || first == "IFN") {
-    ++r.depth;
-    if (r.depth > kMaxIfDepth) HaltRun(240);
-    std::string c = NextWordUpper();
-    if (Bit(r.level_set, r.depth - 1))
-      SetIfLevel(r.level_set, r.depth, EvaluateCondition(c), IsPositiveIf(first));
-    else
-      PutBit(r.level_set, r.depth, false);
-  } else if (first == "ELSEIF") {
-    if (r.depth == 0) HaltRun(242);
-    if (Bit(r.level_set, r.depth - 1))
-      PutBit(r.level_set, r.depth, !Bit(r.level_set, r.depth));
-    else
-      PutBit(r.level_set, r.depth, false);
-  } else if (first == "ENDIF") {
-    if (r.depth == 0) HaltRun(241);
-    --r.depth;
-  } else {
-    r.pos = 1;
-  }
-  if (!Bit(r.level_set, r.depth)) return;
-
-  ExpandLineVariables(r.line, r.pos);
-  std::string word = NextWordUpper();
-  bool known = false;
-  bool passes = TestPlatformWord(word, known);
-  if (known) {
-    if (!passes) return;
-    word = NextWordUpper();
-  }
+  // Conditions, variables and platform prefixes as Tabulon reads them.
+  Reader().line = CutText(line);
+  std::string word = TakeStatementWord();
   if (word.empty()) return;
   if (word == "END") {
     HandleEnd();
@@ -206,5 +153,6 @@ void ReadKordexConfig() {
   }
   Run().current_line_no = 0;
   Run().error_context_text.clear();
-  HandleSemaphores();
+  // -B: no semaphore is waited for or created.
+  if (!Kordex().ignore_busy_and_semaphores) SetUpSemaphores();
 }

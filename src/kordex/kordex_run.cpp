@@ -55,18 +55,7 @@ const char kHelpText[] =
     "  ~-B~                     ignore Tabulon busy semaphore\r\n"
     "  ~-?~                     this help";
 
-constexpr char kLogClassBanner = '\xFE';
-
 std::new_handler g_saved_new_handler = nullptr;
-
-// One step of the exit; a failure (also a further ending) is ignored so the others still run.
-template <class Step>
-void Guarded(Step&& step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 [[noreturn]] void OnKordexHeapExhausted() {
   FreeIndexListsOnce();
@@ -84,13 +73,10 @@ uint32_t BuildStamp() {
 // " day.Mon yy" of the build date.
 std::string BuildDateText() { return FormatKordexPackedDate(BuildStamp(), "\x01\x01.\x02\x02\x02 \x03\x03"); }
 
-int16_t ShowBox(uint8_t scheme, std::string_view title, std::string_view text, BoxButtons buttons,
+// The exit step's boxes: OK to wait for, or none for a box shown for a time.
+int ShowExitBox(uint8_t scheme, std::string_view title, std::string_view text, BoxButtons buttons,
                 int16_t t) {
   return ShowMessageBox(scheme, title, text, buttons == BoxButtons::kOk ? &OkButtons : nullptr, t);
-}
-int ShowBoxInt(uint8_t scheme, std::string_view title, std::string_view text, BoxButtons buttons,
-               int16_t t) {
-  return ShowBox(scheme, title, text, buttons, t);
 }
 
 void ShowLevelRow(std::string_view text) {
@@ -174,7 +160,7 @@ void InstallKordexHooks() {
   hooks.exit_step = HandleKordexExit;
   ExitServices& calls = ExitCalls();
   calls.close_log_file = CloseKordexLogFile;
-  calls.show_message_box = ShowBoxInt;
+  calls.show_message_box = ShowExitBox;
   calls.play_tone = PlayTone;
   calls.delete_own_semaphores = DeleteOwnSemaphores;
   calls.restore_console = RestoreScreenAtExit;
@@ -212,49 +198,10 @@ void GetKordexErrorText(int code, std::string& text) {
 }
 
 int HandleKordexExit(const RunHalt& halt) {
-  RunState& run = Run();
-  const int low = halt.code & 0xFF;
-  std::string box;
-  if (halt.runtime_error) {
-    const std::string line = "Runtime Error " + std::to_string(halt.code) + " at Addr " + halt.address;
-    const std::string text = ErrorTextOf(halt.code);
-    Guarded([&] { LogLine(kLogClassBanner, line); });
-    Guarded([&] { LogLine('!', text); });
-    Guarded(DeleteOwnSemaphores);
-    Guarded(ErrorBeep);
-    box = "\x03" + line + "\r\n\x03" + text;
-    run.current_line_no = 0;
-  } else if (low == 0 || low == 255) {
-    return CleanUpKordexAndHalt(halt.code);
-  } else if (halt.code == 253) {
-    Guarded([] { LogLine('!', "User break"); });
-    return CleanUpKordexAndHalt(halt.code);
-  } else {
-    const std::string text = ErrorTextOf(halt.code);
-    const std::string line_no = std::to_string(run.current_line_no);
-    Guarded([&] { LogLine('!', text); });
-    if (run.current_line_no != 0)
-      Guarded([&] { LogLine('=', "\xC0\xC4[" + line_no + "] " + run.error_context_text); });
-    Guarded(DeleteOwnSemaphores);
-    Guarded(FreeIndexListsOnce);
-    Guarded(ErrorBeep);
-    box = "\x03" + text;
-    if (run.current_line_no != 0) box += "\r\n~ [" + line_no + "] " + run.error_context_text;
-  }
-  Guarded([&] {
-    if (Cfg().wait_if_error)
-      ShowMessageBox(8, "Error", box, &OkButtons, 0);
-    else
-      ShowMessageBox(8, "Error", box, nullptr, 5000);
-  });
-  return CleanUpKordexAndHalt(halt.code);
-}
-
-int CleanUpKordexAndHalt(int code) {
-  // The busy file (unless foreign), the log with its end line and the monitor pipe, own
-  // semaphores and the start directory: the shared last steps through Kordex's services.
-  int status = CleanUpAndHalt(code);
-  Guarded(FreeIndexListsOnce);
+  // The shared exit step, through Kordex's hooks and services: its error texts, its log with
+  // the end line, its semaphores, the busy file only when this run made it. The lists last.
+  const int status = HandleProgramExit(halt);
+  FreeIndexListsOnce();
   return status;
 }
 
@@ -268,7 +215,7 @@ void PrepareKordexRun() {
   g_saved_new_handler = std::set_new_handler(OnKordexHeapExhausted);
 
   cfg.run_start_time = KordexPackedTimeToSeconds(static_cast<uint16_t>(GetPackedNow() & 0xFFFF));
-  k.run_start_unix_time = CurrentUnixTime();
+  k.run_start = std::chrono::steady_clock::now();
   k.begin_text = std::string("Begin ") + kKordexProgramWord + " " + kVersionMajor + kVersionMinor +
                  kBuildSuffix + " (" + BuildDateText() + ")";
   cfg.begin_line = k.begin_text;

@@ -29,8 +29,7 @@ void GetKordexErrorText(int code, std::string& text);
 
 // The exit step: reports a run-time error or an error code whose low byte is neither 0 nor
 // 255 (log lines, own semaphores deleted, lists freed, tones, the error box: until OK with
-// WAITIFERROR, else for 5 seconds), only logs a user break (253), then cleans up.
+// WAITIFERROR, else for 5 seconds), only logs a user break (253), then cleans up: own busy
+// file deleted, log (with its end line) and monitor closed, own semaphores deleted, the lists
+// freed, back to the start directory. Returns the exit status.
 int HandleKordexExit(const RunHalt& halt);
-// The last steps: own busy file deleted, log and monitor closed, own semaphores deleted, the
-// lists freed, back to the start directory. Returns the exit status.
-int CleanUpKordexAndHalt(int code);

@@ -6,6 +6,7 @@
 // Kordex's own switches stay here: -D must not make the DUPECHECK condition true.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -16,7 +17,8 @@ struct KordexState {
   bool dupe_check_requested = false;       // DupeCheckRequested (-D)
   bool ignore_busy_and_semaphores = false; // IgnoreBusyAndSemaphores (-B)
   std::string begin_text;                  // the "Begin KORDEX ..." log line
-  int64_t run_start_unix_time = 0;         // seconds since 1970 when RunStartTime was taken
+  // When RunStartTime was taken, on a clock that only moves forward (the run time).
+  std::chrono::steady_clock::time_point run_start{};
   // Window numbers opened by the start (-1 before).
   int banner_window = -1, output_window = -1, progress_window = -1, statistics_window = -1;
   // Pause after "Successful completed." (ms).

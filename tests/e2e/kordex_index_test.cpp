@@ -53,20 +53,24 @@ void MakeFileBase(const Installation& inst) {
              "  DOWNLOAD FILES\\MAIN\r\n"
              "  DESC Main files\r\n"
              "END FILEAREA\r\n"
-             "FILEDIVISIONBEGIN DIV\r\n"
-             "AREA PICS\r\n"
+             "FILEDIVISIONBEGIN Div\r\n"
+             "AREA Pics\r\n"
              "  DOWNLOAD FILES\\PICS\r\n"
              "END AREA\r\n"
-             "AREA OLD\r\n"
+             "AREA Old\r\n"
              "  DOWNLOAD FILES\\OLD\r\n"
              "  TYPE DATELIST\r\n"
              "END AREA\r\n"
-             "AREA NOLIST\r\n"
+             "AREA NoList\r\n"
              "  DOWNLOAD FILES\\NOLIST\r\n"
              "END AREA\r\n"
-             "FILEDIVISIONEND\r\n");
+             "FILEDIVISIONEND\r\n"
+             "AREA Last\r\n"
+             "  DOWNLOAD FILES\\LAST\r\n"
+             "% the area file ends without END AREA: the area still counts\r\n");
   for (const char* f : {"README.TXT", "ABC.ARJ", "README", "AB.ZIP", "LONGNAME.ZIP", "X.TXT"})
     AddFile(inst, std::string("FILES/MAIN/") + f);
+  AddFile(inst, "FILES/MAIN/SUB/INNER.ZIP", kFileTime + 8);
   inst.Write("FILES/MAIN/FILES.BBS",
              "NOTINDEX.ZIP colour header\x16\x05\r\n"
              "README.TXT   The read-me text\r\n"
@@ -78,6 +82,8 @@ void MakeFileBase(const Installation& inst) {
              "AB.ZIP       Named twice\r\n"
              "GONE.ZIP     Not on the disk\r\n"
              "LONGNAME.ZIP Twelve characters\r\n"
+             "SUB\\INNER.ZIP In a directory of its own\r\n"
+             "SUB\\NONE.ZIP  Not there\r\n"
              "TOOLONGNAME.ZIP Never in the index\r\n");
   AddFile(inst, "FILES/PICS/A.GIF", kFileTime + 2);
   AddFile(inst, "FILES/PICS/B.GIF", kFileTime + 4);
@@ -85,6 +91,8 @@ void MakeFileBase(const Installation& inst) {
   AddFile(inst, "FILES/PICS/VERYLONGNAME1.GIF");
   // An LF-only list.
   inst.Write("FILES/PICS/FILES.BBS", "C.JPG a picture\n*.GIF all the others\n");
+  AddFile(inst, "FILES/LAST/Z.ZIP");
+  inst.Write("FILES/LAST/FILES.BBS", "Z.ZIP the last one\r\n");
   inst.Write("FILES/OLD/FILES.BBS",
              "OLD1.ZIP 1000 05-30-99 Old one\r\n"
              "OLD2.ZIP 1000 13-30-99 Bad month\r\n"
@@ -96,9 +104,11 @@ uint32_t T(int64_t t) { return static_cast<uint32_t>(t); }
 std::string ExpectedIndex(int64_t shift) {
   return Rec("A.GIF", T(kFileTime + 2 + shift)) + Rec("AB.ZIP", T(kFileTime + shift)) +
          Rec("ABC.ARJ", T(kFileTime + shift)) + Rec("B.GIF", T(kFileTime + 4 + shift)) +
-         Rec("C.JPG", T(kFileTime + 6 + shift)) + Rec("LONGNAME.ZIP", T(kFileTime + shift)) +
+         Rec("C.JPG", T(kFileTime + 6 + shift)) + Rec("INNER.ZIP", T(kFileTime + 8 + shift)) +
+         Rec("LONGNAME.ZIP", T(kFileTime + shift)) +
          Rec("OLD1.ZIP", 928022400) + Rec("OLD3.ZIP", 1135987200) +
-         Rec("README", T(kFileTime + shift)) + Rec("README.TXT", T(kFileTime + shift));
+         Rec("README", T(kFileTime + shift)) + Rec("README.TXT", T(kFileTime + shift)) +
+         Rec("Z.ZIP", T(kFileTime + shift));
 }
 
 TEST(KordexIndexTest, FileBaseGivesTheRecordsInOrder) {
@@ -113,12 +123,16 @@ TEST(KordexIndexTest, FileBaseGivesTheRecordsInOrder) {
            " KRDX Begin KORDEX 3.10-Linux (30.May 99)",
            " KRDX Duplicate entry (AB.ZIP) in area MAIN ignored",
            " KRDX Offline entry (GONE.ZIP) in area MAIN ignored",
+           " KRDX Offline entry (SUB\\NONE.ZIP) in area MAIN ignored",
            " KRDX Bad filename (TOOLONGNAME.ZIP) in area MAIN ignored",
-           " KRDX Datelist entry (OLD2.ZIP) in area DIV.OLD with bad date/size value",
-           " KRDX Processing area DIV.PICS",
+           " KRDX Datelist entry (OLD2.ZIP) in area Div.Old with bad date/size value",
+           " KRDX Processing area Div.Pics",
            " KRDX 3 files scanned and sorted",
-           " KRDX Write 10 sorted entrys to index",
-           " KRDX Empty area (DIV.NOLIST)",
+           " KRDX Write 12 sorted entrys to index",
+           " KRDX Empty area (Div.NoList)",
+           " KRDX Runtime: 00:00:",
+           "    Files/sec: ",
+           " KRDX Active 00:00:",
            " KRDX End (Exitcode 0)",
        })
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
@@ -219,6 +233,15 @@ TEST(KordexIndexTest, IncludedAreaFileLinesCountOn) {
   std::string log = inst.Read("KORDEX.LOG");
   EXPECT_NE(log.find("Not supported keyword"), std::string::npos) << log;
   EXPECT_NE(log.find("\xC0\xC4[4] END WHAT"), std::string::npos) << log;
+
+  // A division left open is the file's end: no line is named.
+  inst.Write("MORE.BBS", "FILEDIVISIONBEGIN D\r\n");
+  inst.Write("KORDEX.LOG", "");
+  r = inst.Run("kordex", {});
+  EXPECT_EQ(r.exit_code, 250);
+  log = inst.Read("KORDEX.LOG");
+  EXPECT_NE(log.find("Unexpected end of file. FileDivison not closed !"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\xC0\xC4["), std::string::npos) << log;
 }
 
 TEST(KordexIndexTest, IndexThatCannotBeReplacedEndsWithAnError) {
@@ -238,14 +261,36 @@ TEST(KordexIndexTest, IndexThatCannotBeReplacedEndsWithAnError) {
 
 TEST(KordexIndexTest, OtherConfigurationDirectory) {
   Installation inst({"kordex"});
-  inst.Write("CFG/MY.CFG", "MAXAREAFILE CFG/AREAS.BBS\r\n");
+  // The log's directory is made; after its header only the classes named (and '+', '!', FEh)
+  // reach it.
+  inst.Write("CFG/MY.CFG", "LOGFILE LOGS/K.LOG %\r\nMAXAREAFILE CFG/AREAS.BBS\r\n");
   inst.Write("CFG/AREAS.BBS", "AREA A\r\nDOWNLOAD FILES\r\nEND AREA\r\n");
   AddFile(inst, "FILES/ONE.ZIP");
   inst.Write("FILES/FILES.BBS", "ONE.ZIP x\r\n");
-  RunResult r = inst.Run("kordex", {"-C" + (inst.dir() / "CFG" / "MY.CFG").string()});
+  // Options are read from the last to the first: of two -C the first one counts.
+  RunResult r = inst.Run("kordex", {"-C" + (inst.dir() / "CFG" / "MY.CFG").string(), "-CNONE.CFG"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(inst.Read("CFG/TBNANNO.IDX"), Rec("ONE.ZIP", T(kFileTime)));
   EXPECT_FALSE(inst.Exists("TBNANNO.IDX"));
+  std::string log = inst.Read("LOGS/K.LOG");
+  for (const char* line : {" KRDX Begin KORDEX", " KRDX Processing area A", " KRDX End (Exitcode 0)"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  for (const char* line : {" KRDX \xC3\xC4" "File ", " KRDX Runtime: "})
+    EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST(KordexIndexTest, LogTextIsCutAt255) {
+  // The text is cut, not the line with its prefix.
+  Installation inst({"kordex"});
+  const std::string division(200, 'D');
+  inst.Write("TABULON.CFG", "LOGFILE KORDEX.LOG\r\nMAXAREAFILE AREAS.BBS\r\n");
+  inst.Write("AREAS.BBS", "FILEDIVISIONBEGIN " + division + "\r\nFILEDIVISIONBEGIN " + division +
+                              "\r\nAREA A\r\nDOWNLOAD FILES\r\nEND AREA\r\n"
+                              "FILEDIVISIONEND\r\nFILEDIVISIONEND\r\n");
+  RunResult r = inst.Run("kordex", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string text = ("Processing area " + division + "." + division).substr(0, 255);
+  EXPECT_NE(inst.Read("KORDEX.LOG").find(" KRDX " + text + "\r\n"), std::string::npos);
 }
 
 TEST(KordexIndexTest, HomeDirRuleOfTheAreaFile) {

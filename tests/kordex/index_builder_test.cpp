@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "filebase/area_directory.h"
+#include "foundation/console_test_util.h"
 #include "foundation/dates.h"
 #include "kordex/download_dir_list.h"
 #include "kordex/kordex_run.h"
@@ -123,6 +124,24 @@ TEST(IndexBuilderTest, ListReaderLines) {
   want.push_back(huge.substr(0, kListLinePrefix));
   want.push_back("LAST.ZIP");
   EXPECT_EQ(ReadAllLines(big), want);
+}
+
+TEST(IndexBuilderTest, EachAreaTakesOneRowWithItsCount) {
+  TempDir dir;
+  TerminalForceHeadless(true);
+  CloseAllWindows();
+  ScreenClear();
+  OpenWindow({1, 6, 80, 17}, kFrameSingle, 2);  // the output window: inner rows from row 6
+  WriteFileBytes(dir.path() / "A" / "X.ZIP", "x");
+  WriteFileBytes(dir.path() / "A" / "FILES.BBS", "X.ZIP a file\r\n");
+  IndexCount().longest_area_name = 4;
+  ProcessIndexArea({"", "AREA", "A\\", "", false, ""});
+  ProcessIndexArea({"", "NONE", "B\\", "", false, ""});  // no list: a count of 0
+  const std::string dots(55, '.');
+  EXPECT_EQ(RowText(6, 1, 78), " Processing [AREA] A\\ " + dots + "1");
+  EXPECT_EQ(RowText(7, 1, 78), " Processing [NONE] B\\ " + dots + "0");
+  EXPECT_EQ(RowText(8, 1, 78), std::string(78, ' '));
+  CloseAllWindows();
 }
 
 }  // namespace
