@@ -10,9 +10,6 @@
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
-#include "foundation/keyboard.h"
-#include "foundation/log_file.h"
-#include "foundation/message_box.h"
 #include "foundation/error_text.h"
 #include "foundation/exit_services.h"
 #include "foundation/exit_step.h"
@@ -36,12 +33,6 @@ std::new_handler saved_new_handler = nullptr;
 constexpr char kRuntimeErrorAddress[] = "0000:0000";
 constexpr int kGeneralProtectionFault = 216;
 
-// The exit step's boxes: OK to wait for, or none for a box shown for a time.
-int ShowExitBox(uint8_t scheme, std::string_view title, std::string_view text, BoxButtons buttons,
-                int16_t t) {
-  return ShowMessageBox(scheme, title, text, buttons == BoxButtons::kOk ? &OkButtons : nullptr, t);
-}
-
 }  // namespace
 
 void InstallTabulonHooks() {
@@ -49,14 +40,10 @@ void InstallTabulonHooks() {
   hooks.dispose_lists_once = DisposeConfiguration;
   hooks.error_text = GetErrorText;
   hooks.exit_step = HandleProgramExit;
-  hooks.write_log_line = WriteLogLine;
+  // The log writer, the log's closing and the semaphores are wired by the start-up.
   hooks.packed_time_to_seconds = PackedTimeToSeconds;
-  ExitServices& calls = ExitCalls();
-  calls.close_log_file = CloseLogFile;
-  calls.close_monitor_pipe = CloseMonitorPipe;
-  calls.show_message_box = ShowExitBox;
-  calls.play_tone = PlayTone;
-  calls.restore_console = RestoreScreenAtExit;
+  ExitCalls().close_monitor_pipe = CloseMonitorPipe;
+  UseConsoleInExitStep();
   InstallAreaListSteps();
   Steps().empty_area_rule = ApplyEmptyAreaRule;
   InstallTemplateVariables();

@@ -3,12 +3,22 @@
 #include <string>
 #include <unistd.h>
 
+#include "foundation/console_windows.h"
+#include "foundation/keyboard.h"
+#include "foundation/message_box.h"
+
 namespace {
 
 void NoCode(int) {}
 void Nothing() {}
 int NoBox(uint8_t, std::string_view, std::string_view, BoxButtons, int16_t) { return -1; }
 void NoTone(int, int) {}
+
+// The exit step's boxes: OK to wait for, or none for a box shown for a time.
+int ShowExitBox(uint8_t scheme, std::string_view title, std::string_view text, BoxButtons buttons,
+                int16_t t) {
+  return ShowMessageBox(scheme, title, text, buttons == BoxButtons::kOk ? &OkButtons : nullptr, t);
+}
 
 void ChangeDirectoryDirect(std::string_view dir) {
   if (dir.empty()) return;
@@ -31,4 +41,11 @@ ExitServices& ExitCalls() {
       .restore_console = Nothing,
   };
   return services;
+}
+
+void UseConsoleInExitStep() {
+  ExitServices& calls = ExitCalls();
+  calls.show_message_box = ShowExitBox;
+  calls.play_tone = PlayTone;
+  calls.restore_console = RestoreScreenAtExit;
 }

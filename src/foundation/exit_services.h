@@ -29,3 +29,7 @@ struct ExitServices {
 };
 
 ExitServices& ExitCalls();
+
+// Wires the console's message boxes, tones and screen restore into the exit step (the same
+// for every program).
+void UseConsoleInExitStep();

@@ -73,12 +73,6 @@ uint32_t BuildStamp() {
 // " day.Mon yy" of the build date.
 std::string BuildDateText() { return FormatKordexPackedDate(BuildStamp(), "\x01\x01.\x02\x02\x02 \x03\x03"); }
 
-// The exit step's boxes: OK to wait for, or none for a box shown for a time.
-int ShowExitBox(uint8_t scheme, std::string_view title, std::string_view text, BoxButtons buttons,
-                int16_t t) {
-  return ShowMessageBox(scheme, title, text, buttons == BoxButtons::kOk ? &OkButtons : nullptr, t);
-}
-
 void ShowLevelRow(std::string_view text) {
   if (!CurrentWindow()) return;
   MoveCursorTo(1, GetCursorRow());
@@ -160,10 +154,8 @@ void InstallKordexHooks() {
   hooks.exit_step = HandleKordexExit;
   ExitServices& calls = ExitCalls();
   calls.close_log_file = CloseKordexLogFile;
-  calls.show_message_box = ShowExitBox;
-  calls.play_tone = PlayTone;
   calls.delete_own_semaphores = DeleteOwnSemaphores;
-  calls.restore_console = RestoreScreenAtExit;
+  UseConsoleInExitStep();
 }
 
 void DetectOperatingSystem() {
