@@ -4,6 +4,7 @@
 #include "filebase/desc_store.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
+#include "foundation/ext_attr.h"
 #include "foundation/files.h"
 #include "foundation/settings.h"
 
@@ -21,9 +22,9 @@ bool ImportNameOnly(const std::string& directory, const std::string& name, const
   return true;
 }
 
-int NoCommentsEa(const std::string&, std::string& text) {
+int ReadDescriptionEa(const std::string& path, std::string& text) {
   text.clear();
-  return 1;
+  return ReadCommentsEA(path, text);
 }
 
 std::string NoArchiver(const std::string& path, uint32_t& stamp) {
@@ -52,7 +53,7 @@ void LeftBar(uint32_t done, uint32_t total) {
 AreaListServices DefaultAreaListServices() {
   return AreaListServices{
       .import_description = ImportNameOnly,
-      .read_comments_ea = NoCommentsEa,
+      .read_comments_ea = ReadDescriptionEa,
       .archiver_resdate_command = NoArchiver,
       .run_external_program = RunNothing,
       .touch_file = TouchToNow,

@@ -16,7 +16,7 @@ struct AreaListServices {
   bool (*import_description)(const std::string& directory, const std::string& name,
                              const std::string& prefix, uint16_t& length, bool always);
   // ReadCommentsEA: the .COMMENTS text of a file into `text`; 0 read (the text may be empty),
-  // negative an error, positive: the file has no extended attributes. Stand-in: 1.
+  // negative an error, positive: the file has no extended attributes.
   int (*read_comments_ea)(const std::string& path, std::string& text);
   // DetectArchiver: the RESDATE command of the file's archiver (empty when it has none or the
   // file has no archiver); the file's stamp goes into `stamp`. Stand-in: no archiver, the stamp

@@ -7,6 +7,7 @@
 #include "filebase/area_list_reader.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/list_selections.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
@@ -46,6 +47,7 @@ void InstallTabulonHooks() {
   UseConsoleInExitStep();
   InstallAreaListSteps();
   Steps().empty_area_rule = ApplyEmptyAreaRule;
+  InstallListSelectionSteps();
   InstallTemplateVariables();
 }
 
