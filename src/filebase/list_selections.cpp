@@ -123,9 +123,14 @@ bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, 
       DecidingForCurrentArea(Cfg().move_old_file_list, std::string_view(entry.file_name));
   if (deciding == nullptr) return true;
   if (IsInFuture(entry.stamp)) return true;
-  const std::string listed_at_target =
-      deciding->parameter + MoveSubPath(area->download_dir) + std::string(entry.file_name);
-  if (std::string_view(entry.list_name) == listed_at_target) return true;
+  // A file listed at its target already was moved before. An erase has no target: with a
+  // download directory without a drive and root the sub-path is empty, and the test would
+  // take every plain name for "moved before".
+  if (!deciding->parameter.empty()) {
+    const std::string listed_at_target =
+        deciding->parameter + MoveSubPath(area->download_dir) + std::string(entry.file_name);
+    if (std::string_view(entry.list_name) == listed_at_target) return true;
+  }
   if (IsWithinDays(entry.stamp, deciding->number, false)) return true;
   item = deciding;
   return list_mode && (deciding->flags & kAddMovePath) != 0;

@@ -7,6 +7,7 @@
 #include "filebase/area_list_reader.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_selections.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
@@ -48,6 +49,7 @@ void InstallTabulonHooks() {
   InstallAreaListSteps();
   Steps().empty_area_rule = ApplyEmptyAreaRule;
   InstallListSelectionSteps();
+  InstallFilesBbsRewriteSteps();
   InstallTemplateVariables();
 }
 
