@@ -248,3 +248,24 @@ TEST(FilesBbsRewrite, AFailedWriteLeavesTheOldListWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilesBbsRewrite, NoProcessLeavesAnAreaUntouched) {
+  SmallBase base;
+  base.Config(kHeaderCfg + "NOPROCESS AREA UTIL\r\n");
+  ThreeFiles(base);
+  base.Areas(SmallBase::Area("UTIL", "FILES") + SmallBase::Area("OTHER", "MORE"));
+  base.File("MORE/X.ZIP", "x", "2020-01-02");
+  base.Write("MORE/FILES.BBS", "X.ZIP Other area\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), kList);
+  EXPECT_EQ(base.Read("MORE/FILES.BBS"), "Tools of the week\x16\x05\r\nX.ZIP        Other area\r\n");
+  const std::string log = base.Log();
+  EXPECT_TRUE(Has(log, "No process FILES\\FILES.BBS")) << log;
+  EXPECT_TRUE(Has(log, "\xC0\xC4" "Area UTIL, ")) << log;
+  EXPECT_FALSE(Has(log, "Processing area UTIL")) << log;
+}
+
+}  // namespace
