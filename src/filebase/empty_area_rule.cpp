@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
+#include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
 
 void ApplyEmptyAreaRule() {

@@ -4,13 +4,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
-#include "filebase/desc_store.h"
-#include "filebase/file_base_state.h"
+#include "foundation/desc_store.h"
+#include "foundation/file_base_state.h"
 #include "filebase/file_base_steps.h"
-#include "filebase/file_entry.h"
+#include "foundation/file_entry.h"
 #include "filebase/list_selections.h"
 #include "foundation/break_question.h"
 #include "foundation/dates.h"

@@ -1,9 +1,9 @@
 #include "filebase/list_selections.h"
 
-#include "config/area_records.h"
-#include "config/list_defs.h"
+#include "foundation/area_records.h"
+#include "foundation/list_records.h"
 #include "filebase/file_base_steps.h"
-#include "filebase/file_entry.h"
+#include "foundation/file_entry.h"
 #include "foundation/dates.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"

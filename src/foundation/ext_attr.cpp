@@ -83,6 +83,3 @@ int WriteCommentsEA(std::string_view file_name, std::string_view text) {
   if (rc.error == ENOENT || rc.error == ENOTDIR) return -1;
   return rc.error;
 }
-
-// Extended-attribute access keeps no state that needs setting up at program start.
-void InitExtAttrUnit() {}

@@ -32,5 +32,3 @@ int ReadCommentsEA(std::string_view file_name, std::string& text,
 // file is not there; -3 for a text longer than the value can hold; else the system's error
 // number of the write (a file system that keeps no user attributes, a value too large for it).
 int WriteCommentsEA(std::string_view file_name, std::string_view text);
-
-void InitExtAttrUnit();
