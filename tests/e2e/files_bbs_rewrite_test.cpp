@@ -94,18 +94,21 @@ TEST(FilesBbsRewrite, AreasThatAreNotWrittenKeepTheirList) {
 }
 
 TEST(FilesBbsRewrite, EmptyAreaGetsAHeaderOnlyListWithHdrInEmptyBbs) {
+  enum class Before { kEmptyList, kNoList, kUnreadable };
   const struct {
     const char* what;
     bool hdr_in_empty;
-    bool list_exists;
+    Before before;
     bool debug;
-    std::string expected;  // "-" when there is no list afterwards
-    bool reported;         // "Can't open file (" in the log
+    std::string expected;  // "-" when there is no list file afterwards
+    std::string report;    // the "Can't open file" line, empty when none
   } cases[] = {
-      {"existing list", true, true, false, "Empty tools\x16\x05\r\n", false},
-      {"no list before", true, false, false, "Empty tools\x16\x05\r\n", false},
-      {"without HDRINEMPTYBBS", false, false, false, "-", true},
-      {"debug mode writes nothing", true, false, true, "-", false},
+      {"existing list", true, Before::kEmptyList, false, "Empty tools\x16\x05\r\n", ""},
+      {"no list before", true, Before::kNoList, false, "Empty tools\x16\x05\r\n", ""},
+      {"without HDRINEMPTYBBS", false, Before::kNoList, false, "-", "Rc: 2"},
+      {"debug mode writes nothing", true, Before::kNoList, true, "-", ""},
+      // A list that could not be read is never replaced, not even by a header.
+      {"unreadable list", true, Before::kUnreadable, false, "-", "Rc: 5"},
   };
   for (const auto& c : cases) {
     SmallBase base;
@@ -114,14 +117,23 @@ TEST(FilesBbsRewrite, EmptyAreaGetsAHeaderOnlyListWithHdrInEmptyBbs) {
     base.Write("HDR.TPL", "Empty tools\r\n");
     base.Areas(SmallBase::Area("EMPTY", "FILES"));
     fs::create_directories(base.Path("FILES"));
-    if (c.list_exists) base.Write("FILES/FILES.BBS", "");
+    if (c.before == Before::kEmptyList) base.Write("FILES/FILES.BBS", "");
+    if (c.before == Before::kUnreadable) fs::create_directories(base.Path("FILES/FILES.BBS"));
     RunResult r = base.Run(c.debug ? std::vector<std::string>{"-T"} : std::vector<std::string>{});
     ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
-    if (c.expected == "-")
-      EXPECT_FALSE(base.Exists("FILES/FILES.BBS")) << c.what;
-    else
+    if (c.expected != "-") {
       EXPECT_EQ(base.Read("FILES/FILES.BBS"), c.expected) << c.what;
-    EXPECT_EQ(Has(base.Log(), "Can't open file (FILES\\FILES.BBS), Rc: 2"), c.reported) << c.what;
+    } else if (c.before == Before::kUnreadable) {
+      EXPECT_TRUE(fs::is_directory(base.Path("FILES/FILES.BBS"))) << c.what;
+    } else {
+      EXPECT_FALSE(base.Exists("FILES/FILES.BBS")) << c.what;
+    }
+    EXPECT_FALSE(base.Exists("FILES/FILES.B$$")) << c.what;
+    const std::string line = "Can't open file (FILES\\FILES.BBS), " + c.report;
+    EXPECT_EQ(Has(base.Log(), "Can't open file ("), !c.report.empty()) << c.what;
+    if (!c.report.empty()) {
+      EXPECT_TRUE(Has(base.Log(), line)) << c.what << base.Log();
+    }
   }
 }
 
