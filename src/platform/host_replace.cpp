@@ -14,7 +14,7 @@
 #include "platform/dos_path.h"
 
 int HostFlushFile(int fd) {
-  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return -DosErrorFromErrno(errno);
+  if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) return -DosErrorFromErrno(errno);
   return 0;
 }
 
