@@ -1,6 +1,6 @@
 #include "filebase/area_selections.h"
 
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 

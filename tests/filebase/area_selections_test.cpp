@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 #include "foundation/settings.h"
 
 namespace {

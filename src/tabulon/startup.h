@@ -7,12 +7,6 @@
 // Runs the start-up; ends the run with 255 (help or a bad option), 239, 251, 238 or 237.
 void StartUp();
 
-// Records the start directory, takes the program's directory from the name it was started
-// with, as spelled (the current one when it names none), changes into it (251 when that
-// fails), keeps its host path and names it absolutely in HomeDir in the DOS form, with a
-// trailing backslash. Names built on HomeDir are looked up in that very directory.
-void SetProgramDirectories();
-
 // The command line, from the last argument to the first (so the leftmost of two equal
 // options decides). Illegal and help arguments end the run through the help box (255).
 void ReadCommandLine();

@@ -1,4 +1,4 @@
-#include "config/startup.h"
+#include "tabulon/startup.h"
 
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -17,6 +17,7 @@
 #include "foundation/exit_step.h"
 #include "foundation/files.h"
 #include "foundation/log_file.h"
+#include "foundation/program_directory.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
@@ -191,34 +192,6 @@ void NameConfigFile() {
 }
 
 }  // namespace
-
-void SetProgramDirectories() {
-  RunState& run = Run();
-  char cwd[4096];
-  run.start_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
-  // The directory comes from the program path as it was spelled: a host path, changed into
-  // as it stands. Only its DOS text is upper-cased, for what is shown and built on it.
-  const std::string program = GetRawArgument(0);
-  const std::size_t slash = program.rfind('/');
-  std::string host = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
-  if (!host.empty()) {
-    const std::string target = host.size() > 1 ? host.substr(0, host.size() - 1) : host;
-    if (chdir(target.c_str()) != 0) {
-      run.error_context_text = CutText(DosFormOfHostPath(target));
-      HaltRun(251);
-    }
-    // A program started through a relative path: its directory, now the current one, is
-    // named absolutely, so names built on it stay right after the change of directory.
-    if (host.front() != '/') host = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
-  } else {
-    host = run.start_dir;
-  }
-  if (host.empty() || host.back() != '/') host += '/';
-  run.home_host_dir = host;
-  run.home_dir = CutText(DosFormOfHostPath(host));
-  if (run.home_dir.back() != '\\') run.home_dir = CutText(run.home_dir, kMaxText - 1) + "\\";
-  SetKnownDirectory(run.home_dir, run.home_host_dir);
-}
 
 StartWindows& StartupWindows() {
   static StartWindows windows;
