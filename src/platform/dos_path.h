@@ -40,7 +40,7 @@ ResolvedPath ResolveDosPath(std::string_view text);
 // beside it that differs only in case is never taken for it. An empty `host_dir` drops it.
 void SetKnownDirectory(std::string_view dos_dir, std::string_view host_dir);
 
-// The DOS form of a host path (the current directory, a program path): '/' becomes '' and
+// The DOS form of a host path (the current directory, a program path): '/' becomes '\' and
 // the text is upper-cased.
 std::string DosFormOfHostPath(std::string_view host);
 
