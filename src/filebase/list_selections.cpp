@@ -57,7 +57,6 @@ bool DivisionStatsView(const ListRec& list, ListStatsView& view) {
   return true;
 }
 
-bool IsNoProcessStep() { return !IsNoProcessArea(); }
 uint16_t FileNameWidthStep() { return GetFileNameWidth(Cfg().fname_len_list); }
 void FtpIndexStep(std::string& name, bool& delete_flag) { delete_flag = FindFtpIndexForArea(name); }
 
@@ -66,8 +65,6 @@ void FtpIndexStep(std::string& name, bool& delete_flag) { delete_flag = FindFtpI
 bool ListFilterPasses(const SelectionList& list) {
   return DecidingForCurrentArea(list) == nullptr;
 }
-
-bool IsNoProcessArea() { return DecidingForCurrentArea(Cfg().no_process_list) == nullptr; }
 
 bool MatchListFileItems(const SelectionList& list, std::string_view file_name) {
   if (!file_name.empty() && file_name.front() == '@') return false;
@@ -137,7 +134,6 @@ bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, 
 }
 
 void InstallListSelectionSteps() {
-  Steps().is_no_process_area = IsNoProcessStep;
   Steps().file_name_width = FileNameWidthStep;
   Steps().find_ftp_index_for_area = FtpIndexStep;
   TemplateRun().area_stats = AreaStatsView;

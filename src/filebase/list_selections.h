@@ -1,7 +1,7 @@
 // The small per-area questions of the main run, answered from selection lists against the
 // current area and division: which lists and files a list takes, whether the area is processed,
 // its file-name width, its ftp index file, an OK file's password text, whether an old file stays
-// or moves; and the per-list statistics records.
+// or moves; and the per-list statistics records. (NOPROCESS: area_selections.h.)
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,6 @@ struct DivisionStatsRec {
 
 // True when the list does not select the current area (an empty list always passes).
 bool ListFilterPasses(const SelectionList& list);
-// False when NOPROCESS selects the current area (it is not processed).
-bool IsNoProcessArea();
 // True when the file passes the list's FILE items; a name that begins with '@' never passes.
 bool MatchListFileItems(const SelectionList& list, std::string_view file_name);
 // The FNAMELEN width of the current area: the number of the deciding item, else 12.

@@ -58,7 +58,7 @@ TEST(ListSelections, AreaAndFileFilters) {
   EXPECT_FALSE(MatchListFileItems({}, "@INDEX.ZIP"));
 }
 
-TEST(ListSelections, WidthFtpIndexPasswordAndNoProcess) {
+TEST(ListSelections, WidthFtpIndexAndPassword) {
   TestArea area;
   area.area().tag = "UTIL";
   SelectionItemRec wide = Item(kSelectArea, "UTIL");
@@ -83,10 +83,6 @@ TEST(ListSelections, WidthFtpIndexPasswordAndNoProcess) {
   EXPECT_EQ(GetOkFilePasswordText({password}, "A.ZIP"), "  Secret");
   EXPECT_EQ(GetOkFilePasswordText({password}, "A.TXT"), "");
 
-  Cfg().no_process_list = {Item(kSelectArea, "UTIL")};
-  EXPECT_FALSE(IsNoProcessArea());
-  area.area().tag = "GAMES";
-  EXPECT_TRUE(IsNoProcessArea());
 }
 
 TEST(ListSelections, TheMoveRule) {
