@@ -11,7 +11,7 @@
 namespace {
 
 bool ImportNameOnly(const std::string& directory, const std::string& name, const std::string&,
-                    uint16_t& length, bool always) {
+                    const std::string&, uint16_t& length, bool always) {
   int32_t size = 0;
   uint32_t stamp = 0;
   GetFileSizeAndStamp(directory + name, size, stamp);
