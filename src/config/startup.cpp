@@ -1,11 +1,5 @@
 #include "config/startup.h"
 
-#include <sys/resource.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "config/config_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/busy_file.h"
@@ -27,6 +21,8 @@
 #include "foundation/text_search.h"
 #include "interchange/packet_writer.h"
 #include "platform/dos_path.h"
+#include "platform/system_facts.h"
+#include "platform/working_dir.h"
 
 namespace {
 
@@ -48,17 +44,11 @@ std::string BuildDateText() {
 void DetectPlatform() {
   Settings& cfg = Cfg();
   cfg.platform_bits = 0;
-  utsname name{};
-  int major = 0, minor = 0;
-  if (uname(&name) == 0) std::sscanf(name.release, "%d.%d", &major, &minor);
-  cfg.os_version_word = static_cast<uint16_t>(((major & 0xFF) << 8) | (minor & 0xFF));
-  // The file-handle limit: at least 255.
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 255 &&
-      (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= 255)) {
-    limit.rlim_cur = 255;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
+  KernelVersion kernel = RunningKernelVersion();
+  cfg.os_version_word =
+      static_cast<uint16_t>(((kernel.major & 0xFF) << 8) | (kernel.minor & 0xFF));
+  // The file-handle limit: at least 255 where the hard limit allows it.
+  RaiseOpenFileLimit(255);
   // The native build stands where the OS/2 build stands: its configuration lines apply.
   cfg.platform_bits = kPlatformOs2Build | kPlatformOs2;
   Reader().os_name = "LINUX";
@@ -197,14 +187,12 @@ void SetProgramDirectories() {
   std::string dir, name, ext;
   SplitFileName(UpperCaseStr(GetRawArgument(0)), dir, name, ext);
   run.home_dir = dir;
-  char cwd[4096];
-  run.start_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+  run.start_dir = CurrentHostDirectory();
   if (!run.home_dir.empty()) {
     std::string target = run.home_dir.substr(0, run.home_dir.size() - 1);
     // A program in the root directory: the root itself.
     if (target.empty()) target = run.home_dir;
-    std::string host = HostPathOf(target);
-    if (host.empty() || chdir(host.c_str()) != 0) {
+    if (!ChangeDosDirectory(target)) {
       run.error_context_text = CutText(target);
       HaltRun(251);
     }
@@ -212,7 +200,7 @@ void SetProgramDirectories() {
     // named absolutely, so names built on it stay right after the change of directory.
     const char first = run.home_dir.front();
     if (first != '\\' && first != '/' && !HasDriveSpec(run.home_dir)) {
-      run.home_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+      run.home_dir = CurrentHostDirectory();
       if (run.home_dir.empty() || run.home_dir.back() != '/') run.home_dir += '\\';
     }
   } else {

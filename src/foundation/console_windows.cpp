@@ -1,10 +1,6 @@
 #include "foundation/console_windows.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -12,6 +8,7 @@
 
 #include "foundation/break_question.h"
 #include "foundation/keyboard.h"
+#include "platform/host_io.h"
 #include "platform/terminal.h"
 
 // clang-format off
@@ -230,19 +227,6 @@ std::streambuf* g_saved_cin = nullptr;
 
 void ExitHook() { RestoreScreenAtExit(); }
 
-// A descriptor 0, 1 or 2 closed at start (cron) would be handed to the next file opened.
-void KeepStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      int n = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (n >= 0 && n != fd) {
-        dup2(n, fd);
-        close(n);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 WindowRec* CurrentWindow() { return g_current; }
@@ -432,6 +416,7 @@ void AssignWindowText(std::istream& in) {
 void InitConsoleUnit() {
   if (g_unit_started) return;
   g_unit_started = true;
+  // A descriptor 0, 1 or 2 closed at start (cron) would be handed to the next file opened.
   KeepStandardDescriptors();
   TerminalStart();
   std::atexit(ExitHook);  // runs before the terminal is given back (registered after it)
