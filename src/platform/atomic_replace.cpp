@@ -50,9 +50,9 @@ int AtomicReplace::Open(std::string_view target) {
   }
   dest_dir_ = DirOf(dest_);
   dest_leaf_ = LeafOf(dest_);
+  // (A directory in the target's place is found by the rename, which leaves it alone.)
   struct stat st {};
-  if (stat(dest_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -kDosAccessDenied;
-  const bool replacing = stat(dest_.c_str(), &st) == 0;
+  const bool replacing = stat(dest_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 
   // A hidden name of our own beside the target, never an existing file.
   const std::string stem = dest_dir_ + (dest_dir_.back() == '/' ? "." : "/.") + dest_leaf_ + "." +
