@@ -1,6 +1,6 @@
 #include "foundation/break_question.h"
 
-#include <csignal>
+#include <atomic>
 
 #include "foundation/message_box.h"
 #include "foundation/run_halt.h"
@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kUserBreak = 253;
 
-volatile std::sig_atomic_t g_request = 0;  // Ctrl-C, Ctrl-Break or kill-process seen
-volatile std::sig_atomic_t g_hangup = 0;   // the terminal went away
+std::atomic<int> g_request = 0;  // Ctrl-C, Ctrl-Break or kill-process seen
+std::atomic<int> g_hangup = 0;   // the terminal went away
 bool g_question_open = false;
 bool g_enabled = true;
 

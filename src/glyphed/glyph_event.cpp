@@ -1,7 +1,7 @@
 #include "glyphed/glyph_event.h"
 
 #include <algorithm>
-#include <csignal>
+#include <atomic>
 #include <deque>
 
 #include "foundation/run_halt.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_end_signal = 0;
+std::atomic<int> g_end_signal = 0;
 
 void OnEndSignal(int sig) { g_end_signal = sig; }
 
