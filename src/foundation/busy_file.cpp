@@ -2,8 +2,6 @@
 
 #include "foundation/dates.h"
 #include "foundation/run_state.h"
-#include "platform/dir_cache.h"
-#include "platform/dos_path.h"
 #include "platform/exclusive_create.h"
 #include "platform/stamps.h"
 
@@ -15,11 +13,8 @@ constexpr int kClaimAttempts = 3;
 
 struct BusyFileRec {
   bool ours = false;
-  std::string host;      // host path of the file we created
-  std::string host_dir;  // its directory
-  std::string leaf;      // its name as created
-  // The file, kept open (and locked where the file system allows) for the whole run; its
-  // identity tells whether the path still names it.
+  // The file this run created, kept open (and locked where the file system allows) for the
+  // whole run; it knows whether its name still names it.
   MarkerFile file;
 };
 
@@ -33,33 +28,11 @@ int64_t AgeBaseOf(int64_t modified) {
   return DosStampToUnixTime(PackHostTime(static_cast<std::time_t>(modified)));
 }
 
-BusyClaim ClaimInto(BusyFileRec& rec, const std::string& path, int64_t now);
-
-}  // namespace
-
-BusyClaim ClaimBusyFile(const std::string& path, int64_t now) {
-  // Claimed afresh; a file this process still holds from an earlier claim counts as another
-  // run's until the claim is over.
-  BusyFileRec rec;
-  BusyClaim claim = ClaimInto(rec, path, now);
-  Busy() = std::move(rec);
-  return claim;
-}
-
-namespace {
-
 BusyClaim ClaimInto(BusyFileRec& rec, const std::string& path, int64_t now) {
-  ResolvedPath resolved = ResolveDosPath(path);
-  if (resolved.host.empty() || resolved.dir_missing) return BusyClaim::kCannotCreate;
-  const std::string& host = resolved.host;
   for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
-    switch (CreateMarkerFile(resolved.host_dir, host, rec.file)) {
+    switch (CreateMarkerFile(path, rec.file)) {
       case CreateOutcome::kCreated:
         rec.ours = true;
-        rec.host = host;
-        rec.host_dir = resolved.host_dir;
-        rec.leaf = resolved.leaf;
-        NoteEntryAdded(resolved.host_dir.empty() ? "." : resolved.host_dir, resolved.leaf);
         return BusyClaim::kOurs;
       case CreateOutcome::kFailed:
         return BusyClaim::kCannotCreate;
@@ -71,9 +44,9 @@ BusyClaim ClaimInto(BusyFileRec& rec, const std::string& path, int64_t now) {
     // file system takes no locks does its age tell.
     MarkerFile probe;
     int64_t modified = 0;
-    switch (ProbeMarkerHolder(host, probe, modified)) {
+    switch (ProbeMarkerHolder(path, probe, modified)) {
       case HolderState::kGone:
-        continue;  // gone meanwhile: try once more
+        continue;  // gone meanwhile: try again
       case HolderState::kHeld:
         return BusyClaim::kAnotherRun;
       case HolderState::kNotAFile:
@@ -87,17 +60,25 @@ BusyClaim ClaimInto(BusyFileRec& rec, const std::string& path, int64_t now) {
     }
     // Stale: remove it, but only while it is still the file judged stale (held locked by us
     // meanwhile where locks exist, so no other run judges it at the same time).
-    if (RemoveIfSameFile(host, probe.id) != 0) return BusyClaim::kCannotCreate;
-    NoteEntryRemoved(resolved.host_dir.empty() ? "." : resolved.host_dir, resolved.leaf);
+    if (RemoveMarker(probe) != 0) return BusyClaim::kCannotCreate;
   }
   return BusyClaim::kAnotherRun;
 }
 
 }  // namespace
 
+BusyClaim ClaimBusyFile(const std::string& path, int64_t now) {
+  // Claimed afresh; a file this process still holds from an earlier claim counts as another
+  // run's until the claim is over.
+  BusyFileRec rec;
+  BusyClaim claim = ClaimInto(rec, path, now);
+  Busy() = std::move(rec);
+  return claim;
+}
+
 bool BusyFileIsOurs() {
   BusyFileRec& rec = Busy();
-  if (rec.ours && !PathNamesFile(rec.host, rec.file.id)) {
+  if (rec.ours && !MarkerStillThere(rec.file)) {
     // Removed or replaced by another run: the exit step must leave that one alone.
     rec.ours = false;
     rec.file.Close();
@@ -108,14 +89,12 @@ bool BusyFileIsOurs() {
 
 void RefreshBusyFile() {
   if (!BusyFileIsOurs()) return;
-  TouchFile(Busy().host);
+  TouchMarker(Busy().file);
 }
 
 void ReleaseBusyFile() {
   BusyFileRec& rec = Busy();
   if (!BusyFileIsOurs()) return;
-  if (RemoveIfSameFile(rec.host, rec.file.id) == 0)
-    NoteEntryRemoved(rec.host_dir.empty() ? "." : rec.host_dir, rec.leaf);
-  rec.file.Close();
+  RemoveMarker(rec.file);
   rec.ours = false;
 }

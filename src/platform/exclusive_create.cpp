@@ -9,6 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/dir_cache.h"
+#include "platform/dos_path.h"
+
 namespace {
 
 bool g_no_locks = false;
@@ -25,6 +28,21 @@ bool IdentityOf(int dirfd, const char* path, int flags, FileIdentity& id) {
 }
 
 bool IdentityOfOpen(int fd, FileIdentity& id) { return IdentityOf(fd, "", AT_EMPTY_PATH, id); }
+
+bool PathNamesFile(const std::string& host_path, const FileIdentity& id) {
+  FileIdentity now;
+  return IdentityOf(AT_FDCWD, host_path.c_str(), AT_SYMLINK_NOFOLLOW, now) && now == id;
+}
+
+// Where the name leads; false when it cannot lead anywhere (a directory of it is missing).
+bool Place(std::string_view name, MarkerFile& marker) {
+  ResolvedPath resolved = ResolveDosPath(name);
+  if (resolved.host.empty() || resolved.dir_missing) return false;
+  marker.host = resolved.host;
+  marker.host_dir = resolved.host_dir.empty() ? "." : resolved.host_dir;
+  marker.leaf = resolved.leaf;
+  return true;
+}
 
 enum class LockTry { kTaken, kBusy, kUnsupported };
 
@@ -50,6 +68,9 @@ CreateOutcome CreatePlain(const std::string& host_path, MarkerFile& out) {
   return CreateOutcome::kCreated;
 }
 
+CreateOutcome CreateAt(const std::string& host_dir, const std::string& host_path,
+                       MarkerFile& out);
+
 }  // namespace
 
 bool FileIdentity::operator==(const FileIdentity& other) const {
@@ -59,7 +80,12 @@ bool FileIdentity::operator==(const FileIdentity& other) const {
 }
 
 MarkerFile::MarkerFile(MarkerFile&& other) noexcept
-    : fd(std::exchange(other.fd, -1)), locked(std::exchange(other.locked, false)), id(other.id) {}
+    : fd(std::exchange(other.fd, -1)),
+      locked(std::exchange(other.locked, false)),
+      id(other.id),
+      host(std::move(other.host)),
+      host_dir(std::move(other.host_dir)),
+      leaf(std::move(other.leaf)) {}
 
 MarkerFile& MarkerFile::operator=(MarkerFile&& other) noexcept {
   if (this != &other) {
@@ -67,6 +93,9 @@ MarkerFile& MarkerFile::operator=(MarkerFile&& other) noexcept {
     fd = std::exchange(other.fd, -1);
     locked = std::exchange(other.locked, false);
     id = other.id;
+    host = std::move(other.host);
+    host_dir = std::move(other.host_dir);
+    leaf = std::move(other.leaf);
   }
   return *this;
 }
@@ -79,13 +108,22 @@ void MarkerFile::Close() {
   locked = false;
 }
 
-CreateOutcome CreateMarkerFile(const std::string& host_dir, const std::string& host_path,
-                               MarkerFile& out) {
-  out.Close();
+CreateOutcome CreateMarkerFile(std::string_view name, MarkerFile& out) {
+  out = MarkerFile{};
+  if (!Place(name, out)) return CreateOutcome::kFailed;
+  CreateOutcome outcome = CreateAt(out.host_dir, out.host, out);
+  if (outcome == CreateOutcome::kCreated) NoteEntryAdded(out.host_dir, out.leaf);
+  return outcome;
+}
+
+namespace {
+
+CreateOutcome CreateAt(const std::string& host_dir, const std::string& host_path,
+                       MarkerFile& out) {
   if (g_no_locks) return CreatePlain(host_path, out);
   // Made and locked under a name of our own, then linked to its name: the name never shows an
   // unlocked file while its creator lives.
-  std::string dir = host_dir.empty() ? std::string(".") : host_dir;
+  std::string dir = host_dir;
   if (dir.back() != '/') dir += '/';
   const std::string stem = dir + "." + LeafOf(host_path) + "." + std::to_string(getpid()) + ".";
   for (int n = 0; n < 100; ++n) {
@@ -120,8 +158,12 @@ CreateOutcome CreateMarkerFile(const std::string& host_dir, const std::string& h
   return CreateOutcome::kFailed;
 }
 
-HolderState ProbeMarkerHolder(const std::string& host_path, MarkerFile& probe, int64_t& modified) {
-  probe.Close();
+}  // namespace
+
+HolderState ProbeMarkerHolder(std::string_view name, MarkerFile& probe, int64_t& modified) {
+  probe = MarkerFile{};
+  if (!Place(name, probe)) return HolderState::kGone;
+  const std::string& host_path = probe.host;
   int fd = open(host_path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 && errno == EACCES)
     fd = open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -162,19 +204,24 @@ HolderState ProbeMarkerHolder(const std::string& host_path, MarkerFile& probe, i
   return HolderState::kUnlocked;
 }
 
-bool PathNamesFile(const std::string& host_path, const FileIdentity& id) {
-  FileIdentity now;
-  return IdentityOf(AT_FDCWD, host_path.c_str(), AT_SYMLINK_NOFOLLOW, now) && now == id;
+bool MarkerStillThere(const MarkerFile& marker) {
+  return !marker.host.empty() && PathNamesFile(marker.host, marker.id);
 }
 
-int RemoveIfSameFile(const std::string& host_path, const FileIdentity& id) {
-  if (!PathNamesFile(host_path, id)) return 0;
-  if (unlink(host_path.c_str()) == 0 || errno == ENOENT) return 0;
-  return -1;
+int RemoveMarker(MarkerFile& marker) {
+  int result = 0;
+  if (MarkerStillThere(marker)) {
+    if (unlink(marker.host.c_str()) == 0)
+      NoteEntryRemoved(marker.host_dir, marker.leaf);
+    else if (errno != ENOENT)
+      result = -1;
+  }
+  marker.Close();
+  return result;
 }
 
-void TouchFile(const std::string& host_path) {
-  utimensat(AT_FDCWD, host_path.c_str(), nullptr, 0);
+void TouchMarker(const MarkerFile& marker) {
+  if (!marker.host.empty()) utimensat(AT_FDCWD, marker.host.c_str(), nullptr, 0);
 }
 
 void ForceNoFileLocks(bool on) { g_no_locks = on; }

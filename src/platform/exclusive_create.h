@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Which file a path names: device, inode and, where the file system keeps it, birth time (an
 // inode number may be reused by a file made after the first was removed).
@@ -26,6 +27,9 @@ struct MarkerFile {
   int fd = -1;
   bool locked = false;  // this process holds the advisory lock
   FileIdentity id;
+  std::string host;      // where it was found or made
+  std::string host_dir;  // the directory that holds it
+  std::string leaf;      // its name there
   MarkerFile() = default;
   MarkerFile(const MarkerFile&) = delete;
   MarkerFile& operator=(const MarkerFile&) = delete;
@@ -36,10 +40,9 @@ struct MarkerFile {
 };
 
 enum class CreateOutcome { kCreated, kExists, kFailed };
-// Creates the empty file `host_path` (mode 0644 less the umask) in directory `host_dir` when no
-// entry of that name exists, locked where the file system allows.
-CreateOutcome CreateMarkerFile(const std::string& host_dir, const std::string& host_path,
-                               MarkerFile& out);
+// Creates the empty file `name` (DOS form, resolved case-blind; mode 0644 less the umask) when
+// no entry of that name exists, locked where the file system allows.
+CreateOutcome CreateMarkerFile(std::string_view name, MarkerFile& out);
 
 enum class HolderState {
   kUnlocked,    // a plain file that no process holds locked; `probe` now holds its lock
@@ -49,19 +52,19 @@ enum class HolderState {
   kNotAFile,    // a directory, link or other non-regular entry
   kFailed,      // it cannot be opened
 };
-// Looks at an existing marker file without following a link and without waiting. With
+// Looks at an existing marker file (DOS form) without following a link and without waiting. With
 // kUnlocked, `probe` keeps the file open and locked, so no other process can judge it at the
 // same time; `modified` is its last-write time (seconds since 1970) for every outcome that
 // opened it.
-HolderState ProbeMarkerHolder(const std::string& host_path, MarkerFile& probe, int64_t& modified);
+HolderState ProbeMarkerHolder(std::string_view name, MarkerFile& probe, int64_t& modified);
 
-// True when `host_path` names the file `id` (not following a link).
-bool PathNamesFile(const std::string& host_path, const FileIdentity& id);
-// Removes `host_path` when it still names the file `id`. 0, or -1 when it could not be removed
-// (a missing entry counts as removed).
-int RemoveIfSameFile(const std::string& host_path, const FileIdentity& id);
-// Sets the file's last-write time to now.
-void TouchFile(const std::string& host_path);
+// True while the marker's name still names the very file (not removed or replaced since).
+bool MarkerStillThere(const MarkerFile& marker);
+// Removes the marker's name when it still names the very file, and closes it. 0, or -1 when it
+// could not be removed (a name that is gone or names another file counts as removed).
+int RemoveMarker(MarkerFile& marker);
+// Sets the marker's last-write time to now.
+void TouchMarker(const MarkerFile& marker);
 
 // For tests: behave as on a file system that takes no locks.
 void ForceNoFileLocks(bool on);

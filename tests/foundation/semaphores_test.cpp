@@ -173,7 +173,7 @@ TEST(BusyFileTest, ALockTellsALiveRun) {
     fs::remove(busy);
     MarkerFile holder;
     if (c.held) {
-      ASSERT_EQ(CreateMarkerFile(dir.str(), busy.string(), holder), CreateOutcome::kCreated);
+      ASSERT_EQ(CreateMarkerFile(busy.string(), holder), CreateOutcome::kCreated);
       ASSERT_TRUE(holder.locked);
     } else {
       WriteFileBytes(busy, "");
