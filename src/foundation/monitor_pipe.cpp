@@ -115,5 +115,3 @@ void CloseMonitorPipe() {
   pipe.open = false;
   pipe.listening = false;
 }
-
-void InitMonitorPipeUnit() {}

@@ -1,4 +1,4 @@
-#include "config/startup.h"
+#include "tabulon/startup.h"
 
 #include "config/config_state.h"
 #include "filebase/file_base_steps.h"
@@ -11,6 +11,7 @@
 #include "foundation/exit_step.h"
 #include "foundation/files.h"
 #include "foundation/log_file.h"
+#include "foundation/program_directory.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
@@ -22,7 +23,6 @@
 #include "interchange/packet_writer.h"
 #include "platform/dos_path.h"
 #include "platform/system_facts.h"
-#include "platform/working_dir.h"
 
 namespace {
 
@@ -181,35 +181,6 @@ void NameConfigFile() {
 }
 
 }  // namespace
-
-void SetProgramDirectories() {
-  RunState& run = Run();
-  std::string dir, name, ext;
-  SplitFileName(UpperCaseStr(GetRawArgument(0)), dir, name, ext);
-  run.home_dir = dir;
-  run.start_dir = CurrentHostDirectory();
-  if (!run.home_dir.empty()) {
-    std::string target = run.home_dir.substr(0, run.home_dir.size() - 1);
-    // A program in the root directory: the root itself.
-    if (target.empty()) target = run.home_dir;
-    if (!ChangeDosDirectory(target)) {
-      run.error_context_text = CutText(target);
-      HaltRun(251);
-    }
-    // A program started through a relative path: its directory, now the current one, is
-    // named absolutely, so names built on it stay right after the change of directory.
-    const char first = run.home_dir.front();
-    if (first != '\\' && first != '/' && !HasDriveSpec(run.home_dir)) {
-      run.home_dir = CurrentHostDirectory();
-      if (run.home_dir.empty() || run.home_dir.back() != '/') run.home_dir += '\\';
-    }
-  } else {
-    run.home_dir = run.start_dir;
-    if (run.home_dir.empty() || (run.home_dir.back() != '\\' && run.home_dir.back() != '/'))
-      run.home_dir += '\\';
-  }
-  run.home_dir = CutText(UpperCaseStr(run.home_dir));
-}
 
 StartWindows& StartupWindows() {
   static StartWindows windows;
