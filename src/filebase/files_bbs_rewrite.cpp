@@ -23,6 +23,7 @@
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "platform/dos_errors.h"
+#include "platform/host_io.h"
 #include "platform/host_replace.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
@@ -121,7 +122,7 @@ struct TempList {
   }
   // Flushes and closes the file.
   void Finish() {
-    Check(HostFlushFile(file.fd));
+    Check(HostFlushToDisk(file.fd));
     Check(CloseFileChecked(file));
   }
 };
@@ -356,7 +357,7 @@ bool WriteHeaderOnlyFilesBbs() {
   out.path = RewriteTempPath(run.files_bbs_path);
   if (DeleteAndCreateFile(out.file, out.path, kModeReadWrite) < 0) return true;
   const int written = WriteTemplatePart(out.file, header, kCtxAreaHeader, 0);
-  const int flushed = HostFlushFile(out.file.fd);
+  const int flushed = HostFlushToDisk(out.file.fd);
   const int closed = CloseFileChecked(out.file);
   if (written < 0 || flushed < 0 || closed < 0 ||
       HostRenameOverKeepingLink(out.path, run.files_bbs_path) != 0)

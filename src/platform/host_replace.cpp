@@ -13,11 +13,6 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 
-int HostFlushFile(int fd) {
-  if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) return -DosErrorFromErrno(errno);
-  return 0;
-}
-
 int HostRenameOverKeepingLink(std::string_view old_name, std::string_view new_name) {
   const ResolvedPath from = ResolveDosPath(old_name);
   const ResolvedPath to = ResolveDosPath(new_name);
