@@ -30,7 +30,7 @@ int HostOpenExisting(std::string_view name, int access) {
   return fd;
 }
 
-int HostDeleteAndCreate(std::string_view name, int access) {
+int HostDeleteAndCreate(std::string_view name, int access, unsigned permissions) {
   ResolvedPath p = ResolveDosPath(name);
   if (p.exists) {
     struct stat st {};
@@ -38,7 +38,7 @@ int HostDeleteAndCreate(std::string_view name, int access) {
       NoteEntryRemoved(DirKey(p), p.leaf);
     }
   }
-  int fd = open(p.host.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = open(p.host.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
   if (fd < 0) return Fail(p);
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

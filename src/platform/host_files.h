@@ -14,7 +14,8 @@ int HostOpenExisting(std::string_view name, int access);
 // Deletes the file when it exists (failure ignored) and creates it empty under the same name:
 // the existing spelling when some case variant of the name exists, else the name as given.
 // Returns the descriptor or -error.
-int HostDeleteAndCreate(std::string_view name, int access);
+// `permissions` are the new file's mode bits before the umask.
+int HostDeleteAndCreate(std::string_view name, int access, unsigned permissions = 0666);
 // Removes a file. A directory is refused with "access denied". 0 / -error.
 int HostDelete(std::string_view name);
 // Renames in one rename(2); an existing target (in any case variant) is replaced. 0 / -error.
