@@ -12,6 +12,7 @@
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/semaphores.h"
+#include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "platform/child_process.h"
 #include "platform/dos_path.h"
@@ -366,7 +367,7 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
   CloseLogFile(-1);
   DisconnectMonitorPipe();
   const ChildOutcome outcome = RunChildProcess(argv, quiet);
-  OpenLogFile();
+  if (!Cfg().log_file_name.empty()) OpenLogFile();
   ReconnectMonitorPipe();
   if (direct)
     LogLine('@', "Child-Rc = " + RcText(outcome));
