@@ -369,7 +369,7 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
   const ChildOutcome outcome = RunChildProcess(argv, quiet);
   if (!Cfg().log_file_name.empty()) OpenLogFile();
   ReconnectMonitorPipe();
-  if (direct)
+  if (direct && outcome.started)
     LogLine('@', "Child-Rc = " + RcText(outcome));
   else
     LogLine('@', "OS-Rc = " + std::to_string(outcome.start_error) + "  Child-Rc = " +

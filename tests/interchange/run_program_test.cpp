@@ -87,6 +87,7 @@ TEST_F(RunExternal, DirectRunFoundInTheCurrentDirectoryThenAlongPath) {
 }
 
 TEST_F(RunExternal, ExitCodesSignalsAndMissingPrograms) {
+  WriteFileBytes(dir_.path() / "plain.txt", "not a program");  // found, but cannot be started
   struct Case {
     const char* command;
     int result;
@@ -97,6 +98,7 @@ TEST_F(RunExternal, ExitCodesSignalsAndMissingPrograms) {
       {"kill -TERM $$", -1, {"@ Shell /bin/sh -c KILL -TERM $$", "@ OS-Rc = 0  Child-Rc = 3/15"}},
       {"kill -SEGV $$", -1, {"@ Shell /bin/sh -c KILL -SEGV $$", "@ OS-Rc = 0  Child-Rc = 2/11"}},
       {"*nosuch arg", -1, {"! Error while Execute", "= Can't find NOSUCH"}},
+      {"*plain.txt", -1, {"@ Call PLAIN.TXT ", "@ OS-Rc = 5  Child-Rc = 0/0"}},
       {"*&NODIR\\argtool", -1, {"! Error while Execute", "= Can't change to path NODIR"}},
   };
   for (const Case& c : cases) {
