@@ -17,9 +17,11 @@ constexpr int kConfigError = 240;
 
 std::string Word() { return CutWordUpper(Reader().line, Reader().pos); }
 
+// At least two digits: the hundredth block gets ".$100", never a name of an earlier one.
 std::string TwoDigits(int n) {
-  n %= 100;
-  return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+  std::string digits = std::to_string(n);
+  if (digits.size() < 2) digits.insert(0, 1, '0');
+  return digits;
 }
 
 }  // namespace

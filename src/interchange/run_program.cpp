@@ -158,8 +158,9 @@ std::string ShellScript(std::vector<Piece> pieces) {
   return out;
 }
 
-void ExecFailBox(const std::string& first, const std::string& second) {
-  ShowMessageBox(8, "Exec fail", "\x03" + first + "\r\n\x03" + second, nullptr, 500);
+void ExecFailBox(const std::string& first, const std::string& second = {}) {
+  const std::string text = second.empty() ? "\x03" + first : "\x03" + first + "\r\n\x03" + second;
+  ShowMessageBox(8, "Exec fail", text, nullptr, 500);
 }
 
 void LogExecError(const std::string& detail) {
@@ -341,7 +342,7 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
     SplitFileName(program, dir, name, ext);
     const std::string found = dir.empty() ? FindProgram(program) : program;
     if (found.empty() || !FileExists(found)) {
-      ExecFailBox("Can't find " + program, "");
+      ExecFailBox("Can't find " + program);
       LogExecError("Can't find " + program);
       return kFailed;
     }
