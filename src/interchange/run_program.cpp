@@ -133,27 +133,44 @@ std::vector<Word> SplitWords(const std::vector<Piece>& pieces, const Values& val
   return words;
 }
 
-// The shell text with "$1", "$2", "$3" in place of the placeholders. A placeholder the sysop
-// already put between quotes of one kind takes its quotes along, so the value stays one word.
-std::string ShellScript(std::vector<Piece> pieces) {
+// The shell text with the positional parameters in place of the placeholders, quoted for the
+// place where each stands, so that a value is always one word the shell never reads: "${1}"
+// outside quotes, ${1} inside double quotes, and '"${1}"' inside single quotes (the single
+// quotes are closed around it).
+std::string ShellScript(const std::vector<Piece>& pieces) {
   std::string out;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const Piece& p = pieces[i];
+  char quote = 0;
+  bool escaped = false;
+  for (const Piece& p : pieces) {
     if (p.slot < 0) {
-      out += p.text;
+      for (char c : p.text) {
+        out += c;
+        if (escaped) {
+          escaped = false;
+        } else if (quote == '\'') {
+          if (c == '\'') quote = 0;
+        } else if (c == '\\') {
+          escaped = true;
+        } else if (quote == '"') {
+          if (c == '"') quote = 0;
+        } else if (c == '\'' || c == '"') {
+          quote = c;
+        }
+      }
       continue;
     }
-    const std::string param = "\"$" + std::to_string(p.slot + 1) + "\"";
-    const bool has_next = i + 1 < pieces.size() && !pieces[i + 1].text.empty();
-    if (!out.empty() && has_next && (out.back() == '"' || out.back() == '\'') &&
-        pieces[i + 1].text.front() == out.back() && pieces[i + 1].slot < 0) {
+    if (escaped) {
+      // A backslash in front of a placeholder would only escape the quote put there.
       out.pop_back();
-      out += param;
-      // The closing quote is dropped from the next literal piece.
-      pieces[i + 1].text.erase(0, 1);
-    } else {
-      out += param;
+      escaped = false;
     }
+    const std::string param = "${" + std::to_string(p.slot + 1) + "}";
+    if (quote == '"')
+      out += param;
+    else if (quote == '\'')
+      out += "'\"" + param + "\"'";
+    else
+      out += "\"" + param + "\"";
   }
   return out;
 }
@@ -285,8 +302,8 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
     if (close != std::string::npos) {
       bracket = work.substr(open + 1, close - open - 1);
       work.erase(open, close - open + 1);
-      work.erase(0, work.find_first_not_of(' ') == std::string::npos ? work.size()
-                                                                     : work.find_first_not_of(' '));
+      const std::size_t first = work.find_first_not_of(' ');
+      work.erase(0, first == std::string::npos ? work.size() : first);
     } else {
       work.erase(open, 1);
     }

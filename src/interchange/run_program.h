@@ -9,7 +9,8 @@
 // program's directory) are filled at their first occurrence each, without regard to case; each
 // value reaches the child as one whole argument and as the path the file layer resolves, while
 // the log and the screen show the program's own text. A shell run gets the values as its
-// positional parameters ("$1", "$2", "$3"), never pasted into the shell text.
+// positional parameters ($1, $2, $3, quoted for where they stand), never pasted into the shell
+// text.
 #pragma once
 
 #include <string>

@@ -157,7 +157,7 @@ TEST_F(RunExternal, OutsideNamesNeverChangeTheCommand) {
   const char* names[] = {"`ID`.ZIP", "$(ID).ZIP", "A&B.ZIP", "%F.ZIP", "^A.ZIP", "A'B.ZIP",
                          "[X]A.ZIP", "A\".ZIP", "A;B.ZIP"};
   const char* templates[] = {"*argtool -o %A", "./argtool -o %A", "./argtool -o \"%a\"",
-                             "./argtool -o '%A'"};
+                             "./argtool -o '%A'", "./argtool \"-o\" \\%A"};
   fs::create_directory(dir_.path() / "DL");
   for (const char* name : names) {
     WriteFileBytes(dir_.path() / "DL" / name, "x");
@@ -195,6 +195,15 @@ TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
             0);
   EXPECT_EQ(Args(), (std::vector<std::string>{"-a", (dir_.path() / "Packs" / "Demo.Zip").string(),
                                               (dir_.path() / "LIST.TXT").string()}));
+  // Inside a quoted word a directory with blanks stays whole, in either kind of quotes.
+  ::Run().home_dir = dir_.str() + "/with blank  dir/";
+  fs::create_directories(dir_.path() / "with blank  dir");
+  EXPECT_EQ(RunArchiverCommand("./argtool \"-d%P\" '-e%Px' %A %F", kNoTitle, "PACKS\\DEMO.ZIP", "F"),
+            0);
+  EXPECT_EQ(Args(), (std::vector<std::string>{"-d" + dir_.str() + "/with blank  dir/",
+                                              "-e%Px",
+                                              (dir_.path() / "Packs" / "Demo.Zip").string(),
+                                              "F"}));
   TemplateValues archive_only;
   archive_only.fill_archive = true;
   archive_only.archive = "X.ZIP";
