@@ -1,10 +1,11 @@
-#include "filebase/tabulon_main.h"
+#include "tabulon/tabulon_main.h"
 
 #include <exception>
 
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "filebase/area_list_reader.h"
+#include "filebase/area_list_services.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
@@ -13,18 +14,16 @@
 #include "foundation/error_text.h"
 #include "foundation/exit_services.h"
 #include "foundation/exit_step.h"
-#include "foundation/ext_attr.h"
+#include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/monitor_pipe.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
-#include "filebase/area_list_services.h"
-#include "foundation/file_services.h"
+#include "tabulon/startup.h"
 #include "template/template_expansion.h"
 #include "template/template_variables.h"
 
@@ -87,18 +86,12 @@ int TabulonMain(int argc, const char* const* argv) {
   InstallTabulonHooks();
   SetRawCommandLine(argc, argv);
   try {
-    InitMonitorPipeUnit();
-    InitUtilityUnit();
     InitConsoleUnit();
     InitServicesUnit();
-    InitPacketUnit();
     InitTemplateUnit();
-    InitConfigUnit();
-    InitAreaFileUnit();
-    InitExtAttrUnit();
-    InitKtxUnit();
 
-    ReadConfig();
+    StartUp();
+    ReadConfigFiles();
     saved_new_handler = std::set_new_handler(OnHeapExhausted);
     ReadAreaFile();
     ProcessFileBase();
