@@ -18,7 +18,7 @@ constexpr int kConfigError = 240;
 std::string Word() { return CutWordUpper(Reader().line, Reader().pos); }
 
 // At least two digits: the hundredth block gets ".$100", never a name of an earlier one.
-std::string TwoDigits(int n) {
+std::string BlockNumberText(int n) {
   std::string digits = std::to_string(n);
   if (digits.size() < 2) digits.insert(0, 1, '0');
   return digits;
@@ -37,7 +37,7 @@ OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number
     if (other.name == name) HaltRun(kConfigError);
   OkFileRec rec;
   rec.name = name;
-  rec.temp_name = ChangeExtension(name, ".$" + TwoDigits(number));
+  rec.temp_name = ChangeExtension(name, ".$" + BlockNumberText(number));
   DeleteFileForce(rec.temp_name);
   const int result = DeleteAndCreatePrivateFile(rec.output_file, rec.temp_name, kModeReadWrite);
   if (result < 0) HaltRun(-result);
