@@ -63,7 +63,10 @@ Values PrepareValues(const TemplateValues& v) {
   if (v.fill_program_dir) {
     out.given[kProgramDir] = true;
     out.shown[kProgramDir] = Run().home_dir;
-    std::string host = AbsoluteHostPath(Run().home_dir);
+    // The directory as the host spells it (the program was started there); resolved from its
+    // DOS text only when that is not known.
+    std::string host =
+        Run().home_host_dir.empty() ? AbsoluteHostPath(Run().home_dir) : Run().home_host_dir;
     if (host.empty() || host.back() != '/') host += '/';
     out.passed[kProgramDir] = host;
   }
@@ -219,7 +222,7 @@ std::string FindProgram(const std::string& program) {
     std::string dir = path.substr(from, colon - from);
     from = colon + 1;
     if (dir.empty()) continue;
-    std::replace(dir.begin(), dir.end(), '/', '\\');
+    dir = DosFormOfHostPath(dir);
     if (dir.back() != '\\') dir += '\\';
     if (is_file(dir + program)) return dir + program;
   }

@@ -53,7 +53,8 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
   ASSERT_EQ(Cfg().archiver_list.size(), 4u);
   fs::create_directories(dir.path() / "home");
   fs::create_directories(dir.path() / "Files");
-  ::Run().home_dir = (dir.path() / "home").string() + "\\";
+  ::Run().home_dir = UpperCaseStr((dir.path() / "home").string()) + "\\";
+  ::Run().home_host_dir = (dir.path() / "home").string() + "/";
   const std::string diz = "An archived description\r\n";
 
   struct Case {

@@ -16,6 +16,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "foundation/text_search.h"
 #include "test_util.h"
 
 namespace {
@@ -35,6 +36,7 @@ class RunFixture : public ::testing::Test {
     };
     Cfg() = Settings{};
     ::Run().home_dir = dir_.str() + "/";
+    ::Run().home_host_dir.clear();
     saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", "/usr/bin:/bin", 1);
     unsetenv("COMSPEC");
@@ -79,7 +81,7 @@ TEST_F(RunExternal, DirectRunFoundInTheCurrentDirectoryThenAlongPath) {
   setenv("PATH", (dir_.str() + "/bin:/usr/bin:/bin").c_str(), 1);
   EXPECT_EQ(RunCommand("*pathtool x"), 0);
   EXPECT_EQ(Args(), (std::vector<std::string>{"x"}));
-  std::string dos_bin = dir_.str() + "/bin/";
+  std::string dos_bin = UpperCaseStr(dir_.str() + "/bin/");
   std::replace(dos_bin.begin(), dos_bin.end(), '/', '\\');
   EXPECT_EQ(g_log, (std::vector<std::string>{"@ Call ARGTOOL one two", "@ Child-Rc = 0/0",
                                              "@ Call " + dos_bin + "PATHTOOL x",
@@ -181,14 +183,16 @@ TEST_F(RunExternal, OutsideNamesNeverChangeTheCommand) {
 TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
   WriteFileBytes(dir_.path() / "Packs" / "Demo.Zip", "x");
   std::string home = dir_.str() + "/";
-  ::Run().home_dir = home;
+  ::Run().home_dir = UpperCaseStr(home);
+  ::Run().home_host_dir = home;
   EXPECT_EQ(RunArchiverCommand("*argtool x %a %f %P %A %Fy", "Importing ", "PACKS\\DEMO.ZIP",
                                "FILE_ID.DIZ"),
             0);
   EXPECT_EQ(Args(), (std::vector<std::string>{"x", (dir_.path() / "Packs" / "Demo.Zip").string(),
                                               "FILE_ID.DIZ", home, "%A", "%Fy"}));
   // The log shows the program's own texts.
-  EXPECT_EQ(g_log[0], "@ Call ARGTOOL x PACKS\\DEMO.ZIP FILE_ID.DIZ " + home + " %A %Fy");
+  EXPECT_EQ(g_log[0],
+            "@ Call ARGTOOL x PACKS\\DEMO.ZIP FILE_ID.DIZ " + UpperCaseStr(home) + " %A %Fy");
   // Through the shell the same values arrive; a %F that names a file on disk goes as its path.
   WriteFileBytes(dir_.path() / "LIST.TXT", "x");
   EXPECT_EQ(RunArchiverCommand("./argtool -a %A %F", kNoTitle, "PACKS\\DEMO.ZIP", "list.txt", true),
@@ -197,6 +201,7 @@ TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
                                               (dir_.path() / "LIST.TXT").string()}));
   // Inside a quoted word a directory with blanks stays whole, in either kind of quotes.
   ::Run().home_dir = dir_.str() + "/with blank  dir/";
+  ::Run().home_host_dir.clear();
   fs::create_directories(dir_.path() / "with blank  dir");
   EXPECT_EQ(RunArchiverCommand("./argtool \"-d%P\" '-e%Px' %A %F", kNoTitle, "PACKS\\DEMO.ZIP", "F"),
             0);
