@@ -11,8 +11,10 @@
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
+#include "platform/atomic_replace.h"
 #include "platform/dos_errors.h"
-#include "platform/replace_file.h"
+#include "platform/host_files.h"
+#include "platform/stamps.h"
 
 namespace {
 
@@ -23,6 +25,15 @@ constexpr int kIdentBufferSize = 1023;
 
 uint16_t PlainFileAttributes() {
   return static_cast<uint16_t>(kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+}
+
+// True when the name is that of a directory (DirectoryExists also takes a file).
+bool NamesDirectory(std::string_view name) {
+  FileSearchRec search;
+  const bool found = StartFileSearch(search, name, kAttrDirectory | kAttrHidden) == 0 &&
+                     (search.attr & kAttrDirectory) != 0;
+  EndFileSearch(search);
+  return found;
 }
 
 // The copy window: opened at column 21, row 12, 41 x 4, and registered as a status slot so
@@ -122,15 +133,15 @@ int CopyOrMoveFile(std::string_view source, std::string_view target, bool progre
   DosFile in;
   if (OpenExistingFile(in, source, kModeRead) < 0) return kCopySourceNotOpened;
   // One file under two names: copying it onto itself would destroy it.
-  if (IsSameExistingFile(source, target)) return kCopySameFile;
+  if (HostIsSameFile(source, target)) return kCopySameFile;
   const uint32_t size = GetOpenFileSize(in);
   uint32_t stamp = 0;
   GetOpenFileStamp(in, stamp);
+  if (!replace_target && FileExists(target)) return kCopyTargetExists;
 
-  PendingReplace out;
-  if (BeginReplaceFile(out, target) < 0) return kCopyTargetNotCreated;
-  if (out.target_exists && !replace_target) return kCopyTargetExists;
-
+  if (NamesDirectory(target)) return kCopyTargetNotCreated;
+  AtomicReplace out;
+  if (out.Open(target) < 0) return kCopyTargetNotCreated;
   std::vector<char> buffer(kCopyBlock);
   uint32_t written = 0;
   bool failed = false;
@@ -144,7 +155,7 @@ int CopyOrMoveFile(std::string_view source, std::string_view target, bool progre
       }
       if (got == 0) break;
       window.Advance(static_cast<uint32_t>(got), size);
-      if (WritePendingBlock(out, buffer.data(), static_cast<std::size_t>(got)) < 0) {
+      if (out.Write(buffer.data(), static_cast<std::size_t>(got)) < 0) {
         failed = true;
         break;
       }
@@ -152,11 +163,13 @@ int CopyOrMoveFile(std::string_view source, std::string_view target, bool progre
       window.Advance(static_cast<uint32_t>(got), size);
     }
   }
-  if (failed || written != size) return kCopySizesDiffer;  // `out` removes the temporary file
-  if (SetPendingStamp(out, stamp) < 0) return kCopySizesDiffer;
-  const int finished = FinishReplaceFile(out, replace_target);
-  if (finished < 0)
-    return !replace_target && finished == -kDosAccessDenied ? kCopyTargetExists : kCopySizesDiffer;
+  // A failure leaves the target and the source as they were: `out` removes its temporary file.
+  if (failed || written != size) return kCopySizesDiffer;
+  if (out.SetModified(HostTimeOfStamp(stamp)) < 0) return kCopySizesDiffer;
+  const int committed = replace_target ? out.Commit() : out.CommitNew();
+  if (committed < 0)
+    return !replace_target && committed == -kDosAccessDenied ? kCopyTargetExists
+                                                             : kCopySizesDiffer;
   CloseFileChecked(in);
   if (move) DeleteFileForce(source);
   return kCopyDone;

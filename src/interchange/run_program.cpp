@@ -16,6 +16,8 @@
 #include "foundation/text_search.h"
 #include "platform/child_process.h"
 #include "platform/dos_path.h"
+#include "platform/system_facts.h"
+#include "platform/working_dir.h"
 
 const std::string kNoTitle(1, '\0');
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr char kDefaultShell[] = "/bin/sh";
 constexpr int kFailed = -1;
+constexpr int kPathNotFound = 3;  // the run-time error of a failed change of directory
 constexpr int kModeShowLine = 1;
 constexpr std::size_t kShownCommandLength = 72;
 
@@ -44,7 +47,7 @@ struct Values {
 
 std::string AbsoluteHostPath(const std::string& dos) {
   std::string host = HostPathOf(dos);
-  if (!host.empty() && host[0] != '/') host = HostCurrentDirectory() + "/" + host;
+  if (!host.empty() && host[0] != '/') host = CurrentHostDirectory() + "/" + host;
   return host;
 }
 
@@ -214,7 +217,7 @@ std::string FindProgram(const std::string& program) {
   };
   if (program.find_first_of("*?") != std::string::npos) return {};
   if (is_file(program)) return program;
-  const std::string path = HostEnvironment("PATH");
+  const std::string path = EnvironmentValue("PATH").value_or("");
   std::size_t from = 0;
   while (from <= path.size()) {
     std::size_t colon = path.find(':', from);
@@ -251,8 +254,8 @@ class DirectoryReturn {
   explicit DirectoryReturn(std::string dir) : dir_(std::move(dir)) {}
   ~DirectoryReturn() noexcept(false) {
     if (dir_.empty()) return;
-    const int rc = HostChangeDirectory(dir_);
-    if (rc < 0 && std::uncaught_exceptions() == 0) RaiseRuntimeError(-rc);
+    if (!ChangeHostDirectory(dir_) && std::uncaught_exceptions() == 0)
+      RaiseRuntimeError(kPathNotFound);
   }
 
  private:
@@ -289,7 +292,7 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
       direct = true;
     }
   }
-  std::string shell = HostEnvironment("COMSPEC");
+  std::string shell = EnvironmentValue("COMSPEC").value_or("");
   if (shell.empty()) shell = kDefaultShell;
 
   const bool no_title = title == kNoTitle;
@@ -334,9 +337,9 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
     if (!dir.empty()) {
       std::string target = dir;
       if (target.size() > 1 && target.back() != ':') target.pop_back();
-      const std::string here = HostCurrentDirectory();
+      const std::string here = CurrentHostDirectory();
       const std::string host = HostPathOf(target);
-      if (host.empty() || HostChangeDirectory(host) < 0) {
+      if (host.empty() || !ChangeHostDirectory(host)) {
         ExecFailBox("Can't change to path ", target);
         LogExecError("Can't change to path " + target);
         return kFailed;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/dos_errors.h"
 
@@ -115,25 +114,4 @@ ChildOutcome RunChildProcess(const std::vector<std::string>& args, bool silent) 
     outcome.exit_code = WEXITSTATUS(status);
   }
   return outcome;
-}
-
-std::string HostCurrentDirectory() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
-}
-
-int HostChangeDirectory(const std::string& host_dir) {
-  if (host_dir.empty()) return -kDosPathNotFound;
-  return chdir(host_dir.c_str()) == 0 ? 0 : -DosErrorFromErrno(errno, errno == ENOENT);
-}
-
-std::string HostEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
-
-bool HostIsExecutableFile(const std::string& host_path) {
-  struct stat st {};
-  return stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         access(host_path.c_str(), X_OK) == 0;
 }

@@ -21,12 +21,3 @@ struct ChildOutcome {
 
 // argv[0] is the host path of the program to execute.
 ChildOutcome RunChildProcess(const std::vector<std::string>& argv, bool silent);
-
-// The current directory as a host path ("" when it cannot be read).
-std::string HostCurrentDirectory();
-// Changes the current directory to a host path; 0 / -error.
-int HostChangeDirectory(const std::string& host_dir);
-// An environment variable ("" when unset).
-std::string HostEnvironment(const char* name);
-// True for an existing regular file that the process may execute.
-bool HostIsExecutableFile(const std::string& host_path);

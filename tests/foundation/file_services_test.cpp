@@ -134,6 +134,7 @@ TEST(CopyOrMove, CopiesAndMovesWholeFilesWithTheirStamp) {
   EXPECT_EQ(CopyOrMoveFile("SRC\\NONE.TXT", "DST\\NONE.TXT", false, false), kCopySourceNotOpened);
   EXPECT_EQ(CopyOrMoveFile("SRC\\EMPTY.TXT", "NODIR\\EMPTY.TXT", false, true),
             kCopyTargetNotCreated);
+  EXPECT_EQ(CopyOrMoveFile("SRC\\EMPTY.TXT", "DST", false, true), kCopyTargetNotCreated);
   EXPECT_TRUE(fs::exists(dir.path() / "src" / "empty.txt"));
 }
 
