@@ -16,6 +16,7 @@
 #include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/ext_attr.h"
+#include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
@@ -170,6 +171,108 @@ void TraceLeavingFile(const FileEntryRec& entry, const std::string& text) {
   LogLine('#', "\xC0\xC4" "From " + area->download_dir);
 }
 
+// The text of a line without the path in front of its name (the directory part of its first
+// field).
+std::string WithoutPath(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  std::size_t end = start;
+  while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n') ++end;
+  const std::size_t cut = text.find_last_of("\\/:", end == 0 ? 0 : end - 1);
+  if (cut == std::string::npos || cut < start || cut >= end) return text;
+  return text.substr(0, start) + text.substr(cut + 1);
+}
+
+const char* MoveFailureText(int result) {
+  switch (result) {
+    case kCopySourceNotOpened: return "Can't open source";
+    case kCopyTargetNotCreated: return "Can't create destination";
+    case kCopySameFile: return "Source and destination are the same file";
+    case kCopyTargetExists: return "Destination exists";
+    default: return nullptr;
+  }
+}
+
+// Opens the target's list for appending; a list whose last byte is no line break gets CR LF
+// first, so the new entry does not join its last line.
+int OpenTargetList(DosFile& list, const std::string& path) {
+  int rc = OpenOrCreateForAppend(list, path, kModeReadWrite);
+  if (rc < 0) return rc;
+  const uint32_t size = GetOpenFileSize(list);
+  if (size == 0) return 0;
+  char last = 0;
+  uint32_t at = 0;
+  rc = ReadFileBlockAt(list, &last, at, size - 1, 1);
+  if (rc < 0) return rc;
+  SeekFileFrom(list, 0, kSeekBackFromEnd);
+  if (last != '\r' && last != '\n') {
+    rc = WriteFileBlock(list, "\r\n", 2);
+    if (rc < 0) return rc;
+  }
+  return 0;
+}
+
+// An old file moved to the item's target (with the download directory's sub-path). The target
+// list is opened before the file moves, so a file never arrives without its description; a
+// move never replaces or destroys a file. True when the line leaves this FILES.BBS.
+bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec& item,
+                     const std::string& text, const std::string& source, uint32_t size,
+                     const std::string& sizes) {
+  const Settings& cfg = Cfg();
+  const std::string name = entry.file_name;
+  const AreaRec* area = AreaFile().current_area;
+  const std::string target_dir = item.parameter + MoveSubPath(area->download_dir);
+  const bool add_move_path = (item.flags & kAddMovePath) != 0;
+  auto keep_line = [&](const std::string& reason) {
+    LogLine('!', "Error while moving " + name);
+    if (!reason.empty()) LogLine('=', reason);
+    WriteEntryLine(out, entry, text);
+    return false;
+  };
+  if (CreatePath(target_dir, false) != 0) return keep_line("Can't create path " + target_dir);
+
+  DosFile target_list;
+  const std::string target_list_name =
+      target_dir + (cfg.debug_mode ? "FILES.B$$" : "FILES.BBS");
+  if (!add_move_path && OpenTargetList(target_list, target_list_name) < 0) {
+    LogLine('!', "Error: can't write filedescription to " + target_dir);
+    return keep_line("");
+  }
+  const int moved = CopyOrMoveFile(source, target_dir + name, true, !cfg.debug_mode, false);
+  if (moved != kCopyDone) {
+    const char* reason = MoveFailureText(moved);
+    return keep_line(reason != nullptr ? std::string(reason)
+                                       : "Not enough space on " + target_dir);
+  }
+  if (!cfg.debug_mode) {
+    ++RewriteTotals().files_moved;
+    RewriteTotals().bytes_moved += size;
+  }
+  LogLine('&', "Moving " + name + sizes);
+
+  // The line with the target directory in front of the name: it stays listed here.
+  const std::string with_target = target_dir + WithoutPath(text);
+  if (add_move_path) {
+    LogLine('&', "Path (" + target_dir + ") inserted");
+    WriteEntryLine(out, entry, with_target);
+    TraceLeavingFile(entry, text);
+    return false;
+  }
+  TemplateRun().current_file_entry = &entry;
+  const EntryWriteResult appended =
+      WriteFileEntry(target_list, WithoutPath(text), AreaList().area_template, BbsMinIndent(),
+                     AreaList().desc_column, true);
+  const int closed = CloseFileChecked(target_list);
+  if (appended.written < 0 || closed < 0) {
+    LogLine('!', "Error: can't write filedescription to " + target_dir);
+    WriteEntryLine(out, entry, with_target);
+    TraceLeavingFile(entry, text);
+    return false;
+  }
+  TraceLeavingFile(entry, text);
+  return true;
+}
+
 // An old file that goes: erased or moved. True when its line leaves this FILES.BBS.
 bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec& item,
                        const std::string& text) {
@@ -202,11 +305,7 @@ bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRe
     TraceLeavingFile(entry, text);
     return true;
   }
-  // Moves need the file copy routines; until they are there the file stays where it is.
-  LogLine('!', "Error while moving " + name);
-  LogLine('=', "Moving files is not available");
-  WriteEntryLine(out, entry, text);
-  return false;
+  return MoveLeavingFile(out, entry, item, text, source, size, sizes);
 }
 
 void LongDescriptionPassStep() { LongDescriptionPass(); }

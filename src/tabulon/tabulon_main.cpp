@@ -9,6 +9,7 @@
 #include "filebase/area_selections.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/diz_import.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_selections.h"
 #include "filebase/process_file_base.h"
@@ -71,6 +72,7 @@ void InstallTabulonHooks() {
   Steps().is_no_process_area = IsNoProcessArea;
   InstallListSelectionSteps();
   InstallFilesBbsRewriteSteps();
+  InstallDizImport();
   InstallTemplateVariables();
 }
 
