@@ -351,7 +351,6 @@ DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
   RunCalls().start_progress_bar(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
   auto& entries = AreaList().entries;
-  const auto total = static_cast<uint32_t>(entries.size());
   std::vector<bool> taken(entries.size(), false);
   // Matches as (record position, entry index): sorted, they come in the order of comparing
   // every stored record, in file order, with every entry of the area, in list order.
@@ -367,6 +366,8 @@ DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
   }
   std::sort(matches.begin(), matches.end());
 
+  const auto found = static_cast<uint32_t>(matches.size());
+  uint32_t done = 0;
   for (const auto& [position, index] : matches) {
     if (s.group_at.find(position) == s.group_at.end()) {
       // A new group takes its directory from the stored record, read back from the file.
@@ -378,13 +379,12 @@ DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
     RegisterDupe(entry);
     result.files += 1;
     result.bytes += static_cast<uint64_t>(entry.size);
-    RunCalls().update_progress_bar(index + 1, total, StatusWindow::kLeft);
+    RunCalls().update_progress_bar(++done, found, StatusWindow::kLeft);
   }
 
   for (std::size_t i = 0; i < entries.size() && CheckIsOn(); ++i)
     if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(*entries[i]);
   if (CheckIsOn()) AccessDupeFile(2);
-  RunCalls().update_progress_bar(total, total, StatusWindow::kLeft);
   return result;
 }
 
