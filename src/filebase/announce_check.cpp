@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "config/area_records.h"
 #include "filebase/area_directory.h"
 #include "filebase/area_list_state.h"
 #include "filebase/file_base_steps.h"
-#include "filebase/file_entry.h"
+#include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selections.h"

@@ -6,13 +6,13 @@
 #include <unordered_map>
 #include <utility>
 
-#include "config/area_records.h"
 #include "config/config_keywords.h"
 #include "config/list_defs.h"
 #include "filebase/area_list_state.h"
-#include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
-#include "filebase/file_entry.h"
+#include "foundation/area_records.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "config/area_records.h"
 #include "e2e/e2e_util.h"
 #include "filebase/area_list_state.h"
-#include "filebase/file_entry.h"
+#include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/file_entry.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "config/area_records.h"
 #include "config/config_keywords.h"
 #include "config/list_defs.h"
 #include "filebase/area_list_state.h"
-#include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
-#include "filebase/file_entry.h"
 #include "filebase/process_file_base.h"
+#include "foundation/area_records.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
