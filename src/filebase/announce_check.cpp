@@ -78,8 +78,7 @@ const AnnounceIndexCache* LoadIndex(const std::string& path) {
 
 // Binary search for the name; true when a record of the name (the one met or a neighbour of
 // the same name) is dated at or after `time`: the file is not new.
-bool IndexHoldsSameOrLater(const AnnounceIndexCache& index, std::string_view name,
-                           uint32_t time) {
+bool IndexHoldsSameOrLater(const AnnounceIndexCache& index, std::string_view name, uint32_t time) {
   int64_t lo = 0, hi = static_cast<int64_t>(index.records.size()) - 1;
   while (lo <= hi) {
     const int64_t mid = (lo + hi) / 2;

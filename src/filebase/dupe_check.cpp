@@ -93,8 +93,7 @@ uint32_t OrdinalIn(const std::vector<std::unique_ptr<Rec>>& store,
   auto it = map.find(rec);
   if (it == map.end() || it->second >= store.size() || store[it->second].get() != rec) {
     map.clear();
-    for (std::size_t i = 0; i < store.size(); ++i)
-      map[store[i].get()] = static_cast<uint32_t>(i);
+    for (std::size_t i = 0; i < store.size(); ++i) map[store[i].get()] = static_cast<uint32_t>(i);
     it = map.find(rec);
   }
   return it == map.end() ? kNoDupeOrdinal : it->second;
@@ -112,8 +111,8 @@ void SwitchOff(const char* what, int result) {
   if (Cfg().dupe_check_mode == 1) return;
   Cfg().dupe_check_mode = 1;
   const int code = result < 0 ? -result : kDosDiskFull;
-  const std::string text = std::string("Error ") + what + " TABULON.DUP, Rc: " +
-                           std::to_string(code) + ", dupecheck disabled.";
+  const std::string text = std::string("Error ") + what +
+                           " TABULON.DUP, Rc: " + std::to_string(code) + ", dupecheck disabled.";
   LogLine('!', text);
   RunCalls().write_main(text + "\r\n");
 }
@@ -213,8 +212,7 @@ uint8_t AccessDupeFile(int mode) {
       s.last_read = 0;
       if (!file.IsOpen() || s.buffer.empty() || s.buffer_start >= s.stored_end) return 0;
       // Only whole records stored by this run are read, never what a failed write left.
-      const uint32_t count =
-          std::min<uint32_t>(kDupeBufferSize, s.stored_end - s.buffer_start);
+      const uint32_t count = std::min<uint32_t>(kDupeBufferSize, s.stored_end - s.buffer_start);
       int result = SeekFileFrom(file, static_cast<int32_t>(s.buffer_start), kSeekFromStart);
       if (result >= 0) result = ReadFileBlock(file, s.buffer.data(), static_cast<uint16_t>(count));
       if (result <= 0) {
@@ -232,7 +230,8 @@ uint8_t AccessDupeFile(int mode) {
         return 0;
       }
       int result = SeekFileFrom(file, static_cast<int32_t>(s.buffer_start), kSeekFromStart);
-      if (result >= 0) result = WriteFileBlock(file, s.buffer.data(), static_cast<uint16_t>(s.valid));
+      if (result >= 0)
+        result = WriteFileBlock(file, s.buffer.data(), static_cast<uint16_t>(s.valid));
       if (result < 0 || static_cast<uint32_t>(result) != s.valid) {
         SwitchOff("writing", result < 0 ? result : -kDosDiskFull);
         return 0;
@@ -284,10 +283,10 @@ void AppendDupeRec(const FileEntryRec& entry) {
     if (!CheckIsOn()) return;
   }
   const AreaFileState& areas = AreaFile();
-  s.image = MakeDupeRec(entry.file_name, entry.dupe_key, entry.size, entry.stamp,
-                        OrdinalIn(areas.area_store, s.area_ordinal, areas.current_area),
-                        OrdinalIn(areas.division_store, s.division_ordinal,
-                                  areas.current_division));
+  s.image =
+      MakeDupeRec(entry.file_name, entry.dupe_key, entry.size, entry.stamp,
+                  OrdinalIn(areas.area_store, s.area_ordinal, areas.current_area),
+                  OrdinalIn(areas.division_store, s.division_ordinal, areas.current_division));
   s.position = s.valid;
   std::memcpy(&s.buffer[s.position], s.image.bytes.data(), kDupeRecSize);
   s.valid += kDupeRecSize;

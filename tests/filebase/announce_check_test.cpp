@@ -133,10 +133,10 @@ TEST_F(AnnounceCheckTest, AgainstTheIndexKordexWrote) {
     bool announced;
   };
   const Case cases[] = {
-      {{"AAA.ZIP", kT0 + 2}, true},       // the index holds it older: first record
-      {{"AAA.ZIP", kT0}, false},          // the same date
-      {{"AAA.ZIP", kT0 - 2}, false},      // the index holds it newer
-      {{"ZZZ.ZIP", kT0}, false},          // last record
+      {{"AAA.ZIP", kT0 + 2}, true},   // the index holds it older: first record
+      {{"AAA.ZIP", kT0}, false},      // the same date
+      {{"AAA.ZIP", kT0 - 2}, false},  // the index holds it newer
+      {{"ZZZ.ZIP", kT0}, false},      // last record
       {{"ZZZ.ZIP", kT0 + 2}, true},
       {{"MID.ZIP", kT0 + 2}, true},
       {{"README.TXT", kT0 + 50}, false},  // one record older, one newer
@@ -148,7 +148,8 @@ TEST_F(AnnounceCheckTest, AgainstTheIndexKordexWrote) {
   };
   for (const Case& c : cases) {
     Entries({c.entry});
-    EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), c.announced ? 1 : 0) << c.entry.name << " " << c.entry.time;
+    EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), c.announced ? 1 : 0)
+        << c.entry.name << " " << c.entry.time;
     EXPECT_EQ(Marks(), c.announced ? "1" : "0") << c.entry.name;
   }
   // The result is any entry left marked.
@@ -171,21 +172,21 @@ TEST_F(AnnounceCheckTest, CandidatesAndAgeLimit) {
            {"LONGNAME1.ZIP", kT0},
            {"LEFTOUT.ZIP", kT0},
            {"B.ZIP", now - 86400 * 5}});
-  const AnnounceEntryTest takes = [](const FileEntryRec& e) { return e.file_name != "LEFTOUT.ZIP"; };
+  const AnnounceEntryTest takes = [](const FileEntryRec& e) {
+    return e.file_name != "LEFTOUT.ZIP";
+  };
   struct Case {
     uint32_t days;
     std::string marks;
   };
   const Case cases[] = {
-      {0, "1000001"},      // no age limit: the 2020 file is a candidate
-      {10, "0000001"},     // only the file of five days ago
-      {3, "0000000"},
-      {2000, "0000001"},   // about five and a half years
+      {0, "1000001"},                         // no age limit: the 2020 file is a candidate
+      {10, "0000001"},                        // only the file of five days ago
+      {3, "0000000"},     {2000, "0000001"},  // about five and a half years
       {30000, "1000001"},  // days x 86400 above 32 bits is still an age, not "no limit"
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckAnnounceIndex(AnnounceAgeOfDays(c.days), takes), c.marks != "0000000")
-        << c.days;
+    EXPECT_EQ(CheckAnnounceIndex(AnnounceAgeOfDays(c.days), takes), c.marks != "0000000") << c.days;
     EXPECT_EQ(Marks(), c.marks) << c.days;
   }
 }
@@ -202,8 +203,8 @@ TEST_F(AnnounceCheckTest, NothingCheckedWithoutAReadableIndex) {
     std::string log;
   };
   const Case cases[] = {
-      {"", 0, ""},                                     // disabled at the start of the run
-      {good, kAreaTypeCd, ""},                         // a CD area announces nothing
+      {"", 0, ""},              // disabled at the start of the run
+      {good, kAreaTypeCd, ""},  // a CD area announces nothing
       {missing, 0, "! Can't open index (" + missing + ")"},
       {directory, 0, "! Can't open index (" + directory + ")"},  // cannot be read
   };
@@ -250,9 +251,8 @@ TEST_F(AnnounceCheckTest, SameAnswersAsTheDescribedSearch) {
     for (int i = 0, n = static_cast<int>(next() % 9); i < n; ++i)
       recs.push_back(MakeIndexRec(names[next() % 5], static_cast<uint32_t>(kT0 + next() % 5)));
     if (round % 2 == 0)
-      std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) {
-        return CompareEntryNames(a, b) < 0;
-      });
+      std::stable_sort(recs.begin(), recs.end(),
+                       [](const auto& a, const auto& b) { return CompareEntryNames(a, b) < 0; });
     std::string bytes;
     for (const auto& r : recs) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), 16);
     WriteFileBytes(path, bytes);

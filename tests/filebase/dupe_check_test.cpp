@@ -19,7 +19,10 @@
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
 #include "template/template_run_state.h"
+#include "template/template_variables.h"
 #include "test_util.h"
 
 namespace {
@@ -27,6 +30,20 @@ namespace {
 std::vector<std::string> logs;
 
 bool TakeAll(const FileEntryRec&) { return true; }
+
+// The bytes of a hex dump; blanks are ignored.
+std::string Hex(std::string_view dump) {
+  std::string out, digits;
+  for (char c : dump) {
+    if (c == ' ') continue;
+    digits += c;
+    if (digits.size() == 2) {
+      out += static_cast<char>(std::stoi(digits, nullptr, 16));
+      digits.clear();
+    }
+  }
+  return out;
+}
 
 class DupeCheckTest : public ::testing::Test {
  protected:
@@ -129,13 +146,13 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   EXPECT_EQ(AccessDupeFile(2), 1);
   ASSERT_EQ(second, AreaFile().area_store[1].get());
 
-  std::string expected;
-  expected += std::string("\x0C" "ABCDEFGH.ZIP", 13);
-  expected += std::string("\x0C" "ABCDEFGH.ZIP", 13);
-  expected += std::string("\x04\x03\x02\x01" "\x78\x56\x21\x2A" "\x01\x00\x00\x00" "\x00\x00\x00\x00", 16);
-  expected += std::string("\x03" "A.B" "\0\0\0\0\0\0\0\0\0", 13);
-  expected += std::string("\x01" "A" "\0\0\0\0\0\0\0\0\0\0\0", 13);
-  expected += std::string("\xFE\xFF\xFF\xFF" "\x07\x00\x00\x00" "\x01\x00\x00\x00" "\x00\x00\x00\x00", 16);
+  const std::string expected =
+      Hex("0C 41 42 43 44 45 46 47 48 2E 5A 49 50"              // name ABCDEFGH.ZIP
+          "0C 41 42 43 44 45 46 47 48 2E 5A 49 50"              // key
+          "04 03 02 01  78 56 21 2A  01 00 00 00  00 00 00 00"  // size, stamp, area 1, division 0
+          "03 41 2E 42 00 00 00 00 00 00 00 00 00"              // name A.B
+          "01 41 00 00 00 00 00 00 00 00 00 00 00"              // key A
+          "FE FF FF FF  07 00 00 00  01 00 00 00  00 00 00 00");
   EXPECT_EQ(DupFile(), expected);
 
   // Read back: the fields and the records' places.
@@ -163,7 +180,7 @@ TEST_F(DupeCheckTest, RecordsAcrossTheBlockEdge) {
   EXPECT_EQ(AccessDupeFile(2), 1);
   const std::string bytes = DupFile();
   ASSERT_EQ(bytes.size(), 781u * 42);
-  EXPECT_EQ(bytes.substr(780 * 42, 14), std::string("\x09" "F100780.Z\0\0\0\x09", 14));
+  EXPECT_EQ(bytes.substr(780 * 42, 14), Hex("09 46 31 30 30 37 38 30 2E 5A 00 00 00 09"));
 
   AccessDupeFile(0);
   for (int i = 0; i < kCount; ++i) {
@@ -198,8 +215,10 @@ TEST_F(DupeCheckTest, GroupsOfTheDescribedCases) {
       // Two equal files of one area are both stored; a later one registers against each.
       {3, {{"A.ZIP", "A.ZIP"}, {"X.ZIP", "A.ZIP"}}, "A.ZIP@A0: A.ZIP@A1 | A.ZIP@A0: A.ZIP@A1", 3},
       // Groups in the order of their first occurrence's record, duplicates in list order.
-      {3, {{"B.ZIP", "A.ZIP"}, {"A.ZIP", "B.ZIP"}, {"B.ZIP"}},
-       "B.ZIP@A0: B.ZIP@A1 B.ZIP@A2 | A.ZIP@A0: A.ZIP@A1", 2},
+      {3,
+       {{"B.ZIP", "A.ZIP"}, {"A.ZIP", "B.ZIP"}, {"B.ZIP"}},
+       "B.ZIP@A0: B.ZIP@A1 B.ZIP@A2 | A.ZIP@A0: A.ZIP@A1",
+       2},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -296,7 +315,17 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   EXPECT_NE(AreaFile().current_division, other);
   EXPECT_EQ(TemplateRun().dupe_first->directory, "/BBS/FIRST/");
   EXPECT_EQ(TemplateRun().dupe_first->stamp, 0x2A210000u);
+  // What the dupe list's entry line shows of the first occurrence and of the duplicate.
+  InstallTemplateVariables();
+  auto expand = [](uint8_t context) {
+    std::string body =
+        CompileTemplate("@FILENAME(NOFILL)|@FILEPATH|@AREANAME", false, "T.TPL")->body;
+    ExpandTemplateCodes(body, context, kExpandText);
+    return body;
+  };
+  EXPECT_EQ(expand(kCtxDupeFirst), "A.ZIP|/BBS/FIRST/|DIV.FIRST\r\n");
   SelectDupeEntry(group.entries[0]);
+  EXPECT_EQ(expand(kCtxDupeOther), "A.ZIP|/BBS/SECOND/|SECOND\r\n");
   EXPECT_EQ(AreaFile().current_area, second);
   EXPECT_EQ(AreaFile().current_division, other);
   EXPECT_EQ(TemplateRun().dupe_current->directory, "/BBS/SECOND/");
@@ -377,9 +406,8 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     Cfg().dupe_check_mode = 2;
     ListDefs().dupe_list_defined = defined;
     ProcessFileBase();
-    const bool logged =
-        std::find(logs.begin(), logs.end(), "! No Dupelist defined, dupecheck disabled.") !=
-        logs.end();
+    const bool logged = std::find(logs.begin(), logs.end(),
+                                  "! No Dupelist defined, dupecheck disabled.") != logs.end();
     EXPECT_EQ(logged, !defined);
     EXPECT_EQ(Cfg().dupe_check_mode, defined ? 2 : 1);
   }
