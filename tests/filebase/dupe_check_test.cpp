@@ -1,7 +1,9 @@
 #include "filebase/dupe_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -386,6 +388,30 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
     EXPECT_FALSE(AreaList().entries[0]->dupe_found);
     TearDown();
   }
+}
+
+// A disk that takes only part of a block: the part written is never read back as records.
+TEST_F(DupeCheckTest, PartOfABlockWrittenIsNoRecord) {
+  Area("ONE", {"A.ZIP", "B.ZIP"});
+  CheckAreaDupes(TakeAll);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 84 + 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Area("TWO", {"C.ZIP", "D.ZIP"});
+  CheckAreaDupes(TakeAll);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  EXPECT_EQ(Cfg().dupe_check_mode, 1);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].rfind("! Error writing TABULON.DUP, Rc: ", 0), 0u) << logs[0];
+  AccessDupeFile(0);
+  int records = 0;
+  while (ReadNextDupeRec()) ++records;
+  EXPECT_EQ(records, 2);
+  EXPECT_EQ(DupFile().size(), 94u) << "the disk took ten bytes of the block";
+  EXPECT_FALSE(ReadDupeRecAt(84));
 }
 
 TEST_F(DupeCheckTest, WorkFileErasedOnlyWhenThisRunMadeIt) {
