@@ -7,6 +7,7 @@
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_selections.h"
+#include "filebase/dupe_check.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/diz_import.h"
@@ -73,6 +74,7 @@ void InstallTabulonHooks() {
   InstallListSelectionSteps();
   InstallFilesBbsRewriteSteps();
   InstallDizImport();
+  InstallDupeCheckSteps();
   InstallTemplateVariables();
 }
 
