@@ -318,11 +318,7 @@ RewriteRunTotals& RewriteTotals() {
 }
 
 std::string RewriteTempPath(std::string_view files_bbs_path) {
-  std::string path(files_bbs_path);
-  const std::size_t slash = path.find_last_of("\\/:");
-  const std::size_t dot = path.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-  return path + ".B$$";
+  return ChangeExtension(files_bbs_path, ".B$$");
 }
 
 void LongDescriptionPass() {
