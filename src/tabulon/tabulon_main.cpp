@@ -68,7 +68,8 @@ void InstallTabulonHooks() {
   AreaListCalls().archiver_resdate_command = DateCommandOf;
   Steps().empty_area_rule = ApplyEmptyAreaRule;
   Steps().is_no_process_area = IsNoProcessArea;
-  InstallDupeCheckSteps();
+  // The duplicate check's steps are installed together with the list writer that
+  // compares and writes the groups; until then a -D run says the check is off.
   InstallTemplateVariables();
 }
 
