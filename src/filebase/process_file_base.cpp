@@ -148,7 +148,7 @@ void CreateDescStore() {
   FileBaseRunState& run = FileBaseRun();
   if (DeleteAndCreateFile(run.desc_store, kDescStoreName, kModeReadWrite) < 0) {
     Run().error_detail = kDescStoreName;
-    HaltRun(54);
+    HaltRun(ExitCode::kCannotCreate);
   }
 }
 

@@ -12,8 +12,6 @@ const std::string_view AbortQuestionText = "\x03" "Do you want abbort this sessi
 
 namespace {
 
-constexpr int kUserBreak = 253;
-
 volatile sig_atomic_t g_request = 0;  // Ctrl-C, Ctrl-Break or kill-process seen
 volatile sig_atomic_t g_hangup = 0;   // the terminal went away
 bool g_question_open = false;
@@ -45,7 +43,7 @@ void CheckBreak() {
   if (g_hangup || !CanAsk()) {
     g_hangup = 0;
     g_request = 0;
-    HaltRun(kUserBreak);
+    HaltRun(ExitCode::kUserBreak);
   }
   g_request = 0;
   ConfirmAbortOnSignal();
@@ -63,7 +61,7 @@ void ConfirmAbortOnSignal() {
   }
   g_question_open = false;
   g_request = 0;  // requests that came while the question was open are answered by it
-  if (answer == 0) HaltRun(kUserBreak);
+  if (answer == 0) HaltRun(ExitCode::kUserBreak);
 }
 
 void SetBreakQuestionEnabled(bool enabled) { g_enabled = enabled; }

@@ -8,8 +8,6 @@
 #include <string_view>
 
 constexpr int kMaxConfigLevels = 10;
-constexpr int kConfigFileError = 252;  // "Can't find configfile (name)"
-
 // One open configuration-type file.
 struct ConfigLevelRec {
   int32_t file_size = 0;       // what OpenLineReader returned

@@ -29,11 +29,6 @@ const uint8_t ColourSchemes[10][9] = {
 };
 // clang-format on
 
-WindowDef BannerWindowDef = {{1, 1, 80, 5}, 0};
-WindowDef MainWindowDef = {{1, 6, 80, 17}, 0};
-WindowDef LeftStatusWindowDef = {{1, 23, 40, 3}, 0};
-WindowDef RightStatusWindowDef = {{41, 23, 40, 3}, 0};
-
 namespace {
 
 // Frame rows: left, middle, right character; the side row's middle is the fill character.

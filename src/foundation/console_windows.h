@@ -38,16 +38,6 @@ struct WindowRec {
   uint8_t scheme = 0;       // index into ColourSchemes
 };
 
-// A window of a program's screen; the number of the window opened from it is kept here.
-struct WindowDef {
-  WindowRect rect;
-  int number = 0;
-};
-
-// Tabulon's screen, laid out as Kordex's: the banner (rows 1-5), the main output window
-// (rows 6-22) and the two status windows side by side at the bottom (rows 23-25).
-extern WindowDef BannerWindowDef, MainWindowDef, LeftStatusWindowDef, RightStatusWindowDef;
-
 // Frame styles.
 constexpr uint8_t kFrameSingle = 2;
 constexpr uint8_t kFrameShadow = 3;

@@ -87,7 +87,7 @@ void ShowHelpAndExit(std::string_view error_text) {
   for (std::string_view part : kHelpTexts) text += part;
   if (text.size() > kHelpBlockSize - 1) text.resize(kHelpBlockSize - 1);
   ExitCalls().show_message_box(3, "Help", text, BoxButtons::kOk, 0);
-  HaltRun(255);
+  HaltRun(ExitCode::kHelpShown);
 }
 
 int HandleProgramExit(const RunHalt& halt) {

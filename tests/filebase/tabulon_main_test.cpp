@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Ending{"Normal", [] {}, 0},
                       Ending{"HeapExhausted", [] { throw HeapExhausted(); }, 203},
                       Ending{"Fault", [] { throw std::runtime_error("fault"); }, 216},
-                      Ending{"UserBreak", [] { HaltRun(253); }, 253}),
+                      Ending{"UserBreak", [] { HaltRun(ExitCode::kUserBreak); }, 253}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace

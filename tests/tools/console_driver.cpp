@@ -31,9 +31,10 @@ int Run(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string mode = argv[1], file = argv[2];
   InitConsoleUnit();
-  OpenWindow(BannerWindowDef.rect, kFrameSingle, 7);
+  // A banner and an output window below it, as the programs' screens have.
+  OpenWindow({1, 1, 80, 5}, kFrameSingle, 7);
   WriteAt(2, 1, "Console driver");
-  OpenWindow(MainWindowDef.rect, kFrameSingle, 2);
+  OpenWindow({1, 6, 80, 17}, kFrameSingle, 2);
   if (mode == "box") {
     Note(file, "ready");
     int r = ShowMessageBox(3, "Question", "\x03Keep the ~descriptions~ ?", &YesNoButtons, 0);
