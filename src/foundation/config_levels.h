@@ -10,7 +10,7 @@
 constexpr int kMaxConfigLevels = 10;
 // One open configuration-type file.
 struct ConfigLevelRec {
-  int32_t file_size = 0;       // what OpenLineReader returned
+  int64_t file_size = 0;       // what OpenLineReader returned
   uint32_t read_position = 0;  // file offset after the last line read (the readers store it)
   int32_t including_line = 0;  // CurrentLineNo when the level was opened
   std::string name;            // the file name, upper-cased

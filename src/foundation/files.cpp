@@ -145,7 +145,7 @@ int WriteFileLine(DosFile& file, std::string_view text) {
   return WriteFileBlock(file, line.data(), static_cast<uint16_t>(line.size()));
 }
 
-int SeekFileFrom(DosFile& file, int32_t offset, int origin) {
+int SeekFileFrom(DosFile& file, int64_t offset, int origin) {
   if (file.fd < 0) return -kDosInvalidHandle;
   off_t result;
   switch (origin) {
@@ -164,7 +164,7 @@ int SeekFileFrom(DosFile& file, int32_t offset, int origin) {
   return result < 0 ? LastError() : 0;
 }
 
-int ReadFileBlockAt(DosFile& file, void* buffer, uint32_t& offset_var, uint32_t offset,
+int ReadFileBlockAt(DosFile& file, void* buffer, uint64_t& offset_var, uint64_t offset,
                     uint16_t count) {
   offset_var = offset;
   if (file.fd < 0) return -kDosInvalidHandle;
@@ -172,16 +172,16 @@ int ReadFileBlockAt(DosFile& file, void* buffer, uint32_t& offset_var, uint32_t 
   return ReadFileBlock(file, buffer, count);
 }
 
-uint32_t GetFilePosition(DosFile& file) {
+uint64_t GetFilePosition(DosFile& file) {
   if (file.fd < 0) return 0;
   off_t pos = lseek(file.fd, 0, SEEK_CUR);
-  return pos < 0 ? 0 : static_cast<uint32_t>(pos);
+  return pos < 0 ? 0 : static_cast<uint64_t>(pos);
 }
 
-uint32_t GetOpenFileSize(DosFile& file) {
+uint64_t GetOpenFileSize(DosFile& file) {
   struct stat st {};
   if (file.fd < 0 || fstat(file.fd, &st) != 0) return 0;
-  return st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  return st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
 }
 
 // ---- stamps ----

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "config/area_file.h"
+#include "filebase/list_block_reader.h"
 #include "foundation/config_level_display.h"
 #include "foundation/config_levels.h"
 #include "foundation/console_windows.h"
@@ -22,7 +23,6 @@
 #include "foundation/text_words.h"
 #include "kordex/download_dir_list.h"
 #include "kordex/kordex_state.h"
-#include "kordex/list_block_reader.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_wildcard.h"
 
@@ -269,7 +269,8 @@ void ReadListLines(AreaReading& r, ListBlockReader& reader) {
   std::string text, token;
   uint32_t lines = 0;
   while (reader.NextLine(text)) {
-    if (++lines % kProgressEvery == 0) UpdateProgressBar(reader.Position(), reader.Size(), kProgressSlot);
+    if (++lines % kProgressEvery == 0)
+      UpdateProgressBar(reader.ProgressDone(), reader.ProgressTotal(), kProgressSlot);
     char first = text.empty() ? '\r' : text[0];
     if (follow == Follow::kComment && (first == '-' || first == ' ' || first == '\r')) continue;
     if (follow == Follow::kEntry && (first == ' ' || first == '+')) continue;
@@ -293,7 +294,7 @@ void ReadListLines(AreaReading& r, ListBlockReader& reader) {
     }
     IndexEntryLine(r, text, token);
   }
-  UpdateProgressBar(reader.Size(), reader.Size(), kProgressSlot);
+  UpdateProgressBar(reader.ProgressTotal(), reader.ProgressTotal(), kProgressSlot);
 }
 
 std::string ProcessingLine(const AreaReading& r, const std::string& list) {

@@ -16,7 +16,7 @@ std::unique_ptr<TemplateRec> LoadTemplate(std::string_view file_name, bool colou
     Run().error_detail = CutText(file_name);
     HaltRun(ExitCode::kTemplateNotOpened);
   }
-  uint32_t size = GetOpenFileSize(file);
+  const uint64_t size = GetOpenFileSize(file);
   if (size > kMaxTemplateFileSize) {
     Run().error_detail = CutText(std::string(file_name) + ": larger than 16383 bytes");
     HaltRun(ExitCode::kBadConfigLine);
