@@ -95,7 +95,7 @@ StartWindows OpenProgramWindows(const ProgramScreen& screen) {
   WriteAt(58, 3, "~Memory:");
   WriteAt(73, 3, "KByte");
   ShowFreeMemory();
-  w.main = OpenWindow(screen.layout.main, kFrameSingle, 2);
+  w.main = OpenWindow(screen.layout.main, screen.main_frame, 2);
   w.left_status = OpenWindow(screen.layout.left_status, kFrameSingle, 4);
   w.right_status = OpenWindow(screen.layout.right_status, kFrameSingle, 4);
   StatusSlots()[0].window_number = w.left_status;

@@ -50,6 +50,7 @@ struct StartWindows {
 // A program's screen with what its banner and its two progress bars show at the start.
 struct ProgramScreen {
   ScreenLayout layout;
+  uint8_t main_frame;      // the main window's frame style (the others are framed)
   std::string_view title;  // the banner's first line
   std::string_view left_label, left_title, right_label, right_title;
 };

@@ -29,9 +29,12 @@
 namespace {
 
 // Tabulon's screen: the banner in rows 1-5, the main window below it, the two status windows
-// side by side at the bottom.
+// side by side at the bottom. The main window has no frame: its 80 columns hold an area's row
+// (" Processing " and the 72 characters of the area line, 79 in all) with the area's count
+// right-aligned at the end of the same row.
 constexpr ProgramScreen kTabulonScreen{
     {{1, 1, 80, 5}, {1, 6, 80, 16}, {1, 22, 40, 4}, {41, 22, 40, 4}},
+    kFramePlain,
     "TABULON - Enhanced Filebase / HTML-Processor",
     "    ", "", "", "\xEDProcessed\xED"};
 

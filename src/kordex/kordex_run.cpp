@@ -36,6 +36,7 @@ namespace {
 // statistics windows side by side at the bottom.
 constexpr ProgramScreen kKordexScreen{
     {{1, 1, 80, 5}, {1, 6, 80, 17}, {1, 23, 40, 3}, {41, 23, 40, 3}},
+    kFrameSingle,
     "KORDEX - Tabulon Announce Index Compiler",
     "", "    ", "\xEDProcessed\xED", ""};
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "config/area_records.h"
@@ -92,6 +94,29 @@ TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
   EXPECT_NE(g_start_stamp_at_end, 0u);
   EXPECT_TRUE(g_semaphore_during_run);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TABULON.SEM"));
+}
+
+// Every area takes one row of the main window: " Processing " with the area line, and its
+// count right-aligned at the end of the same row (no row of its own).
+TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
+  FreeAreaRecords();
+  TempDir dir;
+  const std::string program = CopySample(dir);
+  const char* argv[] = {program.c_str(), nullptr};
+  Steps().finish_run = [] { g_screen_at_end = ScreenText(); };
+  ASSERT_EQ(TabulonMain(1, argv), 0);
+  std::istringstream rows(g_screen_at_end);
+  const std::regex area_row(R"( Processing \[[A-Z.]+ *\] \S+ \.+\d+ )");
+  const std::regex count_only(R"( *\d+ *)");
+  int area_rows = 0;
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("Processing [") != std::string::npos) {
+      ++area_rows;
+      EXPECT_TRUE(std::regex_match(row, area_row)) << "[" << row << "]\n" << g_screen_at_end;
+    }
+    EXPECT_FALSE(std::regex_match(row, count_only)) << "[" << row << "]\n" << g_screen_at_end;
+  }
+  EXPECT_GE(area_rows, 2) << g_screen_at_end;
 }
 
 // Every way out of the program block gives its exit status: the normal end, the heap hook's
