@@ -1,7 +1,5 @@
 // The FTN packet writer.
 #pragma once
 
-void InitPacketUnit();
-
 // Builds the PID kludge line and the tear line that every message carries; once, at start-up.
 void BuildPidAndTearLine();

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "config/program_start.h"
-#include "config/startup.h"
 #include "config/config_state.h"
 #include "foundation/busy_file.h"
 #include "foundation/config_level_display.h"
@@ -17,6 +16,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/message_box.h"
 #include "foundation/monitor_pipe.h"
+#include "foundation/program_directory.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/semaphores.h"
@@ -84,9 +84,7 @@ void ClaimKordexBusyFile() {
 }
 
 void RunKordexSteps() {
-  InitUtilityUnit();
   InitConsoleUnit();
-  InitMonitorPipeUnit();
   InitKordexServicesUnit();
 
   PrepareKordexRun();

@@ -1,4 +1,4 @@
-#include "filebase/tabulon_main.h"
+#include "tabulon/tabulon_main.h"
 
 #include <new>
 
@@ -13,15 +13,14 @@
 #include "foundation/error_text.h"
 #include "foundation/exit_services.h"
 #include "foundation/exit_step.h"
-#include "foundation/ext_attr.h"
 #include "foundation/files.h"
 #include "foundation/monitor_pipe.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
+#include "tabulon/startup.h"
 #include "template/template_expansion.h"
 #include "template/template_variables.h"
 
@@ -38,18 +37,12 @@ void ReleaseTabulonMemory() {
 }
 
 void RunTabulon() {
-  InitMonitorPipeUnit();
-  InitUtilityUnit();
   InitConsoleUnit();
   InitServicesUnit();
-  InitPacketUnit();
   InitTemplateUnit();
-  InitConfigUnit();
-  InitAreaFileUnit();
-  InitExtAttrUnit();
-  InitKtxUnit();
 
-  ReadConfig();
+  StartUp();
+  ReadConfigFiles();
   InstallHeapHook(OnHeapExhausted);
   ReadAreaFile();
   ProcessFileBase();
