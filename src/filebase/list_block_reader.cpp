@@ -26,7 +26,8 @@ bool ListBlockReader::Open(std::string_view path, int* error) {
   buffer_ = std::make_unique<char[]>(kListBlockSize);
   if (!Fill(0)) return true;
   const std::size_t header = Block().rfind(kHeaderLineEnd);
-  if (header != std::string_view::npos) pos_ = static_cast<uint32_t>(header + kHeaderLineEnd.size());
+  if (header != std::string_view::npos)
+    pos_ = static_cast<uint32_t>(header + kHeaderLineEnd.size());
   return true;
 }
 

@@ -32,20 +32,19 @@
 
 namespace {
 
-// Kordex's screen: the banner in rows 1-5, the output window below it, the progress and the
-// statistics windows side by side at the bottom.
-constexpr ProgramScreen kKordexScreen{
-    {{1, 1, 80, 5}, {1, 6, 80, 17}, {1, 23, 40, 3}, {41, 23, 40, 3}},
-    kFrameSingle,
-    "KORDEX - Tabulon Announce Index Compiler",
-    "", "    ", "\xEDProcessed\xED", ""};
-
 const char kHelpText[] =
     " Commandline parameter:\r\n"
     "  ~-C~\x7F" "d:\\path\\config.ext\x7F" "   alternate configfile to use\r\n"
     "  ~-D~                     enable dupecheck\r\n"
     "  ~-B~                     ignore Tabulon busy semaphore\r\n"
     "  ~-?~                     this help";
+
+// Kordex's screen: the banner in rows 1-5, the output window below it, the progress and the
+// statistics windows side by side at the bottom.
+constexpr ProgramScreen kKordexScreen{
+    .layout = {{1, 1, 80, 5}, {1, 6, 80, 17}, {1, 23, 40, 3}, {41, 23, 40, 3}},
+    .main_frame = kFrameSingle, .title = "KORDEX - Tabulon Announce Index Compiler",
+    .left_label = "", .left_title = "    ", .right_label = "\xEDProcessed\xED", .right_title = ""};
 
 [[noreturn]] void OnKordexHeapExhausted() { EndOnExhaustedHeap(FreeIndexListsOnce); }
 
@@ -120,7 +119,9 @@ void GetKordexErrorText(int code, std::string& text) {
     case CodeOf(ExitCode::kDone): return;
     case CodeOf(ExitCode::kCannotRename): text = CutText("Can't rename file " + context); return;
     case CodeOf(ExitCode::kCannotCreate): text = CutText("Can't create file " + context); return;
-    case CodeOf(ExitCode::kAnotherRunActive): text = "Another copy of Tabulon/Kordex is running"; return;
+    case CodeOf(ExitCode::kAnotherRunActive):
+      text = "Another copy of Tabulon/Kordex is running";
+      return;
     case CodeOf(ExitCode::kMissingParameter): text = CutText("Missing parameter" + context); return;
     // Tabulon's own codes that Kordex never raises.
     case CodeOf(ExitCode::kOutOfMemory):

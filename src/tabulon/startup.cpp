@@ -34,10 +34,9 @@ namespace {
 // (" Processing " and the 72 characters of the area line, 79 in all) with the area's count
 // right-aligned at the end of the same row.
 constexpr ProgramScreen kTabulonScreen{
-    {{1, 1, 80, 5}, {1, 6, 80, 16}, {1, 22, 40, 4}, {41, 22, 40, 4}},
-    kFramePlain,
-    "TABULON - Enhanced Filebase / HTML-Processor",
-    "    ", "", "", "\xEDProcessed\xED"};
+    .layout = {{1, 1, 80, 5}, {1, 6, 80, 16}, {1, 22, 40, 4}, {41, 22, 40, 4}},
+    .main_frame = kFramePlain, .title = "TABULON - Enhanced Filebase / HTML-Processor",
+    .left_label = "    ", .left_title = "", .right_label = "", .right_title = "\xEDProcessed\xED"};
 
 // The file-handle limit: at least 255.
 void RaiseFileHandleLimit() {

@@ -487,7 +487,8 @@ FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for
       if (layout.settings.cut_first && !cut_used) {
         cut_used = true;
         pass.cut_place = s + room;
-        if (layout.settings.keep_cut) pass.cut_text = desc.substr(pass.cut_place, e - pass.cut_place);
+        if (layout.settings.keep_cut)
+          pass.cut_text = desc.substr(pass.cut_place, e - pass.cut_place);
         desc.erase(pass.cut_place, e - pass.cut_place);
         e = pass.cut_place;
       } else {
