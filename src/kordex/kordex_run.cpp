@@ -4,11 +4,8 @@
 
 #include "config/program_start.h"
 #include "config/config_state.h"
-#include "foundation/busy_file.h"
-#include "foundation/config_level_display.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
-#include "foundation/defines.h"
 #include "foundation/error_text.h"
 #include "foundation/exit_services.h"
 #include "foundation/exit_step.h"
@@ -22,13 +19,11 @@
 #include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
-#include "foundation/status_windows.h"
 #include "foundation/text_search.h"
 #include "kordex/index_builder.h"
 #include "kordex/kordex_config.h"
 #include "kordex/kordex_services.h"
 #include "kordex/kordex_state.h"
-#include "platform/dos_path.h"
 
 namespace {
 

@@ -1,13 +1,10 @@
 #include "tabulon/startup.h"
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "config/config_state.h"
 #include "config/program_start.h"
 #include "filebase/file_base_steps.h"
-#include "foundation/busy_file.h"
-#include "foundation/config_level_display.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
@@ -25,7 +22,6 @@
 #include "foundation/status_windows.h"
 #include "foundation/text_search.h"
 #include "interchange/packet_writer.h"
-#include "platform/dos_path.h"
 
 namespace {
 
