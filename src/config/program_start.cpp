@@ -1,8 +1,5 @@
 #include "config/program_start.h"
 
-#include <sys/utsname.h>
-
-#include <cstdio>
 #include <exception>
 
 #include "config/config_state.h"
@@ -16,6 +13,7 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
+#include "platform/system_facts.h"
 
 namespace {
 
@@ -73,10 +71,9 @@ void BeginRun(std::string_view program_word) {
 
 void DetectSystem() {
   Settings& cfg = Cfg();
-  utsname name{};
-  int major = 0, minor = 0;
-  if (uname(&name) == 0) std::sscanf(name.release, "%d.%d", &major, &minor);
-  cfg.os_version_word = static_cast<uint16_t>(((major & 0xFF) << 8) | (minor & 0xFF));
+  const KernelVersion kernel = RunningKernelVersion();
+  cfg.os_version_word =
+      static_cast<uint16_t>(((kernel.major & 0xFF) << 8) | (kernel.minor & 0xFF));
   cfg.platform_bits = kPlatformOs2Build | kPlatformOs2;
   Reader().os_name = "LINUX";
 }

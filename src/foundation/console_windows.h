@@ -25,9 +25,8 @@ struct WindowRect {
   int16_t column = 1, row = 1, width = 0, height = 0;
 };
 
+// One window of the stack; the stack owns it from OpenWindow until it is closed.
 struct WindowRec {
-  WindowRec* prev = nullptr;    // in the window list
-  WindowRec* next = nullptr;
   WindowRec* opener = nullptr;  // the window that was current when this one was opened
   int16_t column = 0, row = 0;  // 0-based screen position of the outer top-left corner
   int16_t inner_width = 0, inner_height = 0;  // the writable area

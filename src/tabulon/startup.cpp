@@ -1,7 +1,5 @@
 #include "tabulon/startup.h"
 
-#include <sys/resource.h>
-
 #include "config/config_state.h"
 #include "config/program_start.h"
 #include "filebase/file_base_steps.h"
@@ -22,6 +20,7 @@
 #include "foundation/status_windows.h"
 #include "foundation/text_search.h"
 #include "interchange/packet_writer.h"
+#include "platform/system_facts.h"
 
 namespace {
 
@@ -33,16 +32,6 @@ constexpr ProgramScreen kTabulonScreen{
     .layout = {{1, 1, 80, 5}, {1, 6, 80, 16}, {1, 22, 40, 4}, {41, 22, 40, 4}},
     .main_frame = kFramePlain, .title = "TABULON - Enhanced Filebase / HTML-Processor",
     .left_label = "    ", .left_title = "", .right_label = "", .right_title = "\xEDProcessed\xED"};
-
-// The file-handle limit: at least 255.
-void RaiseFileHandleLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 255 &&
-      (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= 255)) {
-    limit.rlim_cur = 255;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
-}
 
 // What the main run shows through the windows of the start-up, and its semaphore rechecks.
 void WriteMain(std::string_view text) {
@@ -140,7 +129,8 @@ void ReadCommandLine() {
 void StartUp() {
   Settings& cfg = Cfg();
   DetectSystem();
-  RaiseFileHandleLimit();
+  // The file-handle limit: at least 255 where the hard limit allows it.
+  RaiseOpenFileLimit(255);
 
   cfg.idle_seconds = 0;
   cfg.special_mode = cfg.add_missing_desc_mode = cfg.edit_imported_desc_mode = false;
