@@ -101,6 +101,9 @@ enum class ExitCode : int {
 // The number of a code, where a number is wanted (a process status, a comparison).
 constexpr int CodeOf(ExitCode code) { return static_cast<int>(code); }
 
+// The code of a run ended by a DOS error of the file layer: the same number.
+constexpr ExitCode ExitCodeOfDosError(int dos_error) { return static_cast<ExitCode>(dos_error); }
+
 // The code of a run ended by a signal: 128 + the signal number, as shells report it.
 constexpr ExitCode SignalExitCode(int signal_number) {
   return static_cast<ExitCode>(128 + signal_number);
