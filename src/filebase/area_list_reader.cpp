@@ -11,6 +11,7 @@
 #include "foundation/desc_store.h"
 #include "foundation/entry_file_name.h"
 #include "foundation/file_base_state.h"
+#include "foundation/heap_strings.h"
 #include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selections.h"
