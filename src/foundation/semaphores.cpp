@@ -1,22 +1,23 @@
 #include "foundation/semaphores.h"
 
-#include <chrono>
-#include <thread>
-
+#include "foundation/break_question.h"
 #include "foundation/busy_file.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
+#include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/message_box.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
+#include "platform/sleeping.h"
 
 namespace {
 
 constexpr int kStepsPerLook = 50;  // the file is looked at every 50 pauses of 100 ms
 
 int64_t SystemNow() { return CurrentUnixTime(); }
-void SystemPause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// A request to stop ends the pause at once, and the wait with it (CheckBreak in the loop).
+void SystemPause(int ms) { SleepMilliseconds(ms, BreakPending); }
 
 int64_t Now() { return IdleClock().now ? IdleClock().now() : SystemNow(); }
 void Pause(int ms) {
@@ -24,16 +25,6 @@ void Pause(int ms) {
     IdleClock().pause_ms(ms);
   else
     SystemPause(ms);
-}
-
-// The packed stamp of the first plain file the name finds, 0 when there is none.
-uint32_t FindFileStamp(const std::string& name) {
-  FileSearchRec search;
-  uint32_t stamp = 0;
-  if (StartFileSearch(search, name, static_cast<uint16_t>(0x21 | Cfg().creation_date_flag)) == 0)
-    stamp = search.stamp;
-  EndFileSearch(search);
-  return stamp;
 }
 
 std::string NameWithoutDirectory(const std::string& path) {
@@ -82,6 +73,7 @@ void WaitForSemaphore(const std::string& name, int hours) {
       continue;
     }
     Pause(100);
+    CheckBreak();
     if (--counter == 0) {
       if (FindFileStamp(name) == 0) break;
       // A long wait must not let the busy file look stale to another run.
