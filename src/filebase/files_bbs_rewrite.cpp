@@ -15,6 +15,7 @@
 #include "foundation/break_question.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
+#include "foundation/error_text.h"
 #include "foundation/ext_attr.h"
 #include "foundation/file_services.h"
 #include "foundation/files.h"
@@ -34,9 +35,6 @@
 
 namespace {
 
-constexpr int kErrorRename = 53;
-constexpr int kErrorCreate = 54;
-constexpr int kErrorCopy = 56;
 
 // What the totals pass leaves for the rewrite.
 struct RewritePlan {
@@ -116,7 +114,7 @@ struct TempList {
     DeleteFileForce(path);
     LogLine('!', "Error writing " + path + ", Rc: " + std::to_string(rc < 0 ? -rc : rc));
     Run().error_detail = path;
-    HaltRun(kErrorCreate);
+    HaltRun(ExitCode::kCannotCreate);
   }
   void Check(int rc) {
     if (rc < 0) Fail(rc);
@@ -135,7 +133,7 @@ void PutInPlace(const std::string& temp, const std::string& target) {
   if (rc == 0) return;
   DeleteFileForce(temp);
   Run().error_detail = temp + " to " + target;
-  HaltRun(-rc == kDosNotSameDevice ? kErrorCopy : kErrorRename);
+  HaltRun(-rc == kDosNotSameDevice ? ExitCode::kCannotCopy : ExitCode::kCannotRename);
 }
 
 void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult& result) {
@@ -198,10 +196,10 @@ const char* MoveFailureText(int result) {
 int OpenTargetList(DosFile& list, const std::string& path) {
   int rc = OpenOrCreateForAppend(list, path, kModeReadWrite);
   if (rc < 0) return rc;
-  const uint32_t size = GetOpenFileSize(list);
+  const auto size = GetOpenFileSize(list);
   if (size == 0) return 0;
   char last = 0;
-  uint32_t at = 0;
+  uint64_t at = 0;
   rc = ReadFileBlockAt(list, &last, at, size - 1, 1);
   if (rc < 0) return rc;
   SeekFileFrom(list, 0, kSeekBackFromEnd);
@@ -388,7 +386,7 @@ void RewriteFilesBbs() {
   const int created = DeleteAndCreateFile(out.file, out.path, kModeReadWrite);
   if (created < 0) {
     Run().error_detail = out.path;
-    HaltRun(kErrorCreate);
+    HaltRun(ExitCode::kCannotCreate);
   }
   if (g_plan.order.empty() && !AreaList().entries.empty()) g_plan.order = BbsOrder();
   RunCalls().start_progress_bar("BBS", "", StatusWindow::kLeft);
