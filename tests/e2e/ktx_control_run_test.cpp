@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive_test_util.h"
@@ -245,6 +246,109 @@ TEST(KtxControlRun, ReadOnlyControlFileIsProcessed) {
   RunResult r = inst.Run("tabulon", {});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_FALSE(inst.Exists("ONE/A.ZIP"));
+}
+
+const std::string kArchivers =
+    "ARCHIVER ZIP\r\n  IDENT 0,504B0304\r\n  EXTRACT unzip -o -qq -C %A %F\r\n"
+    "  ADD zip -q %A %F\r\nEND ARCHIVER\r\n"
+    "ARCHIVER 7Z\r\n  IDENT 0,377ABCAF271C\r\n  EXTRACT 7z e -y -bd %A %F\r\n"
+    "  ADD 7z a -bd %A %F\r\nEND ARCHIVER\r\n";
+
+// Packs the members (name, text; a text starting with "->" makes a symbolic link) into an
+// archive of the area with the real tool, dated 2001-02-03.
+void Pack(const Installation& inst, const std::string& tool, const std::string& archive,
+          const std::vector<std::pair<std::string, std::string>>& members) {
+  const fs::path work = inst.dir() / "pack";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::string names;
+  for (const auto& [name, text] : members) {
+    if (text.rfind("->", 0) == 0) {
+      fs::create_symlink(text.substr(2), work / name);
+    } else {
+      WriteFileBytes(work / name, text);
+    }
+    names += " " + name;
+  }
+  const std::string target = (inst.dir() / archive).string();
+  fs::remove(inst.dir() / archive);
+  const std::string pack = tool == "zip" ? "zip -q -y -X " + target + names
+                                         : "7z a -bd -bso0 " + target + names;
+  ASSERT_TRUE(RunTool("cd " + work.string() + " && " + pack + " && TZ=UTC touch -d '2001-02-03 04:05:06' " + target))
+      << tool << " is needed";
+  fs::remove_all(work);
+}
+
+std::string Member(const Installation& inst, const std::string& archive, const std::string& name) {
+  const fs::path out = inst.dir() / "unpacked";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  RunTool("cd " + out.string() + " && 7z e -y -bd -bso0 -bse0 " + (inst.dir() / archive).string() + " " +
+          name);
+  return fs::exists(out / name) ? ReadFileBytes(out / name) : "(none)";
+}
+
+TEST(KtxControlRun, DescriptionsFromTheControlFileAndIntoTheArchive) {
+  Installation inst;
+  MakeBase(inst, kArchivers + "DLCOUNTER [00]\r\nKTXDESCWIDTH 20\r\n");
+  inst.Write("ONE/FILES.BBS",
+             "A.ZIP        [12] old text\r\n  more\r\nB.ZIP        [3] old\r\nC.ZIP        c\r\n"
+             "S.7Z         s\r\n");
+  Pack(inst, "zip", "ONE/A.ZIP", {{"file_id.diz", "old diz\r\n"}, {"README", "r"}});
+  Pack(inst, "zip", "ONE/B.ZIP", {{"README", "r"}});
+  Pack(inst, "7z", "ONE/S.7Z", {{"FILE_ID.DIZ", "old\r\n"}});
+  const auto stamp_a = fs::last_write_time(inst.dir() / "ONE" / "A.ZIP");
+  inst.Write("CTL/JOB.CTL",
+             "DESC A.ZIP ONE \"A new text that is long, wrapped in the archive\"\r\n"
+             "DESC B.ZIP ONE \"new \x16\x05\" trailing\"\r\n"
+             "DESC C.ZIP ONE no quotes\r\n"
+             "DESC D.ZIP DL \"dated anew\"\r\n"
+             "DESC S.7Z ONE \"seven\"\r\n");
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  const std::string one = inst.Read("ONE/FILES.BBS");
+  // The counter of the template's length is kept, a shorter one dropped; the old entry goes
+  // with all its lines; control bytes never reach the list.
+  EXPECT_TRUE(Has(one, "A.ZIP        [12] A new text that is long, wrapped in the archive\r\n")) << one;
+  EXPECT_FALSE(Has(one, "more")) << one;
+  EXPECT_TRUE(Has(one, "B.ZIP        new \" trailing\r\n")) << one;
+  EXPECT_FALSE(Has(one, "\x16")) << one;
+  EXPECT_TRUE(Has(one, "C.ZIP        \r\n")) << one;
+  EXPECT_TRUE(Has(inst.Read("DL/FILES.BBS"), "D.ZIP          1234 01-02-99  dated anew\r\n"));
+  // The archive's FILE_ID.DIZ (in the archive's spelling) gets the wrapped text, and the
+  // archive keeps its date; an archive without one gets none.
+  EXPECT_EQ(Member(inst, "ONE/A.ZIP", "file_id.diz"),
+            "A new text that is \r\nlong, wrapped in \r\nthe archive\r\n");
+  EXPECT_EQ(fs::last_write_time(inst.dir() / "ONE" / "A.ZIP"), stamp_a);
+  EXPECT_EQ(Member(inst, "ONE/B.ZIP", "FILE_ID.DIZ"), "(none)");
+  EXPECT_EQ(Member(inst, "ONE/B.ZIP", "file_id.diz"), "(none)");
+  EXPECT_EQ(Member(inst, "ONE/S.7Z", "FILE_ID.DIZ"), "seven\r\n");
+  EXPECT_TRUE(Has(log, "FILE_ID.DIZ updated")) << log;
+  EXPECT_FALSE(inst.Exists("FILE_ID.DIZ"));
+  EXPECT_FALSE(inst.Exists("file_id.diz"));
+}
+
+TEST(KtxControlRun, ImportFromTheArchive) {
+  Installation inst;
+  MakeBase(inst, kArchivers);
+  inst.Write("ONE/FILES.BBS", "A.ZIP        old a\r\nB.ZIP        old b\r\nL.ZIP        old l\r\n");
+  Pack(inst, "zip", "ONE/A.ZIP", {{"FILE_ID.DIZ", "\r\n  \r\nFirst line\nsecond\x16\x05\r\n\t third\r\n\x1A"}});
+  Pack(inst, "zip", "ONE/B.ZIP", {{"README", "r"}});
+  Pack(inst, "zip", "ONE/L.ZIP", {{"FILE_ID.DIZ", "->/etc/hostname"}});
+  inst.Write("CTL/JOB.CTL", "IDIZ A.ZIP ONE\r\nIDIZ B.ZIP ONE\r\nIDIZ L.ZIP ONE\r\n");
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  const std::string one = inst.Read("ONE/FILES.BBS");
+  EXPECT_TRUE(Has(one, "A.ZIP        First line\r\n")) << one;
+  EXPECT_TRUE(Has(one, "second\r\n")) << one;
+  EXPECT_FALSE(Has(one, "\x16")) << one;
+  EXPECT_TRUE(Has(one, "B.ZIP        old b\r\n")) << one;
+  EXPECT_TRUE(Has(one, "L.ZIP        old l\r\n")) << one;
+  EXPECT_TRUE(Has(log, "FILE_ID.DIZ imported")) << log;
+  EXPECT_TRUE(Has(log, "FILE_ID.DIZ is a symbolic link, not taken")) << log;
+  EXPECT_FALSE(inst.Exists("FILE_ID.DIZ"));
 }
 
 }  // namespace
