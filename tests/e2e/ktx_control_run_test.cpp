@@ -155,6 +155,7 @@ TEST(KtxControlRun, OrderTranslationAndOwnListEntry) {
   inst.Write("CTL/A-B.CTL", "DEL B.ZIP NET.FIRST\r\n");
   inst.Write("CTL/A.CTL", "DEL Z.ZIP NET.FIRST\r\nDEL C.ZIP ONE\r\n");
   inst.Write("CTL/FILES.BBS", "A.CTL        control file\r\nKEEP.TXT     other\r\n");
+  inst.Write("CTL/LONGCONTROL.CTL", "DEL A.ZIP ONE\r\n");  // not 8.3: left alone
   RunResult r = inst.Run("tabulon", {});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   const std::string log = inst.Read("TABULON.LOG");
@@ -165,6 +166,9 @@ TEST(KtxControlRun, OrderTranslationAndOwnListEntry) {
   EXPECT_EQ(inst.Read("ONE/B.ZIP"), "B.ZIP");  // NET.FIRST is TWO, which has no B.ZIP
   EXPECT_EQ(inst.Read("ONE/C.ZIP"), "C.ZIP");  // ONE means TWO now
   EXPECT_EQ(inst.Read("CTL/FILES.BBS"), "KEEP.TXT     other\r\n");
+  EXPECT_TRUE(Has(log, "Control file LONGCONTROL.CTL skipped: not a DOS name")) << log;
+  EXPECT_TRUE(inst.Exists("CTL/LONGCONTROL.CTL"));
+  EXPECT_TRUE(inst.Exists("ONE/A.ZIP"));
 }
 
 TEST(KtxControlRun, DebugModeAndSwitchOffLeaveEverything) {
