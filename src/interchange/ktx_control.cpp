@@ -1,6 +1,7 @@
 #include "interchange/ktx_control.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 #include <vector>
@@ -430,6 +431,13 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
     }
   }
 
+  // A break or an error while the lines run still writes the list changes of the files
+  // already moved or erased.
+  struct FlushOnUnwind {
+    ~FlushOnUnwind() {
+      if (std::uncaught_exceptions() > 0 && !Cfg().debug_mode) FlushListEdits();
+    }
+  } flush_on_unwind;
   const uint32_t size = static_cast<uint32_t>(buffer.size());
   uint32_t pos = 0;
   while (pos < size) {
@@ -646,14 +654,10 @@ bool ExecuteKtxCommand(const std::string& area, const std::string& file,
     WriteLogLine('-', "File not exist");
     return false;
   }
+  // A directory in the list's own line is the sysop's; the control file gives only the name.
   std::string dir = ExtractDir(e.name);
   e.desc_col = static_cast<uint32_t>(dir.size() + Cfg().file_name_width + 1);
-  // An entry's own directory is taken only below the area's download directory.
-  if (dir.empty() || dir.find("..") != std::string::npos || dir[0] == '\\' || dir[0] == '/' ||
-      dir.find(':') != std::string::npos)
-    dir = e.area->download_dir;
-  else
-    dir = e.area->download_dir + dir;
+  if (dir.empty()) dir = e.area->download_dir;
   e.path = dir + file;
   switch (command) {
     case kKtxDel: return DoDelete(e, area, file);

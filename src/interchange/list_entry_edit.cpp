@@ -104,8 +104,7 @@ std::string FindListEntry(std::string_view list_file, std::string_view file_path
   const std::string wanted = UpperCaseStr(ExtractFileName(file_path));
   HeldList& held = Held(list_file);
   if (held.exists && !wanted.empty()) {
-    std::string& text = ListEdit().list_scan;
-    text = held.text;
+    const std::string& text = held.text;  // the list's text is scanned where it is held
     // A generated header ends each of its lines with the marker: entries start behind its
     // last line in the list's first block.
     std::size_t p = 0;

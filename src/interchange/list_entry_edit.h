@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-// The work buffers: the text of the list being scanned and the text of the entry last found
-// (first line with its continuation lines and their line breaks). Both grow as needed.
+// The work buffer: the text of the entry last found (first line with its continuation lines
+// and their line breaks), as long as the entry is. A list is scanned in the memory that holds
+// its whole text while a batch edits it, so it needs no scan buffer of its own.
 struct ListEditBuffers {
-  std::string list_scan;   // ListScanBuffer
   std::string entry_text;  // EntryTextBuffer
 };
 ListEditBuffers& ListEdit();
