@@ -1,6 +1,7 @@
 // Small helpers shared by the unit tests.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,17 @@ inline void WriteFileBytes(const std::filesystem::path& p, const std::string& by
   std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
   out << bytes;
+}
+
+// A file of `head`, a hole of zero bytes (sparse: it takes no disk space) and `tail` written
+// at the offset `tail_at`.
+inline void WriteSparseFile(const std::filesystem::path& p, const std::string& head,
+                            std::uintmax_t tail_at, const std::string& tail) {
+  WriteFileBytes(p, head);
+  std::filesystem::resize_file(p, tail_at);
+  std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(tail_at));
+  out << tail;
 }
 
 inline std::string ReadFileBytes(const std::filesystem::path& p) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kConfigError = 240;
-
 ArchiverRec* g_current = nullptr;
 
 std::string RestOfLine() {
@@ -45,7 +43,7 @@ void ReadIdent(ArchiverRec& rec) {
     // -1 is a valid offset, so the default that marks a bad number must lie outside 16 bits.
     const int32_t first = StrToIntDef(offset, 0);
     const int32_t second = StrToIntDef(offset, 1);
-    if (first != second || offset.empty()) HaltRun(kConfigError);
+    if (first != second || offset.empty()) HaltRun(ExitCode::kBadConfigLine);
     rec.ident_offset = first;
     list = rest.substr(comma + 1);
     while (!list.empty() && list.front() == ' ') list.erase(0, 1);
@@ -53,13 +51,13 @@ void ReadIdent(ArchiverRec& rec) {
   std::string bytes;
   for (std::size_t i = 0; i < list.size(); i += 2) {
     const int high = HexDigit(list[i]);
-    if (high < 0) HaltRun(kConfigError);
+    if (high < 0) HaltRun(ExitCode::kBadConfigLine);
     if (i + 1 == list.size()) {
       bytes += static_cast<char>(high);
       break;
     }
     const int low = HexDigit(list[i + 1]);
-    if (low < 0) HaltRun(kConfigError);
+    if (low < 0) HaltRun(ExitCode::kBadConfigLine);
     bytes += static_cast<char>(high * 16 + low);
   }
   rec.ident_bytes = bytes;

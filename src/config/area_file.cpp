@@ -163,7 +163,7 @@ void BeginDivision(const std::string& line, int& pos) {
 
 void EndDivision() {
   auto& af = AreaFile();
-  if (af.division_depth == 0) HaltRun(248);
+  if (af.division_depth == 0) HaltRun(ExitCode::kDivisionEndWithoutBegin);
   --af.division_depth;
   if (!af.division_stack.empty()) af.division_stack.pop_back();
   if (af.division_depth > 0 && !af.division_stack.empty())
@@ -218,7 +218,7 @@ void AreaLine(const std::string& word, const std::string& line, int& pos) {
     area.type = bits;
   } else if (word == "END") {
     std::string what = CutWordUpper(line, pos);
-    if (what != "AREA" && what != "FILEAREA") HaltRun(249);
+    if (what != "AREA" && what != "FILEAREA") HaltRun(ExitCode::kUnsupportedKeyword);
     af.in_area = false;
   }
 }
@@ -238,10 +238,10 @@ bool OutsideLine(const std::string& word, const std::string& line, int& pos) {
   } else if (word == "AREA" || word == "FILEAREA") {
     BeginArea(line, pos);
   } else if (word == "END") {
-    if (!CutWord(line, pos).empty()) HaltRun(249);
+    if (!CutWord(line, pos).empty()) HaltRun(ExitCode::kUnsupportedKeyword);
     return false;
   } else if (!word.empty()) {
-    HaltRun(249);
+    HaltRun(ExitCode::kUnsupportedKeyword);
   }
   return true;
 }
@@ -341,6 +341,6 @@ void ReadAreaFile() {
   }
   Run().current_line_no = 0;
   std::fflush(stdout);
-  if (af.division_depth > 0) HaltRun(250);
+  if (af.division_depth > 0) HaltRun(ExitCode::kDivisionNotClosed);
   DropAreasWithoutDownload();
 }

@@ -33,7 +33,7 @@ int32_t Number() { return CutNumber(Line(), Pos()); }
 std::string Rest() { return CutRest(Line(), Pos()); }
 std::string Quoted() { return CutDelimited(Line(), Pos(), '"', '"'); }
 
-void Refuse() { HaltRun(240); }
+void Refuse() { HaltRun(ExitCode::kBadConfigLine); }
 
 // sel, not FILE where !allow_file; appends the item to the list.
 SelectionItemRec& AddSelection(SelectionList& list, bool allow_file) {
@@ -125,7 +125,7 @@ void KeywordLogFile() {
   Cfg().log_file_name = file;
   if (OpenLogFile() < 0) {
     Run().error_detail = file;
-    HaltRun(54);
+    HaltRun(ExitCode::kCannotCreate);
   }
   WriteLogHeader();
   std::string classes = Word();
@@ -145,8 +145,8 @@ void KeywordLoadFont() {
   std::string file = WordUpper();
   bool spacing = WordUpper() != "NOSPACE";
   int result = LoadBannerFont(file, spacing);
-  if (result == 1) HaltRun(245);
-  if (result != 0) HaltRun(244);
+  if (result == 1) HaltRun(ExitCode::kOldFontVersion);
+  if (result != 0) HaltRun(ExitCode::kBadFontFile);
 }
 
 void KeywordMaxFileHandles() {
@@ -154,9 +154,9 @@ void KeywordMaxFileHandles() {
   if (wanted <= 255) return;
   switch (RaiseOpenFileLimit(wanted)) {
     case LimitChange::kDone: return;
-    case LimitChange::kNoMemory: HaltRun(148);
-    case LimitChange::kNotAllowed: HaltRun(149);
-    case LimitChange::kFailed: HaltRun(300);
+    case LimitChange::kNoMemory: HaltRun(ExitCode::kOutOfMemory);
+    case LimitChange::kNotAllowed: HaltRun(ExitCode::kIllegalParameter);
+    case LimitChange::kFailed: HaltRun(ExitCode::kHandleLimitFailed);
   }
 }
 
@@ -209,8 +209,8 @@ void KeywordFreeDownload() {
 void KeywordAutoAddFiles() {
   ParsedSelection sel = ReadSelectionArgument(true);
   std::string mask = WordUpper();
-  if (sel.type == kSelectFile && !mask.empty()) HaltRun(230);
-  if (sel.type != kSelectFile && mask.empty()) HaltRun(229);
+  if (sel.type == kSelectFile && !mask.empty()) HaltRun(ExitCode::kTooManyFileParameters);
+  if (sel.type != kSelectFile && mask.empty()) HaltRun(ExitCode::kMissingFileMask);
   SelectionItemRec& item = AddSelectionItem(Cfg().auto_add_files_list, sel.value, sel.type);
   item.parameter = sel.type == kSelectFile ? sel.value : mask;
 }
@@ -218,7 +218,7 @@ void KeywordAutoAddFiles() {
 void KeywordFtpIndexList() {
   ParsedSelection sel = ReadSelectionArgument(false);
   std::string file = WordUpper();
-  if (file.empty()) HaltRun(254);
+  if (file.empty()) HaltRun(ExitCode::kMissingParameter);
   SelectionItemRec& item = AddSelectionItem(Cfg().ftp_index_list, sel.value, sel.type);
   item.parameter = file;
   // Only DELETE is taken here; any other word is left to the leftover test.
@@ -356,13 +356,13 @@ const Keyword kKeywords[] = {
      }},
     {"KTXCONTROLDIR", [] {
        Cfg().ktx_control_dir = DirWord();
-       if (Cfg().ktx_processing && !DirectoryExists(Cfg().ktx_control_dir)) HaltRun(3);
+       if (Cfg().ktx_processing && !DirectoryExists(Cfg().ktx_control_dir)) HaltRun(ExitCode::kPathNotFound);
      }},
     {"KTXDELETEDIR", [] { Cfg().ktx_delete_dir = DirWord(); }},
     {"KTXERRORDIR", [] { Cfg().ktx_error_dir = DirWord(); }},
     {"KTXAREATRANS", [] {
        Cfg().ktx_area_trans_file = WordUpper();
-       if (Cfg().ktx_processing && !FileExists(Cfg().ktx_area_trans_file)) HaltRun(2);
+       if (Cfg().ktx_processing && !FileExists(Cfg().ktx_area_trans_file)) HaltRun(ExitCode::kFileNotFound);
      }},
     {"KTXDESCWIDTH", [] {
        int32_t width = Number();
@@ -404,9 +404,9 @@ ParsedSelection ReadSelectionArgument(bool allow_file) {
   int pos = Pos();
   std::string word = CutWordUpper(Line(), pos);
   if (word == "NOT") word = CutWordUpper(Line(), pos);
-  if (word == "FILE" && !allow_file) HaltRun(232);
+  if (word == "FILE" && !allow_file) HaltRun(ExitCode::kFileSelectionNotAllowed);
   ParsedSelection sel = ParseSelection(Line(), Pos());
-  if (sel.value.empty()) HaltRun(231);
+  if (sel.value.empty()) HaltRun(ExitCode::kMissingSelectionParameter);
   return sel;
 }
 
@@ -463,7 +463,7 @@ int ParseNoSortTarget(const std::string& word) {
   if (word.empty() || word == "BOTH") return 0;
   if (word == "LIST") return 1;
   if (word == "BBS") return 2;
-  HaltRun(240);
+  HaltRun(ExitCode::kBadConfigLine);
 }
 
 SelectionItemRec& AddTemplateSelection(SelectionList& list, uint8_t type,
@@ -475,12 +475,12 @@ SelectionItemRec& AddTemplateSelection(SelectionList& list, uint8_t type,
   if (g_selection_not_flag) item.flags = kSelectionNot;
   if (file.empty() || !FileExists(file)) {
     Run().error_context_text = CutText("Templatefile " + file + " not found!");
-    HaltRun(240);
+    HaltRun(ExitCode::kBadConfigLine);
   }
   item.templ = LoadTemplate(file, colour_groups);
   if (!item.templ) {
     Run().error_context_text = CutText("Templatefile " + file + " not found!");
-    HaltRun(240);
+    HaltRun(ExitCode::kBadConfigLine);
   }
   list.push_back(std::move(item));
   return list.back();

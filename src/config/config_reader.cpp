@@ -10,6 +10,7 @@
 #include "foundation/console_windows.h"
 #include "foundation/defines.h"
 #include "foundation/files.h"
+#include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const std::string kCaption = " \x7FReading config:   ";
+constexpr std::string_view kCaption = " \x7FReading config:   ";
 // Replacements per line before a variable counts as referring to itself: far more than the
 // variables a line of 255 characters can hold.
 constexpr int kMaxExpansions = 1024;
@@ -43,7 +44,7 @@ void PutBit(uint32_t& set, int n, bool on) {
 std::string NextWordUpper() { return CutWordUpper(Reader().line, Reader().pos); }
 
 void LeftoverTest() {
-  if (!NextWordUpper().empty()) HaltRun(240);
+  if (!NextWordUpper().empty()) HaltRun(ExitCode::kBadConfigLine);
 }
 
 void HandleEnd() {
@@ -60,28 +61,18 @@ void HandleEnd() {
     r.dupe_skip = false;
     EndFileListBlock();
   } else if (w.empty() && (r.in_file_list || r.in_archiver)) {
-    HaltRun(240);
+    HaltRun(ExitCode::kBadConfigLine);
   } else if (w.empty()) {
     r.end_of_file = true;
   } else {
-    HaltRun(240);
+    HaltRun(ExitCode::kBadConfigLine);
   }
-}
-
-bool IsAbsoluteName(const std::string& name) {
-  return name.find(':') != std::string::npos ||
-         (!name.empty() && (name[0] == '\\' || name[0] == '/'));
 }
 
 void HandleInclude() {
   std::string name = NextWordUpper();
   LeftoverTest();
-  if (!IsAbsoluteName(name)) {
-    const std::string& main = Cfg().config_file_path;
-    std::size_t cut = main.find_last_of("\\/");
-    if (cut != std::string::npos) name = CutText(main.substr(0, cut + 1) + name);
-  }
-  OpenConfigLevel(kCaption, name);
+  OpenConfigLevel(kCaption, IncludeFileName(name));
   Run().current_line_no = 0;
 }
 
@@ -89,20 +80,22 @@ void Dispatch(const std::string& word) {
   ConfigReaderState& r = Reader();
   if (r.in_file_list) {
     if (r.dupe_skip) return;
-    if (!HandleFileListKeyword(word)) HaltRun(240);
+    if (!HandleFileListKeyword(word)) HaltRun(ExitCode::kBadConfigLine);
     LeftoverTest();
   } else if (r.in_archiver) {
-    if (!HandleArchiverKeyword(word)) HaltRun(240);
+    if (!HandleArchiverKeyword(word)) HaltRun(ExitCode::kBadConfigLine);
     LeftoverTest();
   } else if (r.in_ok_file) {
-    if (!HandleOkFileKeyword(word)) HaltRun(240);
+    if (!HandleOkFileKeyword(word)) HaltRun(ExitCode::kBadConfigLine);
   } else if (word == "INCLUDE") {
     HandleInclude();
   } else {
-    if (!HandleTopLevelKeyword(word)) HaltRun(240);
+    if (!HandleTopLevelKeyword(word)) HaltRun(ExitCode::kBadConfigLine);
     LeftoverTest();
   }
 }
+
+const ConfigDialect kTabulonDialect{kCaption, HandleEnd, Dispatch};
 
 // The running system's version as the start-up took it: major in the high byte, minor in the
 // low byte.
@@ -154,7 +147,7 @@ bool EvaluateCondition(const std::string& c) {
   if (c.compare(0, 10, "DRIVESPACE") == 0) {
     int pos = 11;
     std::string drive = CutDelimited(c, pos, '(', ')');
-    if (drive.empty()) HaltRun(254);
+    if (drive.empty()) HaltRun(ExitCode::kMissingParameter);
     int32_t limit = CutNumber(Reader().line, Reader().pos);
     int64_t free_bytes = g_drive_free_bytes(static_cast<unsigned char>(drive[0]) - 64);
     // Where the figure cannot be read the condition is false.
@@ -167,7 +160,7 @@ bool EvaluateCondition(const std::string& c) {
   if (ExpandVariable(replaced)) return replaced == w;
   std::string other = w;
   if (ExpandVariable(other)) return c == other;
-  HaltRun(243);
+  HaltRun(ExitCode::kBadVariable);
 }
 
 void ExpandLineVariables(std::string& line, int pos) {
@@ -185,8 +178,8 @@ void ExpandLineVariables(std::string& line, int pos) {
     std::string name = CutDelimited(word, inner, '%', '%');
     if (name.empty()) continue;
     std::string value = "%" + name + "%";
-    if (!ExpandVariable(value)) HaltRun(243);
-    if (++expansions > kMaxExpansions) HaltRun(243);
+    if (!ExpandVariable(value)) HaltRun(ExitCode::kBadVariable);
+    if (++expansions > kMaxExpansions) HaltRun(ExitCode::kBadVariable);
     std::size_t at = static_cast<std::size_t>(start - 1) + word.find('%');
     line.replace(at, name.size() + 2, value);
     CutTextInPlace(line);
@@ -202,20 +195,20 @@ std::string TakeStatementWord() {
   if (first == "IF" || first == "IFN") {
     ++r.depth;
     // The level set has 32 bits: a deeper nesting cannot be kept apart.
-    if (r.depth > kMaxIfDepth) HaltRun(240);
+    if (r.depth > kMaxIfDepth) HaltRun(ExitCode::kBadConfigLine);
     std::string c = NextWordUpper();
     if (Bit(r.level_set, r.depth - 1))
       SetIfLevel(r.level_set, r.depth, EvaluateCondition(c), IsPositiveIf(first));
     else
       PutBit(r.level_set, r.depth, false);
   } else if (first == "ELSEIF") {
-    if (r.depth == 0) HaltRun(242);
+    if (r.depth == 0) HaltRun(ExitCode::kElseifWithoutIf);
     if (Bit(r.level_set, r.depth - 1))
       PutBit(r.level_set, r.depth, !Bit(r.level_set, r.depth));
     else
       PutBit(r.level_set, r.depth, false);
   } else if (first == "ENDIF") {
-    if (r.depth == 0) HaltRun(241);
+    if (r.depth == 0) HaltRun(ExitCode::kEndifWithoutIf);
     --r.depth;
   } else {
     r.pos = 1;
@@ -233,16 +226,26 @@ std::string TakeStatementWord() {
   return word;
 }
 
-void ProcessConfigLine(const std::string& line) {
-  Reader().line = CutText(line);
-  std::string word = TakeStatementWord();
-  if (word.empty()) return;
-  if (word == "END") {
-    HandleEnd();
-    return;
-  }
-  Dispatch(word);
+std::string IncludeFileName(const std::string& name) {
+  const bool absolute = name.find(':') != std::string::npos ||
+                        (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+  if (absolute) return name;
+  const std::string& main = Cfg().config_file_path;
+  const std::size_t cut = main.find_last_of("\\/");
+  return cut == std::string::npos ? name : CutText(main.substr(0, cut + 1) + name);
 }
+
+void ProcessDialectLine(const std::string& line, const ConfigDialect& dialect) {
+  Reader().line = CutText(line);
+  const std::string word = TakeStatementWord();
+  if (word.empty()) return;
+  if (word == "END")
+    dialect.end();
+  else
+    dialect.dispatch(word);
+}
+
+void ProcessConfigLine(const std::string& line) { ProcessDialectLine(line, kTabulonDialect); }
 
 void SetUpSemaphores() {
   SemaphoreList& list = Cfg().semaphore_list;
@@ -263,24 +266,29 @@ void SetUpSemaphores() {
   }
 }
 
-void ReadConfigFiles() {
+void ReadConfigLevels(const ConfigDialect& dialect) {
   ConfigLevels().depth = 0;
   Run().current_line_no = 0;
-  OpenConfigLevel(kCaption, Cfg().config_file_path);
+  Reader().end_of_file = false;
+  OpenConfigLevel(dialect.caption, Cfg().config_file_path);
   std::string line;
   while (ConfigLevels().depth > 0) {
     ConfigLevelRec& level = TopConfigLevel();
     if (Reader().end_of_file ||
-        ReadCleanLine(line, ';', level.read_position, Run().current_line_no) != 0) {
+        ReadCleanLine(line, kConfigComment, level.read_position, Run().current_line_no) != 0) {
       Reader().end_of_file = false;
-      CloseConfigLevel(kCaption);
+      CloseConfigLevel(dialect.caption);
       continue;
     }
     if (LevelDisplay().update_progress)
       LevelDisplay().update_progress(level.read_position, static_cast<uint32_t>(level.file_size));
     Run().error_context_text = line;
-    ProcessConfigLine(line);
+    ProcessDialectLine(line, dialect);
   }
+}
+
+void ReadConfigFiles() {
+  ReadConfigLevels(kTabulonDialect);
   FinishConfigReading();
 }
 
@@ -289,8 +297,8 @@ void FinishConfigReading() {
   ShowFreeMemory();
   std::fflush(stdout);
   Run().current_line_no = 0;
-  if (!AnyFileListDefined()) HaltRun(246);
-  if (cfg.area_file_path.empty()) HaltRun(247);
+  if (!AnyFileListDefined()) HaltRun(ExitCode::kNoListDefined);
+  if (cfg.area_file_path.empty()) HaltRun(ExitCode::kNoAreaFile);
   if (cfg.ktx_control_dir.empty()) cfg.ktx_processing = false;
 
   struct ModeLine {

@@ -3,13 +3,32 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Reads the configuration file with its include files (after the start-up), then runs the
 // end-of-reading checks, mode lines, semaphores and the debug mark.
 void ReadConfigFiles();
 
-// One line as ReadCleanLine gives it: conditions, variables, prefixes, END and the dispatch to
-// the keywords, with the leftover-word test.
+// What a program makes of the statements of its configuration lines (both programs read the
+// same files, each taking what it needs).
+struct ConfigDialect {
+  std::string_view caption;                   // shown while a file of the levels is read
+  void (*end)();                              // END, with the rest of its line
+  void (*dispatch)(const std::string& word);  // any other statement word
+};
+
+// One line as ReadCleanLine gives it: the shared first half (TakeStatementWord), then END to
+// the dialect's end, any other statement to its dispatcher.
+void ProcessDialectLine(const std::string& line, const ConfigDialect& dialect);
+// Reads the file of Cfg().config_file_path with its include files, a line at a time through the
+// dialect, showing the reading progress. END alone (Reader().end_of_file) closes the file it
+// stands in.
+void ReadConfigLevels(const ConfigDialect& dialect);
+// The file an INCLUDE names: a name without a drive or a leading '\' stands in the directory
+// of the main configuration file.
+std::string IncludeFileName(const std::string& name);
+
+// Tabulon's line: its keywords and blocks, with the leftover-word test.
 void ProcessConfigLine(const std::string& line);
 // The shared first half of a line (Reader().line): a line that starts above '~' is ignored;
 // the conditional words IF, IFN, ELSEIF and ENDIF; the level test; the %NAME% variables from

@@ -93,7 +93,7 @@ ListRec* CreateListRec(std::vector<std::unique_ptr<ListRec>>& chain, const std::
       type = t.type;
       known = true;
     }
-  if (!known) HaltRun(240);
+  if (!known) HaltRun(ExitCode::kBadConfigLine);
   if (index_list && type == kListAll) type = kListIndexAll;
   if (index_list && type == kListNew) type = kListIndexNew;
   if (type == kListDupe) {
@@ -116,7 +116,7 @@ uint16_t ReadAddressNumber(const std::string& text, std::size_t& pos) {
   uint32_t value = 0;
   while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
     value = value * 10 + static_cast<uint32_t>(text[pos] - '0');
-    if (value > 0xFFFF) HaltRun(240);  // no part of an FTN address is that large
+    if (value > 0xFFFF) HaltRun(ExitCode::kBadConfigLine);  // no part of an FTN address is that large
     ++pos;
   }
   while (pos < text.size() && !(text[pos] >= '0' && text[pos] <= '9')) ++pos;
@@ -164,19 +164,19 @@ void BeginFileListBlock() {
   reader.index_flag = false;
   reader.dupe_skip = false;
   std::string file = Word();
-  if (file.empty()) HaltRun(240);
+  if (file.empty()) HaltRun(ExitCode::kBadConfigLine);
   if (file == "DYNAMIC" || file == "INDEX") {
     (file == "DYNAMIC" ? dynamic : reader.index_flag) = true;
     file = Word();
-    if (file.empty()) HaltRun(240);
+    if (file.empty()) HaltRun(ExitCode::kBadConfigLine);
   }
   std::string type_word = Word();
   ListRec* list;
   if (reader.index_flag) {
-    if (reader.index_list_count >= kMaxIndexLists) HaltRun(235);
+    if (reader.index_list_count >= kMaxIndexLists) HaltRun(ExitCode::kTooManyIndexLists);
     // A DUPE list has no place among the index lists (a skipped one would leave the slot
     // without a list).
-    if (type_word == "DUPE") HaltRun(240);
+    if (type_word == "DUPE") HaltRun(ExitCode::kBadConfigLine);
     int slot = reader.index_list_count;
     list = CreateListRec(defs.index_slots[slot].lists, type_word, file, true);
     defs.index_slots[slot].level = 1;
@@ -194,7 +194,7 @@ void BeginFileListBlock() {
   list->dynamic = dynamic;
   if (list->type == kListNew || list->type == kListIndexNew) {
     int32_t days = CutNumber(reader.line, reader.pos);
-    if (days <= 0 || days > 0xFFFF) HaltRun(240);
+    if (days <= 0 || days > 0xFFFF) HaltRun(ExitCode::kBadConfigLine);
     list->days = static_cast<uint16_t>(days);
   }
   std::string title = RestOfLine();
@@ -227,11 +227,11 @@ bool HandleFileListKeyword(const std::string& word) {
   }
   if (word == "CREATEPKT") {
     std::string origin = Word(), destination = Word(), area = Word();
-    if (origin.empty() || destination.empty()) HaltRun(254);
+    if (origin.empty() || destination.empty()) HaltRun(ExitCode::kMissingParameter);
     defs.current_pkt_dest = &CreatePktDestRec(list, origin, destination, area);
     reader.createpkt_read = true;
   } else if (word == "MSGHEADER" || word == "MSGORIGIN" || word == "MSGKLUDGE") {
-    if (defs.current_pkt_dest == nullptr) HaltRun(240);
+    if (defs.current_pkt_dest == nullptr) HaltRun(ExitCode::kBadConfigLine);
     PktDestRec& dest = *defs.current_pkt_dest;
     if (word == "MSGHEADER") {
       dest.from_name = Quoted();
@@ -253,13 +253,13 @@ bool HandleFileListKeyword(const std::string& word) {
   } else if (word == "LISTFOOTERFILE") {
     AddStringItem(list.footer_files, Word(), 0);
   } else if (word == "SUBIDXTITLE") {
-    if (!IsIndexType(list)) HaltRun(240);
+    if (!IsIndexType(list)) HaltRun(ExitCode::kBadConfigLine);
     list.sub_index_title = RestOfLine();
   } else if (word == "SUBIDXNAME") {
-    if (!IsIndexType(list)) HaltRun(240);
+    if (!IsIndexType(list)) HaltRun(ExitCode::kBadConfigLine);
     list.sub_index_name = Word();
   } else if (word == "SINGLEAREALIST") {
-    if (!list.dynamic && !reader.index_flag) HaltRun(240);
+    if (!list.dynamic && !reader.index_flag) HaltRun(ExitCode::kBadConfigLine);
     list.part_counter = 0;
     list.part_number = -1;
     if (list.dynamic) {
@@ -268,17 +268,17 @@ bool HandleFileListKeyword(const std::string& word) {
     }
   } else if (word == "ARCHIVELIST") {
     std::string archiver = Word();
-    if (list.dynamic || archiver.empty()) HaltRun(240);
+    if (list.dynamic || archiver.empty()) HaltRun(ExitCode::kBadConfigLine);
     list.archiver_name = archiver;
     list.archive_name = Word();
     list.delete_after_archiving = Word() == "DELETE";
     defs.archive_lists_used = true;
   } else if (word == "ADDTOARCHIVE") {
-    if (list.dynamic) HaltRun(240);
+    if (list.dynamic) HaltRun(ExitCode::kBadConfigLine);
     std::string archive = Word();
     AddArchiveTarget(list, archive, Word());
   } else if (word == "DELOLDARCHIVE") {
-    if (list.dynamic) HaltRun(240);
+    if (list.dynamic) HaltRun(ExitCode::kBadConfigLine);
     list.delete_old_archive = true;
   } else if (word == "ADDAREAREPORT") {
     list.area_report = true;

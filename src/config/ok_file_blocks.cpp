@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kConfigError = 240;
-
 std::string Word() { return CutWordUpper(Reader().line, Reader().pos); }
 
 // At least two digits: the hundredth block gets ".$100", never a name of an earlier one.
@@ -32,15 +30,15 @@ OkFileList& OkFiles() {
 }
 
 OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number) {
-  if (name.empty()) HaltRun(kConfigError);
+  if (name.empty()) HaltRun(ExitCode::kBadConfigLine);
   for (const OkFileRec& other : list)
-    if (other.name == name) HaltRun(kConfigError);
+    if (other.name == name) HaltRun(ExitCode::kBadConfigLine);
   OkFileRec rec;
   rec.name = name;
   rec.temp_name = ChangeExtension(name, ".$" + BlockNumberText(number));
   DeleteFileForce(rec.temp_name);
   const int result = DeleteAndCreatePrivateFile(rec.output_file, rec.temp_name, kModeReadWrite);
-  if (result < 0) HaltRun(-result);
+  if (result < 0) HaltRun(ExitCodeOfDosError(-result));
   list.push_back(std::move(rec));
   return list.back();
 }
@@ -72,7 +70,7 @@ bool HandleOkFileKeyword(const std::string& word) {
     else if (mode == "WILDCARD")
       rec.mode = kOkModeWildcard;
     else
-      HaltRun(kConfigError);
+      HaltRun(ExitCode::kBadConfigLine);
   } else if (word == "MAGICFILE") {
     rec.magic_file = Word();
   } else if (word == "HEADERFILE") {

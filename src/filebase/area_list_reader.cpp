@@ -7,6 +7,7 @@
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/list_block_reader.h"
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
 #include "foundation/entry_file_name.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 32767;
 
 // The reader's working values for the area being read.
 struct Reader {
@@ -376,17 +376,6 @@ uint32_t Indentation(std::string_view line) {
   return n;
 }
 
-// The header skip: the read position moves behind the last header line end of the block.
-std::size_t SkipHeader(std::string_view block) {
-  std::size_t pos = 0;
-  while (pos < block.size()) {
-    const std::size_t at = block.find(std::string_view(kHeaderLineEnd, 4), pos);
-    if (at == std::string_view::npos) break;
-    pos = at + 4;
-  }
-  return pos;
-}
-
 bool AtLineStart(std::string_view block, std::size_t pos) {
   return pos == 0 || IsLineBreak(block[pos - 1]);
 }
@@ -398,18 +387,13 @@ std::size_t NextLine(std::string_view block, std::size_t pos) {
 }
 
 // Reads the entries of an open FILES.BBS.
-void ReadFilesBbs(DosFile& file) {
+void ReadFilesBbs(ListBlockReader& reader) {
   AreaListState& list = AreaList();
-  const uint32_t file_size = GetOpenFileSize(file);
-  std::string block(kBlockSize, '\0');
-  uint32_t block_offset = 0;
-  int got = ReadFileBlockAt(file, block.data(), block_offset, 0, static_cast<uint16_t>(kBlockSize));
-  block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  std::size_t pos = SkipHeader(block);
   bool comment_state = true;
 
-  while (pos < block.size()) {
-    const std::string_view view(block);
+  while (reader.Pos() < reader.Block().size()) {
+    const std::string_view view = reader.Block();
+    std::size_t pos = reader.Pos();
     if (!AtLineStart(view, pos)) {
       pos = NextLine(view, pos);
     } else {
@@ -457,15 +441,9 @@ void ReadFilesBbs(DosFile& file) {
         }
       }
     }
-    if (file_size > kBlockSize && block_offset + block.size() < file_size &&
-        block.size() - pos < kMaxEntryText) {
-      const uint32_t from = block_offset + static_cast<uint32_t>(pos);
-      block.assign(kBlockSize, '\0');
-      got = ReadFileBlockAt(file, block.data(), block_offset, from, static_cast<uint16_t>(kBlockSize));
-      block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-      pos = 0;
-    }
-    AreaListCalls().update_progress(block_offset + static_cast<uint32_t>(pos), file_size);
+    reader.SetPos(pos);
+    reader.RefillWhenLow();
+    AreaListCalls().update_progress(reader.ProgressDone(), reader.ProgressTotal());
   }
 }
 
@@ -591,9 +569,9 @@ void ReadAreaList() {
   } else {
     run.rewrite_allowed = true;
     if (!(g_reader.datelist && FileExists(run.files_bbs_path))) ScanAreaDirectory(g_reader.download);
-    DosFile file;
-    const int rc = OpenExistingFile(file, run.files_bbs_path, kModeRead);
-    if (rc < 0) {
+    ListBlockReader reader;
+    int rc = 0;
+    if (!reader.Open(run.files_bbs_path, &rc)) {
       run.bbs_open_result = static_cast<uint16_t>(-rc);
       if (-rc != kDosFileNotFound && -rc != kDosPathNotFound) {
         // A list that is there but cannot be read is left as it is: no rewrite, no orphans.
@@ -601,8 +579,8 @@ void ReadAreaList() {
         run.rewrite_allowed = false;
       }
     } else {
-      ReadFilesBbs(file);
-      CloseFileChecked(file);
+      ReadFilesBbs(reader);
+      reader.Close();
     }
   }
   if (!unreadable) AddOrphans();

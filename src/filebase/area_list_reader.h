@@ -10,8 +10,6 @@
 
 struct FileEntryRec;
 
-// The exact four bytes that end every line of a header written from a BBSHEADER template.
-inline constexpr char kHeaderLineEnd[] = "\x16\x05\r\n";
 constexpr uint32_t kMaxEntryText = 8191;
 
 // Run-wide counts the reader keeps for the statistics at the end of the run.

@@ -11,5 +11,5 @@ void ApplyEmptyAreaRule() {
   if (run.bbs_open_result == 0) return;
   LogLine('*', "Can't open file (" + run.files_bbs_path +
                    "), Rc: " + std::to_string(run.bbs_open_result));
-  RunCalls().write_main("\x12~ERR~\r\n");
+  RunCalls().write_main("\r\x12~ERR~\r\n");
 }

@@ -148,7 +148,7 @@ void CreateDescStore() {
   FileBaseRunState& run = FileBaseRun();
   if (DeleteAndCreateFile(run.desc_store, kDescStoreName, kModeReadWrite) < 0) {
     Run().error_detail = kDescStoreName;
-    HaltRun(54);
+    HaltRun(ExitCode::kCannotCreate);
   }
 }
 
@@ -219,7 +219,9 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
 
     if (run.bbs_open_result == 0) {
       const uint32_t count = run.area_bbs_totals.file_count;
-      RunCalls().write_main("\x12~" + std::to_string(count) + "~ \r\n");
+      // Back to the row's start, then right-aligned: the count overwrites the end of the
+      // dots on the area's own row.
+      RunCalls().write_main("\r\x12~" + std::to_string(count) + "~ \r\n");
       if (count == 0) LogLine('*', "Empty area (" + full_tag + ")");
     }
   }

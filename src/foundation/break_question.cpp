@@ -11,8 +11,6 @@ const std::string_view AbortQuestionText = "\x03" "Do you want abbort this sessi
 
 namespace {
 
-constexpr int kUserBreak = 253;
-
 std::atomic<int> g_request = 0;  // Ctrl-C, Ctrl-Break or kill-process seen
 std::atomic<int> g_hangup = 0;   // the terminal went away
 bool g_question_open = false;
@@ -42,7 +40,7 @@ void CheckBreak() {
   if (g_hangup || !CanAsk()) {
     g_hangup = 0;
     g_request = 0;
-    HaltRun(kUserBreak);
+    HaltRun(ExitCode::kUserBreak);
   }
   g_request = 0;
   ConfirmAbortOnSignal();
@@ -60,7 +58,7 @@ void ConfirmAbortOnSignal() {
   }
   g_question_open = false;
   g_request = 0;  // requests that came while the question was open are answered by it
-  if (answer == 0) HaltRun(kUserBreak);
+  if (answer == 0) HaltRun(ExitCode::kUserBreak);
 }
 
 void SetBreakQuestionEnabled(bool enabled) { g_enabled = enabled; }

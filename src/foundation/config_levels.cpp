@@ -34,7 +34,7 @@ void ResetProgress() {
     --st.depth;
   }
   Run().error_context_text = CutText(file_name);
-  HaltRun(kConfigFileError);
+  HaltRun(ExitCode::kConfigFileNotFound);
 }
 
 }  // namespace

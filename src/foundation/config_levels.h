@@ -8,11 +8,9 @@
 #include <string_view>
 
 constexpr int kMaxConfigLevels = 10;
-constexpr int kConfigFileError = 252;  // "Can't find configfile (name)"
-
 // One open configuration-type file.
 struct ConfigLevelRec {
-  int32_t file_size = 0;       // what OpenLineReader returned
+  int64_t file_size = 0;       // what OpenLineReader returned
   uint32_t read_position = 0;  // file offset after the last line read (the readers store it)
   int32_t including_line = 0;  // CurrentLineNo when the level was opened
   std::string name;            // the file name, upper-cased

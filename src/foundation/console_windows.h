@@ -38,6 +38,7 @@ struct WindowRec {
 };
 
 // Frame styles.
+constexpr uint8_t kFramePlain = 0;
 constexpr uint8_t kFrameSingle = 2;
 constexpr uint8_t kFrameShadow = 3;
 

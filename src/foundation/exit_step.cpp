@@ -44,11 +44,12 @@ void ReportRuntimeError(const RunHalt& halt) {
   Guarded([&] { LogLine(kLogClassBanner, line); });
   Guarded([&] { LogLine('!', text); });
   DisposeBeepAndDelete();
-  if (halt.code != 203) Guarded([&] { ShowErrorBox("\x03" + line + "\r\n\x03" + text); });
+  if (halt.code != CodeOf(ExitCode::kHeapOverflow))
+    Guarded([&] { ShowErrorBox("\x03" + line + "\r\n\x03" + text); });
 }
 
 void ReportErrorCode(int code) {
-  if (code == 253) {
+  if (code == CodeOf(ExitCode::kUserBreak)) {
     Guarded([] { LogLine('!', "User break"); });
     return;
   }
@@ -87,14 +88,14 @@ void ShowHelpAndExit(std::string_view error_text) {
   for (std::string_view part : kHelpTexts) text += part;
   if (text.size() > kHelpBlockSize - 1) text.resize(kHelpBlockSize - 1);
   ExitCalls().show_message_box(3, "Help", text, BoxButtons::kOk, 0);
-  HaltRun(255);
+  HaltRun(ExitCode::kHelpShown);
 }
 
 int HandleProgramExit(const RunHalt& halt) {
   const int low = halt.code & 0xFF;
   if (halt.runtime_error) {
     ReportRuntimeError(halt);
-  } else if (low != 0 && low != 255) {
+  } else if (low != CodeOf(ExitCode::kDone) && low != CodeOf(ExitCode::kHelpShown)) {
     ReportErrorCode(halt.code);
   }
   return CleanUpAndHalt(halt.code);

@@ -122,7 +122,7 @@ int CreatePath(std::string_view path, bool fatal) {
   int result = MakeDirPath(path);
   if (result < 0) result = -result;
   if (result != 0) {
-    if (fatal) HaltRun(55);
+    if (fatal) HaltRun(ExitCode::kCannotCreatePath);
     LogLine('!', "Can't create path, skiped");
   }
   return result;

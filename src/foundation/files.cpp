@@ -119,7 +119,7 @@ int WriteFileLine(DosFile& file, std::string_view text) {
   return WriteFileBlock(file, line.data(), static_cast<uint16_t>(line.size()));
 }
 
-int SeekFileFrom(DosFile& file, int32_t offset, int origin) {
+int SeekFileFrom(DosFile& file, int64_t offset, int origin) {
   int64_t result;
   switch (origin) {
     case kSeekFromStart:
@@ -137,23 +137,22 @@ int SeekFileFrom(DosFile& file, int32_t offset, int origin) {
   return result < 0 ? static_cast<int>(result) : 0;
 }
 
-int ReadFileBlockAt(DosFile& file, void* buffer, uint32_t& offset_var, uint32_t offset,
+int ReadFileBlockAt(DosFile& file, void* buffer, uint64_t& offset_var, uint64_t offset,
                     uint16_t count) {
   offset_var = offset;
-  int64_t moved = HostSeek(file.fd, offset, SeekFrom::kStart);
+  int64_t moved = HostSeek(file.fd, static_cast<int64_t>(offset), SeekFrom::kStart);
   if (moved < 0) return static_cast<int>(moved);
   return ReadFileBlock(file, buffer, count);
 }
 
-uint32_t GetFilePosition(DosFile& file) {
+uint64_t GetFilePosition(DosFile& file) {
   int64_t pos = HostSeek(file.fd, 0, SeekFrom::kCurrent);
-  return pos < 0 ? 0 : static_cast<uint32_t>(pos);
+  return pos < 0 ? 0 : static_cast<uint64_t>(pos);
 }
 
-uint32_t GetOpenFileSize(DosFile& file) {
+uint64_t GetOpenFileSize(DosFile& file) {
   int64_t size = HostOpenFileSize(file.fd);
-  if (size < 0) return 0;
-  return size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+  return size < 0 ? 0 : static_cast<uint64_t>(size);
 }
 
 // ---- stamps ----

@@ -75,11 +75,12 @@ int CloseFileChecked(DosFile& file);
 int ReadFileBlock(DosFile& file, void* buffer, uint16_t count);
 int WriteFileBlock(DosFile& file, const void* buffer, uint16_t count);
 int WriteFileLine(DosFile& file, std::string_view text);
-int SeekFileFrom(DosFile& file, int32_t offset, int origin);
-int ReadFileBlockAt(DosFile& file, void* buffer, uint32_t& offset_var, uint32_t offset,
+int SeekFileFrom(DosFile& file, int64_t offset, int origin);
+// Offsets, positions and sizes are 64-bit: lists and stores may be larger than 4 GiB.
+int ReadFileBlockAt(DosFile& file, void* buffer, uint64_t& offset_var, uint64_t offset,
                     uint16_t count);
-uint32_t GetFilePosition(DosFile& file);
-uint32_t GetOpenFileSize(DosFile& file);
+uint64_t GetFilePosition(DosFile& file);
+uint64_t GetOpenFileSize(DosFile& file);
 // The packed last-write stamp of an open file in `stamp`; 0 / -error.
 int GetOpenFileStamp(DosFile& file, uint32_t& stamp);
 int SetOpenFileStamp(DosFile& file, uint32_t stamp, uint16_t creation_flag);

@@ -12,12 +12,12 @@ constexpr uint16_t kRefillThreshold = 255;
 
 bool WindowReachesEnd(const LineReaderRec& r) {
   return r.read_failed ||
-         static_cast<int64_t>(r.buffer_offset) + r.bytes_in_buffer >= r.file_size;
+         static_cast<int64_t>(r.buffer_offset + r.bytes_in_buffer) >= r.file_size;
 }
 
 // Reads the window at the file offset. A failing read ends the file there.
-void Refill(LineReaderRec& r, uint32_t offset) {
-  uint32_t at = 0;
+void Refill(LineReaderRec& r, uint64_t offset) {
+  uint64_t at = 0;
   int n = ReadFileBlockAt(r.file, r.buffer.get(), at, offset, kLineBufferSize);
   r.read_failed = n < 0;
   r.bytes_in_buffer = static_cast<uint16_t>(n < 0 ? 0 : n);
@@ -48,13 +48,13 @@ LineReaderStackRec& LineReaders() {
   return stack;
 }
 
-int32_t OpenLineReader(std::string_view name) {
+int64_t OpenLineReader(std::string_view name) {
   LineReaderStackRec& st = LineReaders();
   if (st.depth >= kMaxLineReaders) return -kDosTooManyOpenFiles;
   LineReaderRec& r = st.readers[st.depth];
   int rc = OpenExistingFile(r.file, name, kModeRead);
   if (rc < 0) return rc;
-  r.file_size = static_cast<int32_t>(GetOpenFileSize(r.file));
+  r.file_size = static_cast<int64_t>(GetOpenFileSize(r.file));
   r.buffer = std::make_unique<char[]>(kLineBufferSize);
   ++st.depth;
   Refill(r, 0);
@@ -97,7 +97,7 @@ uint32_t ReadRawLine(std::string& text) {
     Refill(r, r.buffer_offset + r.read_position);
     if (r.bytes_in_buffer == 0) break;
   }
-  return r.buffer_offset + r.read_position;
+  return static_cast<uint32_t>(r.buffer_offset + r.read_position);
 }
 
 void SeekLineReader(uint32_t offset) {

@@ -22,8 +22,8 @@ struct LineReaderRec {
   std::unique_ptr<char[]> buffer;  // kLineBufferSize bytes: a window of the file
   uint16_t bytes_in_buffer = 0;    // valid bytes of the window
   uint16_t read_position = 0;      // offset in the window of the next unread byte
-  int32_t file_size = 0;           // size of the file when it was opened
-  uint32_t buffer_offset = 0;      // file offset of the window's first byte
+  int64_t file_size = 0;           // size of the file when it was opened
+  uint64_t buffer_offset = 0;      // file offset of the window's first byte
   bool read_failed = false;        // the last refill failed: the file ends there
   DosFile file;                    // opened with file mode 40h
 };
@@ -37,7 +37,7 @@ LineReaderStackRec& LineReaders();
 
 // Pushes a reader on the file and reads its first window. Returns the file size, or minus the
 // open error (the stack unchanged, nothing allocated); -4 when all readers are in use.
-int32_t OpenLineReader(std::string_view name);
+int64_t OpenLineReader(std::string_view name);
 
 // Closes the top reader's file, frees its buffer and pops it; 0 or minus the close error.
 int CloseLineReader();

@@ -22,7 +22,7 @@ void SetProgramDirectories() {
     const std::string target = host.size() > 1 ? host.substr(0, host.size() - 1) : host;
     if (!ChangeHostDirectory(target)) {
       run.error_context_text = CutText(DosFormOfHostPath(target));
-      HaltRun(251);
+      HaltRun(ExitCode::kIllegalDirectory);
     }
     // A program started through a relative path: its directory, now the current one, is
     // named absolutely, so names built on it stay right after the change of directory.

@@ -1,8 +1,8 @@
 #include "foundation/run_halt.h"
 
-void HaltRun(int code) { throw RunHalt{code, false, {}}; }
+void HaltRun(ExitCode code) { throw RunHalt{CodeOf(code), false, {}}; }
 
-void RaiseRuntimeError(int code) {
+void RaiseRuntimeError(ExitCode code) {
   // Linux has no segment:offset for the failing instruction; the address text is fixed.
-  throw RunHalt{code, true, "0000:0000"};
+  throw RunHalt{CodeOf(code), true, "0000:0000"};
 }

@@ -8,14 +8,16 @@
 
 #include <string>
 
+#include "foundation/error_text.h"
+
 struct RunHalt {
-  int code = 0;                // the exit code (1..255, 0, or codes such as 300)
+  int code = 0;                // the exit code's number (1..255, 0, or codes such as 300)
   bool runtime_error = false;  // a run-time error (the "Runtime Error " path of the exit step)
   std::string address;         // address text of a run-time error
 };
 
 // Ends the run with the exit code.
-[[noreturn]] void HaltRun(int code);
+[[noreturn]] void HaltRun(ExitCode code);
 
-// Ends the run with a run-time error (code as the run time numbers it, e.g. 203, 204, 216).
-[[noreturn]] void RaiseRuntimeError(int code);
+// Ends the run with a run-time error (e.g. kHeapOverflow, kInvalidPointer, kProtectionFault).
+[[noreturn]] void RaiseRuntimeError(ExitCode code);

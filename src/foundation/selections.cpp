@@ -121,7 +121,7 @@ ParsedSelection ParseSelection(const std::string& line, int& pos) {
   if (g_selection_not_flag) word = CutWordUpper(line, pos);
   for (const TypeWord& tw : kTypeWords)
     if (word == tw.word) result.type = tw.type;
-  if (result.type == kSelectNone) HaltRun(233);
+  if (result.type == kSelectNone) HaltRun(ExitCode::kUnknownSelection);
   result.value = ReadSelectionValue(line, pos);
   return result;
 }

@@ -394,7 +394,7 @@ void RunFontEditor() {
       } else if (cmd == kCmdAltX ||
                  (status_row && ed.mouse_column >= 15 && ed.mouse_column <= 19)) {
         CloseScreenWindow(ed.DesktopWindow);
-        HaltRun(0);
+        HaltRun(ExitCode::kDone);
       }
     }
     RunSetMode();

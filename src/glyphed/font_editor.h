@@ -59,7 +59,7 @@ std::string NoFontStatusLine();
 
 // The program block: takes the terminal, sets up input, runs the editor; returns the exit code.
 int RunGlyphed();
-// The editor; ends only through Alt-X in the no-font state (HaltRun(0)).
+// The editor; ends only through Alt-X in the no-font state (HaltRun(ExitCode::kDone)).
 [[noreturn]] void RunFontEditor();
 
 // The open font's file routines.

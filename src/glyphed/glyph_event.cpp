@@ -59,8 +59,8 @@ InputEventRec ReadEvent() {
   while (waiting.empty()) {
     // A request to end from outside, or a terminal whose input has gone, ends the editor
     // (the caller gives the terminal back).
-    if (g_end_signal != 0) HaltRun(128 + g_end_signal);
-    if (!TerminalCanRead()) HaltRun(1);
+    if (g_end_signal != 0) HaltRun(SignalExitCode(g_end_signal));
+    if (!TerminalCanRead()) HaltRun(ExitCode::kTerminalGone);
     TerminalRefresh(true);
     InputEvent event = ReadInputEvent(50);
     if (event.kind != InputEvent::kNone) waiting.push_back(event);

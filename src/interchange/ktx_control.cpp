@@ -54,7 +54,7 @@ void LoadTranslation() {
   if (size <= 0) {
     if (size == 0) CloseLineReader();
     Run().error_context_text = name;
-    HaltRun(252);
+    HaltRun(ExitCode::kConfigFileNotFound);
   }
   std::map<std::string, std::string> table;
   std::string line;
@@ -414,20 +414,20 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
     DosFile file;
     if (OpenExistingFile(file, path, kModeRead) < 0) {
       SetAside(path, name);
-      HaltRun(104);
+      HaltRun(ExitCode::kFileNotOpenForInput);
     }
     const uint32_t size = GetOpenFileSize(file);
     if (size > kMaxControlFileSize) {
       file = DosFile();
       SetAside(path, name);
-      HaltRun(208);
+      HaltRun(ExitCode::kControlFileTooLarge);
     }
     buffer.resize(size);
     const int got = size == 0 ? 0 : ReadFileBlock(file, buffer.data(), static_cast<uint16_t>(size));
     if (got != static_cast<int>(size)) {
       file = DosFile();
       SetAside(path, name);
-      HaltRun(236);
+      HaltRun(ExitCode::kFileRead);
     }
   }
 

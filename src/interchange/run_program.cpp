@@ -25,7 +25,6 @@ namespace {
 
 constexpr char kDefaultShell[] = "/bin/sh";
 constexpr int kFailed = -1;
-constexpr int kPathNotFound = 3;  // the run-time error of a failed change of directory
 constexpr int kModeShowLine = 1;
 constexpr std::size_t kShownCommandLength = 72;
 
@@ -255,7 +254,8 @@ class DirectoryReturn {
   ~DirectoryReturn() noexcept(false) {
     if (dir_.empty()) return;
     if (!ChangeHostDirectory(dir_) && std::uncaught_exceptions() == 0)
-      RaiseRuntimeError(kPathNotFound);
+      // A failed change of directory: the run-time error "Path not found".
+      RaiseRuntimeError(ExitCode::kPathNotFound);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "config/area_file.h"
+#include "filebase/list_block_reader.h"
 #include "foundation/config_level_display.h"
 #include "foundation/config_levels.h"
 #include "foundation/console_windows.h"
@@ -22,7 +23,6 @@
 #include "foundation/text_words.h"
 #include "kordex/download_dir_list.h"
 #include "kordex/kordex_state.h"
-#include "kordex/list_block_reader.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_wildcard.h"
 
@@ -78,7 +78,7 @@ void DivisionBegin(AreaPass& p, const std::string& name) {
 }
 
 void DivisionEnd(AreaPass& p) {
-  if (--p.depth < 0) HaltRun(248);
+  if (--p.depth < 0) HaltRun(ExitCode::kDivisionEndWithoutBegin);
   std::size_t dot = p.path.rfind('.');
   p.path.resize(dot == std::string::npos ? 0 : dot);
   while (!p.path.empty() && p.path.back() == '.') p.path.pop_back();
@@ -91,7 +91,7 @@ std::string UpperDirValue(const std::string& value) {
 void AreaLine(AreaPass& p, const std::string& word, const std::string& line, int& pos) {
   if (word == "END") {
     std::string what = CutWordUpper(line, pos);
-    if (what != "AREA" && what != "FILEAREA") HaltRun(249);
+    if (what != "AREA" && what != "FILEAREA") HaltRun(ExitCode::kUnsupportedKeyword);
     p.in_area = false;
     if (p.second) ProcessIndexArea(p.area);
     return;
@@ -145,7 +145,7 @@ void AreaFileLine(AreaPass& p, const std::string& line) {
       p.area.name = name;
     }
   } else if (word == "END") {
-    if (!CutWordUpper(line, pos).empty()) HaltRun(249);
+    if (!CutWordUpper(line, pos).empty()) HaltRun(ExitCode::kUnsupportedKeyword);
     p.end_of_file = true;
   }
 }
@@ -174,7 +174,7 @@ void ReadAreaFilePass(bool second) {
   // The error is the file's end, not its last line.
   Run().current_line_no = 0;
   if (!second) return;
-  if (p.depth > 0) HaltRun(250);
+  if (p.depth > 0) HaltRun(ExitCode::kDivisionNotClosed);
   // An area still open when the area file ends is indexed all the same: Tabulon keeps it, and
   // its files must not look new to Tabulon's announce check on every run.
   if (p.in_area) ProcessIndexArea(p.area);
@@ -269,7 +269,8 @@ void ReadListLines(AreaReading& r, ListBlockReader& reader) {
   std::string text, token;
   uint32_t lines = 0;
   while (reader.NextLine(text)) {
-    if (++lines % kProgressEvery == 0) UpdateProgressBar(reader.Position(), reader.Size(), kProgressSlot);
+    if (++lines % kProgressEvery == 0)
+      UpdateProgressBar(reader.ProgressDone(), reader.ProgressTotal(), kProgressSlot);
     char first = text.empty() ? '\r' : text[0];
     if (first == '\t') first = ' ';  // a TAB indents like a blank
     if (follow == Follow::kComment && (first == '-' || first == ' ' || first == '\r')) continue;
@@ -294,7 +295,7 @@ void ReadListLines(AreaReading& r, ListBlockReader& reader) {
     }
     IndexEntryLine(r, text, token);
   }
-  UpdateProgressBar(reader.Size(), reader.Size(), kProgressSlot);
+  UpdateProgressBar(reader.ProgressTotal(), reader.ProgressTotal(), kProgressSlot);
 }
 
 std::string ProcessingLine(const AreaReading& r, const std::string& list) {
@@ -359,7 +360,7 @@ void WriteIndex() {
   IndexFileWriter writer;
   if (writer.Create(path) < 0) {
     Run().error_context_text = path;
-    HaltRun(54);
+    HaltRun(ExitCode::kCannotCreate);
   }
   ShowStatisticsCounts();
   LogLine('&', "Write " + std::to_string(c.total_entries) + " sorted entrys to index");
@@ -368,11 +369,11 @@ void WriteIndex() {
   IndexList().Sort();
   if (writer.Write(IndexList(), ShowIndexProgress) < 0 || writer.Close() < 0) {
     Run().error_context_text = path;
-    HaltRun(101);
+    HaltRun(ExitCode::kDiskWrite);
   }
   if (writer.Commit() < 0) {
     Run().error_context_text = path;
-    HaltRun(53);
+    HaltRun(ExitCode::kCannotRename);
   }
   WriteLnStdOut();
 }

@@ -26,12 +26,11 @@
 
 namespace {
 
-const std::string kConfigCaption = "\x7F Reading config:   ";
+constexpr std::string_view kConfigCaption = "\x7F Reading config:   ";
 constexpr std::size_t kMaxLogClasses = 20;
 
 // The Tabulon block being skipped ("ARCHIVER", "OKFILE", "FILELIST"), empty outside one.
 std::string g_block;
-bool g_end_of_file = false;
 
 std::string NextWordUpper() { return CutWordUpper(Reader().line, Reader().pos); }
 std::string NextWord() { return CutWord(Reader().line, Reader().pos); }
@@ -40,22 +39,16 @@ void HandleEnd() {
   std::string word = NextWordUpper();
   if (word.empty()) {
     // END alone ends the file, also inside a block (whose flag then stays set).
-    g_end_of_file = true;
+    Reader().end_of_file = true;
   } else if (!g_block.empty() && word == g_block) {
     g_block.clear();
   } else {
-    HaltRun(240);
+    HaltRun(ExitCode::kBadConfigLine);
   }
 }
 
 void HandleInclude() {
-  std::string name = NextWordUpper();
-  if (name.find(':') == std::string::npos && !(name.size() > 0 && (name[0] == '\\' || name[0] == '/'))) {
-    const std::string& main = Cfg().config_file_path;
-    std::size_t cut = main.find_last_of("\\/");
-    if (cut != std::string::npos) name = CutText(main.substr(0, cut + 1) + name);
-  }
-  OpenKordexConfigLevel(name);
+  OpenKordexConfigLevel(IncludeFileName(NextWordUpper()));
   Run().current_line_no = 0;
 }
 
@@ -83,7 +76,7 @@ void HandleLogFile() {
   cfg.log_file_name = path;
   if (OpenKordexLogFile() < 0) {
     Run().error_context_text = path;
-    HaltRun(54);
+    HaltRun(ExitCode::kCannotCreate);
   }
   // The Begin text (Cfg().begin_line), the system and %OS% lines.
   WriteLogHeader();
@@ -113,44 +106,20 @@ void Dispatch(const std::string& word) {
   // Every other keyword is Tabulon's: ignored with the rest of its line.
 }
 
+const ConfigDialect kKordexDialect{kConfigCaption, HandleEnd, Dispatch};
+
 }  // namespace
 
 void OpenKordexConfigLevel(std::string_view name) { OpenConfigLevel(kConfigCaption, name); }
 
-void ProcessKordexConfigLine(const std::string& line) {
-  // Conditions, variables and platform prefixes as Tabulon reads them.
-  Reader().line = CutText(line);
-  std::string word = TakeStatementWord();
-  if (word.empty()) return;
-  if (word == "END") {
-    HandleEnd();
-    return;
-  }
-  Dispatch(word);
-}
+void ProcessKordexConfigLine(const std::string& line) { ProcessDialectLine(line, kKordexDialect); }
 
 void ReadKordexConfig() {
   DetectOperatingSystem();
   Run().error_context_text.clear();
   Cfg().snoop_pipe_name.clear();
-  ConfigLevels().depth = 0;
-  Run().current_line_no = 0;
   g_block.clear();
-  g_end_of_file = false;
-  OpenKordexConfigLevel(Cfg().config_file_path);
-  std::string line;
-  while (ConfigLevels().depth > 0) {
-    ConfigLevelRec& level = TopConfigLevel();
-    if (g_end_of_file || ReadCleanLine(line, kConfigComment, level.read_position, Run().current_line_no) != 0) {
-      g_end_of_file = false;
-      CloseConfigLevel(kConfigCaption);
-      continue;
-    }
-    if (LevelDisplay().update_progress)
-      LevelDisplay().update_progress(level.read_position, static_cast<uint32_t>(level.file_size));
-    Run().error_context_text = line;
-    ProcessKordexConfigLine(line);
-  }
+  ReadConfigLevels(kKordexDialect);
   Run().current_line_no = 0;
   Run().error_context_text.clear();
   // -B: no semaphore is waited for or created.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "config/program_start.h"
+
 // Runs the start-up; ends the run with 255 (help or a bad option), 239, 251, 238 or 237.
 void StartUp();
 
@@ -12,7 +14,4 @@ void StartUp();
 void ReadCommandLine();
 
 // The window numbers the start-up opened (-1 before).
-struct StartWindows {
-  int banner = -1, main = -1, left_status = -1, right_status = -1;
-};
 StartWindows& StartupWindows();

@@ -1,12 +1,13 @@
 #include "tabulon/tabulon_main.h"
 
-#include <exception>
+#include <new>
 
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_selections.h"
+#include "filebase/dupe_check.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
@@ -31,11 +32,27 @@
 
 namespace {
 
-std::new_handler saved_new_handler = nullptr;
+// What the heap hook frees. An allocation that fails while the free-memory figure is drawn does
+// not stop the hook's own ending.
+void ReleaseTabulonMemory() {
+  try {
+    RunCalls().show_free_memory();
+  } catch (const std::bad_alloc&) {
+  }
+  DisposeProgramLists();
+}
 
-// The address text of a run-time error raised by an allocation before the hook is in place.
-constexpr char kRuntimeErrorAddress[] = "0000:0000";
-constexpr int kGeneralProtectionFault = 216;
+void RunTabulon() {
+  InitConsoleUnit();
+  InitServicesUnit();
+  InitTemplateUnit();
+
+  StartUp();
+  ReadConfigFiles();
+  InstallHeapHook(OnHeapExhausted);
+  ReadAreaFile();
+  ProcessFileBase();
+}
 
 // The date reset's command: the archive fills the first %A as one argument.
 int RunArchiveCommand(const std::string& command, const std::string& title,
@@ -66,14 +83,9 @@ void KtxProgressUpdate(uint32_t done, uint32_t total, int slot) {
 }  // namespace
 
 void InstallTabulonHooks() {
-  ProgramHooks& hooks = Hooks();
-  hooks.dispose_lists_once = DisposeConfiguration;
-  hooks.error_text = GetErrorText;
-  hooks.exit_step = HandleProgramExit;
   // The log writer, the log's closing and the semaphores are wired by the start-up.
-  hooks.packed_time_to_seconds = PackedTimeToSeconds;
+  InstallProgramHooks({PackedTimeToSeconds, DisposeConfiguration, GetErrorText, HandleProgramExit});
   ExitCalls().close_monitor_pipe = CloseMonitorPipe;
-  UseConsoleInExitStep();
   InstallAreaListSteps();
   AreaListCalls().run_external_program = RunArchiveCommand;
   AreaListCalls().archiver_resdate_command = DateCommandOf;
@@ -81,47 +93,13 @@ void InstallTabulonHooks() {
   Steps().is_no_process_area = IsNoProcessArea;
   Steps().process_ktx_control_dir = ProcessKtxControlDir;
   KtxScreen() = {KtxWrite, KtxProgressBar, KtxProgressUpdate, KtxFreeMemory};
+  // The duplicate check's steps are installed together with the list writer that
+  // compares and writes the groups; until then a -D run says the check is off.
   InstallTemplateVariables();
 }
 
-void OnHeapExhausted() {
-  // The earlier handler goes back first: an allocation that fails while the hook itself runs
-  // (the free-memory figure is drawn with texts) must not enter the hook again, and neither
-  // must one during the exit step. Such a failure does not stop the hook's own ending.
-  std::set_new_handler(saved_new_handler);
-  try {
-    RunCalls().show_free_memory();
-  } catch (const std::bad_alloc&) {
-  }
-  DisposeProgramLists();
-  Run().current_line_no = 0;
-  throw HeapExhausted();
-}
+void OnHeapExhausted() { EndOnExhaustedHeap(ReleaseTabulonMemory); }
 
 int TabulonMain(int argc, const char* const* argv) {
-  InstallTabulonHooks();
-  SetRawCommandLine(argc, argv);
-  try {
-    InitConsoleUnit();
-    InitServicesUnit();
-    InitTemplateUnit();
-
-    StartUp();
-    ReadConfigFiles();
-    saved_new_handler = std::set_new_handler(OnHeapExhausted);
-    ReadAreaFile();
-    ProcessFileBase();
-    HaltRun(0);
-  } catch (const RunHalt& halt) {
-    return EndProcess(halt);
-  } catch (const HeapExhausted&) {
-    return EndProcess(RunHalt{203, false, {}});
-  } catch (const std::bad_alloc&) {
-    std::set_new_handler(saved_new_handler);
-    return EndProcess(RunHalt{203, true, kRuntimeErrorAddress});
-  } catch (const std::exception&) {
-    // A fault that no unit handles still ends through the exit step (log, busy file), as a
-    // general protection fault would.
-    return EndProcess(RunHalt{kGeneralProtectionFault, true, kRuntimeErrorAddress});
-  }
+  return RunProgram(argc, argv, InstallTabulonHooks, RunTabulon);
 }

@@ -2,21 +2,14 @@
 // read, the main run, and the one way out through the exit step.
 #pragma once
 
-#include <cstddef>
-#include <new>
-
-// Raised by OnHeapExhausted (a bad_alloc, as a new-handler must raise): the run ends with
-// exit code 203 through the exit step, not as a run-time error.
-struct HeapExhausted : std::bad_alloc {
-  const char* what() const noexcept override { return "heap exhausted"; }
-};
+#include "config/program_start.h"
 
 // Puts Tabulon's log writer, time conversion, disposal, error texts and exit step in place.
 void InstallTabulonHooks();
 
-// The out-of-memory hook, installed as the new-handler after the configuration is read:
-// shows the free memory, frees the configuration, clears the line number, puts the earlier
-// handler back and ends the run with 203.
+// The out-of-memory hook, installed as the new-handler after the configuration is read: puts
+// the earlier handler back, shows the free memory, frees the configuration, clears the line
+// number and ends the run with 203 (HeapExhausted).
 [[noreturn]] void OnHeapExhausted();
 
 // Runs Tabulon with the command line; returns the process exit status.

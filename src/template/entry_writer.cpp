@@ -356,97 +356,96 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit) {
   buf = head + out + "\r\n";
 }
 
-EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
-                                int bbs_min_indent, int bbs_column, bool for_bbs) {
-  EntryWriteResult result;
-  const bool html = FileBaseRun().html_output;
-  const bool ftp = TemplateRun().ftp_index_writing;
-  const bool plain_bbs = for_bbs && !html && !ftp;  // the FILES.BBS itself
-  const AreaRec* area = AreaFile().current_area;
-  const DivisionRec* division = AreaFile().current_division;
+namespace {
+
+// What the steps of WriteFileEntry share once the entry line is expanded.
+struct EntryLayout {
+  std::string& out;          // the expanded entry line
+  std::size_t pos;           // where the description goes into it (npos: nowhere)
+  int max_lines;             // FILEDESC's maximum lines (0: no limit)
+  FileDescSettings settings;
+  std::size_t column = 31;   // column of the continuation lines
+  std::size_t width = 79;    // line width
+  std::size_t colour_bytes = 0;     // colour groups in front of the description, 4 bytes each
+  std::size_t size_date_width = 0;  // the size and date column of a FILES.BBS
+  std::size_t name_extra = 0;       // how far the name outgrows its column
+};
+
+// Step 1: the fields of the entry line. An entry that cannot be parsed is logged (FILES.BBS-type
+// output) and kept as it stands in the FILES.BBS itself; false then.
+bool ParseEntryFields(DosFile& file, std::string& entry, bool for_bbs, bool plain_bbs,
+                      std::size_t& desc_start, EntryWriteResult& result) {
+  desc_start = ParseFilesBbsLine(entry, for_bbs);
+  if (desc_start < entry.size()) return true;
+  result.format_error = true;
+  if (for_bbs) LogFormatError(entry);
+  if (plain_bbs) {
+    WriteAll(file, entry, result.written);
+    result.desc_length = static_cast<uint32_t>(entry.size());
+    result.text = entry;
+  }
+  return false;
+}
+
+// Step 3: an offline file of a REMOVEOFFLINE area is left out (logged for the FILES.BBS).
+bool LeftOutOffline(const AreaRec* area, const DivisionRec* division, bool for_bbs,
+                    bool plain_bbs) {
   const FileEntryRec* current = TemplateRun().current_file_entry;
-
-  // 1. The fields of the entry line.
-  const std::size_t desc_start = ParseFilesBbsLine(entry, for_bbs);
-  if (desc_start >= entry.size()) {
-    result.format_error = true;
-    if (for_bbs) LogFormatError(entry);
-    if (plain_bbs) {  // the FILES.BBS keeps the entry as it stands
-      WriteAll(file, entry, result.written);
-      result.desc_length = static_cast<uint32_t>(entry.size());
-      result.text = entry;
-    }
-    return result;
-  }
-
-  // 2. The description alone.
-  std::string desc = entry.substr(desc_start);
-  EntryWriterState& writer = EntryWriter();
-  writer = EntryWriterState{};
-  writer.has_description = !desc.empty() && !IsBreak(desc[0]);
-
-  // 3. Offline files of REMOVEOFFLINE areas.
   const bool cd = area != nullptr && (area->type & kAreaTypeCd) != 0;
-  if (!cd && current != nullptr && current->size == 0 &&
-      IsRemoveOfflineArea(area, division, for_bbs)) {
-    if (plain_bbs) {
-      LogLine('$', "Remove offline file " + current->file_name + " from Area " + GetAreaFullTag());
-      LogLine('#', "\xC0\xC4" "Desc " + EntryTexts().short_desc);
-    }
-    result.left_out = true;
-    return result;
+  if (cd || current == nullptr || current->size != 0 ||
+      !IsRemoveOfflineArea(area, division, for_bbs))
+    return false;
+  if (plain_bbs) {
+    LogLine('$', "Remove offline file " + current->file_name + " from Area " + GetAreaFullTag());
+    LogLine('#', "\xC0\xC4" "Desc " + EntryTexts().short_desc);
   }
+  return true;
+}
 
-  // 4. and 5. The entry line, expanded.
-  std::string& out = TemplateWork().output;
-  out = templ != nullptr && !templ->entry_line.empty() ? templ->entry_line : kDefaultEntryFormat;
-  const int max_lines = MaxLinesOf(out);
-  ExpandTemplateCodes(out, for_bbs ? kCtxBbsEntry : kCtxListEntry, kExpandText);
-  const std::size_t pos = writer.desc_pos;
+// The end of every path that writes: the laid-out description into the entry line at its
+// place, the line written.
+EntryWriteResult& PlaceAndWrite(DosFile& file, const EntryLayout& layout, std::string text,
+                                EntryWriteResult& result) {
+  CutTrailingBreaks(text);
+  if (layout.pos != std::string::npos && layout.pos <= layout.out.size())
+    layout.out.insert(layout.pos, text);
+  WriteAll(file, layout.out, result.written);
+  result.desc_length = static_cast<uint32_t>(layout.out.size());
+  result.text = layout.out;
+  return result;
+}
 
-  auto finish = [&](const std::string& text) {
-    std::string laid = text;
-    CutTrailingBreaks(laid);
-    if (pos != std::string::npos && pos <= out.size()) out.insert(pos, laid);
-    WriteAll(file, out, result.written);
-    result.desc_length = static_cast<uint32_t>(out.size());
-    result.text = out;
-    return result;
-  };
-
-  // 6. to 8.
-  if (pos == std::string::npos) return finish("");
-  if (!writer.has_description) return finish(HtmlEscapeText(Cfg().no_description_text));
-  if (plain_bbs && MatchSelectionList(Cfg().no_format_list, area, division) == 0)
-    return finish(desc);
-
-  // 9. HTML.
-  if (html) {
-    FormatHtmlDescription(desc);
-    return finish(desc);
-  }
-
+// The column and the width of the description, and what stands in front of it on its line.
+void MeasureLine(EntryLayout& layout, const TemplateRec* templ, bool plain_bbs,
+                 const AreaRec* area) {
+  const EntryWriterState& writer = EntryWriter();
   std::string settings_picture;
-  const FileDescSettings settings = ReadFileDescSettings(templ, settings_picture);
-  const std::size_t column = templ != nullptr && !templ->entry_line.empty() ? settings.column : 31;
-  const std::size_t width = std::max<std::size_t>(templ != nullptr && !templ->entry_line.empty()
-                                                      ? settings.width : 79,
-                                                  column + 1);
+  layout.settings = ReadFileDescSettings(templ, settings_picture);
+  const bool own_line = templ != nullptr && !templ->entry_line.empty();
+  layout.column = own_line ? layout.settings.column : 31;
+  layout.width = std::max<std::size_t>(own_line ? layout.settings.width : 79, layout.column + 1);
+  for (std::size_t i = writer.line_start; i + 2 < layout.pos; ++i)
+    if (layout.out[i] == '\x16' && layout.out[i + 1] == '\x01' && layout.out[i + 2] == '\x10')
+      layout.colour_bytes += 4;
+  const bool size_date = plain_bbs && area != nullptr && (area->type & kAreaTypeDateList) == 0;
+  layout.size_date_width = size_date ? Cfg().max_size_date_len : 0;
+  layout.name_extra = EntryTexts().name_column.size() > Cfg().file_name_width
+                          ? EntryTexts().name_column.size() - Cfg().file_name_width
+                          : 0;
+}
 
-  // 10. '+' after the indentation of a continuation line becomes a blank; colour groups in
-  // front of the description count four bytes each.
-  {
-    const std::vector<std::size_t> starts = LineStarts(desc);
-    for (std::size_t k = 1; k < starts.size(); ++k) {
-      const std::size_t p = starts[k] + LeadingBlanks(desc, starts[k]);
-      if (p < desc.size() && desc[p] == '+') desc[p] = ' ';
-    }
+// Step 10: '+' after the indentation of a continuation line becomes a blank.
+void BlankContinuationPlus(std::string& desc) {
+  const std::vector<std::size_t> starts = LineStarts(desc);
+  for (std::size_t k = 1; k < starts.size(); ++k) {
+    const std::size_t p = starts[k] + LeadingBlanks(desc, starts[k]);
+    if (p < desc.size() && desc[p] == '+') desc[p] = ' ';
   }
-  std::size_t colour_bytes = 0;
-  for (std::size_t i = writer.line_start; i + 2 < pos; ++i)
-    if (out[i] == '\x16' && out[i + 1] == '\x01' && out[i + 2] == '\x10') colour_bytes += 4;
+}
 
-  // 11. Re-indent.
+// Step 11: the continuation lines move to the column, unless the list and the template agree
+// on it already.
+void ReindentToColumn(std::string& desc, std::size_t column, int bbs_min_indent, int bbs_column) {
   int min_indent = bbs_min_indent, bbs_col = bbs_column;
   if (min_indent == -1) {
     min_indent = bbs_column;
@@ -456,70 +455,130 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
   if (!(static_cast<int>(column) == min_indent && static_cast<int>(column) == bbs_col) &&
       lead > 0 && lead != column)
     ReindentContinuationLines(desc, 0, static_cast<int>(column));
+}
 
-  // 12. First pass.
-  const bool size_date = plain_bbs && area != nullptr && (area->type & kAreaTypeDateList) == 0;
-  const std::size_t size_date_width = size_date ? Cfg().max_size_date_len : 0;
-  const std::size_t name_extra =
-      EntryTexts().name_column.size() > Cfg().file_name_width
-          ? EntryTexts().name_column.size() - Cfg().file_name_width : 0;
-  auto room_for = [&](std::size_t x) -> std::size_t {
-    const long used = static_cast<long>(size_date_width + (pos - writer.line_start)) -
-                      static_cast<long>(colour_bytes + writer.free_download_length);
-    const long room = static_cast<long>(x) - used + static_cast<long>(name_extra);
-    return room > 1 ? static_cast<std::size_t>(room) : 1;
-  };
+// The room a line of width x leaves for description text on the entry line's first row.
+std::size_t RoomFor(const EntryLayout& layout, std::size_t x) {
+  const EntryWriterState& writer = EntryWriter();
+  const long used =
+      static_cast<long>(layout.size_date_width + (layout.pos - writer.line_start)) -
+      static_cast<long>(layout.colour_bytes + writer.free_download_length);
+  const long room = static_cast<long>(x) - used + static_cast<long>(layout.name_extra);
+  return room > 1 ? static_cast<std::size_t>(room) : 1;
+}
+
+// Step 12: the first pass over the lines. With FILEDESC's "T" the first over-long line is cut
+// (the cut text kept with "F"); any other over-long line, or in an output list a continuation
+// line indented less than the column, asks for a re-flow.
+struct FirstPassResult {
   bool reflow = false;
-  bool cut_used = false;
   std::string cut_text;
   std::size_t cut_place = 0;
-  {
-    std::size_t room = room_for(std::max<std::size_t>(width, 79));
-    std::size_t s = 0;
-    for (bool first = true; s < desc.size() && !reflow; first = false) {
-      std::size_t e = LineEnd(desc, s);
-      if (e - s > room) {
-        if (settings.cut_first && !cut_used) {
-          cut_used = true;
-          cut_place = s + room;
-          if (settings.keep_cut) cut_text = desc.substr(cut_place, e - cut_place);
-          desc.erase(cut_place, e - cut_place);
-          e = cut_place;
-        } else {
-          reflow = true;
-        }
+};
+FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for_bbs) {
+  FirstPassResult pass;
+  bool cut_used = false;
+  std::size_t room = RoomFor(layout, std::max<std::size_t>(layout.width, 79));
+  std::size_t s = 0;
+  for (bool first = true; s < desc.size() && !pass.reflow; first = false) {
+    std::size_t e = LineEnd(desc, s);
+    if (e - s > room) {
+      if (layout.settings.cut_first && !cut_used) {
+        cut_used = true;
+        pass.cut_place = s + room;
+        if (layout.settings.keep_cut)
+          pass.cut_text = desc.substr(pass.cut_place, e - pass.cut_place);
+        desc.erase(pass.cut_place, e - pass.cut_place);
+        e = pass.cut_place;
+      } else {
+        pass.reflow = true;
       }
-      if (!for_bbs && !first && e > s && LeadingBlanks(desc, s) < column) reflow = true;
-      room = width;
-      const int next = NextLineOffsetIn(desc, e);
-      if (next < 0) break;
-      s = static_cast<std::size_t>(next);
     }
+    if (!for_bbs && !first && e > s && LeadingBlanks(desc, s) < layout.column) pass.reflow = true;
+    room = layout.width;
+    const int next = NextLineOffsetIn(desc, e);
+    if (next < 0) break;
+    s = static_cast<std::size_t>(next);
   }
+  return pass;
+}
 
-  // 13. and 14.
-  if (reflow) {
-    if (!cut_text.empty()) desc.insert(std::min(cut_place, desc.size()), cut_text);
+// Steps 13 and 14: the re-flow (the cut text back in first), or the maximum lines kept.
+void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const FirstPassResult& pass) {
+  if (pass.reflow) {
+    if (!pass.cut_text.empty()) desc.insert(std::min(pass.cut_place, desc.size()), pass.cut_text);
     JoinForReflow(desc);
-    Reflow(desc, room_for(width), width, column, max_lines);
-  } else if (max_lines > 0 && CountLines(desc) > max_lines) {
-    KeepLines(desc, max_lines);
+    Reflow(desc, RoomFor(layout, layout.width), layout.width, layout.column, layout.max_lines);
+  } else if (layout.max_lines > 0 && CountLines(desc) > layout.max_lines) {
+    KeepLines(desc, layout.max_lines);
+  }
+}
+
+// Step 15: FILEDESC's prefix in place of the first characters of every continuation line.
+void PrefixContinuationLines(std::string& desc, std::size_t column) {
+  CutTrailingBreaks(desc);
+  const std::string& given = EntryWriter().prefix;
+  if (given.empty()) return;
+  std::string prefix = given;
+  if (prefix.size() < column) prefix.append(column - prefix.size(), ' ');
+  prefix.resize(column);
+  const std::vector<std::size_t> starts = LineStarts(desc);
+  for (std::size_t k = starts.size(); k-- > 1;) {
+    const std::size_t s = starts[k];
+    const std::size_t n = std::min(column, LineEnd(desc, s) - s);
+    desc.replace(s, n, prefix.substr(0, n));
+  }
+}
+
+}  // namespace
+
+EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
+                                int bbs_min_indent, int bbs_column, bool for_bbs) {
+  EntryWriteResult result;
+  const bool html = FileBaseRun().html_output;
+  const bool plain_bbs = for_bbs && !html && !TemplateRun().ftp_index_writing;
+  const AreaRec* area = AreaFile().current_area;
+  const DivisionRec* division = AreaFile().current_division;
+
+  std::size_t desc_start = 0;
+  if (!ParseEntryFields(file, entry, for_bbs, plain_bbs, desc_start, result)) return result;
+
+  // 2. The description alone.
+  std::string desc = entry.substr(desc_start);
+  EntryWriterState& writer = EntryWriter();
+  writer = EntryWriterState{};
+  writer.has_description = !desc.empty() && !IsBreak(desc[0]);
+
+  if (LeftOutOffline(area, division, for_bbs, plain_bbs)) {
+    result.left_out = true;
+    return result;
   }
 
-  // 15. The prefix in place of the first characters of every continuation line.
-  CutTrailingBreaks(desc);
-  if (!writer.prefix.empty()) {
-    std::string prefix = writer.prefix;
-    if (prefix.size() < column) prefix.append(column - prefix.size(), ' ');
-    prefix.resize(column);
-    const std::vector<std::size_t> starts = LineStarts(desc);
-    for (std::size_t k = starts.size(); k-- > 1;) {
-      const std::size_t s = starts[k];
-      const std::size_t n = std::min(column, LineEnd(desc, s) - s);
-      desc.replace(s, n, prefix.substr(0, n));
-    }
+  // 4. and 5. The entry line, expanded.
+  std::string& out = TemplateWork().output;
+  out = templ != nullptr && !templ->entry_line.empty() ? templ->entry_line : kDefaultEntryFormat;
+  const int max_lines = MaxLinesOf(out);
+  ExpandTemplateCodes(out, for_bbs ? kCtxBbsEntry : kCtxListEntry, kExpandText);
+  EntryLayout layout{out, writer.desc_pos, max_lines, {}};
+
+  // 6. to 9.: no place for it, no description, NOFORMAT, HTML.
+  if (layout.pos == std::string::npos) return PlaceAndWrite(file, layout, "", result);
+  if (!writer.has_description)
+    return PlaceAndWrite(file, layout, HtmlEscapeText(Cfg().no_description_text), result);
+  if (plain_bbs && MatchSelectionList(Cfg().no_format_list, area, division) == 0)
+    return PlaceAndWrite(file, layout, desc, result);
+  if (html) {
+    FormatHtmlDescription(desc);
+    return PlaceAndWrite(file, layout, desc, result);
   }
-  return finish(desc);
+
+  MeasureLine(layout, templ, plain_bbs, area);
+  BlankContinuationPlus(desc);
+  ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column);
+  const FirstPassResult pass = FirstPass(desc, layout, for_bbs);
+  ReflowOrKeepLines(desc, layout, pass);
+  PrefixContinuationLines(desc, layout.column);
+  return PlaceAndWrite(file, layout, desc, result);
 }
 
 std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit) {

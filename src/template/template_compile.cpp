@@ -19,7 +19,7 @@ char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c -
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-[[noreturn]] void TemplateError(int code, std::string_view file_name, std::string_view reason) {
+[[noreturn]] void TemplateError(ExitCode code, std::string_view file_name, std::string_view reason) {
   std::string detail(file_name);
   if (!reason.empty()) {
     detail += ": ";
@@ -64,7 +64,7 @@ void RemoveBraceComments(std::string& t, std::string_view file_name) {
   while ((i = t.find('{', i)) != std::string::npos) {
     if (TakeDoubled(t, i)) continue;
     std::size_t close = t.find('}', i + 1);
-    if (close == std::string::npos) TemplateError(234, file_name, "");
+    if (close == std::string::npos) TemplateError(ExitCode::kUnclosedTemplateComment, file_name, "");
     if (TakeDoubled(t, close)) {  // {text}} is ordinary text: keep it up to the kept "}"
       i = close;
       continue;
@@ -265,13 +265,13 @@ std::string CompileArguments(int code, uint8_t op, std::string args, std::string
       return "(" + Group(UpperCaseStr(font)) + Group(text) + ")";
     }
     case kVarFileDesc: {
-      if (seen_filedesc) TemplateError(228, file_name, "");
+      if (seen_filedesc) TemplateError(ExitCode::kSecondFileDesc, file_name, "");
       seen_filedesc = true;
       ParamSplitter s(args);
       long column = ReadDecimal(s.Next());
       long width = ReadDecimal(s.Next());
       if (column < 0 || width < 0 || width <= column || width > 0xFFFF)
-        TemplateError(240, file_name,
+        TemplateError(ExitCode::kBadConfigLine, file_name,
                       "@FILEDESC needs a numeric column and a larger numeric width");
       std::string max_lines = s.Next(), flags = s.Next(), prefix = s.Next();
       return "(" + Hex4(column) + Hex4(width) + Group(UpperCaseStr(max_lines)) +
@@ -353,7 +353,7 @@ void CompileTemplateVars(std::string& t, std::string_view file_name) {
           }
         }
         if (op == kIfNoOperator)
-          TemplateError(240, file_name, "@IF without a known operator (EQ NE LS LE GT GE OR AND IN)");
+          TemplateError(ExitCode::kBadConfigLine, file_name, "@IF without a known operator (EQ NE LS LE GT GE OR AND IN)");
       }
       std::string compiled;
       compiled += kCodeByte;

@@ -14,19 +14,19 @@ std::unique_ptr<TemplateRec> LoadTemplate(std::string_view file_name, bool colou
   DosFile file;
   if (OpenExistingFile(file, file_name, kModeRead) != 0) {
     Run().error_detail = CutText(file_name);
-    HaltRun(60);
+    HaltRun(ExitCode::kTemplateNotOpened);
   }
-  uint32_t size = GetOpenFileSize(file);
+  const uint64_t size = GetOpenFileSize(file);
   if (size > kMaxTemplateFileSize) {
     Run().error_detail = CutText(std::string(file_name) + ": larger than 16383 bytes");
-    HaltRun(240);
+    HaltRun(ExitCode::kBadConfigLine);
   }
   std::string text(size, '\0');
   int got = size > 0 ? ReadFileBlock(file, text.data(), static_cast<uint16_t>(size)) : 0;
   CloseFileChecked(file);
   if (got < 0) {
     Run().error_detail = CutText(file_name);
-    HaltRun(60);
+    HaltRun(ExitCode::kTemplateNotOpened);
   }
   text.resize(static_cast<std::size_t>(got));
   auto rec = CompileTemplate(std::move(text), colour_groups, file_name);

@@ -108,7 +108,7 @@ class TmuxRun {
 class ConsoleTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(HaveTmux()) << "tmux is not installed (make test installs it)";
   }
 };
 

@@ -93,7 +93,7 @@ TEST(ConfigLevels, MissingOrEmptyFileEndsTheRunWith252) {
   ASSERT_EQ(OpenLineReader("OUT.TXT"), 3);
   for (const auto& c : cases) {
     ::Run().error_context_text.clear();
-    EXPECT_EQ(HaltCode(c.file), kConfigFileError) << c.file;
+    EXPECT_EQ(HaltCode(c.file), CodeOf(ExitCode::kConfigFileNotFound)) << c.file;
     EXPECT_EQ(::Run().error_context_text, c.context);
     EXPECT_EQ(ConfigLevels().depth, 0);
     EXPECT_EQ(LineReaders().depth, 1) << c.file;  // the levels' readers closed, no more
@@ -104,7 +104,7 @@ TEST(ConfigLevels, MissingOrEmptyFileEndsTheRunWith252) {
 TEST(ConfigLevels, NestingBeyondTenLevelsEndsTheRun) {
   TempDir dir;
   Write("SELF.CFG", "A\r\nINCLUDE SELF.CFG\r\n");
-  EXPECT_EQ(HaltCode("SELF.CFG"), kConfigFileError);
+  EXPECT_EQ(HaltCode("SELF.CFG"), CodeOf(ExitCode::kConfigFileNotFound));
   EXPECT_EQ(::Run().error_context_text, "SELF.CFG");
   EXPECT_EQ(ConfigLevels().depth, 0);
   EXPECT_EQ(LineReaders().depth, 0);

@@ -48,7 +48,7 @@ class ExitStepTest : public ::testing::Test {
                             BoxButtons buttons, int16_t t) {
       Record("box");
       boxes.push_back({scheme, std::string(title), std::string(text), buttons, t});
-      if (halt_in_box) HaltRun(253);
+      if (halt_in_box) HaltRun(ExitCode::kUserBreak);
       return 0;
     };
     s.play_tone = [](int hz, int ms) {

@@ -61,7 +61,7 @@ TEST(Files, BlockIoSeeksAndLines) {
   EXPECT_EQ(SeekFileFrom(f, 5, kSeekBackFromEnd), 0);
   EXPECT_EQ(ReadFileBlock(f, buf, 5), 5);
   EXPECT_EQ(std::string(buf, 5), "end\r\n");
-  uint32_t var = 0;
+  uint64_t var = 0;
   EXPECT_EQ(ReadFileBlockAt(f, buf, var, 253, 2), 2);
   EXPECT_EQ(var, 253u);
   EXPECT_EQ(std::string(buf, 2), "\r\n");

@@ -14,7 +14,7 @@ TEST(ShortText, CutsAtTheLimit) {
 
 TEST(RunHalt, HaltCarriesTheCode) {
   try {
-    HaltRun(240);
+    HaltRun(ExitCode::kBadConfigLine);
     FAIL();
   } catch (const RunHalt& h) {
     EXPECT_EQ(h.code, 240);

@@ -8,7 +8,6 @@
 #include "kordex/download_dir_list.h"
 #include "kordex/kordex_run.h"
 #include "kordex/kordex_services.h"
-#include "kordex/list_block_reader.h"
 #include "foundation/run_state.h"
 #include "test_util.h"
 
@@ -93,39 +92,6 @@ TEST(IndexBuilderTest, ErrorTexts) {
   EXPECT_EQ(text, "Missing parameter for -C switch\r\n\x03-C");
 }
 
-std::vector<std::string> ReadAllLines(const std::string& bytes) {
-  WriteFileBytes(std::filesystem::current_path() / "LIST.BBS", bytes);
-  ListBlockReader reader;
-  EXPECT_TRUE(reader.Open("LIST.BBS"));
-  std::vector<std::string> lines;
-  std::string text;
-  while (reader.NextLine(text)) lines.push_back(text);
-  return lines;
-}
-
-TEST(IndexBuilderTest, ListReaderLines) {
-  TempDir dir;
-  // The colour header up to the last 16h 05h CR LF of the first block is skipped.
-  EXPECT_EQ(ReadAllLines("HEAD\x16\x05\r\nMORE\x16\x05\r\nA.ZIP x\r\n\r\nB.ZIP"),
-            (std::vector<std::string>{"A.ZIP x", "", "B.ZIP"}));
-  EXPECT_EQ(ReadAllLines("A\nB\rC\r\nD"), (std::vector<std::string>{"A", "B", "C", "D"}));
-
-  // Lines over block ends: a CR LF split by a refill is one break, and a line longer than a
-  // block comes back once, by its first bytes.
-  std::string big;
-  std::vector<std::string> want;
-  for (int i = 0; big.size() < 3u * kListBlockSize; ++i) {
-    std::string line = "F" + std::to_string(i) + ".ZIP " + std::string(static_cast<std::size_t>(i % 97), 'd');
-    big += line + "\r\n";
-    want.push_back(line);
-  }
-  std::string huge = "H.ZIP " + std::string(40000, 'x');
-  big += huge + "\r\nLAST.ZIP\r\n";
-  want.push_back(huge.substr(0, kListLinePrefix));
-  want.push_back("LAST.ZIP");
-  EXPECT_EQ(ReadAllLines(big), want);
-}
-
 TEST(IndexBuilderTest, EachAreaTakesOneRowWithItsCount) {
   TempDir dir;
   TerminalForceHeadless(true);
@@ -141,6 +107,21 @@ TEST(IndexBuilderTest, EachAreaTakesOneRowWithItsCount) {
   EXPECT_EQ(RowText(6, 1, 78), " Processing [AREA] A\\ " + dots + "1");
   EXPECT_EQ(RowText(7, 1, 78), " Processing [NONE] B\\ " + dots + "0");
   EXPECT_EQ(RowText(8, 1, 78), std::string(78, ' '));
+  CloseAllWindows();
+}
+
+// A list just over 4 GiB indexes both of its files, the one behind the 4 GiB mark too.
+TEST(IndexBuilderTest, ListAboveFourGiBIndexesEveryFile) {
+  TempDir dir;
+  TerminalForceHeadless(true);
+  CloseAllWindows();
+  OpenWindow({1, 6, 80, 17}, kFrameSingle, 2);
+  WriteFileBytes(dir.path() / "A" / "FIRST.ZIP", "1");
+  WriteFileBytes(dir.path() / "A" / "SECOND.ZIP", "2");
+  WriteSparseFile(dir.path() / "A" / "FILES.BBS", "FIRST.ZIP one\r\n", std::uintmax_t{1} << 32,
+                  "\r\nSECOND.ZIP two\r\n");
+  IndexCount().longest_area_name = 4;
+  EXPECT_EQ(ProcessIndexArea({"", "AREA", "A\\", "", false, ""}), 2u);
   CloseAllWindows();
 }
 

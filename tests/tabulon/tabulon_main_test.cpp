@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "filebase/file_base_steps.h"
@@ -94,6 +96,29 @@ TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TABULON.SEM"));
 }
 
+// Every area takes one row of the main window: " Processing " with the area line, and its
+// count right-aligned at the end of the same row (no row of its own).
+TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
+  FreeAreaRecords();
+  TempDir dir;
+  const std::string program = CopySample(dir);
+  const char* argv[] = {program.c_str(), nullptr};
+  Steps().finish_run = [] { g_screen_at_end = ScreenText(); };
+  ASSERT_EQ(TabulonMain(1, argv), 0);
+  std::istringstream rows(g_screen_at_end);
+  const std::regex area_row(R"( Processing \[[A-Z.]+ *\] \S+ \.+\d+ )");
+  const std::regex count_only(R"( *\d+ *)");
+  int area_rows = 0;
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("Processing [") != std::string::npos) {
+      ++area_rows;
+      EXPECT_TRUE(std::regex_match(row, area_row)) << "[" << row << "]\n" << g_screen_at_end;
+    }
+    EXPECT_FALSE(std::regex_match(row, count_only)) << "[" << row << "]\n" << g_screen_at_end;
+  }
+  EXPECT_GE(area_rows, 2) << g_screen_at_end;
+}
+
 // Every way out of the program block gives its exit status: the normal end, the heap hook's
 // 203, a fault that no unit handled (a run-time error, so the exit step still runs) and a
 // user break. One process per case: the program block runs once per process.
@@ -121,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Ending{"Normal", [] {}, 0},
                       Ending{"HeapExhausted", [] { throw HeapExhausted(); }, 203},
                       Ending{"Fault", [] { throw std::runtime_error("fault"); }, 216},
-                      Ending{"UserBreak", [] { HaltRun(253); }, 253}),
+                      Ending{"UserBreak", [] { HaltRun(ExitCode::kUserBreak); }, 253}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace

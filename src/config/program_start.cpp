@@ -1,0 +1,149 @@
+#include "config/program_start.h"
+
+#include <exception>
+
+#include "config/config_state.h"
+#include "foundation/busy_file.h"
+#include "foundation/config_level_display.h"
+#include "foundation/dates.h"
+#include "foundation/defines.h"
+#include "foundation/exit_services.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "foundation/status_windows.h"
+#include "platform/system_facts.h"
+
+namespace {
+
+// The address text of a run-time error: Linux has no segment:offset to show.
+constexpr char kRuntimeErrorAddress[] = "0000:0000";
+
+std::new_handler g_saved_new_handler = nullptr;
+
+std::string TwoDigits(int n) {
+  std::string text = std::to_string(n % 100);
+  if (text.size() < 2) text.insert(0, "0");
+  return text;
+}
+
+void ShowLevelRow(std::string_view text) {
+  if (!CurrentWindow()) return;
+  MoveCursorTo(1, GetCursorRow());
+  WriteWindowText(text, false);
+  ClearToLineEnd(GetCursorRow());
+}
+void StartLevelProgress(std::string_view percent, std::string_view title) {
+  StartProgressBar(percent, title, 0);
+}
+void UpdateLevelProgress(uint32_t done, uint32_t total) { UpdateProgressBar(done, total, 0); }
+
+}  // namespace
+
+void InstallProgramHooks(const ProgramHookSet& set) {
+  ProgramHooks& hooks = Hooks();
+  hooks.packed_time_to_seconds = set.packed_time_to_seconds;
+  hooks.dispose_lists_once = set.dispose_lists_once;
+  hooks.error_text = set.error_text;
+  hooks.exit_step = set.exit_step;
+  UseConsoleInExitStep();
+}
+
+std::string VersionText() { return std::string(kVersionMajor) + kVersionMinor + kBuildSuffix; }
+
+std::string BuildDateText() {
+  return TwoDigits(kBuildDay) + "." + Cfg().month_names[kBuildMonth - 1] + " " +
+         TwoDigits(kBuildYear);
+}
+
+void BeginRun(std::string_view program_word) {
+  RunState& run = Run();
+  Settings& cfg = Cfg();
+  run.current_line_no = 0;
+  run.error_context_text.clear();
+  run.busy_file_not_ours = true;
+  InstallExitStep();
+  cfg.run_start_time = PackedTimeToSeconds(static_cast<uint16_t>(GetPackedNow() & 0xFFFF));
+  cfg.begin_line =
+      "Begin " + std::string(program_word) + " " + VersionText() + " (" + BuildDateText() + ")";
+}
+
+void DetectSystem() {
+  Settings& cfg = Cfg();
+  const KernelVersion kernel = RunningKernelVersion();
+  cfg.os_version_word =
+      static_cast<uint16_t>(((kernel.major & 0xFF) << 8) | (kernel.minor & 0xFF));
+  cfg.platform_bits = kPlatformOs2Build | kPlatformOs2;
+  Reader().os_name = "LINUX";
+}
+
+void DefineSystemVariables() {
+  SetDefine("OS", Reader().os_name);
+  SetDefine("VERSION", std::string(kVersionMajor) + kVersionMinor);
+}
+
+StartWindows OpenProgramWindows(const ProgramScreen& screen) {
+  StartWindows w;
+  w.banner = OpenWindow(screen.layout.banner, kFrameSingle, 7);
+  BannerWindowNumber() = w.banner;
+  WriteAt(2, 1, screen.title);
+  WriteAt(58, 1, "~v" + VersionText() + " " + BuildDateText());
+  WriteAt(58, 3, "~Memory:");
+  WriteAt(73, 3, "KByte");
+  ShowFreeMemory();
+  w.main = OpenWindow(screen.layout.main, screen.main_frame, 2);
+  w.left_status = OpenWindow(screen.layout.left_status, kFrameSingle, 4);
+  w.right_status = OpenWindow(screen.layout.right_status, kFrameSingle, 4);
+  StatusSlots()[0].window_number = w.left_status;
+  StatusSlots()[1].window_number = w.right_status;
+  SelectWindow(w.main);
+  StartProgressBar(screen.left_label, screen.left_title, 0);
+  StartProgressBar(screen.right_label, screen.right_title, 1);
+  LevelDisplay().show_row = ShowLevelRow;
+  LevelDisplay().start_progress = StartLevelProgress;
+  LevelDisplay().update_progress = UpdateLevelProgress;
+  return w;
+}
+
+void ClaimRunBusyFile() {
+  switch (ClaimBusyFile(Run().home_dir + "TABULON.BSY", Cfg().start_unix_time)) {
+    case BusyClaim::kOurs:
+      Run().busy_file_not_ours = false;
+      return;
+    case BusyClaim::kAnotherRun:
+      HaltRun(ExitCode::kAnotherRunActive);
+    case BusyClaim::kCannotCreate:
+      HaltRun(ExitCode::kBusyFileNotCreated);
+  }
+}
+
+void InstallHeapHook(std::new_handler hook) { g_saved_new_handler = std::set_new_handler(hook); }
+
+void EndOnExhaustedHeap(void (*release)()) {
+  std::set_new_handler(g_saved_new_handler);
+  release();
+  Run().current_line_no = 0;
+  throw HeapExhausted();
+}
+
+int RunProgram(int argc, const char* const* argv, void (*install_hooks)(), void (*run)()) {
+  install_hooks();
+  SetRawCommandLine(argc, argv);
+  try {
+    run();
+    HaltRun(ExitCode::kDone);
+  } catch (const RunHalt& halt) {
+    return EndProcess(halt);
+  } catch (const HeapExhausted&) {
+    return EndProcess(RunHalt{CodeOf(ExitCode::kHeapOverflow), false, {}});
+  } catch (const std::bad_alloc&) {
+    // An allocation failed before the hook was in place (or past it): a run-time error.
+    std::set_new_handler(g_saved_new_handler);
+    return EndProcess(RunHalt{CodeOf(ExitCode::kHeapOverflow), true, kRuntimeErrorAddress});
+  } catch (const std::exception&) {
+    // A fault that no unit handles still ends through the exit step (log, busy file), as a
+    // general protection fault would.
+    return EndProcess(RunHalt{CodeOf(ExitCode::kProtectionFault), true, kRuntimeErrorAddress});
+  }
+}

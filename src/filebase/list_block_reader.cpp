@@ -1,0 +1,87 @@
+#include "filebase/list_block_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Offset of the first CR or LF in [from, to), or `to`. A list may hold runs of megabytes
+// without a break: the search goes at the speed of memchr.
+uint32_t FindBreak(const char* data, uint32_t from, uint32_t to) {
+  const std::size_t n = to - from;
+  const void* cr = std::memchr(data + from, '\r', n);
+  const std::size_t cr_at = cr ? static_cast<const char*>(cr) - data : to;
+  const void* lf = std::memchr(data + from, '\n', cr_at - from);
+  return static_cast<uint32_t>(lf ? static_cast<const char*>(lf) - data : cr_at);
+}
+
+}  // namespace
+
+bool ListBlockReader::Open(std::string_view path, int* error) {
+  Close();
+  const int rc = OpenExistingFile(file_, path, kModeRead);
+  if (error != nullptr) *error = rc < 0 ? rc : 0;
+  if (rc < 0) return false;
+  file_size_ = GetOpenFileSize(file_);
+  buffer_ = std::make_unique<char[]>(kListBlockSize);
+  if (!Fill(0)) return true;
+  const std::size_t header = Block().rfind(kHeaderLineEnd);
+  if (header != std::string_view::npos)
+    pos_ = static_cast<uint32_t>(header + kHeaderLineEnd.size());
+  return true;
+}
+
+bool ListBlockReader::Fill(uint64_t offset) {
+  pos_ = 0;
+  len_ = 0;
+  const int n = ReadFileBlockAt(file_, buffer_.get(), block_offset_, offset, kListBlockSize);
+  if (n <= 0) {
+    // A failing read ends the file here.
+    block_offset_ = offset;
+    file_size_ = offset;
+    return false;
+  }
+  len_ = static_cast<uint32_t>(n);
+  return true;
+}
+
+void ListBlockReader::RefillWhenLow() {
+  if (file_.IsOpen() && len_ - pos_ < kListRefillMark && MoreInFile()) Fill(block_offset_ + pos_);
+}
+
+bool ListBlockReader::NextLine(std::string& text) {
+  text.clear();
+  if (!file_.IsOpen()) return false;
+  RefillWhenLow();
+  if (pos_ >= len_) return false;
+  const char* data = buffer_.get();
+  uint32_t end = FindBreak(data, pos_, len_);
+  text.assign(data + pos_, std::min<std::size_t>(end - pos_, kListLinePrefix));
+  // A line longer than the block: skip on to its break.
+  while (end == len_ && MoreInFile()) {
+    if (!Fill(block_offset_ + len_)) return true;
+    end = FindBreak(data, 0, len_);
+  }
+  pos_ = end;
+  if (pos_ < len_ && data[pos_] == '\r') {
+    ++pos_;
+    if (pos_ == len_ && MoreInFile()) Fill(block_offset_ + pos_);
+    if (pos_ < len_ && data[pos_] == '\n') ++pos_;
+  } else if (pos_ < len_) {
+    ++pos_;
+  }
+  return true;
+}
+
+uint32_t ListBlockReader::Scaled(uint64_t n) const {
+  int shift = 0;
+  while ((file_size_ >> shift) > 0xFFFFFFFFu) ++shift;
+  return static_cast<uint32_t>(n >> shift);
+}
+
+void ListBlockReader::Close() {
+  if (file_.IsOpen()) CloseFileChecked(file_);
+  buffer_.reset();
+  file_size_ = block_offset_ = 0;
+  len_ = pos_ = 0;
+}
