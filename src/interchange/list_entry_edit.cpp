@@ -1,6 +1,8 @@
 #include "interchange/list_entry_edit.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "foundation/entry_file_name.h"
 #include "foundation/file_services.h"
@@ -19,11 +21,24 @@ constexpr std::size_t kHeaderScanSize = 32767;
 // The bytes that end every line of a generated list header.
 constexpr std::string_view kGeneratedLineEnd{"\x16\x05\r\n", 4};
 
+// One file entry of a held list: its bytes and its bare name in upper case.
+struct IndexedEntry {
+  uint32_t start = 0;
+  uint32_t length = 0;
+  std::string name;  // as the line gives it, upper case
+  std::string bare;  // without directory
+};
+
 struct HeldList {
   std::string path;   // the name it was first asked for by
   std::string text;
   bool exists = false;
   bool changed = false;
+  // The file entries in list order, kept up to date through cuts and appends, so a batch of
+  // commands scans the list once instead of once per command.
+  bool indexed = false;
+  bool late_marker = false;  // a header marker behind the first block: every change re-scans
+  std::vector<IndexedEntry> entries;
 };
 
 std::map<std::string, HeldList>& HeldLists() {
@@ -73,6 +88,48 @@ std::size_t NextLineStart(const std::string& text, std::size_t p) {
   return next < 0 ? text.size() : p + static_cast<std::size_t>(next);
 }
 
+// Adds the file entries of the lines from `p` on (a line start) to `out`.
+void ScanEntries(const std::string& text, std::size_t p, std::vector<IndexedEntry>& out) {
+  bool non_entry = true;
+  std::string name;
+  while (p < text.size()) {
+    const int r = ParseEntryFileName(std::string_view(text).substr(p), name, non_entry);
+    if (r != 1 && r != -1) {
+      p = NextLineStart(text, p);
+      continue;
+    }
+    const std::size_t line_start = p;
+    p = NextLineStart(text, p);
+    while (p < text.size()) {
+      const char c = text[p];
+      const bool belongs = non_entry ? (c == '-' || c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                                     : (c == ' ' || c == '\t');
+      if (!belongs) break;
+      p = NextLineStart(text, p);
+    }
+    if (r == 1 && !non_entry) {
+      out.push_back({static_cast<uint32_t>(line_start), static_cast<uint32_t>(p - line_start), name,
+                     UpperCaseStr(ExtractFileName(name))});
+    }
+  }
+}
+
+// A generated header ends each of its lines with the marker: entries start behind its last
+// line in the list's first block.
+void IndexList(HeldList& held) {
+  held.entries.clear();
+  const std::string& text = held.text;
+  std::size_t p = 0;
+  const std::string_view first(text.data(), std::min(text.size(), kHeaderScanSize));
+  const std::size_t header = first.rfind(kGeneratedLineEnd);
+  if (header != std::string_view::npos) p = header + kGeneratedLineEnd.size();
+  held.late_marker = text.size() > kHeaderScanSize &&
+                     text.find(kGeneratedLineEnd, kHeaderScanSize - kGeneratedLineEnd.size() + 1) !=
+                         std::string::npos;
+  ScanEntries(text, p, held.entries);
+  held.indexed = true;
+}
+
 bool EndsWithBreak(std::string_view text) {
   return !text.empty() && (text.back() == '\r' || text.back() == '\n');
 }
@@ -104,36 +161,13 @@ std::string FindListEntry(std::string_view list_file, std::string_view file_path
   const std::string wanted = UpperCaseStr(ExtractFileName(file_path));
   HeldList& held = Held(list_file);
   if (held.exists && !wanted.empty()) {
-    const std::string& text = held.text;  // the list's text is scanned where it is held
-    // A generated header ends each of its lines with the marker: entries start behind its
-    // last line in the list's first block.
-    std::size_t p = 0;
-    const std::string_view first(text.data(), std::min(text.size(), kHeaderScanSize));
-    const std::size_t header = first.rfind(kGeneratedLineEnd);
-    if (header != std::string_view::npos) p = header + kGeneratedLineEnd.size();
-    bool non_entry = true;
-    std::string name;
-    while (p < text.size()) {
-      const int r = ParseEntryFileName(std::string_view(text).substr(p), name, non_entry);
-      if (r != 1 && r != -1) {
-        p = NextLineStart(text, p);
-        continue;
-      }
-      const std::size_t line_start = p;
-      p = NextLineStart(text, p);
-      while (p < text.size()) {
-        const char c = text[p];
-        const bool belongs = non_entry ? (c == '-' || c == ' ' || c == '\t' || c == '\r' || c == '\n')
-                                       : (c == ' ' || c == '\t');
-        if (!belongs) break;
-        p = NextLineStart(text, p);
-      }
-      if (r == 1 && !non_entry && UpperCaseStr(ExtractFileName(name)) == wanted) {
-        start = static_cast<uint32_t>(line_start);
-        length = static_cast<uint32_t>(p - line_start);
-        if (copy) ListEdit().entry_text = text.substr(line_start, p - line_start);
-        return name;
-      }
+    if (!held.indexed) IndexList(held);
+    for (const IndexedEntry& e : held.entries) {
+      if (e.bare != wanted) continue;
+      start = e.start;
+      length = e.length;
+      if (copy) ListEdit().entry_text = held.text.substr(e.start, e.length);
+      return e.name;
     }
   }
   if (FileExists(file_path)) return ExtractFileName(file_path);
@@ -149,16 +183,35 @@ bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool b
   if (static_cast<std::size_t>(start) + length > held.text.size()) return false;
   held.text.erase(start, length);
   held.changed = true;
+  if (held.indexed && !held.late_marker) {
+    auto it = std::find_if(held.entries.begin(), held.entries.end(),
+                           [&](const IndexedEntry& e) { return e.start >= start; });
+    if (it != held.entries.end() && it->start == start && it->length == length) {
+      it = held.entries.erase(it);
+      for (; it != held.entries.end(); ++it) it->start -= length;
+      return true;
+    }
+  }
+  held.indexed = false;
   return true;
 }
 
 void AppendToList(std::string_view list_file, std::string_view text) {
   HeldList& held = Held(list_file);
   if (!held.text.empty() && !EndsWithBreak(held.text)) held.text += "\r\n";
+  const std::size_t old_size = held.text.size();
   held.text += text;
   if (!EndsWithBreak(text)) held.text += "\r\n";
   held.exists = true;
   held.changed = true;
+  // The appended lines start with a name, so they form entries of their own.
+  const std::size_t look_from = old_size >= 4 ? old_size - 4 : 0;
+  if (held.indexed && !held.late_marker &&
+      held.text.find(kGeneratedLineEnd, look_from) == std::string::npos) {
+    ScanEntries(held.text, old_size, held.entries);
+  } else {
+    held.indexed = false;
+  }
 }
 
 int MoveFileWithEntry(std::string_view source, std::string_view destination,

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/settings.h"
 #include "test_util.h"
@@ -122,6 +124,34 @@ TEST(ListEntryEdit, MoveOfAMissingFileMovesOnlyItsEntry) {
   EXPECT_EQ(FlushListEdits(), 0);
   EXPECT_EQ(ReadFileBytes(dir.path() / "SRC/FILES.BBS"), "");
   EXPECT_EQ(ReadFileBytes(dir.path() / "DST/FILES.BBS"), "GONE.ZIP     text\r\n");
+}
+
+// After cuts and appends, every entry is found where a fresh scan of the written list finds it.
+TEST(ListEntryEdit, EntriesAreFoundAfterCutsAndAppends) {
+  TempDir dir;
+  std::string list = "Header\x16\x05\r\n";
+  for (int i = 0; i < 50; ++i) list += "F" + std::to_string(i) + ".ZIP  text " + std::to_string(i) + "\r\n  more\r\n";
+  WriteFileBytes(dir.path() / "FILES.BBS", list);
+  uint32_t start = 0, length = 0;
+  for (const char* name : {"F3.ZIP", "F0.ZIP", "F49.ZIP", "F20.ZIP"}) {
+    ASSERT_FALSE(FindListEntry("FILES.BBS", name, start, length, false).empty()) << name;
+    ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false));
+  }
+  AppendToList("FILES.BBS", "NEW.ZIP  appended\r\n continued\r\n");
+  AppendToList("FILES.BBS", "F3.ZIP  back again");
+  std::vector<std::pair<uint32_t, uint32_t>> held;
+  const std::vector<std::string> names = {"F1.ZIP", "F21.ZIP", "F48.ZIP", "NEW.ZIP", "F3.ZIP", "F0.ZIP"};
+  for (const std::string& name : names) {
+    FindListEntry("FILES.BBS", name, start, length, false);
+    held.emplace_back(start, length);
+  }
+  EXPECT_EQ(FlushListEdits(), 0);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    FindListEntry("FILES.BBS", names[i], start, length, false);
+    EXPECT_EQ(held[i], std::make_pair(start, length)) << names[i];
+  }
+  EXPECT_EQ(held.back().second, 0u);  // F0.ZIP is gone
+  DropListEdits();
 }
 
 // A list that cannot be written whole (the file-size limit stands for a full disk) stays as it
