@@ -27,6 +27,7 @@ struct IndexedEntry {
   uint32_t length = 0;
   std::string name;  // as the line gives it, upper case
   std::string bare;  // without directory
+  bool removed = false;  // cut out of the list (kept in place: no strings move)
 };
 
 struct HeldList {
@@ -163,7 +164,7 @@ std::string FindListEntry(std::string_view list_file, std::string_view file_path
   if (held.exists && !wanted.empty()) {
     if (!held.indexed) IndexList(held);
     for (const IndexedEntry& e : held.entries) {
-      if (e.bare != wanted) continue;
+      if (e.removed || e.bare != wanted) continue;
       start = e.start;
       length = e.length;
       if (copy) ListEdit().entry_text = held.text.substr(e.start, e.length);
@@ -184,11 +185,12 @@ bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool b
   held.text.erase(start, length);
   held.changed = true;
   if (held.indexed && !held.late_marker) {
-    auto it = std::find_if(held.entries.begin(), held.entries.end(),
-                           [&](const IndexedEntry& e) { return e.start >= start; });
+    auto it = std::find_if(held.entries.begin(), held.entries.end(), [&](const IndexedEntry& e) {
+      return !e.removed && e.start >= start;
+    });
     if (it != held.entries.end() && it->start == start && it->length == length) {
-      it = held.entries.erase(it);
-      for (; it != held.entries.end(); ++it) it->start -= length;
+      it->removed = true;
+      for (++it; it != held.entries.end(); ++it) it->start -= length;
       return true;
     }
   }
