@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build-test
 DEMO_DIR := build-demo
 DEMO_OUT := demo-out
-PACKAGES := cmake g++ make libgtest-dev tmux
+PACKAGES := cmake g++ make libgtest-dev tmux crashmail
 
 .PHONY: all build test deps demo bench clean
 
