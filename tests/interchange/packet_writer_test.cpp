@@ -5,6 +5,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "foundation/console_test_util.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
@@ -111,7 +112,14 @@ TEST_F(PacketWriterTest, ThreePagesForTwoDestinations) {
   echo.origin_line = "My BBS";
   echo.kludge_flags = kKludgeSeenBy | kKludgePath;
   list.packet_destinations = {net, echo};
+  TerminalForceHeadless(true);
+  OpenWindow({1, 1, 80, 25}, 0, 7);
   WriteListPacket(list);
+  EXPECT_EQ(RowText(0, 0, 41), " Create Mailpaket:   INBOUND\\TB41ABCD.PKT");
+  EXPECT_EQ(RowText(1, 0, 40), " Write Netmail for:  2:201/5.3 3 page(s)");
+  EXPECT_EQ(RowText(2, 0, 51), " Write Echomail for: 2:200/100 [TB.FILES] 3 page(s)");
+  EXPECT_NE(AttrAt(1, 1), AttrAt(1, 21));  // the label and the address stand out differently
+  CloseAllWindows();
 
   ParsedPacket p = ParsePacket(Packet());
   ASSERT_TRUE(p.ok);
