@@ -269,8 +269,6 @@ void DropAreasWithoutDownload() {
 
 }  // namespace
 
-void InitAreaFileUnit() {}
-
 std::string ApplyAreaHomeDir(std::string_view value, bool use_home_dir,
                              std::string_view area_file_dir) {
   if (!use_home_dir || (value.size() >= 2 && value[1] == ':') || area_file_dir.empty())

@@ -1,14 +1,13 @@
 // The reader of the BBS area file: FILEAREA / AREA blocks, nested file divisions, INCLUDE and
-// END, into the division and area records of config/area_records.h.
+// END, into the division and area records of foundation/area_records.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 
-void InitAreaFileUnit();
 
 // Reads the area file (Cfg().area_file_path) with its include files into the division and area
 // records. Ends the run with 248, 249, 250 or 252 on errors. An area without a usable DOWNLOAD

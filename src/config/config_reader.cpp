@@ -7,7 +7,6 @@
 #include "config/config_blocks.h"
 #include "config/config_keywords.h"
 #include "config/config_state.h"
-#include "config/startup.h"
 #include "foundation/config_level_display.h"
 #include "foundation/config_levels.h"
 #include "foundation/console_windows.h"
@@ -125,8 +124,6 @@ ConfigReaderState& Reader() {
   static ConfigReaderState state;
   return state;
 }
-
-void InitConfigUnit() {}
 
 bool IsPositiveIf(const std::string& word) { return word == "IF"; }
 
@@ -287,11 +284,6 @@ void ReadConfigFiles() {
     ProcessConfigLine(line);
   }
   FinishConfigReading();
-}
-
-void ReadConfig() {
-  StartUp();
-  ReadConfigFiles();
 }
 
 void FinishConfigReading() {

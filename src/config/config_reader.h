@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <string>
 
-void InitConfigUnit();
-// Runs the start-up, then reads the configuration file with its include files.
-void ReadConfig();
-// The reading part of ReadConfig (everything after the start-up): the files, then the
+// Reads the configuration file with its include files (after the start-up), then runs the
 // end-of-reading checks, mode lines, semaphores and the debug mark.
 void ReadConfigFiles();
 

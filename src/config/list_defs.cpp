@@ -63,11 +63,6 @@ bool IsIndexType(const ListRec& list) {
 
 }  // namespace
 
-ListDefState& ListDefs() {
-  static ListDefState state;
-  return state;
-}
-
 void FreeListDefs() { ListDefs() = ListDefState{}; }
 
 void DisposeListOwnedData() {

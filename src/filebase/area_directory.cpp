@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "config/area_records.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
+#include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"

@@ -3,20 +3,21 @@
 #include <algorithm>
 #include <tuple>
 
-#include "config/area_records.h"
 #include "filebase/area_directory.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
-#include "filebase/desc_store.h"
-#include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
+#include "foundation/area_records.h"
+#include "foundation/desc_store.h"
 #include "foundation/entry_file_name.h"
+#include "foundation/file_base_state.h"
 #include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
+#include "platform/dos_errors.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
 #include "template/template_selections.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr std::size_t kBlockSize = 32767;
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosPathNotFound = 3;
 
 // The reader's working values for the area being read.
 struct Reader {

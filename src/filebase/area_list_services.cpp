@@ -1,9 +1,9 @@
 #include "filebase/area_list_services.h"
 
 #include "filebase/area_directory.h"
-#include "filebase/desc_store.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
+#include "foundation/desc_store.h"
 #include "foundation/files.h"
 #include "foundation/settings.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "filebase/file_entry.h"
+#include "foundation/file_entry.h"
 
 struct TemplateRec;
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
+#include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
 
 void ApplyEmptyAreaRule() {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "config/area_records.h"
-#include "config/list_defs.h"
-#include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
+#include "foundation/area_records.h"
+#include "foundation/file_base_state.h"
 #include "foundation/files.h"
+#include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"

@@ -455,5 +455,3 @@ int CountRawArguments() {
   int words = WalkRawWords(-1, nullptr);
   return words > 0 ? words - 1 : 0;
 }
-
-void InitUtilityUnit() {}

@@ -103,4 +103,3 @@ int ScanCommandWord(std::string_view raw, std::size_t& pos, int& word_length);
 std::string GetRawArgument(int n);
 int CountRawArguments();
 
-void InitUtilityUnit();

@@ -149,5 +149,3 @@ void CloseMonitorPipe() {
   pipe.open = false;
   pipe.listening = false;
 }
-
-void InitMonitorPipeUnit() {}

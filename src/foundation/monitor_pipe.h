@@ -45,4 +45,3 @@ void ReconnectMonitorPipe();
 void CloseMonitorPipe();
 
 // Initialisation of the monitor pipe routines at program start; nothing to do.
-void InitMonitorPipeUnit();

@@ -1,10 +1,10 @@
 #include "foundation/selections.h"
 
-#include "foundation/run_halt.h"
-#include "foundation/short_text.h"
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 #include "foundation/dotted_compare.h"
+#include "foundation/run_halt.h"
 #include "foundation/settings.h"
+#include "foundation/short_text.h"
 #include "foundation/text_search.h"
 #include "foundation/text_words.h"
 

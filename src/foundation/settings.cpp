@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/run_state.h"
 

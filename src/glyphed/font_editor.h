@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "glyphed/font_file.h"
 #include "glyphed/glyph_window.h"
+#include "template/font_file.h"
 
 // Paint tools chosen with the mouse in the palette: F1..F10 = 0..9, Space 10, Del 11.
 constexpr int kNoPaintTool = -1;

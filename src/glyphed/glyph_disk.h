@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "glyphed/font_file.h"
+#include "template/font_file.h"
 
 // True when the name is an existing regular file.
 bool RegularFileExists(std::string_view dos_path);

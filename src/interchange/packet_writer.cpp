@@ -195,9 +195,6 @@ PacketClockRec& PacketClock() {
   return clock;
 }
 
-// The packet writer keeps no state that needs setting up before the configuration is read.
-void InitPacketUnit() {}
-
 void BuildPidAndTearLine() {
   PacketUnitState& st = PacketUnit();
   std::string version = std::string(kProgramWord) + " v" + kVersionMajor + kVersionMinor;

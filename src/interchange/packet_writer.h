@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/list_defs.h"
+#include "foundation/list_records.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
 
@@ -34,8 +34,6 @@ struct PacketClockRec {
   DateTimeRec (*now)() = nullptr;
 };
 PacketClockRec& PacketClock();
-
-void InitPacketUnit();
 
 // Builds the PID kludge line and the tear line that every message carries; once, at start-up.
 void BuildPidAndTearLine();

@@ -7,7 +7,6 @@
 #include <exception>
 #include <new>
 
-#include "config/startup.h"
 #include "config/config_state.h"
 #include "foundation/busy_file.h"
 #include "foundation/config_level_display.h"
@@ -21,6 +20,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/message_box.h"
 #include "foundation/monitor_pipe.h"
+#include "foundation/program_directory.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/semaphores.h"
@@ -226,9 +226,7 @@ int RunKordex(int argc, const char* const* argv) {
   InstallKordexHooks();
   SetRawCommandLine(argc, argv);
   try {
-    InitUtilityUnit();
     InitConsoleUnit();
-    InitMonitorPipeUnit();
     InitKordexServicesUnit();
 
     PrepareKordexRun();

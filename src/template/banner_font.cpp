@@ -2,7 +2,7 @@
 
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
-#include "glyphed/font_file.h"
+#include "template/font_file.h"
 #include "template/template_buffer.h"
 #include "template/template_expansion.h"
 #include "template/template_tables.h"

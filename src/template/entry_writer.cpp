@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "config/area_records.h"
-#include "filebase/desc_store.h"
-#include "filebase/file_base_state.h"
-#include "filebase/file_entry.h"
+#include "foundation/area_records.h"
+#include "foundation/desc_store.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"

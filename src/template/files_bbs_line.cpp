@@ -1,7 +1,7 @@
 #include "template/files_bbs_line.h"
 
-#include "filebase/file_base_state.h"
-#include "filebase/file_entry.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"

@@ -1,6 +1,6 @@
 #include "template/html_text.h"
 
-#include "filebase/file_base_state.h"
+#include "foundation/file_base_state.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"

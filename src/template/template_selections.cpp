@@ -1,7 +1,7 @@
 #include "template/template_selections.h"
 
-#include "config/area_records.h"
-#include "filebase/file_entry.h"
+#include "foundation/area_records.h"
+#include "foundation/file_entry.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "template/template_run_state.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "config/area_records.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
-#include "filebase/desc_store.h"
-#include "filebase/file_base_state.h"
+#include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/desc_store.h"
+#include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "test_util.h"

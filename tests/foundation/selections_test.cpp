@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 

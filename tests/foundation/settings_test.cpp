@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 
 namespace {
 

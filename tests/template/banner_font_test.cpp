@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "glyphed/font_file.h"
+#include "template/font_file.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_variables.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "config/list_defs.h"
 #include "filebase/area_test_util.h"
-#include "filebase/desc_store.h"
+#include "foundation/desc_store.h"
+#include "foundation/list_records.h"
 #include "template/files_bbs_line.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "filebase/file_base_state.h"
-#include "filebase/file_entry.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
 #include "foundation/settings.h"
 #include "template/template_run_state.h"
 

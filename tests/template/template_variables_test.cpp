@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "config/area_records.h"
-#include "config/list_defs.h"
-#include "filebase/file_base_state.h"
-#include "filebase/file_entry.h"
+#include "foundation/area_records.h"
 #include "foundation/defines.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
+#include "foundation/list_records.h"
 #include "foundation/settings.h"
-#include "template/template_expansion.h"
 #include "template/files_bbs_line.h"
+#include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
 

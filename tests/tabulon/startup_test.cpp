@@ -1,14 +1,14 @@
-#include "config/startup.h"
+#include "tabulon/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "config/config_test_util.h"
-#include "foundation/exit_services.h"
 #include "foundation/busy_file.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
+#include "foundation/exit_services.h"
 #include "foundation/files.h"
 #include "foundation/text_search.h"
 #include "test_util.h"

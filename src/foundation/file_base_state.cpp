@@ -1,4 +1,4 @@
-#include "filebase/file_base_state.h"
+#include "foundation/file_base_state.h"
 
 FileBaseRunState& FileBaseRun() {
   static FileBaseRunState state;

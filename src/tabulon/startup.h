@@ -7,11 +7,6 @@
 // Runs the start-up; ends the run with 255 (help or a bad option), 239, 251, 238 or 237.
 void StartUp();
 
-// Records the start directory, takes the program's directory from the name it was started
-// with (the current one when it names none), changes into it (251 when that fails) and
-// names it absolutely in HomeDir, with a trailing backslash.
-void SetProgramDirectories();
-
 // The command line, from the last argument to the first (so the leftmost of two equal
 // options decides). Illegal and help arguments end the run through the help box (255).
 void ReadCommandLine();

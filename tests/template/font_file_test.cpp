@@ -1,4 +1,4 @@
-#include "glyphed/font_file.h"
+#include "template/font_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

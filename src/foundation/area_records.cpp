@@ -1,4 +1,4 @@
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 
 AreaFileState& AreaFile() {
   static AreaFileState state;

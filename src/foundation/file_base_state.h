@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/area_records.h"
+#include "foundation/area_records.h"
 #include "foundation/files.h"
 
 constexpr std::size_t kDescBlockSize = 32767;  // description block buffer

@@ -1,4 +1,4 @@
-#include "glyphed/font_file.h"
+#include "template/font_file.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "filebase/desc_store.h"
+#include "foundation/desc_store.h"
 
-#include "filebase/file_base_state.h"
+#include "foundation/file_base_state.h"
 #include "foundation/files.h"
 
 namespace {

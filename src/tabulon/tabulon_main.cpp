@@ -1,4 +1,4 @@
-#include "filebase/tabulon_main.h"
+#include "tabulon/tabulon_main.h"
 
 #include <exception>
 
@@ -13,15 +13,14 @@
 #include "foundation/error_text.h"
 #include "foundation/exit_services.h"
 #include "foundation/exit_step.h"
-#include "foundation/ext_attr.h"
 #include "foundation/files.h"
 #include "foundation/monitor_pipe.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
+#include "tabulon/startup.h"
 #include "template/template_expansion.h"
 #include "template/template_variables.h"
 
@@ -67,18 +66,12 @@ int TabulonMain(int argc, const char* const* argv) {
   InstallTabulonHooks();
   SetRawCommandLine(argc, argv);
   try {
-    InitMonitorPipeUnit();
-    InitUtilityUnit();
     InitConsoleUnit();
     InitServicesUnit();
-    InitPacketUnit();
     InitTemplateUnit();
-    InitConfigUnit();
-    InitAreaFileUnit();
-    InitExtAttrUnit();
-    InitKtxUnit();
 
-    ReadConfig();
+    StartUp();
+    ReadConfigFiles();
     saved_new_handler = std::set_new_handler(OnHeapExhausted);
     ReadAreaFile();
     ProcessFileBase();

@@ -1,4 +1,4 @@
 // Tabulon: keeps the BBS file base in order and publishes it.
-#include "filebase/tabulon_main.h"
+#include "tabulon/tabulon_main.h"
 
 int main(int argc, char** argv) { return TabulonMain(argc, argv); }

@@ -1,4 +1,4 @@
-#include "filebase/tabulon_main.h"
+#include "tabulon/tabulon_main.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "config/area_records.h"
-#include "filebase/file_base_state.h"
 #include "filebase/file_base_steps.h"
+#include "foundation/area_records.h"
+#include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "platform/screen.h"

@@ -1,4 +1,0 @@
-// Descriptions kept as extended attributes of the files.
-#pragma once
-
-void InitExtAttrUnit();

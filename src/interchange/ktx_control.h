@@ -1,4 +1,0 @@
-// Processing of KTX control files.
-#pragma once
-
-void InitKtxUnit();
