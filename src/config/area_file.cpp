@@ -101,9 +101,12 @@ bool SortsDivisions() {
   return Cfg().sort_area_file_mode == 2 || Cfg().sort_area_file_mode == 3;
 }
 
-// The position behind the last element whose tag compares lower than or equal to `tag`.
+// The place of a new record in a sorted list: in front of the first record when `tag` compares
+// lower than or equal to its tag, otherwise behind the last record whose tag compares lower
+// than or equal to `tag`. (So of two equal tags at the head of the list the newer comes first.)
 template <typename Rec>
 std::size_t InsertPlace(const std::vector<Rec*>& order, const std::string& tag) {
+  if (order.empty() || CompareDotted(tag, order.front()->tag) <= 0) return 0;
   auto it = std::upper_bound(order.begin(), order.end(), tag, [](const std::string& t, Rec* r) {
     return CompareDotted(t, r->tag) < 0;
   });

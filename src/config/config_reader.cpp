@@ -250,8 +250,11 @@ void ProcessConfigLine(const std::string& line) {
 }
 
 void SetUpSemaphores() {
-  for (SemaphoreRec& rec : Cfg().semaphore_list) {
-    if (rec.flags & kSemaphoreCheck) WaitForSemaphore(rec.name, rec.hours);
+  SemaphoreList& list = Cfg().semaphore_list;
+  for (SemaphoreRec& rec : list) {
+    // A file this run has just created keeps only the BBS away, never the run itself.
+    if ((rec.flags & kSemaphoreCheck) && !IsOwnSemaphore(list, rec.name))
+      WaitForSemaphore(rec.name, rec.hours);
     if (rec.flags & kSemaphoreSet) {
       DosFile file;
       if (DeleteAndCreateFile(file, rec.name, kModeReadWrite) >= 0) {

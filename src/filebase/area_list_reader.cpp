@@ -37,6 +37,7 @@ struct Reader {
   std::string last_file_name;    // attach name of the comment runs that follow
   uint32_t store_position = 0;   // store position taken before the entry
   uint16_t path_removed = 0;     // characters RemoveEntryPath took off the name
+  bool verbatim = false;         // the comment record made is a line kept as it stands
   int32_t datelist_size = 0;
   uint32_t datelist_stamp = 0;
   bool imported = false;
@@ -189,6 +190,7 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
     record->store_offset = g_reader.store_position;
     record->length = static_cast<uint16_t>(length);
     record->is_comment = true;
+    record->verbatim = g_reader.verbatim;
     record->owns_line = true;
     InsertEntryNodes(std::move(record), true);
     return;
@@ -286,7 +288,7 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
   if (text.empty()) return;
   name = UpperCaseStr(name);
   if (name.empty()) return;
-  const std::size_t name_end = std::min(text.size(), static_cast<std::size_t>(LengthToBlank(text)));
+  const std::size_t name_end = std::min(text.size(), text.find_first_of(" \t"));
 
   if (g_reader.datelist) {
     int32_t size = 0;
@@ -348,6 +350,32 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
   }
 }
 
+// A line that is neither entry nor comment: logged and kept as it stands, in its place.
+void KeepVerbatimLine(std::string_view line) {
+  constexpr std::size_t kShownCharacters = 30;
+  std::string_view shown = line.substr(0, static_cast<std::size_t>(LengthToLineBreak(line)));
+  LogLine('*', "No entry (" + std::string(shown.substr(0, kShownCharacters)) + ") in area " +
+                   g_reader.full_tag + ", line kept as it is");
+  g_reader.store_position = StorePosition();
+  g_reader.path_removed = 0;
+  g_reader.imported = false;
+  g_reader.parsed_name.clear();
+  g_reader.resolved_name.clear();
+  g_reader.verbatim = true;
+  AddFileEntry(static_cast<uint32_t>(line.size()), false, true);
+  g_reader.verbatim = false;
+  StoreAppend(line.substr(0, std::min<std::size_t>(line.size(), kMaxEntryText)));
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Leading blanks and TABs of a continuation line.
+uint32_t Indentation(std::string_view line) {
+  uint32_t n = 0;
+  while (n < line.size() && IsBlank(line[n])) ++n;
+  return n;
+}
+
 // The header skip: the read position moves behind the last header line end of the block.
 std::size_t SkipHeader(std::string_view block) {
   std::size_t pos = 0;
@@ -388,7 +416,9 @@ void ReadFilesBbs(DosFile& file) {
       std::string name;
       const int result = ParseEntryFileName(view.substr(pos), name, comment_state);
       if (result == 0) {
-        pos = NextLine(view, pos);
+        const std::size_t next = NextLine(view, pos);
+        KeepVerbatimLine(view.substr(pos, next - pos));
+        pos = next;
       } else {
         const std::size_t entry_start = pos;
         std::size_t pending = std::string::npos;
@@ -397,8 +427,8 @@ void ReadFilesBbs(DosFile& file) {
           if (pos >= view.size()) break;
           const std::string_view line = view.substr(pos);
           if (!comment_state) {
-            if (line[0] == ' ' || line[0] == '+') {
-              const auto lead = static_cast<uint32_t>(CountLeadingBlanks(line));
+            if (IsBlank(line[0]) || line[0] == '+') {
+              const uint32_t lead = Indentation(line);
               if (lead < list.min_indent) list.min_indent = lead;
               continue;
             }
@@ -408,7 +438,7 @@ void ReadFilesBbs(DosFile& file) {
                 continue;
               }
               const std::size_t after = NextLine(view, pos);
-              if (after < view.size() && view[after] == ' ') {
+              if (after < view.size() && IsBlank(view[after])) {
                 pending = pos;
                 continue;
               }
@@ -417,7 +447,7 @@ void ReadFilesBbs(DosFile& file) {
             }
             break;
           }
-          if (line[0] == '-' || line[0] == ' ' || LineBreakSize(line) > 0) continue;
+          if (line[0] == '-' || IsBlank(line[0]) || LineBreakSize(line) > 0) continue;
           break;
         }
         if (result == 1) {

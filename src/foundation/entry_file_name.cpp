@@ -12,6 +12,8 @@ constexpr std::string_view kBadDirChars = "<>|:/\\*?\"";
 constexpr std::string_view kBadNameChars = "<>|:/\\\"";
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A TAB separates and indents like a blank.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -19,7 +21,7 @@ int ParseEntryFileName(std::string_view rest, std::string& name, bool& non_entry
   name.clear();
   if (rest.empty()) return 0;
   char first = rest[0];
-  if (first == '-' || first == '\r' || first == '\n' || (first == ' ' && non_entry)) {
+  if (first == '-' || first == '\r' || first == '\n' || (IsBlank(first) && non_entry)) {
     non_entry = true;
     return 1;
   }
@@ -29,7 +31,11 @@ int ParseEntryFileName(std::string_view rest, std::string& name, bool& non_entry
   // a blank), never beyond 128 characters.
   std::string_view token = rest.substr(0, rest.size() < kTokenLimit ? rest.size() : kTokenLimit);
   token = token.substr(0, static_cast<std::size_t>(LengthToLineBreak(token)));
-  if (first != ' ') token = token.substr(0, static_cast<std::size_t>(LengthToBlank(token)));
+  if (!IsBlank(first)) {
+    std::size_t end = 0;
+    while (end < token.size() && !IsBlank(token[end])) ++end;
+    token = token.substr(0, end);
+  }
   if (token.empty()) return 0;
 
   // Drive.
@@ -41,11 +47,11 @@ int ParseEntryFileName(std::string_view rest, std::string& name, bool& non_entry
     path.remove_prefix(2);
   }
 
-  // Directory pieces.
-  std::size_t backslash;
-  while ((backslash = path.find('\\')) != std::string_view::npos) {
-    if (!HasOnlyValidChars(path.substr(0, backslash), kBadDirChars)) return 0;
-    path.remove_prefix(backslash + 1);
+  // Directory pieces; '/' separates them as '\' does.
+  std::size_t separator;
+  while ((separator = path.find_first_of("\\/")) != std::string_view::npos) {
+    if (!HasOnlyValidChars(path.substr(0, separator), kBadDirChars)) return 0;
+    path.remove_prefix(separator + 1);
   }
 
   // Name and extension, split at the last dot.
@@ -55,5 +61,7 @@ int ParseEntryFileName(std::string_view rest, std::string& name, bool& non_entry
   if (!HasOnlyValidChars(base, kBadNameChars) || !HasOnlyValidChars(ext, kBadNameChars)) return 0;
 
   name = UpperCaseStr(token);
+  for (char& c : name)
+    if (c == '/') c = '\\';
   return base.size() > 8 || ext.size() > 3 ? -1 : 1;
 }

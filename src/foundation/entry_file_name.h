@@ -11,5 +11,6 @@
 // up to the line break when the line begins with a blank) is checked as an optional drive,
 // directory pieces, a name and an extension. The result is 1 with the word upper-cased in
 // name, -1 when the name part has more than 8 or the extension more than 3 characters, 0 when
-// the word is no file name (or the buffer is empty).
+// the word is no file name (or the buffer is empty). A TAB counts as a blank, and '/' separates
+// directory pieces as '\' does (the name returned has '\' in its place).
 int ParseEntryFileName(std::string_view rest, std::string& name, bool& non_entry);

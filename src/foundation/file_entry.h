@@ -20,6 +20,10 @@ struct FileEntryRec {
   uint32_t store_offset = 0;  // offset of the entry's text in the description store
   uint16_t length = 0;        // length of that text (at most 8191)
   bool is_comment = false;
+  // A line of the list that is no entry and no comment (its first word is no file name): kept
+  // as a comment-like record, in file order, with its raw bytes as its text, so that the
+  // rewrite writes it back where it stood, unchanged. Output lists leave it out.
+  bool verbatim = false;
   bool orphan_added = false;  // added by the reader for a file no entry named
   bool owns_line = false;     // owns its list line (a wildcard line: only its first file)
   bool dupe_found = false;    // set by the duplicate check

@@ -77,12 +77,19 @@ void SendLogToMonitor(char log_class, std::string_view text) {
   WriteMonitorPipe(message);
 }
 
+std::string MaskLogControlBytes(std::string_view text) {
+  std::string masked(text);
+  for (char& c : masked)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return masked;
+}
+
 void WriteLogLine(char log_class, std::string_view text) {
   SendLogToMonitor(log_class, text);
   LogFileRec& log = LogState();
   if (Cfg().log_file_name.empty() || !log.file.IsOpen() || !ClassSelected(log_class)) return;
   std::string line = FormatLogPrefix(log_class);
-  AppendText(line, text);
+  AppendText(line, MaskLogControlBytes(text));
   WriteFileLine(log.file, line);  // a failing log write is ignored; the run goes on
 }
 

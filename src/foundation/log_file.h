@@ -37,6 +37,10 @@ extern const std::array<const char*, 12> kLogMonthNames;
 // The 23-character line prefix (class, day, month, time, tag) for the current date and time;
 // like every log call it refreshes the date of today (GetPackedNow).
 std::string FormatLogPrefix(char log_class);
+// The message text as the log file takes it: every byte below 20h and 7Fh becomes '?', so a
+// name or a description from the file base can neither split a line nor act on the terminal
+// of someone who reads the log.
+std::string MaskLogControlBytes(std::string_view text);
 // The one log call.
 void WriteLogLine(char log_class, std::string_view text);
 // The monitor message: class, blank, hh:mm:ss, tag, text; cut at 255 characters.

@@ -13,31 +13,28 @@
 
 void SetProgramDirectories() {
   RunState& run = Run();
-  std::string dir, name, ext;
-  SplitFileName(UpperCaseStr(GetRawArgument(0)), dir, name, ext);
-  run.home_dir = dir;
   char cwd[4096];
   run.start_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
-  if (!run.home_dir.empty()) {
-    std::string target = run.home_dir.substr(0, run.home_dir.size() - 1);
-    // A program in the root directory: the root itself.
-    if (target.empty()) target = run.home_dir;
-    std::string host = HostPathOf(target);
-    if (host.empty() || chdir(host.c_str()) != 0) {
-      run.error_context_text = CutText(target);
+  // The directory comes from the program path as it was spelled: a host path, changed into
+  // as it stands. Only its DOS text is upper-cased, for what is shown and built on it.
+  const std::string program = GetRawArgument(0);
+  const std::size_t slash = program.rfind('/');
+  std::string host = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+  if (!host.empty()) {
+    const std::string target = host.size() > 1 ? host.substr(0, host.size() - 1) : host;
+    if (chdir(target.c_str()) != 0) {
+      run.error_context_text = CutText(DosFormOfHostPath(target));
       HaltRun(251);
     }
     // A program started through a relative path: its directory, now the current one, is
     // named absolutely, so names built on it stay right after the change of directory.
-    const char first = run.home_dir.front();
-    if (first != '\\' && first != '/' && !HasDriveSpec(run.home_dir)) {
-      run.home_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
-      if (run.home_dir.empty() || run.home_dir.back() != '/') run.home_dir += '\\';
-    }
+    if (host.front() != '/') host = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
   } else {
-    run.home_dir = run.start_dir;
-    if (run.home_dir.empty() || (run.home_dir.back() != '\\' && run.home_dir.back() != '/'))
-      run.home_dir += '\\';
+    host = run.start_dir;
   }
-  run.home_dir = CutText(UpperCaseStr(run.home_dir));
+  if (host.empty() || host.back() != '/') host += '/';
+  run.home_host_dir = host;
+  run.home_dir = CutText(DosFormOfHostPath(host));
+  if (run.home_dir.back() != '\\') run.home_dir = CutText(run.home_dir, kMaxText - 1) + "\\";
+  SetKnownDirectory(run.home_dir, run.home_host_dir);
 }

@@ -96,18 +96,20 @@ void WaitForSemaphore(const std::string& name, int hours) {
   LogLine(':', "Idle state released");
 }
 
+bool IsOwnSemaphore(const SemaphoreList& list, const std::string& name) {
+  for (const SemaphoreRec& rec : list)
+    if (rec.name == name && (rec.flags & kSemaphoreSet) && (rec.flags & kSemaphoreCreated))
+      return true;
+  return false;
+}
+
 void RecheckSemaphores() {
   // The main run rechecks before every area: the busy file's stamp is kept fresh with it.
   RefreshBusyFile();
   const SemaphoreList& list = Cfg().semaphore_list;
   for (const SemaphoreRec& rec : list) {
-    if (!(rec.flags & kSemaphoreCheck)) continue;
-    bool created_here = false;
-    for (const SemaphoreRec& other : list)
-      if (other.name == rec.name && (other.flags & kSemaphoreSet) &&
-          (other.flags & kSemaphoreCreated))
-        created_here = true;
-    if (!created_here) WaitForSemaphore(rec.name, rec.hours);
+    if ((rec.flags & kSemaphoreCheck) && !IsOwnSemaphore(list, rec.name))
+      WaitForSemaphore(rec.name, rec.hours);
   }
 }
 

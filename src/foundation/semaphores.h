@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/config_records.h"
+
 // The clock and the pause of the idle wait (tests replace them).
 struct IdleWaitClock {
   int64_t (*now)() = nullptr;             // seconds since 1970, local time
@@ -16,6 +18,8 @@ IdleWaitClock& IdleClock();
 // time down; the file is looked at about every 5 seconds. Adds the time waited to
 // IdleSeconds and keeps the busy file's stamp fresh meanwhile.
 void WaitForSemaphore(const std::string& name, int hours);
+// This run has created the semaphore file of that name (a SET entry of the list).
+bool IsOwnSemaphore(const SemaphoreList& list, const std::string& name);
 // Waits for every CHECK semaphore, except those that this run created itself.
 void RecheckSemaphores();
 // Deletes the file of every SET semaphore that this run created.

@@ -35,7 +35,8 @@ std::string CutWordUpper(std::string_view text, int& pos) {
 
 std::string CutDirWord(std::string_view text, int& pos) {
   std::string word = CutWordUpper(text, pos);
-  if (word.empty() || word.back() != '\\') {
+  // A '/' ends a directory as well as a '\': no second separator behind it.
+  if (word.empty() || (word.back() != '\\' && word.back() != '/')) {
     CutTextInPlace(word, kMaxText - 1);
     word += '\\';
   }

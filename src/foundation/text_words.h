@@ -18,7 +18,8 @@ std::string CutWord(std::string_view text, int& pos);
 // CutWord with a-z turned to upper case (keywords, switches, selection values).
 std::string CutWordUpper(std::string_view text, int& pos);
 
-// CutWordUpper with a '\' appended unless it already ends with one (an empty word gives "\").
+// CutWordUpper with a '\' appended unless it already ends with one or with '/' (an empty word
+// gives "\").
 std::string CutDirWord(std::string_view text, int& pos);
 
 // CutWord converted by StrToIntDef with the default 0.

@@ -76,9 +76,15 @@ bool CloseFont() {
     if (answer == kAskCancel) return false;
     // "Yes" closes the font only when the save wrote the whole file; otherwise the edits stay
     // open in set mode.
-    if (answer == kAskYes && !SaveFontFile()) {
-      MakeWindowCurrent(ed.CharsetWindow);
-      return false;
+    if (answer == kAskYes) {
+      const FontSaveResult saved = SaveFontFile();
+      // A declined overwrite on the way out would drop the edits without a word: say so (a
+      // failed write has said it already) and stay in set mode.
+      if (saved == FontSaveResult::kDeclined) ShowFontNotSaved();
+      if (saved != FontSaveResult::kSaved) {
+        MakeWindowCurrent(ed.CharsetWindow);
+        return false;
+      }
     }
   }
   CloseFontWindows();
@@ -243,6 +249,11 @@ void RunMatrixMode() {
         break;
       case kCmdEnter: {
         uint32_t target = SelectedGlyphOffset(ed.kept_x, ed.kept_y);
+        // An edited glyph holds only values the editor knows: a cell it showed as empty (a
+        // value past the table, from another program's file) is stored empty.
+        for (int i = 0; i < w * h; ++i)
+          if (IsUnknownCell(ed.WorkGlyph[static_cast<std::size_t>(i)]))
+            ed.WorkGlyph[static_cast<std::size_t>(i)] = 0;
         std::copy(ed.WorkGlyph.begin(), ed.WorkGlyph.begin() + w * h, ed.FontData.begin() + target);
         done = true;
         break;

@@ -65,8 +65,12 @@ int RunGlyphed();
 // The open font's file routines.
 void OpenOrCreateFont();
 bool LoadFontFile();
-// Saves the open font; true when the whole file was written.
-bool SaveFontFile();
+// Saves the open font. A declined overwrite ends without writing and without a message; a
+// write that fails says that the font has not been saved.
+enum class FontSaveResult { kSaved, kDeclined, kFailed };
+FontSaveResult SaveFontFile();
+// Tells the user that the font stayed unsaved, and waits for a key or a click.
+void ShowFontNotSaved();
 // The name shown for a font file: its file-name part cut before the first '.', 8 characters.
 std::string DeriveFontName(std::string_view path);
 // The path with ".FNT" appended when its file-name part has no '.'.

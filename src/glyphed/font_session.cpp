@@ -18,8 +18,9 @@ std::string_view FileNamePart(std::string_view path) {
   return at == std::string_view::npos ? path : path.substr(at + 1);
 }
 
-// Tells the user that the font stayed unsaved, and waits for a key or a click.
-void ShowNotSaved() {
+}  // namespace
+
+void ShowFontNotSaved() {
   ScreenWindowRec* keep = CurrentScreenWindow();
   ScreenWindowRec* box = OpenInfoWindow(21, 10, 40, 5, "Message",
                                         "\x03The font has not been saved!\r\x03Press any key");
@@ -27,8 +28,6 @@ void ShowNotSaved() {
   CloseScreenWindow(box);
   if (IsWindowOpen(keep)) MakeWindowCurrent(keep);
 }
-
-}  // namespace
 
 std::string DeriveFontName(std::string_view path) {
   std::string_view name = FileNamePart(path);
@@ -81,17 +80,14 @@ void OpenOrCreateFont() {
   ed.font_created = true;
 }
 
-bool SaveFontFile() {
+FontSaveResult SaveFontFile() {
   FontEditorState& ed = Editor();
   ScreenWindowRec* keep = CurrentScreenWindow();
   const char* title = "Open file";
   if (RegularFileExists(ed.FontFileName)) {
     int answer = AskYesNoCancel(21, 10, 40, 8, "Message",
                                 "\x03This File are already exist!\r\x03Overwrite ?");
-    if (answer != kAskYes) {
-      ShowNotSaved();
-      return false;
-    }
+    if (answer != kAskYes) return FontSaveResult::kDeclined;
     title = "Message";
   }
   ScreenWindowRec* info = OpenInfoWindow(21, 10, 40, 4, title, "\x03Saving in progress!");
@@ -100,6 +96,6 @@ bool SaveFontFile() {
   if (ed.save_wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ed.save_wait_ms));
   CloseScreenWindow(info);
   if (IsWindowOpen(keep)) MakeWindowCurrent(keep);
-  if (!saved) ShowNotSaved();
-  return saved;
+  if (!saved) ShowFontNotSaved();
+  return saved ? FontSaveResult::kSaved : FontSaveResult::kFailed;
 }

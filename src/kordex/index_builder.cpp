@@ -271,6 +271,7 @@ void ReadListLines(AreaReading& r, ListBlockReader& reader) {
   while (reader.NextLine(text)) {
     if (++lines % kProgressEvery == 0) UpdateProgressBar(reader.Position(), reader.Size(), kProgressSlot);
     char first = text.empty() ? '\r' : text[0];
+    if (first == '\t') first = ' ';  // a TAB indents like a blank
     if (follow == Follow::kComment && (first == '-' || first == ' ' || first == '\r')) continue;
     if (follow == Follow::kEntry && (first == ' ' || first == '+')) continue;
     text += '\r';

@@ -45,7 +45,7 @@ void WriteKordexLogLine(char log_class, std::string_view text) {
   if (cfg.log_classes.find(log_class) == std::string::npos) return;
   // The text itself is cut at 255 characters; the prefix comes on top. A failing write is
   // ignored: the run goes on.
-  std::string line = FormatLogPrefix(log_class) + CutText(text) + "\r\n";
+  std::string line = FormatLogPrefix(log_class) + MaskLogControlBytes(CutText(text)) + "\r\n";
   WriteFileBlock(log.file, line.data(), static_cast<uint16_t>(line.size()));
 }
 

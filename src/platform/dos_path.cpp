@@ -38,12 +38,74 @@ bool Exists(const std::string& host) {
   return stat(host.c_str(), &st) == 0;
 }
 
+struct KnownDirectory {
+  std::vector<std::string> components;  // of its DOS text, upper case
+  std::string host;                     // its host path
+};
+
+KnownDirectory& Known() {
+  static KnownDirectory known;
+  return known;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+// The number of leading components of an absolute text that name the known directory (0 when
+// it does not begin with it).
+std::size_t KnownPrefix(const DosPathParts& parts) {
+  const KnownDirectory& known = Known();
+  if (known.host.empty() || !parts.absolute ||
+      parts.components.size() < known.components.size())
+    return 0;
+  for (std::size_t i = 0; i < known.components.size(); ++i)
+    if (!SameNoCase(parts.components[i], known.components[i])) return 0;
+  return known.components.size();
+}
+
 }  // namespace
+
+void SetKnownDirectory(std::string_view dos_dir, std::string_view host_dir) {
+  KnownDirectory& known = Known();
+  known.host = std::string(host_dir);
+  known.components.clear();
+  if (known.host.empty()) return;
+  for (std::string& c : ParseDosPath(dos_dir).components) {
+    for (char& ch : c) ch = Upper(ch);
+    known.components.push_back(std::move(c));
+  }
+  // The root needs no mapping; a host path is kept without its trailing separator.
+  if (known.components.empty()) known.host.clear();
+  while (known.host.size() > 1 && known.host.back() == '/') known.host.pop_back();
+}
+
+std::string DosFormOfHostPath(std::string_view host) {
+  std::string text(host);
+  for (char& c : text) c = c == '/' ? '\\' : Upper(c);
+  return text;
+}
 
 ResolvedPath ResolveDosPath(std::string_view text) {
   DosPathParts parts = ParseDosPath(text);
   ResolvedPath out;
   std::string base = parts.absolute ? "/" : "";
+  if (const std::size_t known = KnownPrefix(parts); known > 0) {
+    base = Known().host;
+    parts.components.erase(parts.components.begin(),
+                           parts.components.begin() + static_cast<std::ptrdiff_t>(known));
+    if (parts.components.empty()) {
+      out.host = base;
+      out.exists = Exists(base);
+      out.host_dir = base;
+      return out;
+    }
+  }
   if (parts.components.empty()) {
     out.host = parts.absolute ? "/" : (text.empty() ? "" : ".");
     out.exists = !out.host.empty() && Exists(out.host);

@@ -34,5 +34,15 @@ struct ResolvedPath {
 
 ResolvedPath ResolveDosPath(std::string_view text);
 
+// The program's directory, whose host spelling is known exactly (it was started from there):
+// an absolute text that begins with `dos_dir` (compared without regard to case) resolves
+// below `host_dir` as it stands, never through a case-blind look-up of that part, so a folder
+// beside it that differs only in case is never taken for it. An empty `host_dir` drops it.
+void SetKnownDirectory(std::string_view dos_dir, std::string_view host_dir);
+
+// The DOS form of a host path (the current directory, a program path): '/' becomes '\' and
+// the text is upper-cased.
+std::string DosFormOfHostPath(std::string_view host);
+
 // The host path of a DOS-form text (see ResolveDosPath).
 std::string HostPathOf(std::string_view text);

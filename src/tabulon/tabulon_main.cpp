@@ -5,6 +5,7 @@
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "filebase/area_list_reader.h"
+#include "filebase/area_selections.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
@@ -45,6 +46,7 @@ void InstallTabulonHooks() {
   UseConsoleInExitStep();
   InstallAreaListSteps();
   Steps().empty_area_rule = ApplyEmptyAreaRule;
+  Steps().is_no_process_area = IsNoProcessArea;
   InstallTemplateVariables();
 }
 

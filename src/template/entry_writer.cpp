@@ -87,9 +87,10 @@ std::size_t LineEnd(std::string_view text, std::size_t start) {
   return start;
 }
 
+// Blanks and TABs alike indent a continuation line.
 std::size_t LeadingBlanks(std::string_view text, std::size_t start) {
   std::size_t n = 0;
-  while (start + n < text.size() && text[start + n] == ' ') ++n;
+  while (start + n < text.size() && (text[start + n] == ' ' || text[start + n] == '\t')) ++n;
   return n;
 }
 
@@ -310,10 +311,8 @@ void ReindentContinuationLines(std::string& buf, std::size_t start, int column) 
     const std::size_t n = LeadingBlanks(text, s);
     const std::size_t target = n == 0 ? static_cast<std::size_t>(column)
                                       : n - smallest + static_cast<std::size_t>(column);
-    if (target > n)
-      text.insert(s, target - n, ' ');
-    else
-      text.erase(s, n - target);
+    // The indentation becomes blanks (a TAB in it included).
+    text.replace(s, n, target, ' ');
   }
   buf.replace(start, std::string::npos, text);
 }

@@ -14,8 +14,11 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
+// A TAB separates and indents like a blank.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && text[pos] == ' ') ++pos;
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
   return pos;
 }
 
@@ -75,12 +78,12 @@ std::size_t ParseSizeAndDate(std::string_view line, std::size_t pos, int32_t& si
   while (p < line.size() && IsDigit(line[p])) ++p;
   int32_t number = 0;
   if (!IsNumber(line.substr(digits_start, p - digits_start), number)) return pos;
-  if (p >= line.size() || line[p] != ' ') return pos;
+  if (p >= line.size() || !IsBlank(line[p])) return pos;
   p = SkipBlanks(line, p);
   if (p >= line.size() || !IsDigit(line[p])) return pos;
   const std::size_t token_start = p;
   const std::size_t limit = picture.empty() ? line.size() : token_start + picture.size();
-  while (p < line.size() && p < limit && line[p] != ' ' && !IsLineBreak(line[p])) ++p;
+  while (p < line.size() && p < limit && !IsBlank(line[p]) && !IsLineBreak(line[p])) ++p;
   const std::string_view token = line.substr(token_start, p - token_start);
   if (token.empty() || !IsDigit(token.back())) return pos;
   if (!picture.empty()) stamp = static_cast<uint32_t>(ParseDateByMask(picture, token)) << 16;
@@ -119,7 +122,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
 
   std::size_t pos = SkipBlanks(entry, 0);
   std::size_t field_end = pos;
-  while (field_end < entry.size() && entry[field_end] != ' ' && !IsLineBreak(entry[field_end]))
+  while (field_end < entry.size() && !IsBlank(entry[field_end]) && !IsLineBreak(entry[field_end]))
     ++field_end;
   const std::string_view field = std::string_view(entry).substr(pos, field_end - pos);
   std::string dir, name, ext;
@@ -140,7 +143,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
   // description that begins with a blank keeps it).
   const std::size_t column = width + path_length;
   if (column < entry.size()) {
-    while (pos < entry.size() && pos < column && entry[pos] == ' ') ++pos;
+    while (pos < entry.size() && pos < column && IsBlank(entry[pos])) ++pos;
   }
 
   int32_t size = 0;
@@ -156,7 +159,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
   const std::string& counter = Cfg().dl_counter_template;
   if (!counter.empty()) {
     p = pos;
-    while (p < entry.size() && (entry[p] == ' ' || entry[p] == '\t')) ++p;
+    while (p < entry.size() && IsBlank(entry[p])) ++p;
     bool found = false;
     if (p < entry.size() && entry[p] == counter.front()) {
       std::size_t q = p + 1;
@@ -172,7 +175,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
 
   if (for_bbs && !html) texts.free_download = FreeDownloadFlagText();
 
-  if (pos < entry.size() && entry[pos] == ' ') ++pos;
+  if (pos < entry.size() && IsBlank(entry[pos])) ++pos;
 
   std::size_t line_end = pos;
   while (line_end < entry.size() && !IsLineBreak(entry[line_end])) ++line_end;

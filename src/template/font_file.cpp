@@ -15,7 +15,7 @@ const uint8_t kFontCellChars[kFontCellValueCount] = {
 };
 
 uint8_t FontCellChar(uint8_t value) {
-  return value < kFontCellValueCount ? kFontCellChars[value] : kFontUnknownCellChar;
+  return kFontCellChars[IsUnknownCell(value) ? 0 : value];
 }
 
 bool IsPlaceholderCell(uint8_t value) { return value >= 8 && value <= 11; }
@@ -119,8 +119,10 @@ FontLoadResult LoadFontImage(std::string_view path, FontCheckRules rules, FontFi
   if (got < 0) return FontLoadResult::kUnreadable;
   if (got < read.size) return FontLoadResult::kShortData;
   uint32_t needed = FontCellCount(read.width, read.height);
-  for (uint32_t i = 0; i < needed; ++i)
-    if (static_cast<uint8_t>(data[i]) >= kFontCellValueCount) return FontLoadResult::kBadCell;
+  if (rules.cell_values) {
+    for (uint32_t i = 0; i < needed; ++i)
+      if (IsUnknownCell(static_cast<uint8_t>(data[i]))) return FontLoadResult::kBadCell;
+  }
   header = read;
   std::memcpy(cells, data.data(), needed);
   return FontLoadResult::kOk;

@@ -22,9 +22,8 @@ constexpr int kFontCellValueCount = 52;
 
 // The screen character of each cell value (code page 437).
 extern const uint8_t kFontCellChars[kFontCellValueCount];
-// Shown for a cell value that has no character (a file written by another program).
-constexpr uint8_t kFontUnknownCellChar = '?';
-// The character of a cell value; kFontUnknownCellChar past the table.
+// The character of a cell value. A value past the table (a file written by another program)
+// has none and looks like an empty cell.
 uint8_t FontCellChar(uint8_t value);
 // True for the values 8-11, which have no character and are never painted.
 bool IsPlaceholderCell(uint8_t value);
@@ -55,13 +54,17 @@ uint32_t FontCellCount(int width, int height);
 // Offset of the cell (character, row, column) within the cells, i.e. the file offset - 27.
 uint32_t FontCellOffset(int width, int height, int character, int row, int column);
 
+// True for a value past the character table.
+inline bool IsUnknownCell(uint8_t value) { return value >= kFontCellValueCount; }
+
 // Which checks a loader applies.
 struct FontCheckRules {
   bool identity = false;    // magic "Tabulon", version 210 (200 is the old format), "Font"
   bool exact_size = true;   // size must equal w x h x 65 (else: at least w x h x 65)
+  bool cell_values = true;  // every cell must be a value of the character table
 };
-// The editor's checks: dimensions and size only.
-constexpr FontCheckRules kEditorFontRules{false, true};
+// The editor's checks: dimensions and size only; a cell past the table is loaded as it is.
+constexpr FontCheckRules kEditorFontRules{false, true, false};
 
 enum class FontLoadResult {
   kOk,
@@ -78,7 +81,8 @@ enum class FontLoadResult {
 // Checks a header by the rules (no cells yet).
 FontLoadResult CheckFontHeader(const FontFileHeader& header, FontCheckRules rules);
 // Reads a font file (a DOS-form or Linux path) through the file layer and checks it: the header
-// by the rules, then `size` cell bytes, each a value of the character table. When the whole file
+// by the rules, then `size` cell bytes (with `cell_values`, each a value of the character
+// table). When the whole file
 // is sound it fills the header and the first w x h x 65 bytes of `cells` (which must hold
 // kFontDataCapacity bytes); otherwise both are left untouched.
 FontLoadResult LoadFontImage(std::string_view path, FontCheckRules rules,

@@ -142,12 +142,34 @@ TEST_F(AreaFileTest, SortedInDottedOrderWithEqualKeysInFileOrder) {
   EXPECT_EQ(x->next->description, "X");
 }
 
-TEST_F(AreaFileTest, EqualKeyAtTheHeadKeepsFileOrder) {
-  Cfg().sort_area_file_mode = 1;
-  Write("A.BBS", "AREA 5\nDOWNLOAD /d\nDESC first\nEND AREA\nAREA 05\nDOWNLOAD /d\nDESC second\n");
-  UseAreaFile("A.BBS");
-  ReadAreaFile();
-  EXPECT_EQ(AreaFile().default_division->areas->description, "first");
+TEST_F(AreaFileTest, EqualKeysGoInFrontOfTheFirstOnlyAtTheHead) {
+  // A new area goes in front of the first area when its tag is lower than or equal to the
+  // first one's, else behind the last area lower than or equal to it.
+  struct Case {
+    std::vector<std::string> areas;  // tag:description, in file order
+    std::vector<std::string> order;  // descriptions, in list order
+  };
+  const Case cases[] = {
+      {{"5:first", "05:second"}, {"second", "first"}},
+      {{"ONE:first", "ONE:second", "ONE:third"}, {"third", "second", "first"}},
+      {{"A:a", "B:first", "B:second"}, {"a", "first", "second"}},
+      {{"B:b", "A:first", "A:second"}, {"second", "first", "b"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Cfg().sort_area_file_mode = 1;
+    std::string text;
+    for (const std::string& a : c.areas)
+      text += "AREA " + a.substr(0, a.find(':')) + "\nDOWNLOAD /d\nDESC " +
+              a.substr(a.find(':') + 1) + "\nEND AREA\n";
+    Write("A.BBS", text);
+    UseAreaFile("A.BBS");
+    ReadAreaFile();
+    std::vector<std::string> order;
+    for (const AreaRec* a = AreaFile().default_division->areas; a; a = a->next)
+      order.push_back(a->description);
+    EXPECT_EQ(order, c.order) << text;
+  }
 }
 
 TEST_F(AreaFileTest, IncludeAndEnd) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "config/config_test_util.h"
 #include "foundation/config_levels.h"
+#include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/program_hooks.h"
+#include "foundation/semaphores.h"
 #include "test_util.h"
 
 namespace {
@@ -277,6 +280,45 @@ TEST_F(ConfigFilesTest, SemaphoresAreCreatedAtTheEnd) {
   EXPECT_EQ(Cfg().semaphore_list[1].flags, kSemaphoreSet);
   EXPECT_NE(g_logged.find("!Can't create semaphore NODIR\\X.SEM\n"), std::string::npos)
       << g_logged;
+}
+
+
+// The start-up never waits on a semaphore file that it has just created itself; a file that
+// another program made is waited for.
+int g_idle_pauses = 0;
+TEST_F(ConfigFilesTest, StartUpWaitsOnlyForOthersSemaphores) {
+  struct Case {
+    const char* lines;
+    const char* foreign;  // a semaphore file that is there before the run, or nullptr
+    bool waits;
+  };
+  const Case cases[] = {
+      {"SEMAPHORE Y BOTH 12\nSEMAPHORE Y BOTH 12\n", nullptr, false},
+      {"SEMAPHORE Y SET\nSEMAPHORE Y CHECK 12\n", nullptr, false},
+      {"SEMAPHORE Y SET\nSEMAPHORE Y CHECK 12\nSEMAPHORE Y SET\n", nullptr, false},
+      {"SEMAPHORE Z CHECK 12\nSEMAPHORE Y SET\n", "Z", true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::filesystem::remove(dir_.path() / "Y");
+    if (c.foreign) Write(c.foreign, "");
+    Write("MAIN.CFG", std::string(c.lines) + kComplete);
+    g_logged.clear();
+    g_idle_pauses = 0;
+    Hooks().write_log_line = RecordLog;
+    IdleClock().now = [] { return CurrentUnixTime(); };
+    // A wait ends when the foreign file goes, after a few pauses.
+    IdleClock().pause_ms = [](int) {
+      if (++g_idle_pauses == 60) std::filesystem::remove_all("Z");
+      if (g_idle_pauses == 200) std::filesystem::remove_all("Y");
+    };
+    EXPECT_EQ(Read(), 0) << c.lines;
+    Hooks().write_log_line = nullptr;
+    IdleClock() = IdleWaitClock{};
+    EXPECT_EQ(g_logged.find("Idle state entered") != std::string::npos, c.waits)
+        << c.lines << g_logged;
+    EXPECT_EQ(g_idle_pauses > 0, c.waits) << c.lines;
+  }
 }
 
 }  // namespace

@@ -58,11 +58,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "A.ZIP a\r\n\r\n cont\r\n\r\nB.ZIP b\r\n",
                  "A.ZIP:0 (A.ZIP) B.ZIP:0", "A.ZIP:0 (A.ZIP) B.ZIP:0", {}},
-        ListCase{"a bad name removes the entry with its lines, other lines vanish",
+        ListCase{"a bad name removes the entry with its lines; a line that is no entry stays",
                  {{"A.ZIP", 4}},
                  "TOOLONGNAME.ZIP x\r\n  cont\r\n<<< banner >>>\r\nA.ZIP a\r\n",
-                 "A.ZIP:4", "A.ZIP:4",
-                 {"* Bad filename (TOOLONGNAME.ZIP), entry removed"}},
+                 "[A.ZIP] A.ZIP:4", "[A.ZIP] A.ZIP:4",
+                 {"* Bad filename (TOOLONGNAME.ZIP), entry removed",
+                  "* No entry (<<< banner >>>) in area TEST, line kept as it is"}},
+        ListCase{"lines that are no entry stay where they stood",
+                 {},
+                 "A.ZIP a\r\n\"quoted\" and long enough to be cut short\r\nB.ZIP b\r\n  x\r\n",
+                 "A.ZIP:0 [A.ZIP] B.ZIP:0", "A.ZIP:0 [A.ZIP] B.ZIP:0",
+                 {"* No entry (\"quoted\" and long enough to be) in area TEST, line kept as it is"}},
+        ListCase{"a TAB separates and indents like a blank",
+                 {{"A.ZIP", 3}},
+                 "\ttop\r\nA.ZIP\tfirst\r\n\tmore\r\n\r\n\tafter empty\r\nB.ZIP b\r\n",
+                 "(A.ZIP) A.ZIP:3 B.ZIP:0", "(A.ZIP) A.ZIP:3 B.ZIP:0", {}},
+        ListCase{"a path written with '/' is a path",
+                 {},
+                 "sub/inner.zip inner\r\nC.ZIP c\r\n",
+                 "INNER.ZIP:0 C.ZIP:0", "C.ZIP:0 INNER.ZIP:0", {}},
         ListCase{"duplicates: a file named twice, an offline file named twice",
                  {{"A.ZIP", 4}},
                  "A.ZIP one\r\nA.ZIP two\r\nX.ZIP off\r\nX.ZIP off again\r\n",
@@ -78,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "A.ZIP:1", "A.ZIP:1", {}},
         ListCase{"leading comment runs attach to the files after them",
                  {},
-                 "-- one\r\n<x>\r\n-- two\r\nF.ZIP f\r\nG.ZIP g\r\n",
+                 "-- one\r\nTOOLONGNAME.ZIP\r\n-- two\r\nF.ZIP f\r\nG.ZIP g\r\n",
                  "(G.ZIP) (F.ZIP) F.ZIP:0 G.ZIP:0", "(F.ZIP) F.ZIP:0 (G.ZIP) G.ZIP:0", {}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
@@ -93,6 +107,22 @@ TEST(AreaListReader, LineEndsCrLfLfAndCrReadAlike) {
         << static_cast<int>(eol.size());
     EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "B.ZIP b" + eol + "  cont" + eol + eol);
   }
+}
+
+TEST(AreaListReader, LinesThatAreNoEntryKeepTheirBytes) {
+  TestArea area;
+  area.List("A.ZIP\ta\r\n\tmore\r\nNote:\there  \x01\r\nB.ZIP b\r\n");
+  area.Read();
+  const auto& e = AreaList().entries;
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(TestArea::TextOf(*e[0]), "A.ZIP\ta\r\n\tmore\r\n");
+  EXPECT_EQ(AreaList().min_indent, 1u);
+  EXPECT_TRUE(e[1]->verbatim);
+  EXPECT_TRUE(e[1]->is_comment);
+  EXPECT_EQ(TestArea::TextOf(*e[1]), "Note:\there  \x01\r\n");
+  EXPECT_FALSE(e[2]->verbatim);
+  // Every byte of the list is in the store, in file order.
+  EXPECT_EQ(ReadFileBytes("!TBN!.!!!"), "A.ZIP\ta\r\n\tmore\r\nNote:\there  \x01\r\nB.ZIP b\r\n");
 }
 
 TEST(AreaListReader, TextsGoToTheStoreWithTheirPlaces) {

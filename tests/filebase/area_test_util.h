@@ -69,12 +69,16 @@ class TestArea {
 
   static std::string TextOf(const FileEntryRec& e) { return StoreRead(e.store_offset, e.length); }
 
-  // "name size" per file entry, "(attach)" per comment run, in the given order.
+  // "name size" per file entry, "(attach)" per comment run, "[attach]" per line kept as it
+  // stands, in the given order.
   static std::string Names(const std::vector<FileEntryRec*>& entries) {
     std::string out;
     for (const FileEntryRec* e : entries) {
       if (!out.empty()) out += ' ';
-      out += e->is_comment ? "(" + e->file_name + ")" : e->file_name + ":" + std::to_string(e->size);
+      if (e->verbatim)
+        out += "[" + e->file_name + "]";
+      else
+        out += e->is_comment ? "(" + e->file_name + ")" : e->file_name + ":" + std::to_string(e->size);
     }
     return out;
   }

@@ -62,7 +62,8 @@ TEST(NameOrder, MatchesTheLiteralInsertion) {
     const int lines = 1 + static_cast<int>(random() % 12);
     for (int i = 0; i < lines; ++i) {
       if (random() % 3 == 0) {
-        if (in_comment) list += "<x>\r\n";  // ends the comment run before it
+        // Ends the comment run before it: a bad name, removed with its entry.
+        if (in_comment) list += "TOOLONGNAME.ZIP\r\n";
         list += "-- note\r\n";
         model.names.push_back(sbc ? "" : last_file);
         is_comment.push_back(true);

@@ -33,6 +33,13 @@ TEST(EntryFileName, RecognisesNames) {
       {"END.TXT", false, 1, "END.TXT", false},  // the name ends the buffer
       {"", true, 0, "", true},
       {std::string(130, 'A') + " 1", false, -1, nullptr, false},  // at most 128 characters taken
+      // A TAB separates and indents like a blank; '/' separates directories like '\'.
+      {"FILE.ZIP\tA description\r\n", false, 1, "FILE.ZIP", false},
+      {"\tcontinued\r\n", true, 1, "", true},
+      {"\tnot a name\r\n", false, 0, "", false},
+      {"sub/inner.zip 1\r\n", false, 1, "SUB\\INNER.ZIP", false},
+      {"/dl/sub/file.zip\t1\r\n", false, 1, "\\DL\\SUB\\FILE.ZIP", false},
+      {"D*R/FILE.ZIP 1\r\n", false, 0, "", false},
   };
   for (const auto& c : cases) {
     std::string name = "old";

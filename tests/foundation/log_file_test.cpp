@@ -54,6 +54,27 @@ TEST_F(LogFileTest, LinesAreWrittenByteForByteAndClosedWithTheEndLine) {
   EXPECT_EQ(Log(), expected);
 }
 
+TEST_F(LogFileTest, ControlBytesOfAMessageBecomeQuestionMarks) {
+  struct Case {
+    std::string text;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"title \x1B]0;owned\x07 set", "title ?]0;owned? set"},
+      {"A.ZIP\n+ 05 Mar 07:08:09 TBN3 End (Exitcode 0)", "A.ZIP?+ 05 Mar 07:08:09 TBN3 End (Exitcode 0)"},
+      {"area \x1B[5mBLINK\r\t\x7F", "area ?[5mBLINK???"},
+      {"\xC0\xC4" "Area ONE, \xE9t\xE9", "\xC0\xC4" "Area ONE, \xE9t\xE9"},
+  };
+  ASSERT_EQ(OpenLogFile(), 0);
+  std::string expected;
+  for (const Case& c : cases) {
+    WriteLogLine('#', c.text);
+    expected += "# 05 Mar 07:08:09 TBN3 " + c.logged + "\r\n";
+  }
+  CloseLogFile(-1);
+  EXPECT_EQ(Log(), expected);
+}
+
 TEST_F(LogFileTest, ClassFilterAndDebugMode) {
   struct Case {
     std::string classes;

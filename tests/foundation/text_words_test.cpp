@@ -38,6 +38,8 @@ TEST(TextWords, UpperAndDirectoryWords) {
       {"c:\\bbs\\files rest", 1, "C:\\BBS\\FILES\\", 14},
       {"C:\\BBS\\ rest", 1, "C:\\BBS\\", 9},
       {"/srv/bbs", 1, "/SRV/BBS\\", 9},
+      {"files/slash/ rest", 1, "FILES/SLASH/", 14},  // '/' ends a directory too
+      {"/", 1, "/", 2},
       {"   ", 2, "\\", 2},  // an empty word gives a lone backslash
   };
   for (const auto& c : dirs) {

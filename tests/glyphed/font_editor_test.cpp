@@ -258,14 +258,23 @@ TEST_F(FontEditorTest, MouseInSetAndMatrixMode) {
 }
 
 TEST_F(FontEditorTest, SaveFailuresKeepTheEdits) {
-  // A declined overwrite writes nothing, keeps the font modified and says so.
+  // A declined overwrite after F2 writes nothing, keeps the font modified and shows nothing
+  // more: the next key is the editor's.
   WriteFileBytes(dir.path() / "BIG.FNT", FontImage("BIG"));
   script.Keys({kEnter, kEnter, kAltC, kEnter, 0x3C00}).Then([&] {
     EXPECT_TRUE(ScreenHas("This File are already exist!"));
     EXPECT_TRUE(ScreenHas("Overwrite ?"));
   });
-  script.Key('n').Then([&] { EXPECT_TRUE(ScreenHas("The font has not been saved!")); });
+  script.Key('n').Then([&] {
+    EXPECT_FALSE(ScreenHas("The font has not been saved!"));
+    EXPECT_FALSE(ScreenHas("Overwrite ?"));
+    EXPECT_TRUE(Editor().FontModified);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "BIG.FNT"), FontImage("BIG"));
+  });
+  // On the way out the same answer would drop the edits: that is said, and set mode stays.
+  script.Keys({kEsc, 'y', 'n'}).Then([&] { EXPECT_TRUE(ScreenHas("The font has not been saved!")); });
   script.Key(kEnter).Then([&] {
+    EXPECT_TRUE(Editor().font_loaded);
     EXPECT_TRUE(Editor().FontModified);
     EXPECT_EQ(ReadFileBytes(dir.path() / "BIG.FNT"), FontImage("BIG"));
     // Make the next saves fail: a directory stands where the file goes.
@@ -285,6 +294,35 @@ TEST_F(FontEditorTest, SaveFailuresKeepTheEdits) {
     std::string saved = ReadFileBytes(dir.path() / "BIG.FNT");
     ASSERT_EQ(saved.size(), 1002u);
     EXPECT_EQ(saved.substr(0, 27), FontImage("BIG").substr(0, 27));
+  });
+  EXPECT_EQ(Run(), -1);
+  EXPECT_TRUE(script.Empty());
+}
+
+TEST_F(FontEditorTest, CellsPastTheTableLoadAsEmptyAndKeepTheirBytes) {
+  // Another program's font with the values 60 and 255 in the glyph of 'A'.
+  std::string image = FontImage("ODD");
+  image[27 + kCellA + 1] = 60;
+  image[27 + kCellA + 5] = static_cast<char>(255);
+  WriteFileBytes(dir.path() / "ODD.FNT", image);
+  script.Key(kEnter).Keys({kDown, kEnter}).Then([&] {  // load it; 'A' in matrix mode
+    EXPECT_TRUE(Editor().font_loaded);
+    EXPECT_EQ(Glyph(0), "\xDB\xB0\xB0\xB0\xC9");
+    EXPECT_EQ(Glyph(1), "\xB0\xB0\xB0\xB0\xB0");
+    EXPECT_EQ(ScreenAttr(9, 37), ScreenAttr(9, 38));  // shown like an empty cell
+  });
+  // Cancelled: the glyph is not edited and F2 writes the file back byte for byte.
+  script.Keys({kEsc, 0x3C00, 'y'}).Then([&] {
+    EXPECT_EQ(ReadFileBytes(dir.path() / "ODD.FNT"), image);
+  });
+  // Edited (a blank painted elsewhere): what was shown as empty is stored empty.
+  script.Keys({kEnter, kRight, kRight, ' ', kEnter, 0x3C00, 'y'}).Then([&] {
+    std::string saved = ReadFileBytes(dir.path() / "ODD.FNT");
+    ASSERT_EQ(saved.size(), image.size());
+    EXPECT_EQ(saved[27 + kCellA + 1], 0);
+    EXPECT_EQ(saved[27 + kCellA + 2], 1);
+    EXPECT_EQ(saved[27 + kCellA + 5], 0);
+    EXPECT_EQ(saved[27 + kCellA], 2);
   });
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(script.Empty());

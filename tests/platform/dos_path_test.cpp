@@ -78,6 +78,32 @@ TEST(DosPath, ResolvesEveryLevelWithoutRegardToCase) {
   EXPECT_TRUE(r.dir_missing);
 }
 
+TEST(DosPath, KnownDirectoryResolvesAsSpelledAndTextsTakeTheDosForm) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "Inst" / "TABULON.CFG", "other");
+  WriteFileBytes(dir.path() / "inst" / "TABULON.CFG", "ours");
+  WriteFileBytes(dir.path() / "inst" / "Sub" / "A.ZIP", "a");
+  const std::string home = DosFormOfHostPath(dir.str() + "/inst/");
+  EXPECT_EQ(home, DosForm(dir) + "INST\\");
+  struct Case {
+    std::string text;
+    std::string host;  // below the temporary directory
+  };
+  const std::vector<Case> cases = {
+      {home + "TABULON.CFG", "/inst/TABULON.CFG"},
+      {home + "SUB\\A.ZIP", "/inst/Sub/A.ZIP"},
+      {home + "NEW.TXT", "/inst/NEW.TXT"},
+      {home, "/inst"},
+      {DosForm(dir) + "INST2\\X", "/INST2/X"},  // only whole components count
+  };
+  // Without the known directory the upper-case text takes the first variant in byte order.
+  EXPECT_EQ(HostPathOf(home + "TABULON.CFG"), dir.str() + "/Inst/TABULON.CFG");
+  SetKnownDirectory(home, dir.str() + "/inst/");
+  for (const Case& c : cases) EXPECT_EQ(HostPathOf(c.text), dir.str() + c.host) << c.text;
+  SetKnownDirectory("", "");
+  EXPECT_EQ(HostPathOf(home + "TABULON.CFG"), dir.str() + "/Inst/TABULON.CFG");
+}
+
 TEST(DirCache, OneScanForALargeDirectoryAndOwnChangesKeptInStep) {
   TempDir dir;
   for (int i = 0; i < 200; ++i) WriteFileBytes(dir.path() / ("f" + std::to_string(i) + ".zip"), "");

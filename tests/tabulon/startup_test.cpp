@@ -11,6 +11,7 @@
 #include "foundation/exit_services.h"
 #include "foundation/files.h"
 #include "foundation/text_search.h"
+#include "platform/dos_path.h"
 #include "test_util.h"
 
 namespace {
@@ -132,7 +133,10 @@ TEST_F(StartUpTest, ProgramDirectoryBusyFileAndNames) {
   std::filesystem::create_directory(dir_.path() / "prog");
   ASSERT_EQ(Start({(dir_.path() / "prog" / "tabulon").string(), "-CMY.CFG"}), 0);
   EXPECT_EQ(std::filesystem::current_path(), dir_.path() / "prog");
-  EXPECT_EQ(::Run().home_dir, UpperCaseStr((dir_.path() / "prog").string() + "/"));
+  // Shown in the DOS form; the host spelling is kept for children.
+  EXPECT_EQ(::Run().home_dir, DosFormOfHostPath((dir_.path() / "prog").string()) + "\\");
+  EXPECT_EQ(::Run().home_dir.find('/'), std::string::npos);
+  EXPECT_EQ(::Run().home_host_dir, (dir_.path() / "prog").string() + "/");
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "prog" / "TABULON.BSY"));
   EXPECT_FALSE(::Run().busy_file_not_ours);
   EXPECT_EQ(Cfg().config_file_path, "MY.CFG");
@@ -153,7 +157,7 @@ TEST_F(StartUpTest, ProgramDirectoryBusyFileAndNames) {
 
 TEST_F(StartUpTest, ProgramWithoutDirectoryUsesTheCurrentOne) {
   ASSERT_EQ(Start({"tabulon"}), 0);
-  EXPECT_EQ(::Run().home_dir, UpperCaseStr(dir_.path().string()) + "\\");
+  EXPECT_EQ(::Run().home_dir, DosFormOfHostPath(dir_.path().string()) + "\\");
   EXPECT_EQ(Cfg().config_file_path, ::Run().home_dir + "TABULON.CFG");
   EXPECT_EQ(Cfg().announce_index_path, ::Run().home_dir + "TBNANNO.IDX");
   ReleaseBusyFile();
@@ -161,7 +165,40 @@ TEST_F(StartUpTest, ProgramWithoutDirectoryUsesTheCurrentOne) {
 
 TEST_F(StartUpTest, MissingProgramDirectory) {
   EXPECT_EQ(Start({(dir_.path() / "gone" / "tabulon").string()}), 251);
-  EXPECT_EQ(::Run().error_context_text, UpperCaseStr((dir_.path() / "gone").string()));
+  EXPECT_EQ(::Run().error_context_text, DosFormOfHostPath((dir_.path() / "gone").string()));
+}
+
+TEST_F(StartUpTest, ProgramDirectoryIsTheOneStartedFrom) {
+  // Two installations whose folders differ only in case: each run stays in its own, whatever
+  // the byte order of the names, started through an absolute or a relative path.
+  struct Case {
+    const char* folder;
+    bool relative;
+  };
+  for (const Case& c : {Case{"inst", false}, Case{"Inst", false}, Case{"inst", true},
+                        Case{"Inst", true}}) {
+    const std::filesystem::path base = dir_.path();
+    for (const char* f : {"inst", "Inst"}) {
+      std::filesystem::create_directories(base / f);
+      std::filesystem::remove(base / f / "TABULON.BSY");
+    }
+    std::filesystem::current_path(base);
+    const std::string program =
+        c.relative ? std::string(c.folder) + "/tabulon" : (base / c.folder / "tabulon").string();
+    ASSERT_EQ(Start({program}), 0) << program;
+    EXPECT_EQ(std::filesystem::current_path(), base / c.folder) << program;
+    EXPECT_EQ(::Run().home_host_dir, (base / c.folder).string() + "/") << program;
+    EXPECT_TRUE(std::filesystem::exists(base / c.folder / "TABULON.BSY")) << program;
+    // The configuration file named on the DOS text is looked up in the same folder.
+    WriteFileBytes(base / c.folder / "TABULON.CFG", c.folder);
+    EXPECT_EQ(HostPathOf(Cfg().config_file_path), (base / c.folder / "TABULON.CFG").string());
+    ReleaseBusyFile();
+    for (const char* f : {"inst", "Inst"}) {
+      if (std::string(f) != c.folder) {
+        EXPECT_FALSE(std::filesystem::exists(base / f / "TABULON.BSY")) << program;
+      }
+    }
+  }
 }
 
 }  // namespace

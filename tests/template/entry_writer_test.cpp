@@ -174,9 +174,20 @@ TEST(EntryWriter, JoinDescriptionLines) {
 }
 
 TEST(EntryWriter, ReindentKeepsExtraIndentation) {
-  std::string buf = "X first\r\n   a\r\n     b\r\nc\r\n";
-  ReindentContinuationLines(buf, 2, 5);
-  EXPECT_EQ(buf, "X first\r\n     a\r\n       b\r\n     c\r\n");
+  struct Case {
+    const char* entry;
+    const char* reindented;
+  };
+  const Case cases[] = {
+      {"X first\r\n   a\r\n     b\r\nc\r\n", "X first\r\n     a\r\n       b\r\n     c\r\n"},
+      // A TAB indents like a blank; the indentation is written with blanks.
+      {"X first\r\n\ta\r\n\t  b\r\n", "X first\r\n     a\r\n       b\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string buf = c.entry;
+    ReindentContinuationLines(buf, 2, 5);
+    EXPECT_EQ(buf, c.reindented) << c.entry;
+  }
 }
 
 }  // namespace

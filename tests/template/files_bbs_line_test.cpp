@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"FOO.ZIP       two blanks kept", "FOO.ZIP", "", " two blanks kept", "",
                  "FOO.ZIP     "},
         LineCase{"SUB\\FOO.ZIP desc", "FOO.ZIP", "", "desc", "", "SUB\\FOO.ZIP     "},
-        LineCase{"FOO.ZIP [1 2] [00 x", "FOO.ZIP", "[00]", "[00 x", "[1 2] ", "FOO.ZIP     "}),
+        LineCase{"FOO.ZIP [1 2] [00 x", "FOO.ZIP", "[00]", "[00 x", "[1 2] ", "FOO.ZIP     "},
+        // A TAB separates the fields like a blank.
+        LineCase{"FOO.ZIP\tFine tool", "FOO.ZIP", "", "Fine tool", "", "FOO.ZIP     "},
+        LineCase{"FOO.ZIP\t123456\t05-30-99\tFine tool", "FOO.ZIP", "[00]", "Fine tool", "[00] ",
+                 "FOO.ZIP     "}),
     [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 TEST(FilesBbsLine, NormalisationRemovesColourGroupsAndControlBytes) {

@@ -52,8 +52,8 @@ TEST(FontFile, CellCharactersAndPlaceholders) {
   EXPECT_EQ(FontCellChar(31), 0xCB);
   EXPECT_EQ(FontCellChar(41), 0xC5);
   EXPECT_EQ(FontCellChar(51), 0xCE);
-  EXPECT_EQ(FontCellChar(52), kFontUnknownCellChar);
-  EXPECT_EQ(FontCellChar(255), kFontUnknownCellChar);
+  EXPECT_EQ(FontCellChar(52), 0xB0);  // no character: it looks like an empty cell
+  EXPECT_EQ(FontCellChar(255), 0xB0);
   for (int v = 0; v < kFontCellValueCount; ++v)
     EXPECT_EQ(IsPlaceholderCell(v), FontCellChar(v) == '.') << v;
 }
@@ -103,8 +103,11 @@ TEST(FontFile, LoaderRefusesBrokenFiles) {
       {"size off by one", with(25, Bytes({0xCE, 0x03})), kEditorFontRules, FontLoadResult::kBadSize},
       {"size huge", with(25, Bytes({0xFF, 0xFF})), kEditorFontRules, FontLoadResult::kBadSize},
       {"short cells", good.substr(0, 1001), kEditorFontRules, FontLoadResult::kShortData},
-      {"cell past the table", with(500, Bytes({52})), kEditorFontRules, FontLoadResult::kBadCell},
-      {"cell 255", with(1001, Bytes({255})), kEditorFontRules, FontLoadResult::kBadCell},
+      // The editor loads a cell past the table (another program's file); Tabulon refuses it.
+      {"cell past the table, editor", with(500, Bytes({52})), kEditorFontRules, FontLoadResult::kOk},
+      {"cell 255, editor", with(1001, Bytes({255})), kEditorFontRules, FontLoadResult::kOk},
+      {"cell past the table, strict", with(500, Bytes({52})), strict, FontLoadResult::kBadCell},
+      {"cell 255, strict", with(1001, Bytes({255})), strict, FontLoadResult::kBadCell},
       {"wrong magic, editor", with(0, "Xabulon"), kEditorFontRules, FontLoadResult::kOk},
       {"wrong magic, strict", with(0, "Xabulon"), strict, FontLoadResult::kBadIdentity},
       {"wrong kind, strict", with(9, "Fonx"), strict, FontLoadResult::kBadIdentity},

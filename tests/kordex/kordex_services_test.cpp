@@ -1,0 +1,26 @@
+#include "kordex/kordex_services.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/log_file.h"
+#include "foundation/settings.h"
+#include "test_util.h"
+
+namespace {
+
+TEST(KordexLogTest, ControlBytesOfAMessageBecomeQuestionMarks) {
+  TempDir dir;
+  const DateTimeRec fixed{1999, 3, 5, 7, 8, 9};
+  FixLogTimeForTests(&fixed);
+  InitKordexServicesUnit();
+  Cfg().log_file_name = "KORDEX.LOG";
+  ASSERT_EQ(OpenKordexLogFile(), 0);
+  WriteKordexLogLine('&', "A.ZIP\n+ forged \x1B[5m\x07\x7F \xC0\xC4");
+  CloseLogFile(-1);
+  FixLogTimeForTests(nullptr);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "KORDEX.LOG"),
+            "& 05 Mar 07:08:09 KRDX A.ZIP?+ forged ?[5m?? \xC0\xC4\r\n");
+  LogState().tag = " TBN3 ";
+}
+
+}  // namespace
