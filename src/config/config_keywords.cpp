@@ -1,9 +1,5 @@
 #include "config/config_keywords.h"
 
-#include <sys/resource.h>
-
-#include <cerrno>
-
 #include "config/config_blocks.h"
 #include "config/config_reader.h"
 #include "config/config_state.h"
@@ -23,6 +19,7 @@
 #include "template/banner_font.h"
 #include "template/files_bbs_line.h"
 #include "template/template_file.h"
+#include "platform/system_facts.h"
 
 namespace {
 
@@ -155,14 +152,12 @@ void KeywordLoadFont() {
 void KeywordMaxFileHandles() {
   int32_t wanted = Number();
   if (wanted <= 255) return;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) HaltRun(300);
-  if (limit.rlim_cur >= static_cast<rlim_t>(wanted)) return;
-  limit.rlim_cur = static_cast<rlim_t>(wanted);
-  if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
-  if (errno == ENOMEM) HaltRun(148);
-  if (errno == EINVAL || errno == EPERM) HaltRun(149);
-  HaltRun(300);
+  switch (RaiseOpenFileLimit(wanted)) {
+    case LimitChange::kDone: return;
+    case LimitChange::kNoMemory: HaltRun(148);
+    case LimitChange::kNotAllowed: HaltRun(149);
+    case LimitChange::kFailed: HaltRun(300);
+  }
 }
 
 // "from" [,] "to"

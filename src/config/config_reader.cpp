@@ -1,7 +1,5 @@
 #include "config/config_reader.h"
 
-#include <sys/statvfs.h>
-
 #include <cstdio>
 
 #include "config/config_blocks.h"
@@ -22,6 +20,7 @@
 #include "foundation/status_windows.h"
 #include "foundation/text_search.h"
 #include "foundation/text_words.h"
+#include "platform/system_facts.h"
 
 namespace {
 
@@ -30,11 +29,7 @@ const std::string kCaption = " \x7FReading config:   ";
 // variables a line of 255 characters can hold.
 constexpr int kMaxExpansions = 1024;
 
-int64_t RootFreeBytes(int) {
-  struct statvfs fs {};
-  if (statvfs("/", &fs) != 0) return -1;
-  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
-}
+int64_t RootFreeBytes(int) { return FreeDiskBytes("/"); }
 
 bool Bit(uint32_t set, int n) { return n >= 0 && n < 32 && ((set >> n) & 1u) != 0; }
 void PutBit(uint32_t& set, int n, bool on) {

@@ -1,11 +1,10 @@
 #include "foundation/break_question.h"
 
-#include <signal.h>
-
-#include <cstring>
+#include <atomic>
 
 #include "foundation/message_box.h"
 #include "foundation/run_halt.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 const std::string_view AbortQuestionText = "\x03" "Do you want abbort this session ?";
@@ -14,13 +13,13 @@ namespace {
 
 constexpr int kUserBreak = 253;
 
-volatile sig_atomic_t g_request = 0;  // Ctrl-C, Ctrl-Break or kill-process seen
-volatile sig_atomic_t g_hangup = 0;   // the terminal went away
+std::atomic<int> g_request = 0;  // Ctrl-C, Ctrl-Break or kill-process seen
+std::atomic<int> g_hangup = 0;   // the terminal went away
 bool g_question_open = false;
 bool g_enabled = true;
 
 void OnSignal(int sig) {
-  if (sig == SIGHUP) g_hangup = 1;
+  if (sig == StopSignalNumber(StopSignal::kHangUp)) g_hangup = 1;
   else g_request = 1;
 }
 
@@ -30,12 +29,10 @@ bool CanAsk() { return !TerminalHeadless() && TerminalCanRead(); }
 }  // namespace
 
 void InstallBreakHandling() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnSignal;
-  sa.sa_flags = SA_RESTART;  // file routines go on undisturbed; key waits poll the flag
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  // A call that waits when a signal comes is ended, not restarted: the flag is seen at once.
+  for (StopSignal sig : {StopSignal::kInterrupt, StopSignal::kQuit, StopSignal::kTerminate,
+                         StopSignal::kHangUp})
+    CatchStopSignal(sig, OnSignal);
 }
 
 bool BreakPending() { return g_request || g_hangup; }

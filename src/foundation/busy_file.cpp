@@ -1,50 +1,21 @@
 #include "foundation/busy_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "foundation/dates.h"
 #include "foundation/run_state.h"
-#include "platform/dir_cache.h"
-#include "platform/dos_path.h"
+#include "platform/exclusive_create.h"
 #include "platform/stamps.h"
 
 namespace {
 
-struct FileIdentity {
-  uint64_t dev = 0, ino = 0;
-  bool has_birth = false;
-  int64_t birth_sec = 0;
-  uint32_t birth_nsec = 0;
-  bool operator==(const FileIdentity& other) const {
-    return dev == other.dev && ino == other.ino &&
-           (!has_birth || !other.has_birth ||
-            (birth_sec == other.birth_sec && birth_nsec == other.birth_nsec));
-  }
-};
-
-bool IdentityOf(int dirfd, const char* path, int flags, FileIdentity& id) {
-  struct statx sx {};
-  if (statx(dirfd, path, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
-  id.dev = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-  id.ino = sx.stx_ino;
-  id.has_birth = (sx.stx_mask & STATX_BTIME) != 0;
-  id.birth_sec = sx.stx_btime.tv_sec;
-  id.birth_nsec = sx.stx_btime.tv_nsec;
-  return true;
-}
+// Creation attempts: a stale file removed by us may be claimed by a run started at the same
+// moment; then that run is the live one and the next look says so.
+constexpr int kClaimAttempts = 3;
 
 struct BusyFileRec {
   bool ours = false;
-  std::string host;      // host path of the file we created
-  std::string host_dir;  // its directory
-  std::string leaf;      // its name as created
-  // Identity of the file: device, inode and, where the file system keeps it, birth time
-  // (an inode number may be reused by a file made after ours was removed).
-  FileIdentity id;
+  // The file this run created, kept open (and locked where the file system allows) for the
+  // whole run; it knows whether its name still names it.
+  MarkerFile file;
 };
 
 BusyFileRec& Busy() {
@@ -52,67 +23,65 @@ BusyFileRec& Busy() {
   return rec;
 }
 
-// The file at the path is the very one this run created.
-bool SameFile(const BusyFileRec& rec) {
-  FileIdentity now;
-  return IdentityOf(AT_FDCWD, rec.host.c_str(), 0, now) && now == rec.id;
-}
-
 // Seconds since 1970 of a file's last write, as the packed stamps compare them.
-int64_t AgeBaseOf(const struct stat& st) {
-  return DosStampToUnixTime(PackHostTime(st.st_mtime));
+int64_t AgeBaseOf(int64_t modified) {
+  return DosStampToUnixTime(PackHostTime(static_cast<std::time_t>(modified)));
 }
 
-int CreateExclusive(const std::string& host) {
-  return open(host.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+BusyClaim ClaimInto(BusyFileRec& rec, const std::string& path, int64_t now) {
+  for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+    switch (CreateMarkerFile(path, rec.file)) {
+      case CreateOutcome::kCreated:
+        rec.ours = true;
+        return BusyClaim::kOurs;
+      case CreateOutcome::kFailed:
+        return BusyClaim::kCannotCreate;
+      case CreateOutcome::kExists:
+        break;
+    }
+    // A busy file is there: a live run holds it locked. One that no process holds is stale at
+    // once, whatever its date (a run that was killed leaves its file behind); only where the
+    // file system takes no locks does its age tell.
+    MarkerFile probe;
+    int64_t modified = 0;
+    switch (ProbeMarkerHolder(path, probe, modified)) {
+      case HolderState::kGone:
+        continue;  // gone meanwhile: try again
+      case HolderState::kHeld:
+        return BusyClaim::kAnotherRun;
+      case HolderState::kNotAFile:
+      case HolderState::kFailed:
+        return BusyClaim::kCannotCreate;
+      case HolderState::kNoLocks:
+        if (AgeBaseOf(modified) + kBusyFileMaxAge > now) return BusyClaim::kAnotherRun;
+        break;
+      case HolderState::kUnlocked:
+        break;
+    }
+    // Stale: remove it, but only while it is still the file judged stale (held locked by us
+    // meanwhile where locks exist, so no other run judges it at the same time).
+    if (RemoveMarker(probe) != 0) return BusyClaim::kCannotCreate;
+  }
+  return BusyClaim::kAnotherRun;
 }
 
 }  // namespace
 
 BusyClaim ClaimBusyFile(const std::string& path, int64_t now) {
-  BusyFileRec& rec = Busy();
-  rec = BusyFileRec{};
-  ResolvedPath resolved = ResolveDosPath(path);
-  if (resolved.host.empty() || resolved.dir_missing) return BusyClaim::kCannotCreate;
-  const std::string& host = resolved.host;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = CreateExclusive(host);
-    if (fd >= 0) {
-      FileIdentity id;
-      IdentityOf(fd, "", AT_EMPTY_PATH, id);
-      close(fd);
-      rec.ours = true;
-      rec.host = host;
-      rec.host_dir = resolved.host_dir;
-      rec.leaf = resolved.leaf;
-      rec.id = id;
-      NoteEntryAdded(resolved.host_dir, resolved.leaf);
-      return BusyClaim::kOurs;
-    }
-    if (errno != EEXIST || attempt > 0) break;
-    struct stat st {};
-    if (lstat(host.c_str(), &st) != 0) continue;  // gone meanwhile: try once more
-    if (!S_ISREG(st.st_mode)) return BusyClaim::kCannotCreate;
-    if (AgeBaseOf(st) + kBusyFileMaxAge > now) return BusyClaim::kAnotherRun;
-    // Stale: remove it, but only while it is still the file judged stale.
-    struct stat again {};
-    if (lstat(host.c_str(), &again) == 0 && again.st_ino == st.st_ino &&
-        again.st_mtime == st.st_mtime) {
-      if (unlink(host.c_str()) == 0)
-        NoteEntryRemoved(resolved.host_dir, resolved.leaf);
-      else if (errno != ENOENT)
-        return BusyClaim::kCannotCreate;  // a stale file that cannot go: no run holds it
-    }
-  }
-  if (errno == EEXIST) return BusyClaim::kAnotherRun;
-  return BusyClaim::kCannotCreate;
+  // Claimed afresh; a file this process still holds from an earlier claim counts as another
+  // run's until the claim is over.
+  BusyFileRec rec;
+  BusyClaim claim = ClaimInto(rec, path, now);
+  Busy() = std::move(rec);
+  return claim;
 }
 
 bool BusyFileIsOurs() {
   BusyFileRec& rec = Busy();
-  if (rec.ours && !SameFile(rec)) {
+  if (rec.ours && !MarkerStillThere(rec.file)) {
     // Removed or replaced by another run: the exit step must leave that one alone.
     rec.ours = false;
+    rec.file.Close();
     Run().busy_file_not_ours = true;
   }
   return rec.ours;
@@ -120,12 +89,12 @@ bool BusyFileIsOurs() {
 
 void RefreshBusyFile() {
   if (!BusyFileIsOurs()) return;
-  utimensat(AT_FDCWD, Busy().host.c_str(), nullptr, 0);
+  TouchMarker(Busy().file);
 }
 
 void ReleaseBusyFile() {
   BusyFileRec& rec = Busy();
   if (!BusyFileIsOurs()) return;
-  if (unlink(rec.host.c_str()) == 0) NoteEntryRemoved(rec.host_dir, rec.leaf);
+  RemoveMarker(rec.file);
   rec.ours = false;
 }

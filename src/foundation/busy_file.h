@@ -1,9 +1,12 @@
 // The busy file TABULON.BSY in the program's directory: two runs (of Tabulon, and of Kordex
 // installed in the same directory) never work on the file base at once.
 //
-// Only its existence and its last-write time carry meaning. A busy file younger than
-// 6 hours means another run is active. Claiming is one exclusive create, so two runs started
-// together cannot both pass; a stale file is removed and the create tried once more.
+// The run that creates it holds an advisory lock on it for as long as it runs, so a busy file
+// that no process holds locked was left by a run that ended without removing it (killed): it is
+// stale at once, whatever its date, and is taken over. Only where the file system takes no
+// locks does its last-write time tell: younger than 6 hours means another run is active.
+// Claiming is one exclusive create, so two runs started together cannot both pass; a stale
+// file is removed and the create tried again.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +16,7 @@ constexpr int64_t kBusyFileMaxAge = 6 * 3600;  // seconds
 
 enum class BusyClaim {
   kOurs,          // created: this run owns the busy file
-  kAnotherRun,    // a busy file younger than 6 hours exists (exit code 238)
+  kAnotherRun,    // a live run holds the busy file (exit code 238)
   kCannotCreate,  // the file could not be created (exit code 237)
 };
 

@@ -1,10 +1,6 @@
 #include "foundation/console_windows.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -12,6 +8,7 @@
 
 #include "foundation/break_question.h"
 #include "foundation/keyboard.h"
+#include "platform/host_io.h"
 #include "platform/terminal.h"
 
 // clang-format off
@@ -29,11 +26,6 @@ const uint8_t ColourSchemes[10][9] = {
 };
 // clang-format on
 
-WindowDef BannerWindowDef = {{1, 1, 80, 5}, 0};
-WindowDef MainWindowDef = {{1, 6, 80, 17}, 0};
-WindowDef LeftStatusWindowDef = {{1, 23, 40, 3}, 0};
-WindowDef RightStatusWindowDef = {{41, 23, 40, 3}, 0};
-
 namespace {
 
 // Frame rows: left, middle, right character; the side row's middle is the fill character.
@@ -41,16 +33,30 @@ constexpr uint8_t kFrameTop[3] = {0xD5, 0xCD, 0xB8};
 constexpr uint8_t kFrameBottom[3] = {0xD4, 0xCD, 0xBE};
 constexpr uint8_t kFrameSide = 0xB3;
 
-WindowRec* g_first = nullptr;  // the window list
-WindowRec* g_last = nullptr;
-WindowRec* g_current = nullptr;
+class WindowTextBuf;
+class EmptyInputBuf;
 
-ScreenModel g_start_screen;
-bool g_start_saved = false;
-std::unique_ptr<ScreenModel> g_child_screen;
-int g_cursor_start = 12, g_cursor_end = 15;
-bool g_exit_done = false;
-bool g_unit_started = false;
+// The console's state: the window stack, which owns its windows (in the order they were opened:
+// a window's number is its position there), the screens kept, and the standard streams' binding.
+struct ConsoleState {
+  std::vector<std::unique_ptr<WindowRec>> windows;
+  WindowRec* current = nullptr;  // one of `windows`, or nullptr
+
+  ScreenModel start_screen;
+  bool start_saved = false;
+  std::unique_ptr<ScreenModel> child_screen;  // the screen around a child program
+  bool exit_done = false;
+  bool unit_started = false;
+
+  // Never destroyed: the standard streams may flush through them at the very end of the
+  // process.
+  WindowTextBuf* text_buf = nullptr;
+  EmptyInputBuf* empty_in = nullptr;
+  std::streambuf* saved_cout = nullptr;
+  std::streambuf* saved_cin = nullptr;
+};
+
+ConsoleState g_console;
 
 const uint8_t* SchemeOf(const WindowRec* w) { return ColourSchemes[w->scheme < 10 ? w->scheme : 9]; }
 
@@ -110,15 +116,18 @@ void DrawWindow(WindowRec* w) {
   }
 }
 
-// Removes a window from the list. Windows that it opened fall back to its own opener, so no
-// pointer outlives it even when a caller closes out of order.
-void Unlink(WindowRec* w) {
-  if (w->prev) w->prev->next = w->next;
-  else g_first = w->next;
-  if (w->next) w->next->prev = w->prev;
-  else g_last = w->prev;
-  for (WindowRec* o = g_first; o; o = o->next)
+// Takes a window out of the stack and hands it over. Windows that it opened fall back to its
+// own opener, so no pointer outlives it even when a caller closes out of order.
+std::unique_ptr<WindowRec> Unlink(WindowRec* w) {
+  auto& windows = g_console.windows;
+  auto at = std::find_if(windows.begin(), windows.end(),
+                         [w](const std::unique_ptr<WindowRec>& p) { return p.get() == w; });
+  if (at == windows.end()) return nullptr;
+  std::unique_ptr<WindowRec> taken = std::move(*at);
+  windows.erase(at);
+  for (auto& o : windows)
     if (o->opener == w) o->opener = w->opener;
+  return taken;
 }
 
 // ---- the text writer ----
@@ -158,7 +167,7 @@ struct LineWriter {
 };
 
 void WriteText(std::string_view text, bool wrap) {
-  WindowRec* w = g_current;
+  WindowRec* w = g_console.current;
   if (!w) return;
   LineWriter lw{w, {}};
   lw.pending.reserve(static_cast<size_t>(std::max<int>(w->inner_width, 0)) + 1);
@@ -222,33 +231,15 @@ class WindowTextBuf : public std::streambuf {
 
 class EmptyInputBuf : public std::streambuf {};
 
-// Never destroyed: the standard streams may flush through them at the very end of the process.
-WindowTextBuf* g_text_buf = nullptr;
-EmptyInputBuf* g_empty_in = nullptr;
-std::streambuf* g_saved_cout = nullptr;
-std::streambuf* g_saved_cin = nullptr;
-
 void ExitHook() { RestoreScreenAtExit(); }
-
-// A descriptor 0, 1 or 2 closed at start (cron) would be handed to the next file opened.
-void KeepStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      int n = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (n >= 0 && n != fd) {
-        dup2(n, fd);
-        close(n);
-      }
-    }
-  }
-}
 
 }  // namespace
 
-WindowRec* CurrentWindow() { return g_current; }
+WindowRec* CurrentWindow() { return g_console.current; }
 
 int OpenWindow(const WindowRect& rect, uint8_t style, uint8_t scheme) {
-  auto* w = new WindowRec;
+  auto owned = std::make_unique<WindowRec>();
+  WindowRec* w = owned.get();
   w->column = static_cast<int16_t>(rect.column - 1);
   w->row = static_cast<int16_t>(rect.row - 1);
   w->inner_width = w->outer_width = rect.width;
@@ -256,73 +247,68 @@ int OpenWindow(const WindowRect& rect, uint8_t style, uint8_t scheme) {
   w->cursor_col = w->cursor_row = 1;
   w->frame_style = style;
   w->scheme = scheme;
-  w->opener = g_current;
-  w->prev = g_last;
-  if (g_last) g_last->next = w;
-  else g_first = w;
-  g_last = w;
-  g_current = w;
+  w->opener = g_console.current;
+  g_console.windows.push_back(std::move(owned));
+  g_console.current = w;
   DrawWindow(w);
-  int n = 0;
-  for (WindowRec* p = g_first; p; p = p->next) ++n;
-  return n;
+  return static_cast<int>(g_console.windows.size());
 }
 
 void CloseCurrentWindow() {
-  WindowRec* w = g_current;
+  WindowRec* current = g_console.current;
+  if (!current) return;
+  std::unique_ptr<WindowRec> w = Unlink(current);
+  g_console.current = g_console.windows.empty() ? nullptr : current->opener;
   if (!w) return;
-  Unlink(w);
-  g_current = g_first ? w->opener : nullptr;
   int ow = w->outer_width;
   if (!w->background.empty()) {
     for (int r = 0; r < w->outer_height; ++r)
       ScreenWriteCells(w->row + r, w->column, &w->background[static_cast<size_t>(r) * ow], ow);
   }
-  delete w;
 }
 
 void CloseAllWindows() {
-  while (g_first) {
-    g_current = g_last;
-    while (g_current) CloseCurrentWindow();
+  while (!g_console.windows.empty()) {
+    g_console.current = g_console.windows.back().get();
+    while (g_console.current) CloseCurrentWindow();
   }
-  if (g_start_saved) ScreenRestore(g_start_screen);
+  if (g_console.start_saved) ScreenRestore(g_console.start_screen);
 }
 
 void SelectWindow(int n) {
-  WindowRec* w = g_first;
-  for (int i = 1; i < n && w && w->next; ++i) w = w->next;
-  g_current = w;
+  const auto& windows = g_console.windows;
+  if (windows.empty()) {
+    g_console.current = nullptr;
+    return;
+  }
+  std::size_t at = n < 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), windows.size()) - 1;
+  g_console.current = windows[at].get();
 }
 
 int LastWindowNumber() {
-  int n = 0;
-  for (WindowRec* p = g_first; p; p = p->next) ++n;
-  return n == 0 ? 1 : n;
+  return g_console.windows.empty() ? 1 : static_cast<int>(g_console.windows.size());
 }
 
 int CurrentWindowNumber() {
-  int n = 0;
-  for (WindowRec* p = g_first; p; p = p->next) {
-    ++n;
-    if (p == g_current) return n;
-  }
-  return n;
+  const auto& windows = g_console.windows;
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    if (windows[i].get() == g_console.current) return static_cast<int>(i) + 1;
+  return static_cast<int>(windows.size());
 }
 
 void MoveCursorTo(int column, int row) {
-  if (!g_current) return;
-  if (column >= 0) g_current->cursor_col = static_cast<int16_t>(column);
-  if (row >= 0) g_current->cursor_row = static_cast<int16_t>(row);
+  if (!g_console.current) return;
+  if (column >= 0) g_console.current->cursor_col = static_cast<int16_t>(column);
+  if (row >= 0) g_console.current->cursor_row = static_cast<int16_t>(row);
 }
 
-uint8_t GetCursorColumn() { return g_current ? static_cast<uint8_t>(g_current->cursor_col & 0xFF) : 0; }
+uint8_t GetCursorColumn() { return g_console.current ? static_cast<uint8_t>(g_console.current->cursor_col & 0xFF) : 0; }
 
-uint8_t GetCursorRow() { return g_current ? static_cast<uint8_t>(g_current->cursor_row & 0xFF) : 0; }
+uint8_t GetCursorRow() { return g_console.current ? static_cast<uint8_t>(g_console.current->cursor_row & 0xFF) : 0; }
 
 void PlaceHardwareCursor() {
-  if (!g_current) return;
-  ScreenSetCursor(g_current->row + g_current->cursor_row, g_current->column + g_current->cursor_col);
+  if (!g_console.current) return;
+  ScreenSetCursor(g_console.current->row + g_console.current->cursor_row, g_console.current->column + g_console.current->cursor_col);
 }
 
 void WriteWindowText(std::string_view text, bool wrap) {
@@ -331,20 +317,20 @@ void WriteWindowText(std::string_view text, bool wrap) {
 }
 
 void WriteAt(int column, int row, std::string_view text) {
-  if (!g_current) return;
+  if (!g_console.current) return;
   MoveCursorTo(column, row);
   WriteWindowText(text, false);
 }
 
 void ScrollWindowUp() {
-  WindowRec* w = g_current;
+  WindowRec* w = g_console.current;
   if (!w) return;
   ScreenScrollUp(w->row + 1, w->column + 1, w->row + w->inner_height, w->column + w->inner_width,
                  1, FillCell(w));
 }
 
 void ClearWindow() {
-  WindowRec* w = g_current;
+  WindowRec* w = g_console.current;
   if (!w) return;
   for (int r = 1; r <= w->inner_height; ++r)
     ScreenFillCell(w->row + r, w->column + 1, FillCell(w), w->inner_width);
@@ -352,22 +338,20 @@ void ClearWindow() {
 }
 
 void ClearWindowRow(int row) {
-  WindowRec* w = g_current;
+  WindowRec* w = g_console.current;
   if (!w) return;
   int f = Framed(w) ? 1 : 0;
   ScreenFillCell(w->row + row + f - 1, w->column + f, FillCell(w), w->inner_width);
 }
 
 void ClearToLineEnd(int row) {
-  WindowRec* w = g_current;
+  WindowRec* w = g_console.current;
   if (!w || w->cursor_col > w->inner_width) return;
   ScreenFillCell(w->row + row, w->column + w->cursor_col, FillCell(w),
                  w->inner_width - w->cursor_col + 1);
 }
 
 void SetCursorShape(int start, int end) {
-  g_cursor_start = start;
-  g_cursor_end = end;
   // Compared as the bytes the video call takes: -1 is 255.
   auto s = static_cast<uint8_t>(start), e = static_cast<uint8_t>(end);
   if (s >= e) {
@@ -379,8 +363,8 @@ void SetCursorShape(int start, int end) {
 }
 
 void SaveAndClearScreen(bool clear) {
-  g_child_screen = std::make_unique<ScreenModel>();
-  ScreenSnapshot(*g_child_screen);
+  g_console.child_screen = std::make_unique<ScreenModel>();
+  ScreenSnapshot(*g_console.child_screen);
   if (clear) ScreenClear();
   SetCursorShape(12, 15);
   ScreenSetCursor(0, 0);
@@ -389,9 +373,9 @@ void SaveAndClearScreen(bool clear) {
 
 void RestoreSavedScreen() {
   TerminalResume();
-  if (g_child_screen) {
-    ScreenRestore(*g_child_screen);
-    g_child_screen.reset();
+  if (g_console.child_screen) {
+    ScreenRestore(*g_console.child_screen);
+    g_console.child_screen.reset();
   }
   SetCursorShape(-1, 0);
 }
@@ -403,42 +387,43 @@ uint16_t StrLenZ(const char* text) {
 }
 
 void WriteStdOut(std::string_view text) {
-  if (!g_current) return;
+  if (!g_console.current) return;
   WriteWindowText(text, true);
 }
 
 void WriteLnStdOut(std::string_view text) {
-  if (!g_current) return;
+  if (!g_console.current) return;
   std::string line(text);
   line += "\r\n";
   WriteWindowText(line, true);
 }
 
 void AssignWindowText(std::ostream& out) {
-  if (!g_text_buf) g_text_buf = new WindowTextBuf;
+  if (!g_console.text_buf) g_console.text_buf = new WindowTextBuf;
   out.flush();
-  std::streambuf* old = out.rdbuf(g_text_buf);
-  if (&out == &std::cout && !g_saved_cout) g_saved_cout = old;
+  std::streambuf* old = out.rdbuf(g_console.text_buf);
+  if (&out == &std::cout && !g_console.saved_cout) g_console.saved_cout = old;
   out.setf(std::ios::unitbuf);
   out.clear();
 }
 
 void AssignWindowText(std::istream& in) {
-  if (!g_empty_in) g_empty_in = new EmptyInputBuf;
-  std::streambuf* old = in.rdbuf(g_empty_in);
-  if (&in == &std::cin && !g_saved_cin) g_saved_cin = old;
+  if (!g_console.empty_in) g_console.empty_in = new EmptyInputBuf;
+  std::streambuf* old = in.rdbuf(g_console.empty_in);
+  if (&in == &std::cin && !g_console.saved_cin) g_console.saved_cin = old;
 }
 
 void InitConsoleUnit() {
-  if (g_unit_started) return;
-  g_unit_started = true;
+  if (g_console.unit_started) return;
+  g_console.unit_started = true;
+  // A descriptor 0, 1 or 2 closed at start (cron) would be handed to the next file opened.
   KeepStandardDescriptors();
   TerminalStart();
   std::atexit(ExitHook);  // runs before the terminal is given back (registered after it)
-  g_exit_done = false;
+  g_console.exit_done = false;
   FlushKeys();
-  ScreenSnapshot(g_start_screen);
-  g_start_saved = true;
+  ScreenSnapshot(g_console.start_screen);
+  g_console.start_saved = true;
   SetCursorShape(-1, 0);
   AssignWindowText(std::cin);
   AssignWindowText(std::cout);
@@ -447,13 +432,13 @@ void InitConsoleUnit() {
 }
 
 void RestoreScreenAtExit() {
-  if (g_exit_done) return;
-  g_exit_done = true;
+  if (g_console.exit_done) return;
+  g_console.exit_done = true;
   std::cout.flush();
   CloseAllWindows();
   SetCursorShape(12, 15);
-  if (g_saved_cout) std::cout.rdbuf(g_saved_cout);
-  if (g_saved_cin) std::cin.rdbuf(g_saved_cin);
-  g_saved_cout = g_saved_cin = nullptr;
+  if (g_console.saved_cout) std::cout.rdbuf(g_console.saved_cout);
+  if (g_console.saved_cin) std::cin.rdbuf(g_console.saved_cin);
+  g_console.saved_cout = g_console.saved_cin = nullptr;
   TerminalRefresh(true);
 }

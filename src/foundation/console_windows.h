@@ -25,9 +25,8 @@ struct WindowRect {
   int16_t column = 1, row = 1, width = 0, height = 0;
 };
 
+// One window of the stack; the stack owns it from OpenWindow until it is closed.
 struct WindowRec {
-  WindowRec* prev = nullptr;    // in the window list
-  WindowRec* next = nullptr;
   WindowRec* opener = nullptr;  // the window that was current when this one was opened
   int16_t column = 0, row = 0;  // 0-based screen position of the outer top-left corner
   int16_t inner_width = 0, inner_height = 0;  // the writable area
@@ -37,16 +36,6 @@ struct WindowRec {
   uint8_t frame_style = 0;  // 2 single frame, 3 frame with shadow, else plain
   uint8_t scheme = 0;       // index into ColourSchemes
 };
-
-// A window of a program's screen; the number of the window opened from it is kept here.
-struct WindowDef {
-  WindowRect rect;
-  int number = 0;
-};
-
-// Tabulon's screen, laid out as Kordex's: the banner (rows 1-5), the main output window
-// (rows 6-22) and the two status windows side by side at the bottom (rows 23-25).
-extern WindowDef BannerWindowDef, MainWindowDef, LeftStatusWindowDef, RightStatusWindowDef;
 
 // Frame styles.
 constexpr uint8_t kFrameSingle = 2;

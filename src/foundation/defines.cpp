@@ -1,9 +1,8 @@
 #include "foundation/defines.h"
 
-#include <cstdlib>
-
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
+#include "platform/system_facts.h"
 
 namespace {
 
@@ -15,10 +14,10 @@ std::string Upper(std::string_view text) {
 }
 
 // The environment's value of a name: as written first, then in upper case.
-std::string EnvironmentValue(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (!value) value = std::getenv(Upper(name).c_str());
-  return value ? std::string(value) : std::string();
+std::string EnvironmentText(const std::string& name) {
+  std::optional<std::string> value = EnvironmentValue(name);
+  if (!value) value = EnvironmentValue(Upper(name));
+  return value.value_or(std::string());
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ bool ExpandVariable(std::string& line) {
     value = *define;
     found = true;
   } else {
-    value = EnvironmentValue(name);
+    value = EnvironmentText(name);
     found = !value.empty();
   }
   line.replace(open, close - open + 1, Upper(value));

@@ -1,11 +1,11 @@
 #include "foundation/exit_services.h"
 
 #include <string>
-#include <unistd.h>
 
 #include "foundation/console_windows.h"
 #include "foundation/keyboard.h"
 #include "foundation/message_box.h"
+#include "platform/working_dir.h"
 
 namespace {
 
@@ -22,10 +22,8 @@ int ShowExitBox(uint8_t scheme, std::string_view title, std::string_view text, B
 
 void ChangeDirectoryDirect(std::string_view dir) {
   if (dir.empty()) return;
-  std::string path(dir);
-  if (chdir(path.c_str()) != 0) {
-    // The exit step ignores a failing directory change.
-  }
+  // The exit step ignores a failing directory change.
+  ChangeHostDirectory(std::string(dir));
 }
 
 }  // namespace

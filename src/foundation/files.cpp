@@ -1,11 +1,7 @@
 #include "foundation/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
+#include <optional>
 #include <utility>
 
 #include "foundation/short_text.h"
@@ -16,6 +12,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_wildcard.h"
 #include "platform/host_files.h"
+#include "platform/host_io.h"
 #include "platform/stamps.h"
 
 // ---- DosFile ----
@@ -25,7 +22,7 @@ DosFile::DosFile(DosFile&& other) noexcept
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    if (fd >= 0) close(fd);
+    if (fd >= 0) HostClose(fd);
     fd = std::exchange(other.fd, -1);
     name = std::move(other.name);
   }
@@ -33,7 +30,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 DosFile::~DosFile() {
-  if (fd >= 0) close(fd);
+  if (fd >= 0) HostClose(fd);
 }
 
 // ---- results ----
@@ -46,25 +43,23 @@ int32_t ResultOrErrorLong(int32_t error_code, int32_t value) {
 
 namespace {
 
-int LastError() { return -DosErrorFromErrno(errno); }
-
-// open(2) access of a file mode byte; -1 for a mode that names none.
-int AccessOfMode(uint8_t mode) {
+// The access of a file mode byte; none for a mode that names none.
+std::optional<HostAccess> AccessOfMode(uint8_t mode) {
   switch (mode & 0x07) {
     case 0:
-      return O_RDONLY;
+      return HostAccess::kRead;
     case 1:
-      return O_WRONLY;
+      return HostAccess::kWrite;
     case 2:
-      return O_RDWR;
+      return HostAccess::kReadWrite;
     default:
-      return -1;
+      return std::nullopt;
   }
 }
 
 // Hands a new descriptor (or -error) to the file; an open file is closed first.
 int Attach(DosFile& file, int fd_or_error, std::string_view name) {
-  if (file.fd >= 0) close(file.fd);
+  if (file.fd >= 0) HostClose(file.fd);
   file.fd = -1;
   if (fd_or_error < 0) return fd_or_error;
   file.fd = fd_or_error;
@@ -77,15 +72,15 @@ int Attach(DosFile& file, int fd_or_error, std::string_view name) {
 // ---- opening and closing ----
 
 int OpenExistingFile(DosFile& file, std::string_view name, uint8_t mode) {
-  int access = AccessOfMode(mode);
-  if (access < 0) return -kDosInvalidAccessMode;
-  return Attach(file, HostOpenExisting(name, access), name);
+  std::optional<HostAccess> access = AccessOfMode(mode);
+  if (!access) return -kDosInvalidAccessMode;
+  return Attach(file, HostOpenExisting(name, *access), name);
 }
 
 int DeleteAndCreateFile(DosFile& file, std::string_view name, uint8_t mode) {
-  int access = AccessOfMode(mode);
-  if (access < 0) return -kDosInvalidAccessMode;
-  return Attach(file, HostDeleteAndCreate(name, access), name);
+  std::optional<HostAccess> access = AccessOfMode(mode);
+  if (!access) return -kDosInvalidAccessMode;
+  return Attach(file, HostDeleteAndCreate(name, *access), name);
 }
 
 // Creates the file only when it does not exist: any other failure to open (a read-only or
@@ -99,44 +94,17 @@ int OpenOrCreateForAppend(DosFile& file, std::string_view name, uint8_t mode) {
 
 int CloseFileChecked(DosFile& file) {
   if (file.fd < 0) return -kDosInvalidHandle;
-  int fd = std::exchange(file.fd, -1);
-  return close(fd) == 0 ? 0 : LastError();
+  return HostClose(std::exchange(file.fd, -1));
 }
 
 // ---- block I/O ----
 
-namespace {
-
-// Moves up to `count` bytes with `transfer` (read or write), going on after short transfers
-// and interrupted calls. The bytes moved, or -error when the first call fails.
-template <typename Transfer>
-int TransferBlock(DosFile& file, uint16_t count, Transfer transfer) {
-  if (file.fd < 0) return -kDosInvalidHandle;
-  int done = 0;
-  while (done < count) {
-    ssize_t n = transfer(done, static_cast<std::size_t>(count - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? done : LastError();
-    }
-    if (n == 0) break;
-    done += static_cast<int>(n);
-  }
-  return done;
-}
-
-}  // namespace
-
 int ReadFileBlock(DosFile& file, void* buffer, uint16_t count) {
-  auto* p = static_cast<char*>(buffer);
-  return TransferBlock(file, count,
-                       [&](int done, std::size_t n) { return read(file.fd, p + done, n); });
+  return static_cast<int>(HostReadBlock(file.fd, buffer, count));
 }
 
 int WriteFileBlock(DosFile& file, const void* buffer, uint16_t count) {
-  const auto* p = static_cast<const char*>(buffer);
-  return TransferBlock(file, count,
-                       [&](int done, std::size_t n) { return write(file.fd, p + done, n); });
+  return static_cast<int>(HostWriteBlock(file.fd, buffer, count));
 }
 
 int WriteFileLine(DosFile& file, std::string_view text) {
@@ -146,63 +114,55 @@ int WriteFileLine(DosFile& file, std::string_view text) {
 }
 
 int SeekFileFrom(DosFile& file, int32_t offset, int origin) {
-  if (file.fd < 0) return -kDosInvalidHandle;
-  off_t result;
+  int64_t result;
   switch (origin) {
     case kSeekFromStart:
-      result = lseek(file.fd, static_cast<off_t>(offset), SEEK_SET);
+      result = HostSeek(file.fd, offset, SeekFrom::kStart);
       break;
     case kSeekFromCurrent:
-      result = lseek(file.fd, static_cast<off_t>(offset), SEEK_CUR);
+      result = HostSeek(file.fd, offset, SeekFrom::kCurrent);
       break;
     case kSeekBackFromEnd:
-      result = lseek(file.fd, -static_cast<off_t>(offset), SEEK_END);
+      result = HostSeek(file.fd, -static_cast<int64_t>(offset), SeekFrom::kEnd);
       break;
     default:
-      return -kDosInvalidFunction;
+      return file.fd < 0 ? -kDosInvalidHandle : -kDosInvalidFunction;
   }
-  return result < 0 ? LastError() : 0;
+  return result < 0 ? static_cast<int>(result) : 0;
 }
 
 int ReadFileBlockAt(DosFile& file, void* buffer, uint32_t& offset_var, uint32_t offset,
                     uint16_t count) {
   offset_var = offset;
-  if (file.fd < 0) return -kDosInvalidHandle;
-  if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return LastError();
+  int64_t moved = HostSeek(file.fd, offset, SeekFrom::kStart);
+  if (moved < 0) return static_cast<int>(moved);
   return ReadFileBlock(file, buffer, count);
 }
 
 uint32_t GetFilePosition(DosFile& file) {
-  if (file.fd < 0) return 0;
-  off_t pos = lseek(file.fd, 0, SEEK_CUR);
+  int64_t pos = HostSeek(file.fd, 0, SeekFrom::kCurrent);
   return pos < 0 ? 0 : static_cast<uint32_t>(pos);
 }
 
 uint32_t GetOpenFileSize(DosFile& file) {
-  struct stat st {};
-  if (file.fd < 0 || fstat(file.fd, &st) != 0) return 0;
-  return st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  int64_t size = HostOpenFileSize(file.fd);
+  if (size < 0) return 0;
+  return size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
 // ---- stamps ----
 
 int GetOpenFileStamp(DosFile& file, uint32_t& stamp) {
-  if (file.fd < 0) return -kDosInvalidHandle;
-  struct stat st {};
-  if (fstat(file.fd, &st) != 0) return LastError();
-  stamp = PackHostTime(st.st_mtime);
+  int64_t modified = 0;
+  int result = HostOpenFileModified(file.fd, modified);
+  if (result < 0) return result;
+  stamp = PackHostTime(static_cast<std::time_t>(modified));
   return 0;
 }
 
 // Sets the last-write stamp. A creation stamp cannot be set on Linux: the flag changes nothing.
 int SetOpenFileStamp(DosFile& file, uint32_t stamp, uint16_t creation_flag) {
-  if (file.fd < 0) return -kDosInvalidHandle;
-  timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = HostTimeOfStamp(stamp);
-  times[1].tv_nsec = 0;
-  return futimens(file.fd, times) == 0 ? 0 : LastError();
+  return HostSetOpenFileModified(file.fd, HostTimeOfStamp(stamp));
 }
 
 // ---- deleting and renaming ----
@@ -267,8 +227,9 @@ int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr)
   }
   ResolvedPath d = ResolveDosPath(dir.empty() ? std::string_view(".") : std::string_view(dir));
   if (!d.exists) return -kDosPathNotFound;
-  search.listing = GetDirListing(d.host);
-  if (!search.listing) return -DosErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
+  int listing_error = 0;
+  search.listing = GetDirListingOrError(d.host, listing_error);
+  if (!search.listing) return -listing_error;
   search.host_dir = d.host;
   search.dot_entries = search.listing->dir == "/" ? 0 : 2;
   search.handle = 1;

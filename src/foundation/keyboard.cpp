@@ -1,10 +1,7 @@
 #include "foundation/keyboard.h"
 
-#include <time.h>
-
-#include <cerrno>
-
 #include "foundation/break_question.h"
+#include "platform/sleeping.h"
 
 HelpHook HelpKeyHook = DefaultHelpHook;
 
@@ -21,12 +18,8 @@ bool IsHelpKey(uint16_t key) {
   return key == kKeyF1 || key == kKeyShiftF1 || key == kKeyCtrlF1 || key == kKeyAltF1;
 }
 
-void RealSleep(int32_t ms) {
-  if (ms <= 0) return;
-  struct timespec ts = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
-}
+// A request to stop ends the pause at once; the caller's next break check answers it.
+void RealSleep(int32_t ms) { SleepMilliseconds(ms, BreakPending); }
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "foundation/log_file.h"
 
-#include <fcntl.h>
 
 #include "foundation/monitor_pipe.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "platform/stamps.h"
+#include "platform/host_io.h"
 
 const std::array<const char*, 12> kLogMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -102,8 +102,7 @@ int OpenLogFile() {
   result = OpenOrCreateForAppend(log.file, name, kModeReadWrite);
   if (result < 0) return result;
   // Every line goes to the end of the file in one write, also while another program appends.
-  int flags = fcntl(log.file.fd, F_GETFL);
-  if (flags >= 0) fcntl(log.file.fd, F_SETFL, flags | O_APPEND);
+  HostAppendAlways(log.file.fd);
   return 0;
 }
 

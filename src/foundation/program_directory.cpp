@@ -1,7 +1,5 @@
 #include "foundation/program_directory.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "foundation/files.h"
@@ -10,11 +8,11 @@
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
 #include "platform/dos_path.h"
+#include "platform/working_dir.h"
 
 void SetProgramDirectories() {
   RunState& run = Run();
-  char cwd[4096];
-  run.start_dir = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+  run.start_dir = CurrentHostDirectory();
   // The directory comes from the program path as it was spelled: a host path, changed into
   // as it stands. Only its DOS text is upper-cased, for what is shown and built on it.
   const std::string program = GetRawArgument(0);
@@ -22,13 +20,13 @@ void SetProgramDirectories() {
   std::string host = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
   if (!host.empty()) {
     const std::string target = host.size() > 1 ? host.substr(0, host.size() - 1) : host;
-    if (chdir(target.c_str()) != 0) {
+    if (!ChangeHostDirectory(target)) {
       run.error_context_text = CutText(DosFormOfHostPath(target));
       HaltRun(251);
     }
     // A program started through a relative path: its directory, now the current one, is
     // named absolutely, so names built on it stay right after the change of directory.
-    if (host.front() != '/') host = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+    if (host.front() != '/') host = CurrentHostDirectory();
   } else {
     host = run.start_dir;
   }

@@ -1,8 +1,6 @@
 #include "foundation/semaphores.h"
 
-#include <chrono>
-#include <thread>
-
+#include "foundation/break_question.h"
 #include "foundation/busy_file.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
@@ -10,13 +8,15 @@
 #include "foundation/message_box.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
+#include "platform/sleeping.h"
 
 namespace {
 
 constexpr int kStepsPerLook = 50;  // the file is looked at every 50 pauses of 100 ms
 
 int64_t SystemNow() { return CurrentUnixTime(); }
-void SystemPause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// A request to stop ends the pause at once, and the wait with it (CheckBreak in the loop).
+void SystemPause(int ms) { SleepMilliseconds(ms, BreakPending); }
 
 int64_t Now() { return IdleClock().now ? IdleClock().now() : SystemNow(); }
 void Pause(int ms) {
@@ -82,6 +82,7 @@ void WaitForSemaphore(const std::string& name, int hours) {
       continue;
     }
     Pause(100);
+    CheckBreak();
     if (--counter == 0) {
       if (FindFileStamp(name) == 0) break;
       // A long wait must not let the busy file look stale to another run.

@@ -1,11 +1,11 @@
 #include "foundation/status_windows.h"
 
-#include <fstream>
 #include <string>
 
 #include "foundation/console_windows.h"
 #include "foundation/keyboard.h"
 #include "foundation/settings.h"
+#include "platform/system_facts.h"
 
 namespace {
 
@@ -27,15 +27,7 @@ class WindowScope {
 };
 
 // What Linux can honestly say of free memory: MemAvailable, in KB.
-long AvailableKilobytes() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  long value = 0;
-  std::string unit;
-  while (meminfo >> key >> value >> unit)
-    if (key == "MemAvailable:") return value;
-  return 0;
-}
+long AvailableKilobytes() { return static_cast<long>(AvailableMemoryKilobytes()); }
 
 }  // namespace
 

@@ -18,7 +18,7 @@ struct StatusSlotRec {
 };
 
 std::array<StatusSlotRec, kStatusSlotCount>& StatusSlots();
-// The banner window's number (BannerWindowDef), -1 before the start-up opened it.
+// The banner window's number, -1 before the start-up opened it.
 int& BannerWindowNumber();
 
 // Resets slot n and draws its frame line (with the title) and an empty bar.

@@ -1,16 +1,14 @@
 #include "glyphed/font_editor.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "foundation/run_halt.h"
 #include "glyphed/glyph_dialogs.h"
 #include "glyphed/glyph_edit.h"
 #include "glyphed/glyph_event.h"
 #include "platform/terminal.h"
+#include "platform/host_io.h"
+#include "platform/sleeping.h"
 
 namespace {
 
@@ -24,7 +22,7 @@ void SetDesktopStatus(const std::string& text) { SetStatusLine(Editor().DesktopW
 void Tone(int milliseconds) {
   if (!TerminalActive()) return;
   TerminalBell();
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  SleepMilliseconds(milliseconds);
 }
 
 void CharsetBar(int x, int y, bool on) {
@@ -404,7 +402,7 @@ void RunFontEditor() {
 }
 
 int RunGlyphed() {
-  if (TerminalHeadless() || !isatty(STDIN_FILENO)) {
+  if (TerminalHeadless() || !StandardInputIsTerminal()) {
     std::fprintf(stderr,
                  "glyphed: the font editor is interactive and needs a terminal "
                  "(standard input and output are not both a terminal)\n");

@@ -1,6 +1,4 @@
 // Opening, creating and saving the editor's font.
-#include <chrono>
-#include <thread>
 
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
@@ -10,6 +8,7 @@
 #include "glyphed/glyph_disk.h"
 #include "glyphed/glyph_edit.h"
 #include "glyphed/glyph_event.h"
+#include "platform/sleeping.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ FontSaveResult SaveFontFile() {
   ScreenWindowRec* info = OpenInfoWindow(21, 10, 40, 4, title, "\x03Saving in progress!");
   bool saved = WriteFontFileSafely(ed.FontFileName, ed.FontHeader, ed.FontData.data());
   if (saved) ed.FontModified = false;
-  if (ed.save_wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ed.save_wait_ms));
+  if (ed.save_wait_ms > 0) SleepMilliseconds(ed.save_wait_ms);
   CloseScreenWindow(info);
   if (IsWindowOpen(keep)) MakeWindowCurrent(keep);
   if (!saved) ShowFontNotSaved();

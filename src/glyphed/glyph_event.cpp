@@ -1,15 +1,15 @@
 #include "glyphed/glyph_event.h"
 
-#include <signal.h>
-
 #include <algorithm>
+#include <atomic>
 #include <deque>
 
 #include "foundation/run_halt.h"
+#include "platform/signals.h"
 
 namespace {
 
-volatile sig_atomic_t g_end_signal = 0;
+std::atomic<int> g_end_signal = 0;
 
 void OnEndSignal(int sig) { g_end_signal = sig; }
 
@@ -77,13 +77,10 @@ InputEventRec ReadEvent() {
 
 void InstallEventSignals() {
   // Ctrl-C and Ctrl-\ are keys without a meaning here; hang-up and terminate end the program.
-  signal(SIGINT, SIG_IGN);
-  signal(SIGQUIT, SIG_IGN);
-  struct sigaction sa {};
-  sa.sa_handler = OnEndSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  IgnoreStopSignal(StopSignal::kInterrupt);
+  IgnoreStopSignal(StopSignal::kQuit);
+  CatchStopSignal(StopSignal::kTerminate, OnEndSignal);
+  CatchStopSignal(StopSignal::kHangUp, OnEndSignal);
 }
 
 void OpenEventMouse() { TerminalEnableMouse(true); }

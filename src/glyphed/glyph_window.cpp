@@ -1,13 +1,12 @@
 #include "glyphed/glyph_window.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "glyphed/glyph_event.h"
 #include "platform/terminal.h"
+#include "platform/sleeping.h"
 
 namespace {
 
@@ -181,7 +180,7 @@ ScreenWindowRec* OpenScreenWindow(int column, int row, int width, int height, ui
       DrawBox(w, left, top, right, bottom);
       RefreshScreenWindow(&w);
       TerminalRefresh(true);
-      std::this_thread::sleep_for(std::chrono::milliseconds(unit.explode_delay));
+      SleepMilliseconds(unit.explode_delay);
     }
     w.content = w.save_under;
   }

@@ -102,25 +102,7 @@ void AnnounceIndexList::Clear() {
   sequence_ = 0;
 }
 
-IndexFileWriter::~IndexFileWriter() { Discard(); }
-
-void IndexFileWriter::Discard() {
-  if (file_.IsOpen()) CloseFileChecked(file_);
-  if (created_) DeleteFileForce(temp_);
-  created_ = false;
-}
-
-int IndexFileWriter::Create(const std::string& path) {
-  Discard();
-  std::string dir, name, ext;
-  SplitFileName(path, dir, name, ext);
-  path_ = path;
-  temp_ = dir + name + ".$$$";
-  int result = DeleteAndCreateFile(file_, temp_, kModeReadWrite);
-  if (result < 0) return result;
-  created_ = true;
-  return 0;
-}
+int IndexFileWriter::Create(const std::string& path) { return out_.Open(path); }
 
 int IndexFileWriter::Write(const AnnounceIndexList& list,
                            void (*progress)(uint32_t done, uint32_t total)) {
@@ -132,18 +114,13 @@ int IndexFileWriter::Write(const AnnounceIndexList& list,
     block.resize(n * kIndexRecordSize);
     for (std::size_t i = 0; i < n; ++i)
       std::memcpy(&block[i * kIndexRecordSize], list.At(at + i).bytes.data(), kIndexRecordSize);
-    int written = WriteFileBlock(file_, block.data(), static_cast<uint16_t>(block.size()));
-    if (written < 0) return written;
-    if (static_cast<std::size_t>(written) != block.size()) return -kDosDiskFull;
+    int result = out_.Write(block.data(), block.size());
+    if (result < 0) return result;
     if (progress) progress(static_cast<uint32_t>(at + n), total);
   }
   return 0;
 }
 
-int IndexFileWriter::Close() { return CloseFileChecked(file_); }
+int IndexFileWriter::Close() { return out_.Finish(); }
 
-int IndexFileWriter::Commit() {
-  int result = RenameFileOver(temp_, path_);
-  if (result == 0) created_ = false;
-  return result;
-}
+int IndexFileWriter::Commit() { return out_.Commit(); }

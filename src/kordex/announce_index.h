@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/files.h"
+#include "platform/atomic_replace.h"
 
 constexpr std::size_t kIndexNameSize = 12;
 constexpr std::size_t kIndexRecordSize = 16;
@@ -72,27 +73,22 @@ class AnnounceIndexList {
   int64_t sequence_ = 0;
 };
 
-// Writes an index through a temporary file beside it (the name with the extension "$$$"),
-// which replaces the index in one rename once every write and the close succeeded. Until then
-// the index at the path stays as it was; a writer that is not committed removes its
-// temporary file.
+// Writes an index through a temporary file beside it (AtomicReplace), which replaces the index
+// in one rename once every write and the flush to the disk succeeded. Until then the index at
+// the path stays as it was; a writer that is not committed removes its temporary file.
 class IndexFileWriter {
  public:
-  ~IndexFileWriter();
   // Creates the temporary file; 0 or minus a DOS error code.
   int Create(const std::string& path);
   // Writes the records of the list, 16 bytes each, in the list's order; 0 or minus a DOS
   // error code (a short write counts as a full disk).
   int Write(const AnnounceIndexList& list,
             void (*progress)(uint32_t done, uint32_t total) = nullptr);
-  // Closes the temporary file (0 or minus the error) ...
+  // Flushes and closes the temporary file (0 or minus the error) ...
   int Close();
   // ... and renames it over the index (0 or minus the error).
   int Commit();
 
  private:
-  void Discard();
-  DosFile file_;
-  std::string path_, temp_;
-  bool created_ = false;
+  AtomicReplace out_;
 };

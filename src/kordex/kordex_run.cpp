@@ -1,8 +1,5 @@
 #include "kordex/kordex_run.h"
 
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -33,6 +30,7 @@
 #include "kordex/kordex_services.h"
 #include "kordex/kordex_state.h"
 #include "platform/dos_path.h"
+#include "platform/system_facts.h"
 
 namespace {
 
@@ -160,10 +158,9 @@ void InstallKordexHooks() {
 
 void DetectOperatingSystem() {
   Settings& cfg = Cfg();
-  utsname name{};
-  int major = 0, minor = 0;
-  if (uname(&name) == 0) std::sscanf(name.release, "%d.%d", &major, &minor);
-  cfg.os_version_word = static_cast<uint16_t>(((major & 0xFF) << 8) | (minor & 0xFF));
+  KernelVersion kernel = RunningKernelVersion();
+  cfg.os_version_word =
+      static_cast<uint16_t>(((kernel.major & 0xFF) << 8) | (kernel.minor & 0xFF));
   // The native build stands where the OS/2 build stands: its configuration lines apply.
   cfg.platform_bits = kPlatformOs2Build | kPlatformOs2;
   ConfigReaderState& r = Reader();

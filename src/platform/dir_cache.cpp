@@ -1,5 +1,7 @@
 #include "platform/dir_cache.h"
 
+#include "platform/dos_errors.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +156,13 @@ void UpdateSlot(const std::string& host_dir, Apply apply) {
 }
 
 }  // namespace
+
+std::shared_ptr<const DirListing> GetDirListingOrError(const std::string& host_dir,
+                                                       int& dos_error) {
+  auto listing = GetDirListing(host_dir);
+  if (!listing) dos_error = DosErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
+  return listing;
+}
 
 void NoteEntryAdded(const std::string& host_dir, std::string_view name) {
   UpdateSlot(host_dir, [&](DirListing& l) {

@@ -28,6 +28,10 @@ struct DirListing {
 
 // The listing of a host directory; nullptr with errno set when it cannot be read.
 std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir);
+// The same, with the DOS error code in `dos_error` when it cannot be read (a directory that is
+// missing or not a directory: "path not found").
+std::shared_ptr<const DirListing> GetDirListingOrError(const std::string& host_dir,
+                                                       int& dos_error);
 
 // The entry whose name equals `name` without regard to case: the exact spelling when present,
 // else the first in byte order; nullptr when there is none.

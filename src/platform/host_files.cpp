@@ -16,21 +16,41 @@ int Fail(const ResolvedPath& p) { return -DosErrorFromErrno(errno, p.dir_missing
 
 std::string DirKey(const ResolvedPath& p) { return p.host_dir.empty() ? "." : p.host_dir; }
 
-}  // namespace
+int OpenFlags(HostAccess access) {
+  int flags = access == HostAccess::kRead    ? O_RDONLY
+              : access == HostAccess::kWrite ? O_WRONLY
+                                             : O_RDWR;
+  // Never wait in open: a named pipe without a writer would hold the run forever.
+  return flags | O_NONBLOCK | O_CLOEXEC;
+}
 
-int HostOpenExisting(std::string_view name, int access) {
-  ResolvedPath p = ResolveDosPath(name);
-  int fd = open(p.host.c_str(), access | O_CLOEXEC);
-  if (fd < 0) return Fail(p);
+// Keeps a descriptor only for a regular file, and in blocking mode from now on (reads and writes
+// of a regular file never wait anyway). The descriptor or -error.
+int TakeRegularFile(int fd) {
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return -kDosAccessDenied;
   }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
-int HostDeleteAndCreate(std::string_view name, int access) {
+}  // namespace
+
+int HostOpenExisting(std::string_view name, HostAccess access) {
+  ResolvedPath p = ResolveDosPath(name);
+  int fd = open(p.host.c_str(), OpenFlags(access));
+  if (fd < 0) {
+    // A FIFO opened for writing without a reader: not a file either.
+    if (errno == ENXIO) return -kDosAccessDenied;
+    return Fail(p);
+  }
+  return TakeRegularFile(fd);
+}
+
+int HostDeleteAndCreate(std::string_view name, HostAccess access) {
   ResolvedPath p = ResolveDosPath(name);
   if (p.exists) {
     struct stat st {};
@@ -38,13 +58,13 @@ int HostDeleteAndCreate(std::string_view name, int access) {
       NoteEntryRemoved(DirKey(p), p.leaf);
     }
   }
-  int fd = open(p.host.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Fail(p);
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return -kDosAccessDenied;
+  int fd = open(p.host.c_str(), OpenFlags(access) | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) return -kDosAccessDenied;
+    return Fail(p);
   }
+  fd = TakeRegularFile(fd);
+  if (fd < 0) return fd;
   NoteEntryAdded(DirKey(p), p.leaf);
   return fd;
 }
@@ -82,4 +102,9 @@ int HostStat(std::string_view name, struct stat& st) {
   ResolvedPath p = ResolveDosPath(name);
   if (stat(p.host.c_str(), &st) != 0) return Fail(p);
   return 0;
+}
+
+bool HostIsRegularFile(std::string_view name) {
+  struct stat st {};
+  return HostStat(name, st) == 0 && S_ISREG(st.st_mode);
 }

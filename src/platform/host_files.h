@@ -6,15 +6,20 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string_view>
 
-// Opens an existing file; `access` is O_RDONLY, O_WRONLY or O_RDWR. A directory is refused with
-// "access denied". Returns the descriptor or -error.
-int HostOpenExisting(std::string_view name, int access);
+enum class HostAccess : uint8_t { kRead, kWrite, kReadWrite };
+
+// Opens an existing file. The open never waits (a named pipe without a writer, a device), and
+// only a regular file is taken: a directory, a FIFO, a device or a socket is refused with
+// "access denied", as DOS refuses a directory. Returns the descriptor or -error.
+int HostOpenExisting(std::string_view name, HostAccess access);
 // Deletes the file when it exists (failure ignored) and creates it empty under the same name:
 // the existing spelling when some case variant of the name exists, else the name as given.
+// Only a regular file is made or taken, without waiting, as by HostOpenExisting.
 // Returns the descriptor or -error.
-int HostDeleteAndCreate(std::string_view name, int access);
+int HostDeleteAndCreate(std::string_view name, HostAccess access);
 // Removes a file. A directory is refused with "access denied". 0 / -error.
 int HostDelete(std::string_view name);
 // Renames in one rename(2); an existing target (in any case variant) is replaced. 0 / -error.
@@ -23,3 +28,5 @@ int HostRename(std::string_view old_name, std::string_view new_name);
 int HostMakeDir(std::string_view name);
 // stat(2) of a DOS-form name. 0 / -error.
 int HostStat(std::string_view name, struct stat& st);
+// True when the name is an existing regular file (a link to one counts).
+bool HostIsRegularFile(std::string_view name);

@@ -1,11 +1,5 @@
 #include "tabulon/startup.h"
 
-#include <sys/resource.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "config/config_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/busy_file.h"
@@ -28,6 +22,7 @@
 #include "foundation/text_search.h"
 #include "interchange/packet_writer.h"
 #include "platform/dos_path.h"
+#include "platform/system_facts.h"
 
 namespace {
 
@@ -49,17 +44,11 @@ std::string BuildDateText() {
 void DetectPlatform() {
   Settings& cfg = Cfg();
   cfg.platform_bits = 0;
-  utsname name{};
-  int major = 0, minor = 0;
-  if (uname(&name) == 0) std::sscanf(name.release, "%d.%d", &major, &minor);
-  cfg.os_version_word = static_cast<uint16_t>(((major & 0xFF) << 8) | (minor & 0xFF));
-  // The file-handle limit: at least 255.
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 255 &&
-      (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= 255)) {
-    limit.rlim_cur = 255;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
+  KernelVersion kernel = RunningKernelVersion();
+  cfg.os_version_word =
+      static_cast<uint16_t>(((kernel.major & 0xFF) << 8) | (kernel.minor & 0xFF));
+  // The file-handle limit: at least 255 where the hard limit allows it.
+  RaiseOpenFileLimit(255);
   // The native build stands where the OS/2 build stands: its configuration lines apply.
   cfg.platform_bits = kPlatformOs2Build | kPlatformOs2;
   Reader().os_name = "LINUX";

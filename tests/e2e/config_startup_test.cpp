@@ -52,10 +52,20 @@ TEST(ConfigStartupE2E, BusyFileAge) {
   WriteAreas(inst);
   inst.Write("TABULON.BSY", "");
   SetAge(inst, "TABULON.BSY", std::chrono::minutes(5 * 60 + 59));
-  RunResult r = inst.Run("tabulon", {});
-  EXPECT_EQ(r.exit_code, 238);
-  EXPECT_TRUE(inst.Exists("TABULON.BSY"));
+  RunResult r;
+  {
+    // Another run holds it: its age does not matter.
+    LockHolder live_run(inst.dir() / "TABULON.BSY");
+    r = inst.Run("tabulon", {});
+    EXPECT_EQ(r.exit_code, 238);
+    EXPECT_TRUE(inst.Exists("TABULON.BSY"));
+  }
 
+  // Left behind (no run holds it): taken over, young or old.
+  r = inst.Run("tabulon", {});
+  EXPECT_EQ(r.exit_code, 0) << inst.Read("TABULON.LOG");
+  EXPECT_FALSE(inst.Exists("TABULON.BSY"));
+  inst.Write("TABULON.BSY", "");
   SetAge(inst, "TABULON.BSY", std::chrono::minutes(6 * 60 + 1));
   r = inst.Run("tabulon", {});
   EXPECT_EQ(r.exit_code, 0) << inst.Read("TABULON.LOG");

@@ -1,6 +1,9 @@
 #include "e2e/e2e_util.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,7 +50,8 @@ static void DrainInto(int fd, std::string& sink, bool& open) {
 }
 
 RunResult Installation::Run(const std::string& program, const std::vector<std::string>& args,
-                            const std::vector<std::string>& env, int timeout_seconds) const {
+                            const std::vector<std::string>& env, int timeout_seconds,
+                            const SignalPlan& plan) const {
   RunResult result;
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
@@ -91,7 +95,12 @@ RunResult Installation::Run(const std::string& program, const std::vector<std::s
   close(err_pipe[1]);
   bool out_open = true, err_open = true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  bool signal_sent = plan.signal == 0;
   while (out_open || err_open) {
+    if (!signal_sent && plan.when && plan.when()) {
+      kill(pid, plan.signal);
+      signal_sent = true;
+    }
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int ready = poll(fds, 2, 100);
     if (ready > 0) {
@@ -108,5 +117,15 @@ RunResult Installation::Run(const std::string& program, const std::vector<std::s
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+LockHolder::LockHolder(const std::filesystem::path& path)
+    : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+  if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "cannot lock " << path;
+}
+
+LockHolder::~LockHolder() {
+  if (fd_ >= 0) close(fd_);
 }

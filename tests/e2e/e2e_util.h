@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ struct RunResult {
   int exit_code = -1;   // the process exit status, or -1 when it did not end normally
   std::string out;      // standard output
   std::string err;      // standard error
+  int signal = 0;       // the signal that ended the process, 0 when it ended by itself
+};
+
+// A signal sent to a running program once `when` answers true (asked every 100 ms).
+struct SignalPlan {
+  int signal = 0;
+  std::function<bool()> when;
 };
 
 class Installation {
@@ -30,8 +38,21 @@ class Installation {
   // "bin/tabulon", is started by that relative name); standard input is /dev/null and the
   // environment holds PATH, HOME, TZ (default UTC) and `env` entries ("NAME=value").
   RunResult Run(const std::string& program, const std::vector<std::string>& args,
-                const std::vector<std::string>& env = {}, int timeout_seconds = 60) const;
+                const std::vector<std::string>& env = {}, int timeout_seconds = 60,
+                const SignalPlan& plan = {}) const;
 
  private:
   std::filesystem::path dir_;
+};
+
+// Holds an advisory lock on a file (made when missing), as a live run holds its busy file.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::filesystem::path& path);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+ private:
+  int fd_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "e2e/e2e_util.h"
 
@@ -326,6 +327,9 @@ TEST(KordexIndexTest, BusyFileAndCommandLine) {
     inst.Write("AREAS.BBS", "% none\r\n");
     inst.Write("TABULON.BSY", "");
     SetTime(inst, "TABULON.BSY", c.fresh_busy_file ? time(nullptr) - 60 : time(nullptr) - 7 * 3600);
+    // A fresh busy file stands for a live run: it holds the file locked.
+    std::optional<LockHolder> live_run;
+    if (c.fresh_busy_file) live_run.emplace(inst.dir() / "TABULON.BSY");
     RunResult r = inst.Run("kordex", c.args);
     std::string what = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(r.exit_code, c.code) << what;

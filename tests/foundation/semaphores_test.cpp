@@ -10,6 +10,7 @@
 #include "foundation/dates.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "platform/exclusive_create.h"
 #include "platform/stamps.h"
 #include "test_util.h"
 
@@ -122,8 +123,10 @@ TEST_F(SemaphoreTest, OnlyOwnFilesAreDeleted) {
   EXPECT_TRUE(fs::exists(dir_.path() / "CHECK.SEM"));
 }
 
+// Where the file system takes no locks, the age of the busy file tells whether it is stale.
 TEST(BusyFileTest, AgesAndOwnership) {
   TempDir dir;
+  ForceNoFileLocks(true);
   const fs::path busy = dir.path() / "TABULON.BSY";
   const std::string name = (dir.path() / "TABULON.BSY").string();
   int64_t now = CurrentUnixTime();
@@ -148,6 +151,38 @@ TEST(BusyFileTest, AgesAndOwnership) {
   // Ours now: the second claim of the same run finds it young.
   EXPECT_TRUE(BusyFileIsOurs());
   EXPECT_EQ(ClaimBusyFile(name, now), BusyClaim::kAnotherRun);
+  ForceNoFileLocks(false);
+}
+
+// Where it takes locks, the lock tells: a file no process holds is taken over whatever its date.
+TEST(BusyFileTest, ALockTellsALiveRun) {
+  TempDir dir;
+  const fs::path busy = dir.path() / "TABULON.BSY";
+  const int64_t now = CurrentUnixTime();
+  struct Case {
+    int64_t age;  // seconds; negative: dated in the future
+    bool held;
+    BusyClaim claim;
+  } cases[] = {
+      {60, false, BusyClaim::kOurs},
+      {-48 * 3600, false, BusyClaim::kOurs},
+      {7 * 3600, true, BusyClaim::kAnotherRun},
+  };
+  for (const Case& c : cases) {
+    ReleaseBusyFile();
+    fs::remove(busy);
+    MarkerFile holder;
+    if (c.held) {
+      ASSERT_EQ(CreateMarkerFile(busy.string(), holder), CreateOutcome::kCreated);
+      ASSERT_TRUE(holder.locked);
+    } else {
+      WriteFileBytes(busy, "");
+    }
+    fs::last_write_time(busy, fs::file_time_type::clock::now() - std::chrono::seconds(c.age));
+    EXPECT_EQ(ClaimBusyFile(busy.string(), now), c.claim) << c.age;
+    EXPECT_EQ(BusyFileIsOurs(), c.claim == BusyClaim::kOurs) << c.age;
+    EXPECT_TRUE(fs::exists(busy));
+  }
 }
 
 TEST(BusyFileTest, ReleasedOnlyWhileStillOurs) {

@@ -116,6 +116,11 @@ TEST(AnnounceIndexTest, WriterReplacesTheIndexOnlyOnCommit) {
   }
   EXPECT_EQ(ReadFileBytes("TBNANNO.IDX"), "old index");
   EXPECT_FALSE(std::filesystem::exists("TBNANNO.$$$"));
+  auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir.path()),
+                         std::filesystem::directory_iterator());
+  };
+  EXPECT_EQ(entries(), 1);  // no temporary file of any name left
 
   IndexFileWriter writer;
   ASSERT_EQ(writer.Create("TBNANNO.IDX"), 0);
@@ -127,6 +132,7 @@ TEST(AnnounceIndexTest, WriterReplacesTheIndexOnlyOnCommit) {
   EXPECT_EQ(bytes.substr(0, 5), "A.ZIP");
   EXPECT_EQ(bytes.substr(16, 5), "B.ZIP");
   EXPECT_FALSE(std::filesystem::exists("TBNANNO.$$$"));
+  EXPECT_EQ(entries(), 1);
 }
 
 TEST(AnnounceIndexTest, WriterReportsACreateFailure) {

@@ -10,7 +10,7 @@
 set -u
 
 # 1 while every system call lives in the platform folders; 0 turns the second rule off.
-CHECK_SYSTEM_CALLS=0
+CHECK_SYSTEM_CALLS=1
 
 src=${1:?usage: check_layers.sh SRC_DIR}
 [ -d "$src" ] || { echo "no such folder: $src"; exit 2; }

@@ -22,6 +22,10 @@
 
 namespace {
 
+// The driver's own screen: a banner on rows 1-5 and the output window below it.
+constexpr WindowRect kBannerWindow{1, 1, 80, 5};
+constexpr WindowRect kMainWindow{1, 6, 80, 17};
+
 void Note(const std::string& file, const std::string& text) {
   std::ofstream out(file, std::ios::app);
   out << text << '\n';
@@ -31,9 +35,9 @@ int Run(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string mode = argv[1], file = argv[2];
   InitConsoleUnit();
-  OpenWindow(BannerWindowDef.rect, kFrameSingle, 7);
+  OpenWindow(kBannerWindow, kFrameSingle, 7);
   WriteAt(2, 1, "Console driver");
-  OpenWindow(MainWindowDef.rect, kFrameSingle, 2);
+  OpenWindow(kMainWindow, kFrameSingle, 2);
   if (mode == "box") {
     Note(file, "ready");
     int r = ShowMessageBox(3, "Question", "\x03Keep the ~descriptions~ ?", &YesNoButtons, 0);

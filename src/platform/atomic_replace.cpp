@@ -1,0 +1,126 @@
+#include "platform/atomic_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dir_cache.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_path.h"
+#include "platform/host_io.h"
+
+namespace {
+
+int LastError() { return -DosErrorFromErrno(errno); }
+
+std::string LeafOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+AtomicReplace::~AtomicReplace() { Abort(); }
+
+int AtomicReplace::Open(std::string_view target) {
+  Abort();
+  failed_ = false;
+  ResolvedPath resolved = ResolveDosPath(target);
+  if (resolved.dir_missing) return -kDosPathNotFound;
+  if (resolved.host.empty() || resolved.leaf.empty()) return -kDosFileNotFound;
+  dest_ = resolved.host;
+  // A symbolic link keeps pointing at the file it names: that file is the one replaced. A link
+  // that names nothing is replaced itself.
+  struct stat link_st {};
+  char linked[PATH_MAX];
+  if (lstat(dest_.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode) &&
+      realpath(dest_.c_str(), linked) != nullptr) {
+    dest_ = linked;
+  }
+  dest_dir_ = DirOf(dest_);
+  dest_leaf_ = LeafOf(dest_);
+  // (A directory in the target's place is found by the rename, which leaves it alone.)
+  struct stat st {};
+  const bool replacing = stat(dest_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+
+  // A hidden name of our own beside the target, never an existing file.
+  const std::string stem = dest_dir_ + (dest_dir_.back() == '/' ? "." : "/.") + dest_leaf_ + "." +
+                           std::to_string(getpid()) + ".";
+  for (int n = 0; n < 100; ++n) {
+    std::string temp = stem + std::to_string(n);
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return LastError();
+    }
+    fd_ = fd;
+    temp_ = temp;
+    NoteEntryAdded(dest_dir_, LeafOf(temp_));
+    if (replacing && fchmod(fd_, st.st_mode & 07777) != 0) {
+      int error = LastError();
+      Abort();
+      return error;
+    }
+    return 0;
+  }
+  return -kDosAccessDenied;
+}
+
+int AtomicReplace::Write(const void* data, std::size_t size) {
+  if (fd_ < 0 || failed_) return -kDosInvalidHandle;
+  int64_t written = HostWriteBlock(fd_, data, size);
+  if (written >= 0 && static_cast<std::size_t>(written) == size) return 0;
+  failed_ = true;
+  return written < 0 ? static_cast<int>(written) : -kDosDiskFull;
+}
+
+int AtomicReplace::Finish() {
+  if (temp_.empty()) return -kDosInvalidHandle;
+  if (failed_) {
+    Abort();
+    return -kDosInvalidHandle;
+  }
+  if (fd_ < 0) return 0;  // finished before
+  int result = HostFlushToDisk(fd_);
+  int closed = HostClose(fd_);
+  fd_ = -1;
+  if (result == 0) result = closed;
+  if (result < 0) Abort();
+  return result;
+}
+
+int AtomicReplace::Commit() {
+  int result = Finish();
+  if (result < 0) return result;
+  if (rename(temp_.c_str(), dest_.c_str()) != 0) {
+    result = LastError();
+    Abort();
+    return result;
+  }
+  NoteEntryRemoved(dest_dir_, LeafOf(temp_));
+  NoteEntryAdded(dest_dir_, dest_leaf_);
+  temp_.clear();
+  return 0;
+}
+
+void AtomicReplace::Abort() {
+  if (fd_ >= 0) HostClose(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) {
+    unlink(temp_.c_str());
+    NoteEntryRemoved(dest_dir_, LeafOf(temp_));
+  }
+  temp_.clear();
+  failed_ = false;
+}

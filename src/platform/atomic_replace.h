@@ -1,0 +1,55 @@
+// The one way a finished file replaces an older one: written whole under a temporary name
+// beside the target, flushed to the disk, then renamed over the target in one rename(2).
+// Until the rename the old file stays as it was; after it the new one is complete. Readers
+// never see a half-written file, and a failure at any step loses nothing.
+//
+// A symbolic link at the target keeps pointing where it did: the file it names is the one
+// replaced. The new file takes the old one's permission bits (a new file: 0666 less the
+// umask). A replacement abandoned before Commit (an error, an exception, the end of the run)
+// removes its temporary file.
+//
+//   AtomicReplace out;
+//   if (out.Open("C:\\FILES\\FILES.BBS") < 0) ...;   // temporary file beside the target
+//   out.Write(...); ...                              // as often as needed
+//   if (out.Commit() < 0) ...;                       // flush, close, rename over the target
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class AtomicReplace {
+ public:
+  AtomicReplace() = default;
+  AtomicReplace(const AtomicReplace&) = delete;
+  AtomicReplace& operator=(const AtomicReplace&) = delete;
+  ~AtomicReplace();
+
+  // Creates the temporary file beside the target (a DOS-form name, resolved case-blind; an
+  // existing spelling of the name is the one replaced). 0 or minus a DOS error code.
+  int Open(std::string_view target);
+  // Appends bytes to the temporary file. 0 or minus a DOS error code (a short write counts as
+  // a full disk). After a failure the replacement can only be abandoned.
+  int Write(const void* data, std::size_t size);
+  int Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // Flushes the temporary file to the disk and closes it. 0 or minus a DOS error code; on a
+  // failure the temporary file is removed. Commit does it when it was not done.
+  int Finish();
+  // Renames the finished temporary file over the target. 0 or minus a DOS error code; on a
+  // failure the temporary file is removed and the target is as it was.
+  int Commit();
+  // Removes the temporary file; the target stays as it was.
+  void Abort();
+
+  bool IsOpen() const { return !temp_.empty(); }
+  // The host path of the temporary file while there is one (for tests).
+  const std::string& TempPath() const { return temp_; }
+
+ private:
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string dest_;      // host path of the file replaced (a link's target for a link)
+  std::string dest_dir_;  // its directory
+  std::string dest_leaf_;
+  std::string temp_;      // host path of the temporary file, empty when there is none
+};

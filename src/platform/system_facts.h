@@ -1,0 +1,25 @@
+// Facts about the running system: kernel version, limits, free space and memory, the
+// environment.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct KernelVersion {
+  int major = 0, minor = 0;  // 0.0 when it cannot be told
+};
+KernelVersion RunningKernelVersion();
+
+enum class LimitChange { kDone, kNoMemory, kNotAllowed, kFailed };
+// Raises the limit of open files of the process to at least `wanted` (a limit already that
+// high stays). kNotAllowed: above the hard limit or not permitted.
+LimitChange RaiseOpenFileLimit(int64_t wanted);
+
+// Bytes free to this user on the file system that holds the host path; -1 when unknown.
+int64_t FreeDiskBytes(const std::string& host_path);
+// Memory available to new work, in KB (the kernel's MemAvailable); 0 when unknown.
+int64_t AvailableMemoryKilobytes();
+
+// The value of an environment variable, when it is set.
+std::optional<std::string> EnvironmentValue(const std::string& name);

@@ -1,0 +1,88 @@
+#include "platform/atomic_replace.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dos_errors.h"
+#include "test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The entries of a directory: no temporary file may stay behind.
+int EntryCount(const fs::path& dir) {
+  return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(AtomicReplaceTest, ReplacesKeepingModeAndLink) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "data" / "list.txt", "old");
+  fs::permissions(dir.path() / "data" / "list.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                                        fs::perms::group_read);
+  fs::create_symlink("data/list.txt", dir.path() / "LINK.TXT");
+  struct Case {
+    const char* target;      // DOS-form name
+    const char* written;     // the file that gets the bytes
+  } cases[] = {
+      {"DATA\\LIST.TXT", "data/list.txt"},  // the existing spelling is the one replaced
+      {"LINK.TXT", "data/list.txt"},        // through the link; the link stays
+      {"DATA\\NEW.TXT", "data/NEW.TXT"},    // a new file
+  };
+  for (const Case& c : cases) {
+    AtomicReplace out;
+    ASSERT_EQ(out.Open(c.target), 0) << c.target;
+    ASSERT_EQ(out.Write(std::string(c.target)), 0);
+    ASSERT_EQ(out.Commit(), 0);
+    EXPECT_EQ(ReadFileBytes(dir.path() / c.written), c.target);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "LINK.TXT"));
+  EXPECT_EQ(fs::status(dir.path() / "data" / "list.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(dir.path() / "data" / "NEW.TXT").permissions() &
+                                fs::perms::all),
+            0666 & ~mask);
+  EXPECT_EQ(EntryCount(dir.path() / "data"), 2);
+}
+
+TEST(AtomicReplaceTest, TheOldFileStaysUntilCommitAndOnEveryFailure) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "INDEX.IDX", "old");
+  {
+    AtomicReplace abandoned;  // an error path that never commits
+    ASSERT_EQ(abandoned.Open("INDEX.IDX"), 0);
+    ASSERT_EQ(abandoned.Write("new"), 0);
+    EXPECT_TRUE(fs::exists(abandoned.TempPath()));
+    EXPECT_EQ(ReadFileBytes(dir.path() / "INDEX.IDX"), "old");
+  }
+  EXPECT_EQ(EntryCount(dir.path()), 1);
+
+  AtomicReplace aborted;
+  ASSERT_EQ(aborted.Open("INDEX.IDX"), 0);
+  aborted.Abort();
+  EXPECT_FALSE(aborted.IsOpen());
+  EXPECT_EQ(EntryCount(dir.path()), 1);
+
+  // A directory in the target's place: the rename fails and leaves it alone.
+  fs::create_directories(dir.path() / "BUSY.DIR" / "KEEP");
+  AtomicReplace blocked;
+  ASSERT_EQ(blocked.Open("BUSY.DIR"), 0);
+  ASSERT_EQ(blocked.Write("x"), 0);
+  EXPECT_LT(blocked.Commit(), 0);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "BUSY.DIR" / "KEEP"));
+  EXPECT_EQ(EntryCount(dir.path()), 2);
+
+  // A missing directory: nothing can be made.
+  AtomicReplace nowhere;
+  EXPECT_EQ(nowhere.Open("NODIR\\INDEX.IDX"), -kDosPathNotFound);
+  EXPECT_EQ(nowhere.Write("x"), -kDosInvalidHandle);
+  EXPECT_LT(nowhere.Commit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "INDEX.IDX"), "old");
+}
+
+}  // namespace
