@@ -1,5 +1,6 @@
 #include "foundation/new_files.h"
 
+#include "platform/host_io.h"
 #include "platform/host_new_files.h"
 
 int CreateNewFile(DosFile& file, std::string_view name) {
@@ -11,7 +12,7 @@ int CreateNewFile(DosFile& file, std::string_view name) {
   return 0;
 }
 
-int FlushFileToDisk(DosFile& file) { return HostSyncFile(file.fd); }
+int FlushFileToDisk(DosFile& file) { return HostFlushToDisk(file.fd); }
 
 int RenameFileNoReplace(std::string_view old_name, std::string_view new_name) {
   return HostRenameNoReplace(old_name, new_name);

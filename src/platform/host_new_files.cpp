@@ -42,11 +42,6 @@ int HostCreateNew(std::string_view name) {
   return fd;
 }
 
-int HostSyncFile(int fd) {
-  if (fd < 0) return -kDosInvalidHandle;
-  return fsync(fd) == 0 ? 0 : -DosErrorFromErrno(errno);
-}
-
 int HostRenameNoReplace(std::string_view old_name, std::string_view new_name) {
   ResolvedPath from = ResolveDosPath(old_name);
   ResolvedPath to = ResolveDosPath(new_name);

@@ -20,7 +20,6 @@ TEST(HostNewFiles, NeverReplaceAnExistingFile) {
   int fd = HostCreateNew("OUT\\TB000002.TMP");
   ASSERT_GE(fd, 0);
   EXPECT_EQ(write(fd, "new", 3), 3);
-  EXPECT_EQ(HostSyncFile(fd), 0);
   close(fd);
   EXPECT_EQ(HostRenameNoReplace("OUT\\TB000002.TMP", "OUT\\TB000001.PKT"), -kDosFileExists);
   EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "tb000001.pkt"), "waiting");
@@ -28,7 +27,6 @@ TEST(HostNewFiles, NeverReplaceAnExistingFile) {
   EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "TB000002.PKT"), "new");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "TB000002.TMP"));
   EXPECT_EQ(HostRenameNoReplace("OUT\\TB000002.TMP", "OUT\\TB000003.PKT"), -kDosFileNotFound);
-  EXPECT_EQ(HostSyncFile(-1), -kDosInvalidHandle);
 }
 
 }  // namespace
