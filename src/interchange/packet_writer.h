@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/list_records.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
+#include "foundation/list_records.h"
 
 // The unit's run state.
 struct PacketUnitState {
