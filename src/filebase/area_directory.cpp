@@ -34,19 +34,6 @@ const std::string& DownloadDir() {
   return area != nullptr ? area->download_dir : none;
 }
 
-// A single-quoted shell word: the text can never be read as shell syntax.
-std::string ShellQuoted(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  out += '\'';
-  return out;
-}
-
 std::string DateText(uint32_t stamp) { return FormatPackedDate(stamp, kDatePicture, false, false); }
 
 }  // namespace
@@ -235,10 +222,7 @@ void GetFileSizeAndStamp(const std::string& path, int32_t& size, uint32_t& stamp
 }
 
 void ResetArchiveDate(const std::string& command_template, const std::string& path) {
-  std::string command = command_template;
-  const int at = IndexOfTextNoCase(command, "%A");
-  if (at >= 0) command.replace(static_cast<std::size_t>(at), 2, ShellQuoted(path));
-  AreaListCalls().run_external_program("^" + command, "Reset archive date");
+  AreaListCalls().run_external_program("^" + command_template, "Reset archive date", path);
 }
 
 void CheckFileDate(const std::string& directory, const std::string& name, uint32_t& stamp) {
@@ -247,6 +231,12 @@ void CheckFileDate(const std::string& directory, const std::string& name, uint32
   if (!Cfg().reset_bad_file_date) return;
   const std::string path = directory + name;
   const std::string resdate = AreaListCalls().archiver_resdate_command(path, stamp);
+  if (Cfg().debug_mode) {
+    // A dry run: RESDATE would rewrite the archive, and the file keeps its date too.
+    LogLine('*', std::string("Debug mode: date not reset, ") +
+                     (resdate.empty() ? "would set to system date" : "would run RESDATE"));
+    return;
+  }
   if (!resdate.empty()) {
     ResetArchiveDate(resdate, path);
     int32_t size = 0;

@@ -4,6 +4,7 @@
 #include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
+#include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/settings.h"
 
@@ -32,16 +33,9 @@ std::string NoArchiver(const std::string& path, uint32_t& stamp) {
   return {};
 }
 
-int RunNothing(const std::string&, const std::string&) { return -1; }
+int RunNothing(const std::string&, const std::string&, const std::string&) { return -1; }
 
-int TouchToNow(const std::string& path) {
-  DosFile file;
-  int rc = OpenExistingFile(file, path, kModeReadWrite);
-  if (rc < 0) return rc;
-  rc = SetOpenFileStamp(file, GetPackedNow(), Cfg().creation_date_flag);
-  const int closed = CloseFileChecked(file);
-  return rc < 0 ? rc : (closed < 0 ? closed : 0);
-}
+int TouchToNow(const std::string& path) { return TouchFile(path) ? 0 : -1; }
 
 void LeftBar(uint32_t done, uint32_t total) {
   RunCalls().update_progress_bar(done, total, StatusWindow::kLeft);

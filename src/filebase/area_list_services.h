@@ -22,8 +22,11 @@ struct AreaListServices {
   // file has no archiver); the file's stamp goes into `stamp`. Stand-in: no archiver, the stamp
   // of the file.
   std::string (*archiver_resdate_command)(const std::string& path, uint32_t& stamp);
-  // RunExternalProgram: runs a command with a title; its result. Stand-in: runs nothing, -1.
-  int (*run_external_program)(const std::string& command, const std::string& title);
+  // RunExternalProgram: runs a command with a title; when `archive` is not empty, the first %A
+  // of the command stands for it (one whole argument, never part of the command's text). The
+  // child's result, 0 for success. Stand-in: runs nothing, -1.
+  int (*run_external_program)(const std::string& command, const std::string& title,
+                              const std::string& archive);
   // TouchFile: sets the file's date and time to now; 0 or minus the error code.
   int (*touch_file)(const std::string& path);
   // Advances the area's progress bar.

@@ -85,3 +85,16 @@ struct DefineRec {
   std::string value;
 };
 using DefineList = std::vector<DefineRec>;  // the newest name first
+
+// ArchiverRec: an ARCHIVER block: how its archives are recognised and the command templates
+// that extract from them, add to them and reset their date. Kept to the end of the process.
+struct ArchiverRec {
+  std::string name;             // upper case
+  std::string extension;        // EXTENSION, case kept
+  std::string extract_command;  // EXTRACT: holds %A and %F (else empty)
+  std::string add_command;      // ADD: holds %A and %F (else empty)
+  std::string date_command;     // RESDATE: holds %A (else empty)
+  int32_t ident_offset = 0;     // IDENT offset; negative counts back from the file's end
+  std::string ident_bytes;      // IDENT bytes (at most 255); empty: never recognised
+};
+using ArchiverList = std::vector<ArchiverRec>;  // configuration order

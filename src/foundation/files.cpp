@@ -83,6 +83,12 @@ int DeleteAndCreateFile(DosFile& file, std::string_view name, uint8_t mode) {
   return Attach(file, HostDeleteAndCreate(name, *access), name);
 }
 
+int DeleteAndCreatePrivateFile(DosFile& file, std::string_view name, uint8_t mode) {
+  std::optional<HostAccess> access = AccessOfMode(mode);
+  if (!access) return -kDosInvalidAccessMode;
+  return Attach(file, HostDeleteAndCreate(name, *access, 0640), name);
+}
+
 // Creates the file only when it does not exist: any other failure to open (a read-only or
 // foreign file, a directory) is returned, so an existing file is never replaced.
 int OpenOrCreateForAppend(DosFile& file, std::string_view name, uint8_t mode) {

@@ -67,6 +67,9 @@ int32_t ResultOrErrorLong(int32_t error_code, int32_t value);
 
 int OpenExistingFile(DosFile& file, std::string_view name, uint8_t mode);
 int DeleteAndCreateFile(DosFile& file, std::string_view name, uint8_t mode);
+// DeleteAndCreateFile for a file that holds secrets: it is created readable by its owner and
+// group only (mode 0640).
+int DeleteAndCreatePrivateFile(DosFile& file, std::string_view name, uint8_t mode);
 int OpenOrCreateForAppend(DosFile& file, std::string_view name, uint8_t mode);
 int CloseFileChecked(DosFile& file);
 int ReadFileBlock(DosFile& file, void* buffer, uint16_t count);

@@ -4,6 +4,7 @@
 #include "foundation/busy_file.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
+#include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/message_box.h"
 #include "foundation/program_hooks.h"
@@ -24,16 +25,6 @@ void Pause(int ms) {
     IdleClock().pause_ms(ms);
   else
     SystemPause(ms);
-}
-
-// The packed stamp of the first plain file the name finds, 0 when there is none.
-uint32_t FindFileStamp(const std::string& name) {
-  FileSearchRec search;
-  uint32_t stamp = 0;
-  if (StartFileSearch(search, name, static_cast<uint16_t>(0x21 | Cfg().creation_date_flag)) == 0)
-    stamp = search.stamp;
-  EndFileSearch(search);
-  return stamp;
 }
 
 std::string NameWithoutDirectory(const std::string& path) {

@@ -85,6 +85,11 @@ int AtomicReplace::Write(const void* data, std::size_t size) {
   return written < 0 ? static_cast<int>(written) : -kDosDiskFull;
 }
 
+int AtomicReplace::SetModified(int64_t unix_seconds) {
+  if (fd_ < 0 || failed_) return -kDosInvalidHandle;
+  return HostSetOpenFileModified(fd_, unix_seconds);
+}
+
 int AtomicReplace::Finish() {
   if (temp_.empty()) return -kDosInvalidHandle;
   if (failed_) {
@@ -111,6 +116,20 @@ int AtomicReplace::Commit() {
   NoteEntryRemoved(dest_dir_, LeafOf(temp_));
   NoteEntryAdded(dest_dir_, dest_leaf_);
   temp_.clear();
+  return 0;
+}
+
+int AtomicReplace::CommitNew() {
+  int result = Finish();
+  if (result < 0) return result;
+  // link(2) never replaces an existing name.
+  if (link(temp_.c_str(), dest_.c_str()) != 0) {
+    result = errno == EEXIST ? -kDosAccessDenied : LastError();
+    Abort();
+    return result;
+  }
+  Abort();  // the temporary name goes; the file lives on under the target's
+  NoteEntryAdded(dest_dir_, dest_leaf_);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,12 +33,19 @@ class AtomicReplace {
   // a full disk). After a failure the replacement can only be abandoned.
   int Write(const void* data, std::size_t size);
   int Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // Gives the temporary file a last-write time (seconds since 1970), as a copy takes its
+  // source's. 0 or minus a DOS error code.
+  int SetModified(int64_t unix_seconds);
   // Flushes the temporary file to the disk and closes it. 0 or minus a DOS error code; on a
   // failure the temporary file is removed. Commit does it when it was not done.
   int Finish();
   // Renames the finished temporary file over the target. 0 or minus a DOS error code; on a
   // failure the temporary file is removed and the target is as it was.
   int Commit();
+  // Commit for a target that must not be replaced: the finished file takes the target's name
+  // only when no file of that name exists (checked by the system in the same step); otherwise
+  // -kDosAccessDenied, the temporary file is removed and the existing file stays whole.
+  int CommitNew();
   // Removes the temporary file; the target stays as it was.
   void Abort();
 

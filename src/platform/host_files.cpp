@@ -50,7 +50,7 @@ int HostOpenExisting(std::string_view name, HostAccess access) {
   return TakeRegularFile(fd);
 }
 
-int HostDeleteAndCreate(std::string_view name, HostAccess access) {
+int HostDeleteAndCreate(std::string_view name, HostAccess access, unsigned permissions) {
   ResolvedPath p = ResolveDosPath(name);
   if (p.exists) {
     struct stat st {};
@@ -58,7 +58,7 @@ int HostDeleteAndCreate(std::string_view name, HostAccess access) {
       NoteEntryRemoved(DirKey(p), p.leaf);
     }
   }
-  int fd = open(p.host.c_str(), OpenFlags(access) | O_CREAT | O_TRUNC, 0666);
+  int fd = open(p.host.c_str(), OpenFlags(access) | O_CREAT | O_TRUNC, permissions);
   if (fd < 0) {
     if (errno == ENXIO) return -kDosAccessDenied;
     return Fail(p);
@@ -107,4 +107,12 @@ int HostStat(std::string_view name, struct stat& st) {
 bool HostIsRegularFile(std::string_view name) {
   struct stat st {};
   return HostStat(name, st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HostIsSameFile(std::string_view a, std::string_view b) {
+  ResolvedPath pa = ResolveDosPath(a), pb = ResolveDosPath(b);
+  if (!pa.exists || !pb.exists) return false;
+  struct stat sa {}, sb {};
+  if (stat(pa.host.c_str(), &sa) != 0 || stat(pb.host.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -19,7 +19,8 @@ int HostOpenExisting(std::string_view name, HostAccess access);
 // the existing spelling when some case variant of the name exists, else the name as given.
 // Only a regular file is made or taken, without waiting, as by HostOpenExisting.
 // Returns the descriptor or -error.
-int HostDeleteAndCreate(std::string_view name, HostAccess access);
+// `permissions` are the new file's mode bits before the umask.
+int HostDeleteAndCreate(std::string_view name, HostAccess access, unsigned permissions = 0666);
 // Removes a file. A directory is refused with "access denied". 0 / -error.
 int HostDelete(std::string_view name);
 // Renames in one rename(2); an existing target (in any case variant) is replaced. 0 / -error.
@@ -30,3 +31,7 @@ int HostMakeDir(std::string_view name);
 int HostStat(std::string_view name, struct stat& st);
 // True when the name is an existing regular file (a link to one counts).
 bool HostIsRegularFile(std::string_view name);
+
+// True when both DOS-form names resolve to one existing file (same device and inode): another
+// spelling, another case, a link.
+bool HostIsSameFile(std::string_view a, std::string_view b);

@@ -5,6 +5,7 @@
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "filebase/area_list_reader.h"
+#include "filebase/area_list_services.h"
 #include "filebase/area_selections.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
@@ -14,6 +15,7 @@
 #include "foundation/error_text.h"
 #include "foundation/exit_services.h"
 #include "foundation/exit_step.h"
+#include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/monitor_pipe.h"
 #include "foundation/program_hooks.h"
@@ -21,6 +23,7 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "interchange/packet_writer.h"
+#include "interchange/run_program.h"
 #include "tabulon/startup.h"
 #include "template/template_expansion.h"
 #include "template/template_variables.h"
@@ -32,6 +35,21 @@ std::new_handler saved_new_handler = nullptr;
 // The address text of a run-time error raised by an allocation before the hook is in place.
 constexpr char kRuntimeErrorAddress[] = "0000:0000";
 constexpr int kGeneralProtectionFault = 216;
+
+// The date reset's command: the archive fills the first %A as one argument.
+int RunArchiveCommand(const std::string& command, const std::string& title,
+                      const std::string& archive) {
+  std::string text = command;
+  TemplateValues values;
+  values.fill_archive = !archive.empty();
+  values.archive = archive;
+  return RunExternalProgram(text, 0, title, values);
+}
+
+std::string DateCommandOf(const std::string& path, uint32_t& stamp) {
+  const ArchiverRec* archiver = DetectArchiver(path, stamp);
+  return archiver != nullptr ? archiver->date_command : std::string();
+}
 
 }  // namespace
 
@@ -45,6 +63,8 @@ void InstallTabulonHooks() {
   ExitCalls().close_monitor_pipe = CloseMonitorPipe;
   UseConsoleInExitStep();
   InstallAreaListSteps();
+  AreaListCalls().run_external_program = RunArchiveCommand;
+  AreaListCalls().archiver_resdate_command = DateCommandOf;
   Steps().empty_area_rule = ApplyEmptyAreaRule;
   Steps().is_no_process_area = IsNoProcessArea;
   InstallTemplateVariables();

@@ -67,6 +67,7 @@ class TmuxRun {
     return WaitFor([&] { return Screen().find(text) != std::string::npos; }, ms);
   }
   std::string Notes() const { return ReadFileBytes(file_); }
+  const std::string& NotesFile() const { return file_; }
   // The terminal modes after the program ended.
   std::string TerminalModes() const { return ReadFileBytes(file_ + ".stty"); }
   // The exit status once the program has ended; -1 when it did not end in time.
@@ -107,7 +108,7 @@ class TmuxRun {
 class ConsoleTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(HaveTmux()) << "tmux is not installed (make test installs it)";
   }
 };
 
@@ -188,6 +189,35 @@ TEST_F(ConsoleTmux, TabulonAsksAtABreakAndEndsWith253OnYes) {
       log, std::regex("\r\n! \\d\\d [A-Z][a-z][a-z] \\d\\d:\\d\\d:\\d\\d TBN3 User break\r\n"
                       "\\+ .{15} TBN3 End \\(Exitcode 253\\)\r\n\r\n$")))
       << log;
+}
+
+// A child on the terminal gets it in cooked mode on a cleared screen; afterwards the program's
+// screen comes back whole.
+TEST_F(ConsoleTmux, ChildGetsTheTerminalInCookedModeAndTheScreenComesBack) {
+  TmuxRun run("child");
+  ASSERT_TRUE(run.ScreenShows("from-2-child")) << run.Screen();
+  EXPECT_EQ(run.Screen().find("Console driver"), std::string::npos) << run.Screen();
+  ASSERT_TRUE(run.ScreenShows("back from the child")) << run.Screen();
+  EXPECT_NE(run.Screen().find("Console driver"), std::string::npos) << run.Screen();
+  EXPECT_EQ(run.Screen().find("from-2-child"), std::string::npos) << run.Screen();
+  EXPECT_NE(run.Notes().find("rc 0"), std::string::npos) << run.Notes();
+  run.Stop();
+  EXPECT_EQ(run.ExitStatus(), 0);
+  const std::string modes = ReadFileBytes(run.NotesFile() + ".child");
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
+}
+
+// A silent run keeps the screen and shows its title in a box; its output goes nowhere.
+TEST_F(ConsoleTmux, SilentChildRunsBehindTheTitleBox) {
+  TmuxRun run("quiet");
+  ASSERT_TRUE(run.ScreenShows("Busy title")) << run.Screen();
+  EXPECT_NE(run.Screen().find("Console driver"), std::string::npos) << run.Screen();
+  ASSERT_TRUE(run.ScreenShows("back from the child")) << run.Screen();
+  EXPECT_EQ(run.Screen().find("Busy title"), std::string::npos) << run.Screen();
+  EXPECT_EQ(run.Screen().find("hidden-2"), std::string::npos) << run.Screen();
+  run.Stop();
+  EXPECT_EQ(run.ExitStatus(), 0);
 }
 
 TEST_F(ConsoleTmux, TerminalIsGivenBackAfterACrash) {

@@ -97,7 +97,7 @@ std::string GlyphRow(const TmuxSession& t, int r) {
 }
 
 TEST(GlyphedTmux, CreateDrawSaveReopen) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(HaveTmux()) << "tmux is not installed (make test installs it)";
   Installation inst({"glyphed"});
   TmuxSession t(inst.dir(), "./glyphed; echo EXIT=$?; sleep 60");
   ASSERT_TRUE(t.WaitFor("Open file"));

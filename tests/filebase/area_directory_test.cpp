@@ -71,15 +71,17 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
   AreaListCalls().archiver_resdate_command = [](const std::string&, uint32_t&) {
     return std::string("arc -d %a now");
   };
-  AreaListCalls().run_external_program = [](const std::string& command, const std::string& title) {
-    g_command = command + " | " + title;
+  AreaListCalls().run_external_program = [](const std::string& command, const std::string& title,
+                                             const std::string& archive) {
+    g_command = command + " | " + archive + " | " + title;
     std::filesystem::last_write_time(
         g_archive, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3));
     return 0;
   };
   area.List("LATER.ZIP from the future\r\n");
   area.Read();
-  EXPECT_EQ(g_command, "^arc -d '" + area.DownloadDir() + "LATER.ZIP' now | Reset archive date");
+  // The template goes as configured; the path travels apart from it.
+  EXPECT_EQ(g_command, "^arc -d %a now | " + area.DownloadDir() + "LATER.ZIP | Reset archive date");
   EXPECT_TRUE(Logged("* Set to archive date: " + DateOfDaysAgo(3)));
 }
 

@@ -85,4 +85,25 @@ TEST(AtomicReplaceTest, TheOldFileStaysUntilCommitAndOnEveryFailure) {
   EXPECT_EQ(ReadFileBytes(dir.path() / "INDEX.IDX"), "old");
 }
 
+// A new file that must not replace one made meanwhile, and its last-write time.
+TEST(AtomicReplaceTest, CommitNewNeverReplacesAndKeepsTheGivenTime) {
+  TempDir dir;
+  AtomicReplace fresh;
+  ASSERT_EQ(fresh.Open("COPY.BIN"), 0);
+  ASSERT_EQ(fresh.Write("copy"), 0);
+  ASSERT_EQ(fresh.SetModified(946684800), 0);  // 2000-01-01 00:00:00 UTC
+  ASSERT_EQ(fresh.CommitNew(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "COPY.BIN"), "copy");
+  struct stat st {};
+  ASSERT_EQ(stat((dir.path() / "COPY.BIN").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 946684800);
+
+  AtomicReplace late;
+  ASSERT_EQ(late.Open("COPY.BIN"), 0);
+  ASSERT_EQ(late.Write("later"), 0);
+  EXPECT_EQ(late.CommitNew(), -kDosAccessDenied);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "COPY.BIN"), "copy");
+  EXPECT_EQ(EntryCount(dir.path()), 1);
+}
+
 }  // namespace

@@ -6,6 +6,10 @@
 //                              checking for a break request between steps; writes "continued"
 //                              to FILE when it ends by itself
 //   console_driver crash FILE  draws its screen, then aborts
+//   console_driver child FILE  runs a shell command on the terminal (its terminal modes go to
+//                              FILE.child), then waits for FILE.stop
+//   console_driver quiet FILE  runs a silent shell command behind a title box for 2 seconds,
+//                              then waits for FILE.stop
 // A run that ends through the break question exits with 253, as the programs do.
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/message_box.h"
 #include "foundation/run_halt.h"
+#include "interchange/run_program.h"
 
 namespace {
 
@@ -52,6 +57,18 @@ int Run(int argc, char** argv) {
       WaitMilliseconds(20);
     }
     Note(file, "continued");
+    return 0;
+  }
+  if (mode == "child" || mode == "quiet") {
+    std::string command = mode == "child"
+                              ? "stty -a > " + file + ".child; echo from-$((1+1))-child; sleep 1"
+                              : "^echo hidden-$((1+1)); sleep 2";
+    Note(file, "ready");
+    const int rc = RunExternalProgram(command, 1, mode == "child" ? "" : "Busy title");
+    WriteLnStdOut("back from the child");
+    Note(file, "rc " + std::to_string(rc));
+    for (int i = 0; access((file + ".stop").c_str(), F_OK) != 0 && i < 500; ++i)
+      WaitMilliseconds(20);
     return 0;
   }
   if (mode == "crash") {

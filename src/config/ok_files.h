@@ -1,0 +1,44 @@
+// OKFILE blocks: the OK files of the configuration, each written under a temporary name while
+// the run goes on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/config_records.h"
+#include "foundation/files.h"
+
+// OK file modes.
+constexpr uint8_t kOkModeNone = 0;
+constexpr uint8_t kOkModeLong = 1;
+constexpr uint8_t kOkModeShort = 2;
+constexpr uint8_t kOkModeWildcard = 3;
+
+struct OkFileRec {
+  DosFile output_file;         // open from the block's header on, written by the main run
+  std::string name;            // the final name, upper case
+  std::string temp_name;       // the name it is written under (the extension .$nn)
+  std::string magic_file;      // MAGICFILE, upper case
+  StringList header_files;     // HEADERFILE
+  StringList footer_files;     // FOOTERFILE
+  SelectionList filter;        // FILTER
+  SelectionList passwords;     // PASSWORD: selections whose parameter is the password
+  uint8_t mode = kOkModeNone;  // MODE
+  bool header_written = false;
+  bool hide_type_cd = false;   // HIDETYPECD
+};
+using OkFileList = std::vector<OkFileRec>;  // configuration order
+
+OkFileList& OkFiles();
+
+// Creates the record with its temporary output file: the name's extension becomes ".$" and
+// the block's number as two digits (each block its own), any old file of that name is
+// deleted and the new one created readable by owner and group only (it holds passwords) and
+// kept open. An empty name, or a final name already used by another block, ends the run with
+// 240; a file that cannot be created with the file error's code.
+OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number);
+// [NOT] type value password: the selection, then the next word (upper case) as its parameter.
+void AddPasswordItem(SelectionList& list);
+// Closes and frees every OK file (their temporary files stay on the disk).
+void DisposeOkFileList();

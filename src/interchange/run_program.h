@@ -1,0 +1,48 @@
+// Running child programs: archivers, the external description editor and EXECUTE commands.
+//
+// A command text may carry markers, read from the configured text only and before any value
+// is put in: '*' in its first word runs the program directly (looked for in the current
+// directory, then along PATH) instead of through the shell; "[text]" is shell text put in
+// front of the command; '^' sends the child's input and output to /dev/null and shows the
+// title in a box on the kept screen; '&' in front of a program path runs it from that path's
+// directory. An archiver template's placeholders %A (archive), %F (file names) and %P (the
+// program's directory) are filled at their first occurrence each, without regard to case; each
+// value reaches the child as one whole argument and as the path the file layer resolves, while
+// the log and the screen show the program's own text. A shell run gets the values as its
+// positional parameters ($1, $2, $3, quoted for where they stand), never pasted into the shell
+// text.
+#pragma once
+
+#include <string>
+
+// The title that asks for no title box at all (the one-byte title 0).
+extern const std::string kNoTitle;
+
+// The values of the placeholders of a template; a placeholder whose value is not given stays
+// in the command as it stands.
+struct TemplateValues {
+  bool fill_archive = false;       // %A
+  std::string archive;             // a file on disk (DOS text)
+  bool fill_files = false;         // %F
+  std::string files;
+  bool files_on_disk = false;      // %F names a file on disk, not an archive member
+  bool fill_program_dir = false;   // %P
+};
+
+// Runs the command (mode 1 writes a " Call "/" Shell " line on the console first) and waits for
+// it. A '*' marker is deleted from `command`. Returns the child's exit code when it ended
+// normally, else -1 (not found, not started, ended by a signal).
+int RunExternalProgram(std::string& command, int mode, const std::string& title);
+int RunExternalProgram(std::string& command, int mode, const std::string& title,
+                       const TemplateValues& values);
+
+// Fills an archiver template with the archive, the file names and the program directory, puts
+// '^' in front and runs it (mode 0); a title other than kNoTitle gets "FILE_ID.DIZ" appended.
+// Returns as RunExternalProgram.
+int RunArchiverCommand(const std::string& command_template, const std::string& title,
+                       const std::string& archive, const std::string& files,
+                       bool files_on_disk = false);
+
+// The command as a person reads it: each given placeholder replaced (first occurrence, case
+// blind) by its value's text. For the log and the screen only.
+std::string FillTemplateForDisplay(const std::string& command, const TemplateValues& values);
