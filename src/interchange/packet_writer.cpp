@@ -6,13 +6,14 @@
 
 #include "config/config_state.h"
 #include "foundation/console_windows.h"
+#include "foundation/files.h"
 #include "foundation/line_breaks.h"
-#include "foundation/new_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"
+#include "platform/atomic_replace.h"
 #include "platform/dos_errors.h"
 #include "platform/stamps.h"
 
@@ -47,18 +48,6 @@ std::string TwoDigits(unsigned value) { return IntToStrZero(static_cast<int32_t>
 
 std::string Number(unsigned value) { return IntToStr(static_cast<int32_t>(value)); }
 
-// Writes all of the bytes; 0, or minus the error (a short write counts as a full disk).
-int WriteAll(DosFile& file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    auto count = static_cast<uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
-    int written = WriteFileBlock(file, bytes.data(), count);
-    if (written < 0) return written;
-    if (written != count) return -kDosDiskFull;
-    bytes.remove_prefix(count);
-  }
-  return 0;
-}
-
 // Reads one page of the list file into the buffer. A failing or short read ends the run as the
 // run time's I/O check does.
 void ReadPage(DosFile& list_file, const ListPageRec& page, std::vector<char>& buffer) {
@@ -71,10 +60,6 @@ void ReadPage(DosFile& list_file, const ListPageRec& page, std::vector<char>& bu
     if (got != count) RaiseRuntimeError(kDiskReadError);
     done += count;
   }
-}
-
-std::string PacketTempName(std::string_view name) {
-  return std::string(name.substr(0, name.size() - 4)) + ".TMP";
 }
 
 std::string PacketHeaderBytes(const FtnAddress& origin, const FtnAddress& destination) {
@@ -151,38 +136,6 @@ std::vector<const ListPageRec*> PagesByNumber(const ListRec& list) {
   return by_number;
 }
 
-// A packet under its temporary name: unless it was published, it is closed and removed when
-// the writer leaves, also when a read error ends the run.
-struct PendingPacket {
-  DosFile file;
-  std::string name;  // the ".PKT" name
-  bool published = false;
-  ~PendingPacket() {
-    if (published || name.empty()) return;
-    file = DosFile();
-    DeleteFileForce(PacketTempName(name));
-  }
-};
-
-// Flushes, closes and renames the packet to its name, or to the next free one when another
-// file took the name meanwhile. 0 / -error.
-int PublishPacket(PendingPacket& packet) {
-  int rc = WriteAll(packet.file, std::string(2, '\0'));
-  if (rc == 0) rc = FlushFileToDisk(packet.file);
-  int closed = CloseFileChecked(packet.file);
-  if (rc == 0) rc = closed;
-  if (rc != 0) return rc;
-  std::string temp = PacketTempName(packet.name);
-  for (int attempt = 1;; ++attempt) {
-    rc = RenameFileNoReplace(temp, packet.name);
-    if (rc != -kDosFileExists || attempt >= kPacketNamesPerRun) break;
-    packet.name = MakePacketFileName(Cfg().pkt_inbound);
-    LogLine('&', "Create Mailpaket: " + packet.name);
-  }
-  if (rc == 0) packet.published = true;
-  return rc;
-}
-
 }  // namespace
 
 PacketUnitState& PacketUnit() {
@@ -249,29 +202,22 @@ std::string MakeMsgIdLine(const FtnAddress& origin) {
          IntToHex(static_cast<uint32_t>(serial), 8) + "\r";
 }
 
-int CreatePacketFile(DosFile& packet, std::string& name, const FtnAddress& origin,
+int CreatePacketFile(AtomicReplace& packet, std::string& name, const FtnAddress& origin,
                      const FtnAddress& destination) {
-  int rc = -kDosFileExists;
   for (int attempt = 0; attempt < kPacketNamesPerRun; ++attempt) {
     name = MakePacketFileName(Cfg().pkt_inbound);
     if (name.empty()) return -1;
     // A packet still waiting under this name is kept: the counter moves on.
     if (FileExists(name)) continue;
-    std::string temp = PacketTempName(name);
-    rc = CreateNewFile(packet, temp);
-    if (rc == -kDosFileExists) continue;
-    if (rc != 0) return rc;
-    rc = WriteAll(packet, PacketHeaderBytes(origin, destination));
-    if (rc != 0) {
-      packet = DosFile();
-      DeleteFileForce(temp);
-    }
+    int rc = packet.Open(name);
+    if (rc == 0) rc = packet.Write(PacketHeaderBytes(origin, destination));
+    if (rc != 0) packet.Abort();
     return rc;
   }
-  return rc;
+  return -kDosAccessDenied;  // every name of this run is taken
 }
 
-int WriteMessageHeader(DosFile& packet, const FtnAddress& origin, const FtnAddress& destination,
+int WriteMessageHeader(AtomicReplace& packet, const FtnAddress& origin, const FtnAddress& destination,
                        std::string_view from, std::string_view to, std::string_view subject,
                        std::string_view page_suffix, std::string_view echo_tag) {
   bool netmail = echo_tag.empty();
@@ -311,7 +257,7 @@ int WriteMessageHeader(DosFile& packet, const FtnAddress& origin, const FtnAddre
   m += MakeMsgIdLine(origin);
   m += PacketUnit().pid_line;
   m += std::string("\x01") + "CHRS: IBMPC 2\r";
-  return WriteAll(packet, m);
+  return packet.Write(m);
 }
 
 void WriteListPacket(ListRec& list) {
@@ -337,14 +283,15 @@ void WriteListPacket(ListRec& list) {
   for (const ListPageRec& page : list.pages) largest = std::max(largest, page.length);
   std::vector<char> buffer(largest);
 
+  // Until it is committed the packet has a temporary name of its own; leaving this routine
+  // any other way (a failure, a read error that ends the run) removes it.
   const PktDestRec& first = list.packet_destinations.front();
-  PendingPacket packet;
+  AtomicReplace packet;
   std::string name;
-  if (CreatePacketFile(packet.file, name, first.origin, first.destination) != 0) {
+  if (CreatePacketFile(packet, name, first.origin, first.destination) != 0) {
     LogLine('*', "Can't create pkt (" + name + ")");
     return;
   }
-  packet.name = name;
   LogLine('&', "Create Mailpaket: " + name);
   WriteWindowText(std::string(" \x7F") + "Create Mailpaket: " + "  \x7F\xED" + name + "\r\n", true);
 
@@ -361,7 +308,7 @@ void WriteListPacket(ListRec& list) {
     for (unsigned number = 1; number <= page_count && rc == 0; ++number) {
       std::string suffix =
           page_count >= 2 ? " [" + Number(number) + " of " + Number(page_count) + "]" : "";
-      rc = WriteMessageHeader(packet.file, dest.origin, dest.destination, dest.from_name,
+      rc = WriteMessageHeader(packet, dest.origin, dest.destination, dest.from_name,
                               dest.to_name, dest.subject, suffix, dest.area_tag);
       if (rc != 0) break;
       std::string body;
@@ -371,13 +318,15 @@ void WriteListPacket(ListRec& list) {
       AppendPageLines(body, std::string_view(buffer.data(), page.length));
       if (number < page_count) body += "\r" + NoNul(cfg.msg_next_text) + "\r\r";
       AppendMessageEnd(body, dest);
-      rc = WriteAll(packet.file, body);
+      rc = packet.Write(body);
     }
     if (rc != 0) break;
   }
-  if (rc == 0) rc = PublishPacket(packet);
+  if (rc == 0) rc = packet.Write(std::string(2, '\0'));
+  // The finished packet takes its name only when no file has taken it meanwhile.
+  if (rc == 0) rc = packet.CommitNew();
   if (rc != 0) {
-    LogLine('*', "Can't write pkt (" + packet.name + "), Rc: " + Number(static_cast<unsigned>(-rc)));
+    LogLine('*', "Can't write pkt (" + name + "), Rc: " + Number(static_cast<unsigned>(-rc)));
     return;
   }
   st.packet_written = true;

@@ -3,10 +3,10 @@
 // "TB" + 6 hex digits + ".PKT" in the PKTINBOUND directory (an FTS-0001 type 2 packet with
 // the type 2+ header).
 //
-// A packet is written under a temporary name ("TB" + the same digits + ".TMP") with every
-// write and the close checked, flushed to the disk, and only then renamed to its ".PKT" name,
-// so a tosser never takes a half-written packet. Neither name ever replaces a file that is
-// already there: a name in use moves the counter on to the next name.
+// A packet is written under a temporary name of its own beside its ".PKT" name, with every
+// write and the close checked, flushed to the disk, and only then given its ".PKT" name, so a
+// tosser never takes a half-written packet. A file that is already there under a packet name
+// (in any case) is never replaced: the counter moves on to the next name.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,9 @@
 #include <string_view>
 
 #include "foundation/dates.h"
-#include "foundation/files.h"
 #include "foundation/list_records.h"
+
+class AtomicReplace;
 
 // The unit's run state.
 struct PacketUnitState {
@@ -46,11 +47,11 @@ void WriteListPacket(ListRec& list);
 // made; empty, and nothing counted, for an empty directory.
 std::string MakePacketFileName(std::string_view directory);
 
-// Creates the next free packet (its ".PKT" name and its temporary name both unused) in
-// PKTINBOUND under its temporary name and writes the packet header with the addresses. `name`
-// gets the packet's name. 0; -1 when PKTINBOUND is empty; else minus the error of the create
-// or of the header's write (nothing is left behind then).
-int CreatePacketFile(DosFile& packet, std::string& name, const FtnAddress& origin,
+// Opens the packet of the next name in PKTINBOUND that no file has (under its temporary name
+// until it is committed) and writes the packet header with the addresses. `name` gets the
+// packet's name. 0; -1 when PKTINBOUND is empty; else minus the error of the create or of the
+// header's write (nothing is left behind then).
+int CreatePacketFile(AtomicReplace& packet, std::string& name, const FtnAddress& origin,
                      const FtnAddress& destination);
 
 // Writes items 1 to 8 of a message with the packed message header in front: date, to, from,
@@ -58,7 +59,7 @@ int CreatePacketFile(DosFile& packet, std::string& name, const FtnAddress& origi
 // CHRS. Empty texts take their defaults; to and from are cut to 35 bytes, the subject to 71
 // with the page suffix kept; NUL bytes become blanks. 0 / -error (a short write counts as a
 // full disk).
-int WriteMessageHeader(DosFile& packet, const FtnAddress& origin, const FtnAddress& destination,
+int WriteMessageHeader(AtomicReplace& packet, const FtnAddress& origin, const FtnAddress& destination,
                        std::string_view from, std::string_view to, std::string_view subject,
                        std::string_view page_suffix, std::string_view echo_tag);
 

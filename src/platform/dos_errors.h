@@ -11,7 +11,6 @@ constexpr int kDosInvalidAccessMode = 12;
 constexpr int kDosNotSameDevice = 17;
 constexpr int kDosNoMoreFiles = 18;
 constexpr int kDosDiskFull = 39;
-constexpr int kDosFileExists = 80;
 // Any other failure: a code that the error tables show as "Unknown error".
 constexpr int kDosUnknownError = 31;
 

@@ -264,19 +264,20 @@ TEST_F(PacketWriterTest, PacketNamesAndPidAndTearLine) {
   EXPECT_EQ(PacketUnit().tear_line, kTear);
 }
 
-// A packet still waiting under the next name (in any case) is kept; the counter moves on.
+// Packets still waiting under the next names (in any case) are kept; the counter moves on.
 TEST_F(PacketWriterTest, WaitingPacketIsKept) {
   WriteFileBytes(Inbound() / "tb41abcd.pkt", "waiting");
-  WriteFileBytes(Inbound() / "TB42ABCD.TMP", "left over");
+  WriteFileBytes(Inbound() / "TB42ABCD.PKT", "waiting too");
   ListRec list = FinishedList("LIST.TXT", "x\r\n", {3});
   list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
   WriteListPacket(list);
   EXPECT_EQ(EntriesOf(Inbound()),
-            (std::vector<std::string>{"TB42ABCD.TMP", "TB43ABCD.PKT", "tb41abcd.pkt"}));
+            (std::vector<std::string>{"TB42ABCD.PKT", "TB43ABCD.PKT", "tb41abcd.pkt"}));
   EXPECT_EQ(Packet("tb41abcd.pkt"), "waiting");
-  EXPECT_EQ(Packet("TB42ABCD.TMP"), "left over");
+  EXPECT_EQ(Packet("TB42ABCD.PKT"), "waiting too");
   EXPECT_TRUE(ParsePacket(Packet("TB43ABCD.PKT")).ok);
   EXPECT_TRUE(Logged("& Create Mailpaket: INBOUND\\TB43ABCD.PKT"));
+  EXPECT_EQ(PacketUnit().packet_counter, 3u);
 }
 
 // Cases that write no packet: nothing is left in the inbound and nothing counts as written.
