@@ -1,42 +1,17 @@
-// The announce index TBNANNO.IDX: 16-byte records of an upper-case file name and the file's
-// date, in name order, which Tabulon's announce check searches to decide which files are new.
-//
-// Record layout: bytes 0-11 the name NAME.EXT (upper case, no directory, NUL-padded; a name of
-// 12 characters has no terminator), bytes 12-15 the date as unsigned seconds since 1970 in
-// local time, little-endian. The file holds whole records only, no header or trailer.
+// The announce index TBNANNO.IDX as Kordex builds it: the records of a run kept in index
+// order and written through a temporary file. The record layout and the name order are
+// foundation/announce_index_rec.h, shared with Tabulon's announce check.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/announce_index_rec.h"
 #include "foundation/files.h"
 #include "platform/atomic_replace.h"
-
-constexpr std::size_t kIndexNameSize = 12;
-constexpr std::size_t kIndexRecordSize = 16;
-
-// AnnounceIndexRec: the record exactly as it lies in the file.
-struct AnnounceIndexRec {
-  std::array<uint8_t, kIndexRecordSize> bytes{};
-};
-
-// A record of the name (at most 12 bytes are taken; callers pass names that fit) and the time.
-AnnounceIndexRec MakeIndexRec(std::string_view name, uint32_t time);
-// The name (bytes before the first NUL, at most 12) and the time of a record.
-std::string_view IndexRecName(const AnnounceIndexRec& rec);
-uint32_t IndexRecTime(const AnnounceIndexRec& rec);
-
-// Name order: the bases (before the first '.') byte by byte as unsigned values, the shorter
-// first on a common prefix; equal bases by the extensions the same way. -1, 0 or 1; the time
-// is not part of the order.
-int CompareEntryNames(const AnnounceIndexRec& a, const AnnounceIndexRec& b);
-// All 16 bytes equal.
-bool EntriesEqual(const AnnounceIndexRec& a, const AnnounceIndexRec& b);
 
 // The records of a run in index order. Among names that compare equal a new record goes after
 // those already there, except when it sorts at or before the smallest name so far: then it goes

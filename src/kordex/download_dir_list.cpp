@@ -2,7 +2,7 @@
 
 #include "filebase/area_directory.h"
 
-#include "foundation/dates.h"
+#include "foundation/announce_index_rec.h"
 #include "foundation/files.h"
 #include "platform/dir_cache.h"
 
@@ -12,10 +12,6 @@ DirFileRec* DownloadDirList::FindUnmatched(const std::string& name) {
   for (std::size_t at : it->second)
     if (files[at].unmatched) return &files[at];
   return nullptr;
-}
-
-uint32_t IndexTimeOfStamp(uint32_t stamp) {
-  return static_cast<uint32_t>(UnixTime32(DosStampToUnixTime(stamp)));
 }
 
 void ScanDownloadDirectory(const std::string& directory, uint16_t creation_flag,

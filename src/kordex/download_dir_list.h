@@ -26,9 +26,6 @@ struct DownloadDirList {
   DirFileRec* FindUnmatched(const std::string& name);
 };
 
-// The seconds since 1970 (local time, 32 bits) of a packed stamp.
-uint32_t IndexTimeOfStamp(uint32_t stamp);
-
 // Searches directory + "*.*" for plain files (read-only and archive, plus `creation_flag`)
 // and puts every file with a DOS name at the head of the list.
 void ScanDownloadDirectory(const std::string& directory, uint16_t creation_flag,

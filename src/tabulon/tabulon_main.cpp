@@ -7,6 +7,7 @@
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_selections.h"
+#include "filebase/dupe_check.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
@@ -67,6 +68,7 @@ void InstallTabulonHooks() {
   AreaListCalls().archiver_resdate_command = DateCommandOf;
   Steps().empty_area_rule = ApplyEmptyAreaRule;
   Steps().is_no_process_area = IsNoProcessArea;
+  InstallDupeCheckSteps();
   InstallTemplateVariables();
 }
 

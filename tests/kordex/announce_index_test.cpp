@@ -30,7 +30,7 @@ TEST(AnnounceIndexTest, NameOrder) {
   } cases[] = {
       {"AB.ZIP", "ABC.ARJ", -1},       // shorter base first
       {"README", "README.TXT", -1},    // no extension first
-      {"README.", "README", 0},        // the dot alone is no extension
+      {"README.", "README", 1},        // the rest keeps its dot: two names, as on the disk
       {"A.ZIP", "A.ZIP", 0},
       {"B.A", "A.Z", 1},               // bases decide before extensions
       {"A-B.ZIP", "A.ZIP", 1},         // '-' (2Dh) after the end of base "A"

@@ -1,0 +1,150 @@
+#include "filebase/announce_check.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "filebase/area_directory.h"
+#include "filebase/area_list_state.h"
+#include "filebase/file_base_steps.h"
+#include "foundation/area_records.h"
+#include "foundation/dates.h"
+#include "foundation/file_entry.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+
+namespace {
+
+// Records per block read (the block routine takes at most 65535 bytes).
+constexpr uint32_t kRecordsPerRead = 2047;
+
+struct AnnounceIndexCache {
+  bool loaded = false;
+  bool readable = false;
+  std::string path;
+  std::vector<AnnounceIndexRec> records;
+  // Per record, the latest date among the neighbouring records of the same name (the run of
+  // equal names it belongs to): what the search of the neighbours would find.
+  std::vector<uint32_t> run_latest;
+};
+
+AnnounceIndexCache& Cache() {
+  static AnnounceIndexCache cache;
+  return cache;
+}
+
+int64_t g_cut_off = 0;
+
+bool ReadIndex(const std::string& path, std::vector<AnnounceIndexRec>& records) {
+  DosFile file;
+  if (OpenExistingFile(file, path, kModeRead) < 0) return false;
+  const uint32_t count = GetOpenFileSize(file) / kIndexRecordSize;
+  records.resize(count);
+  for (uint32_t at = 0; at < count;) {
+    const uint32_t n = std::min(kRecordsPerRead, count - at);
+    const auto bytes = static_cast<uint16_t>(n * kIndexRecordSize);
+    const int result = ReadFileBlock(file, records[at].bytes.data(), bytes);
+    if (result != bytes) return false;
+    at += n;
+  }
+  return CloseFileChecked(file) == 0;
+}
+
+// The index of the run, read at its first use.
+const AnnounceIndexCache* LoadIndex(const std::string& path) {
+  AnnounceIndexCache& cache = Cache();
+  if (!cache.loaded || cache.path != path) {
+    cache = AnnounceIndexCache{};
+    cache.loaded = true;
+    cache.path = path;
+    cache.readable = ReadIndex(path, cache.records);
+    if (!cache.readable) std::vector<AnnounceIndexRec>().swap(cache.records);
+    const std::size_t n = cache.records.size();
+    cache.run_latest.resize(n);
+    for (std::size_t first = 0; first < n;) {
+      std::size_t end = first + 1;
+      uint32_t latest = IndexRecTime(cache.records[first]);
+      const std::string_view name = IndexRecName(cache.records[first]);
+      while (end < n && CompareFileNames(IndexRecName(cache.records[end]), name) == 0)
+        latest = std::max(latest, IndexRecTime(cache.records[end++]));
+      std::fill(cache.run_latest.begin() + static_cast<std::ptrdiff_t>(first),
+                cache.run_latest.begin() + static_cast<std::ptrdiff_t>(end), latest);
+      first = end;
+    }
+  }
+  return cache.readable ? &cache : nullptr;
+}
+
+// Binary search for the name; true when a record of the name (the one met or a neighbour of
+// the same name) is dated at or after `time`: the file is not new.
+bool IndexHoldsSameOrLater(const AnnounceIndexCache& index, std::string_view name, uint32_t time) {
+  int64_t lo = 0, hi = static_cast<int64_t>(index.records.size()) - 1;
+  while (lo <= hi) {
+    const int64_t mid = (lo + hi) / 2;
+    std::string record_name;
+    AnnounceRecName(index.records[static_cast<std::size_t>(mid)], record_name);
+    const int c = CompareFileNames(name, record_name);
+    if (c > 0) {
+      lo = mid + 1;
+    } else if (c < 0) {
+      hi = mid - 1;
+    } else {
+      return time <= index.run_latest[static_cast<std::size_t>(mid)];
+    }
+  }
+  return false;
+}
+
+std::string HighlightedLabel(std::string_view label) {
+  std::string text("\x7F\xED");
+  text += label;
+  text += "\x7F\xED";
+  return text;
+}
+
+}  // namespace
+
+uint32_t AnnounceRecName(const AnnounceIndexRec& rec, std::string& name) {
+  name = IndexRecName(rec);
+  return IndexRecTime(rec);
+}
+
+void ForgetAnnounceIndex() { Cache() = AnnounceIndexCache{}; }
+
+void MarkAnnounceCandidates(const AnnounceEntryTest& takes) {
+  for (const auto& entry : AreaList().entries) {
+    FileEntryRec& e = *entry;
+    e.announce_candidate = e.size > 0 && !IsInFuture(e.stamp) && !e.is_comment &&
+                           !IsLongFileName(e.file_name) && takes(e) &&
+                           DosStampToUnixTime(e.stamp) > g_cut_off;
+  }
+}
+
+uint8_t CheckAnnounceIndex(int64_t age, const AnnounceEntryTest& takes) {
+  const std::string& path = Cfg().announce_index_path;
+  const AreaRec* area = AreaFile().current_area;
+  if (path.empty() || area == nullptr || (area->type & kAreaTypeCd) != 0) return 0;
+  const AnnounceIndexCache* index = LoadIndex(path);
+  if (index == nullptr) {
+    LogLine('!', "Can't open index (" + path + ")");
+    return 0;
+  }
+  RunCalls().start_progress_bar(HighlightedLabel("ANN "), "", StatusWindow::kLeft);
+  g_cut_off = age > 0 ? CurrentUnixTime() - age : 0;
+  MarkAnnounceCandidates(takes);
+
+  const AreaListState& list = AreaList();
+  const auto total = static_cast<uint32_t>(list.entries.size());
+  uint32_t done = 0;
+  for (FileEntryRec* entry : list.name_order) {
+    ++done;
+    if (!entry->announce_candidate) continue;
+    if (IndexHoldsSameOrLater(*index, entry->file_name, IndexTimeOfStamp(entry->stamp)))
+      entry->announce_candidate = false;
+    RunCalls().update_progress_bar(done, total, StatusWindow::kLeft);
+  }
+  for (const auto& entry : list.entries)
+    if (entry->announce_candidate) return 1;
+  return 0;
+}

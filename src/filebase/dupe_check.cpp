@@ -1,0 +1,423 @@
+#include "filebase/dupe_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "config/config_keywords.h"
+#include "config/list_defs.h"
+#include "filebase/area_list_state.h"
+#include "filebase/file_base_steps.h"
+#include "foundation/area_records.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/settings.h"
+#include "platform/dos_errors.h"
+
+namespace {
+
+constexpr std::size_t kKeyOffset = 13;
+constexpr std::size_t kSizeOffset = 26;
+constexpr std::size_t kStampOffset = 30;
+constexpr std::size_t kAreaOffset = 34;
+constexpr std::size_t kDivisionOffset = 38;
+
+// One stored record in the key index: its file offset and the next record of the same key.
+struct IndexLink {
+  uint32_t position = 0;
+  uint32_t next = kNoDupeOrdinal;
+};
+struct KeyChain {
+  uint32_t first = 0, last = 0;
+};
+
+struct DupeCheckState {
+  std::vector<uint8_t> buffer;  // DupeBuffer
+  // Block state.
+  uint32_t last_read = 0;       // bytes read by the last block read
+  uint32_t valid = 0;           // bytes of valid data in the buffer
+  uint32_t position = 0;        // position in the buffer
+  uint32_t buffer_start = 0;    // file offset of the buffer's start
+  uint32_t record_offset = 0;   // file offset of the record last read
+  uint32_t size_at_rewind = 0;  // file size at the last rewind
+  uint32_t stored_end = 0;      // end of the records written whole so far
+  DupeRec image;                // DupeRecImage
+
+  // Stored records by key, in file order.
+  std::unordered_map<std::string, KeyChain> keys;
+  std::vector<IndexLink> links;
+
+  std::vector<std::unique_ptr<DupeGroupRec>> groups;  // DupeGroupList
+  std::unordered_map<uint32_t, DupeGroupRec*> group_at;
+  DupeItemView first_view;  // what TemplateRun().dupe_first shows
+
+  // Ordinals of the area and division records.
+  std::unordered_map<const void*, uint32_t> area_ordinal, division_ordinal;
+};
+
+DupeCheckState& State() {
+  static DupeCheckState state;
+  return state;
+}
+
+void PutNumber(DupeRec& rec, std::size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) rec.bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetNumber(const DupeRec& rec, std::size_t at) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(rec.bytes[at + i]) << (8 * i);
+  return value;
+}
+
+void PutText(DupeRec& rec, std::size_t at, std::string_view text) {
+  const std::size_t n = std::min(text.size(), kDupeNameSize);
+  rec.bytes[at] = static_cast<uint8_t>(n);
+  std::memcpy(&rec.bytes[at + 1], text.data(), n);
+}
+
+std::string GetText(const DupeRec& rec, std::size_t at) {
+  const std::size_t n = std::min<std::size_t>(rec.bytes[at], kDupeNameSize);
+  return std::string(reinterpret_cast<const char*>(&rec.bytes[at + 1]), n);
+}
+
+// The place of a record in its store; the map is rebuilt when the store has grown.
+template <typename Rec>
+uint32_t OrdinalIn(const std::vector<std::unique_ptr<Rec>>& store,
+                   std::unordered_map<const void*, uint32_t>& map, const Rec* rec) {
+  if (rec == nullptr) return kNoDupeOrdinal;
+  auto it = map.find(rec);
+  if (it == map.end() || it->second >= store.size() || store[it->second].get() != rec) {
+    map.clear();
+    for (std::size_t i = 0; i < store.size(); ++i) map[store[i].get()] = static_cast<uint32_t>(i);
+    it = map.find(rec);
+  }
+  return it == map.end() ? kNoDupeOrdinal : it->second;
+}
+
+bool CheckIsOn() { return Cfg().dupe_check_mode == 2 || Cfg().dupe_check_mode == 3; }
+
+// A failed read or write of the work file: the check is off for the rest of the run, and
+// nothing pending is written.
+void SwitchOff(const char* what, int result) {
+  DupeCheckState& s = State();
+  s.valid = 0;
+  s.position = 0;
+  s.buffer_start = s.stored_end;
+  if (Cfg().dupe_check_mode == 1) return;
+  Cfg().dupe_check_mode = 1;
+  const int code = result < 0 ? -result : kDosDiskFull;
+  const std::string text = std::string("Error ") + what +
+                           " TABULON.DUP, Rc: " + std::to_string(code) + ", dupecheck disabled.";
+  LogLine('!', text);
+  RunCalls().write_main(text + "\r\n");
+}
+
+// The records of the buffer written just now that lie beyond the records stored before go
+// into the key index.
+void IndexWrittenRecords(uint32_t from, uint32_t to) {
+  DupeCheckState& s = State();
+  for (uint32_t at = from; at + kDupeRecSize <= to; at += kDupeRecSize) {
+    if (at < s.stored_end) continue;
+    DupeRec rec;
+    std::memcpy(rec.bytes.data(), &s.buffer[at - from], kDupeRecSize);
+    std::string key = DupeRecKey(rec);
+    if (key.empty()) continue;  // an empty key never matches
+    const auto link = static_cast<uint32_t>(s.links.size());
+    s.links.push_back({at, kNoDupeOrdinal});
+    auto [it, fresh] = s.keys.try_emplace(std::move(key), KeyChain{link, link});
+    if (!fresh) {
+      s.links[it->second.last].next = link;
+      it->second.last = link;
+    }
+  }
+}
+
+std::string HighlightedLabel(std::string_view label) {
+  std::string text("\x7F\xED");
+  text += label;
+  text += "\x7F\xED";
+  return text;
+}
+
+}  // namespace
+
+DupeRec MakeDupeRec(std::string_view name, std::string_view key, int32_t size, uint32_t stamp,
+                    uint32_t area_ordinal, uint32_t division_ordinal) {
+  DupeRec rec;
+  PutText(rec, 0, name);
+  PutText(rec, kKeyOffset, key);
+  PutNumber(rec, kSizeOffset, static_cast<uint32_t>(size));
+  PutNumber(rec, kStampOffset, stamp);
+  PutNumber(rec, kAreaOffset, area_ordinal);
+  PutNumber(rec, kDivisionOffset, division_ordinal);
+  return rec;
+}
+
+std::string DupeRecName(const DupeRec& rec) { return GetText(rec, 0); }
+std::string DupeRecKey(const DupeRec& rec) { return GetText(rec, kKeyOffset); }
+int32_t DupeRecSize(const DupeRec& rec) {
+  return static_cast<int32_t>(GetNumber(rec, kSizeOffset));
+}
+uint32_t DupeRecStamp(const DupeRec& rec) { return GetNumber(rec, kStampOffset); }
+uint32_t DupeRecAreaOrdinal(const DupeRec& rec) { return GetNumber(rec, kAreaOffset); }
+uint32_t DupeRecDivisionOrdinal(const DupeRec& rec) { return GetNumber(rec, kDivisionOffset); }
+
+AreaRec* AreaOfOrdinal(uint32_t ordinal) {
+  const auto& store = AreaFile().area_store;
+  return ordinal < store.size() ? store[ordinal].get() : nullptr;
+}
+
+DivisionRec* DivisionOfOrdinal(uint32_t ordinal) {
+  const auto& store = AreaFile().division_store;
+  return ordinal < store.size() ? store[ordinal].get() : nullptr;
+}
+
+const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList() { return State().groups; }
+const DupeRec& DupeRecImage() { return State().image; }
+uint32_t DupeLastRecordPosition() { return State().record_offset; }
+
+void AllocateDupeBuffer() {
+  State().buffer.assign(kDupeBufferSize, 0);
+  AddConfigurationDisposer(DisposeDupeGroups);
+}
+
+bool HasDupeList() { return ListDefs().dupe_list_defined; }
+
+void InstallDupeCheckSteps() {
+  Steps().allocate_dupe_buffer = AllocateDupeBuffer;
+  Steps().has_dupe_list = HasDupeList;
+}
+
+uint8_t AccessDupeFile(int mode) {
+  DupeCheckState& s = State();
+  DosFile& file = DupeWorkFile();
+  switch (mode) {
+    case 0:
+      s.record_offset = 0;
+      s.buffer_start = 0;
+      s.position = 0;
+      s.valid = 0;
+      s.last_read = 0;
+      s.size_at_rewind = file.IsOpen() ? GetOpenFileSize(file) : 0;
+      return 1;
+    case 1: {
+      s.buffer_start += s.position;
+      s.position = 0;
+      s.valid = 0;
+      s.last_read = 0;
+      if (!file.IsOpen() || s.buffer.empty() || s.buffer_start >= s.stored_end) return 0;
+      // Only whole records stored by this run are read, never what a failed write left.
+      const uint32_t count = std::min<uint32_t>(kDupeBufferSize, s.stored_end - s.buffer_start);
+      int result = SeekFileFrom(file, static_cast<int32_t>(s.buffer_start), kSeekFromStart);
+      if (result >= 0) result = ReadFileBlock(file, s.buffer.data(), static_cast<uint16_t>(count));
+      if (result <= 0) {
+        SwitchOff("reading", result < 0 ? result : -kDosUnknownError);
+        return 0;
+      }
+      s.last_read = static_cast<uint32_t>(result);
+      s.valid = s.last_read;
+      return 1;
+    }
+    case 2: {
+      if (s.valid == 0 || !file.IsOpen()) {
+        s.position = 0;
+        s.valid = 0;
+        return 0;
+      }
+      int result = SeekFileFrom(file, static_cast<int32_t>(s.buffer_start), kSeekFromStart);
+      if (result >= 0)
+        result = WriteFileBlock(file, s.buffer.data(), static_cast<uint16_t>(s.valid));
+      if (result < 0 || static_cast<uint32_t>(result) != s.valid) {
+        SwitchOff("writing", result < 0 ? result : -kDosDiskFull);
+        return 0;
+      }
+      const uint32_t end = s.buffer_start + s.valid;
+      IndexWrittenRecords(s.buffer_start, end);
+      s.stored_end = std::max(s.stored_end, end);
+      s.buffer_start = end;
+      s.position = 0;
+      s.valid = 0;
+      return 1;
+    }
+    default:
+      if (file.IsOpen()) {
+        const std::string name = file.name;
+        CloseFileChecked(file);
+        DeleteFileForce(name);
+      }
+      std::vector<uint8_t>().swap(s.buffer);
+      s.valid = s.position = 0;
+      return 1;
+  }
+}
+
+uint8_t ReadNextDupeRec() {
+  DupeCheckState& s = State();
+  if (s.valid == 0 || s.valid < s.position + kDupeRecSize) {
+    if (AccessDupeFile(1) == 0) return 0;
+    if (s.valid < kDupeRecSize) return 0;
+  }
+  std::memcpy(s.image.bytes.data(), &s.buffer[s.position], kDupeRecSize);
+  s.record_offset = s.buffer_start + s.position;
+  s.position += kDupeRecSize;
+  return 1;
+}
+
+void AppendDupeRec(const FileEntryRec& entry) {
+  DupeCheckState& s = State();
+  if (!CheckIsOn() || s.buffer.empty() || !DupeWorkFile().IsOpen()) return;
+  while (s.position < s.valid) s.position += kDupeRecSize;
+  // New records go after every stored one: a buffer that ends before the stored records end
+  // (a read that stopped early) starts again at their end instead of writing over them.
+  if (s.buffer_start + s.valid < s.stored_end) {
+    s.buffer_start = s.stored_end;
+    s.position = s.valid = 0;
+  }
+  if (s.valid + kDupeRecSize > kDupeBufferSize) {
+    AccessDupeFile(2);
+    if (!CheckIsOn()) return;
+  }
+  const AreaFileState& areas = AreaFile();
+  s.image =
+      MakeDupeRec(entry.file_name, entry.dupe_key, entry.size, entry.stamp,
+                  OrdinalIn(areas.area_store, s.area_ordinal, areas.current_area),
+                  OrdinalIn(areas.division_store, s.division_ordinal, areas.current_division));
+  s.position = s.valid;
+  std::memcpy(&s.buffer[s.position], s.image.bytes.data(), kDupeRecSize);
+  s.valid += kDupeRecSize;
+}
+
+bool ReadDupeRecAt(uint32_t position) {
+  DupeCheckState& s = State();
+  DosFile& file = DupeWorkFile();
+  if (!file.IsOpen() || position + kDupeRecSize > s.stored_end) {
+    SwitchOff("reading", -kDosUnknownError);
+    return false;
+  }
+  int result = SeekFileFrom(file, static_cast<int32_t>(position), kSeekFromStart);
+  if (result >= 0) result = ReadFileBlock(file, s.image.bytes.data(), kDupeRecSize);
+  if (result != static_cast<int>(kDupeRecSize)) {
+    SwitchOff("reading", result < 0 ? result : -kDosUnknownError);
+    return false;
+  }
+  s.record_offset = position;
+  return true;
+}
+
+void RegisterDupe(FileEntryRec& entry) {
+  DupeCheckState& s = State();
+  const AreaFileState& areas = AreaFile();
+  entry.dupe_found = true;
+  DupeEntryRec dupe;
+  dupe.view.name = entry.file_name;
+  dupe.view.directory = entry.directory;
+  dupe.view.size = entry.size;
+  dupe.view.stamp = entry.stamp;
+  dupe.area = areas.current_area;
+  dupe.division = areas.current_division;
+
+  auto found = s.group_at.find(s.record_offset);
+  if (found != s.group_at.end()) {
+    found->second->entries.push_back(std::move(dupe));
+  } else {
+    auto group = std::make_unique<DupeGroupRec>();
+    group->record_position = s.record_offset;
+    if (const AreaRec* area = AreaOfOrdinal(DupeRecAreaOrdinal(s.image)))
+      group->directory = area->download_dir;
+    group->entries.push_back(std::move(dupe));
+    s.group_at[s.record_offset] = group.get();
+    s.groups.push_back(std::move(group));
+  }
+
+  if (ListRec* list = ListDefs().current_list) {
+    list->stats.files += 1;
+    list->stats.bytes += entry.size;
+  }
+  FileBaseRun().dupes_found += 1;
+  FileBaseRun().dupe_bytes += entry.size;
+}
+
+DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
+  DupeAreaResult result;
+  if (!CheckIsOn()) return result;
+  DupeCheckState& s = State();
+  RunCalls().recheck_semaphores();
+  RunCalls().start_progress_bar(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
+
+  auto& entries = AreaList().entries;
+  std::vector<bool> taken(entries.size(), false);
+  // Matches as (record position, entry index): sorted, they come in the order of comparing
+  // every stored record, in file order, with every entry of the area, in list order.
+  std::vector<std::pair<uint32_t, uint32_t>> matches;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const FileEntryRec& entry = *entries[i];
+    if (entry.is_comment || entry.size <= 0 || entry.dupe_key.empty() || !takes(entry)) continue;
+    taken[i] = true;
+    auto chain = s.keys.find(entry.dupe_key);
+    if (chain == s.keys.end()) continue;
+    for (uint32_t link = chain->second.first; link != kNoDupeOrdinal; link = s.links[link].next)
+      matches.emplace_back(s.links[link].position, static_cast<uint32_t>(i));
+  }
+  std::sort(matches.begin(), matches.end());
+
+  const auto found = static_cast<uint32_t>(matches.size());
+  uint32_t done = 0;
+  for (const auto& [position, index] : matches) {
+    if (s.group_at.find(position) == s.group_at.end()) {
+      // A new group takes its directory from the stored record, read back from the file.
+      if (!ReadDupeRecAt(position)) return result;
+    } else {
+      s.record_offset = position;
+    }
+    FileEntryRec& entry = *entries[index];
+    RegisterDupe(entry);
+    result.files += 1;
+    result.bytes += static_cast<uint64_t>(entry.size);
+    RunCalls().update_progress_bar(++done, found, StatusWindow::kLeft);
+  }
+
+  for (std::size_t i = 0; i < entries.size() && CheckIsOn(); ++i)
+    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(*entries[i]);
+  if (CheckIsOn()) AccessDupeFile(2);
+  return result;
+}
+
+bool SelectDupeGroup(const DupeGroupRec& group) {
+  DupeCheckState& s = State();
+  if (!ReadDupeRecAt(group.record_position)) return false;
+  AreaFileState& areas = AreaFile();
+  areas.current_area = AreaOfOrdinal(DupeRecAreaOrdinal(s.image));
+  areas.current_division = DivisionOfOrdinal(DupeRecDivisionOrdinal(s.image));
+  s.first_view.name = DupeRecName(s.image);
+  s.first_view.directory = group.directory;
+  s.first_view.size = DupeRecSize(s.image);
+  s.first_view.stamp = DupeRecStamp(s.image);
+  TemplateRun().dupe_first = &s.first_view;
+  return true;
+}
+
+void SelectDupeEntry(const DupeEntryRec& entry) {
+  AreaFile().current_area = entry.area;
+  AreaFile().current_division = entry.division;
+  TemplateRun().dupe_current = &entry.view;
+}
+
+void DisposeDupeGroups() {
+  DupeCheckState& s = State();
+  TemplateRun().dupe_first = nullptr;
+  TemplateRun().dupe_current = nullptr;
+  std::vector<std::unique_ptr<DupeGroupRec>>().swap(s.groups);
+  std::unordered_map<uint32_t, DupeGroupRec*>().swap(s.group_at);
+  std::unordered_map<std::string, KeyChain>().swap(s.keys);
+  std::vector<IndexLink>().swap(s.links);
+}
+
+void ResetDupeCheck() {
+  DisposeDupeGroups();
+  State() = DupeCheckState{};
+}

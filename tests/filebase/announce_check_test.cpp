@@ -1,0 +1,300 @@
+#include "filebase/announce_check.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_util.h"
+#include "filebase/area_list_state.h"
+#include "foundation/area_records.h"
+#include "foundation/dates.h"
+#include "foundation/file_entry.h"
+#include "foundation/program_hooks.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2020-01-02 03:04:06 UTC (an even second: a packed stamp keeps it).
+constexpr int64_t kT0 = 1577934246;
+
+std::vector<std::string> logs;
+
+// The packed stamp of a time, read in UTC as Kordex reads its files in the tests.
+uint32_t StampOf(int64_t t) {
+  const std::time_t tt = static_cast<std::time_t>(t);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  DateTimeRec dt;
+  dt.year = static_cast<uint16_t>(tm.tm_year + 1900);
+  dt.month = static_cast<uint16_t>(tm.tm_mon + 1);
+  dt.day = static_cast<uint16_t>(tm.tm_mday);
+  dt.hour = static_cast<uint16_t>(tm.tm_hour);
+  dt.minute = static_cast<uint16_t>(tm.tm_min);
+  dt.second = static_cast<uint16_t>(tm.tm_sec);
+  return PackDateTime(dt);
+}
+
+void AddFile(const Installation& inst, const std::string& rel, int64_t t) {
+  inst.Write(rel, "data");
+  timespec times[2] = {{t, 0}, {t, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (inst.dir() / rel).c_str(), times, 0), 0) << rel;
+}
+
+// An index from the real kordex: AAA.ZIP first, ZZZ.ZIP last, README.TXT twice (at kT0 in
+// one area, 100 seconds later in the other).
+std::string MakeIndex(const Installation& inst, bool with_areas = true) {
+  inst.Write("TABULON.CFG", "MAXAREAFILE AREAS.BBS\r\n");
+  if (!with_areas) {
+    inst.Write("AREAS.BBS", "% no areas\r\n");
+  } else {
+    inst.Write("AREAS.BBS",
+               "AREA ONE\r\nDOWNLOAD ONE\r\nEND AREA\r\n"
+               "AREA TWO\r\nDOWNLOAD TWO\r\nEND AREA\r\n");
+    for (const char* f : {"AAA.ZIP", "MID.ZIP", "README.TXT", "ZZZ.ZIP"})
+      AddFile(inst, std::string("ONE/") + f, kT0);
+    inst.Write("ONE/FILES.BBS", "AAA.ZIP a\r\nMID.ZIP m\r\nREADME.TXT r\r\nZZZ.ZIP z\r\n");
+    AddFile(inst, "TWO/README.TXT", kT0 + 100);
+    inst.Write("TWO/FILES.BBS", "README.TXT the other\r\n");
+  }
+  RunResult r = inst.Run("kordex", {});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  return (inst.dir() / "TBNANNO.IDX").string();
+}
+
+struct Entry {
+  std::string name;
+  int64_t time = kT0;
+  int32_t size = 100;
+  bool comment = false;
+};
+
+class AnnounceCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    logs.clear();
+    Hooks().write_log_line = [](char c, std::string_view t) {
+      logs.push_back(std::string(1, c) + " " + std::string(t));
+    };
+    Cfg() = Settings{};
+    Cfg().start_unix_time = CurrentUnixTime();
+    FreeAreaRecords();
+    ForgetAnnounceIndex();
+    area_ = NewAreaRec();
+    area_->tag = "NEW";
+    AreaFile().current_area = area_;
+  }
+  void TearDown() override {
+    AreaList().entries.clear();
+    AreaList().name_order.clear();
+  }
+
+  // The area's entries, in this order in both lists.
+  static void Entries(const std::vector<Entry>& entries) {
+    AreaListState& list = AreaList();
+    list.entries.clear();
+    list.name_order.clear();
+    for (const Entry& spec : entries) {
+      auto e = std::make_unique<FileEntryRec>();
+      e->file_name = spec.name;
+      e->size = spec.size;
+      e->is_comment = spec.comment;
+      e->stamp = StampOf(spec.time);
+      list.name_order.push_back(e.get());
+      list.entries.push_back(std::move(e));
+    }
+  }
+  // The marks left, one character per entry.
+  static std::string Marks() {
+    std::string out;
+    for (const auto& e : AreaList().entries) out += e->announce_candidate ? '1' : '0';
+    return out;
+  }
+
+  AreaRec* area_ = nullptr;
+};
+
+bool TakeAll(const FileEntryRec&) { return true; }
+
+TEST_F(AnnounceCheckTest, AgainstTheIndexKordexWrote) {
+  Installation inst({"kordex"});
+  Cfg().announce_index_path = MakeIndex(inst);
+  struct Case {
+    Entry entry;
+    bool announced;
+  };
+  const Case cases[] = {
+      {{"AAA.ZIP", kT0 + 2}, true},   // the index holds it older: first record
+      {{"AAA.ZIP", kT0}, false},      // the same date
+      {{"AAA.ZIP", kT0 - 2}, false},  // the index holds it newer
+      {{"ZZZ.ZIP", kT0}, false},      // last record
+      {{"ZZZ.ZIP", kT0 + 2}, true},
+      {{"MID.ZIP", kT0 + 2}, true},
+      {{"README.TXT", kT0 + 50}, false},  // one record older, one newer
+      {{"README.TXT", kT0 + 100}, false},
+      {{"README.TXT", kT0 + 102}, true},  // newer than both
+      {{"README", kT0}, true},            // not in the index
+      {{"README.TX", kT0}, true},
+      {{"NEWFILE.ZIP", kT0 - 86400 * 365}, true},
+  };
+  for (const Case& c : cases) {
+    Entries({c.entry});
+    EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), c.announced ? 1 : 0)
+        << c.entry.name << " " << c.entry.time;
+    EXPECT_EQ(Marks(), c.announced ? "1" : "0") << c.entry.name;
+  }
+  // The result is any entry left marked.
+  Entries({{"AAA.ZIP"}, {"NEWFILE.ZIP"}, {"ZZZ.ZIP"}});
+  EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 1);
+  EXPECT_EQ(Marks(), "010");
+  EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(AnnounceCheckTest, CandidatesAndAgeLimit) {
+  Installation inst({"kordex"});
+  Cfg().announce_index_path = MakeIndex(inst, false);
+  EXPECT_EQ(fs::file_size(Cfg().announce_index_path), 0u);
+  const int64_t now = CurrentUnixTime();
+  // An empty index announces every candidate; what is never a candidate stays unmarked.
+  Entries({{"A.ZIP", kT0},
+           {"OFF.ZIP", kT0, 0},
+           {"-", kT0, 100, true},
+           {"FUTURE.ZIP", now + 86400 * 3},
+           {"LONGNAME1.ZIP", kT0},
+           {"LEFTOUT.ZIP", kT0},
+           {"B.ZIP", now - 86400 * 5}});
+  const AnnounceEntryTest takes = [](const FileEntryRec& e) {
+    return e.file_name != "LEFTOUT.ZIP";
+  };
+  struct Case {
+    uint32_t days;
+    std::string marks;
+  };
+  const Case cases[] = {
+      {0, "1000001"},                         // no age limit: the 2020 file is a candidate
+      {10, "0000001"},                        // only the file of five days ago
+      {3, "0000000"},     {2000, "0000001"},  // about five and a half years
+      {30000, "1000001"},  // days x 86400 above 32 bits is still an age, not "no limit"
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckAnnounceIndex(AnnounceAgeOfDays(c.days), takes), c.marks != "0000000") << c.days;
+    EXPECT_EQ(Marks(), c.marks) << c.days;
+  }
+}
+
+TEST_F(AnnounceCheckTest, NothingCheckedWithoutAReadableIndex) {
+  Installation inst({"kordex"});
+  const std::string good = MakeIndex(inst);
+  const std::string missing = (inst.dir() / "NONE.IDX").string();
+  const std::string directory = (inst.dir() / "DIR.IDX").string();
+  fs::create_directory(directory);
+  struct Case {
+    std::string path;
+    uint8_t area_type;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"", 0, ""},              // disabled at the start of the run
+      {good, kAreaTypeCd, ""},  // a CD area announces nothing
+      {missing, 0, "! Can't open index (" + missing + ")"},
+      {directory, 0, "! Can't open index (" + directory + ")"},  // cannot be read
+  };
+  for (const Case& c : cases) {
+    logs.clear();
+    ForgetAnnounceIndex();
+    Cfg().announce_index_path = c.path;
+    area_->type = c.area_type;
+    Entries({{"NEWFILE.ZIP"}});
+    EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 0) << c.path;
+    EXPECT_EQ(Marks(), "0") << c.path;
+    EXPECT_EQ(logs, c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log});
+  }
+}
+
+TEST_F(AnnounceCheckTest, IndexIsReadOncePerRun) {
+  Installation inst({"kordex"});
+  const std::string path = MakeIndex(inst);
+  // A short record at the end is left out; the whole records are searched.
+  const std::string bytes = ReadFileBytes(path);
+  WriteFileBytes(path, bytes + std::string("AAA.Z", 5));
+  Cfg().announce_index_path = path;
+  Entries({{"AAA.ZIP"}, {"ZZZ.ZIP", kT0 + 2}});
+  EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 1);
+  EXPECT_EQ(Marks(), "01");
+  // The index of the run stays in memory.
+  fs::remove(path);
+  EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 1);
+  EXPECT_EQ(Marks(), "01");
+  EXPECT_TRUE(logs.empty());
+}
+
+// The described search, one record read per step and the neighbours of the same name walked,
+// over indexes of few names, sorted and not: the index in memory gives the same answers.
+TEST_F(AnnounceCheckTest, SameAnswersAsTheDescribedSearch) {
+  TempDir dir;
+  const std::string path = (dir.path() / "TBNANNO.IDX").string();
+  Cfg().announce_index_path = path;
+  const char* const names[] = {"A", "A.ZIP", "B.ZIP", "BB", "C.TXT"};
+  uint32_t seed = 777;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<AnnounceIndexRec> recs;
+    for (int i = 0, n = static_cast<int>(next() % 9); i < n; ++i)
+      recs.push_back(MakeIndexRec(names[next() % 5], static_cast<uint32_t>(kT0 + next() % 5)));
+    if (round % 2 == 0)
+      std::stable_sort(recs.begin(), recs.end(),
+                       [](const auto& a, const auto& b) { return CompareEntryNames(a, b) < 0; });
+    std::string bytes;
+    for (const auto& r : recs) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), 16);
+    WriteFileBytes(path, bytes);
+    ForgetAnnounceIndex();
+    std::vector<Entry> entries;
+    std::string expected;
+    for (const char* name : names) {
+      for (int64_t t = kT0 - 2; t <= kT0 + 6; t += 2) {
+        entries.push_back({name, t});
+        // The model.
+        bool stays = true;
+        int64_t lo = 0, hi = static_cast<int64_t>(recs.size()) - 1;
+        const uint32_t time = static_cast<uint32_t>(t);
+        while (lo <= hi) {
+          const int64_t mid = (lo + hi) / 2;
+          std::string rec_name;
+          const uint32_t rec_time = AnnounceRecName(recs[mid], rec_name);
+          const int c = CompareFileNames(name, rec_name);
+          if (c > 0) {
+            lo = mid + 1;
+          } else if (c < 0) {
+            hi = mid - 1;
+          } else {
+            stays = time > rec_time;
+            for (int64_t j = mid - 1; stays && j >= 0; --j) {
+              if (AnnounceRecName(recs[j], rec_name) >= time && rec_name == name) stays = false;
+              if (rec_name != name) break;
+            }
+            for (std::size_t j = mid + 1; stays && j < recs.size(); ++j) {
+              if (AnnounceRecName(recs[j], rec_name) >= time && rec_name == name) stays = false;
+              if (rec_name != name) break;
+            }
+            break;
+          }
+        }
+        expected += stays ? '1' : '0';
+      }
+    }
+    Entries(entries);
+    CheckAnnounceIndex(0, TakeAll);
+    ASSERT_EQ(Marks(), expected) << "round " << round;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,443 @@
+#include "filebase/dupe_check.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/config_keywords.h"
+#include "config/list_defs.h"
+#include "filebase/area_list_state.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/process_file_base.h"
+#include "foundation/area_records.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/settings.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
+#include "template/template_run_state.h"
+#include "template/template_variables.h"
+#include "test_util.h"
+
+namespace {
+
+std::vector<std::string> logs;
+
+bool TakeAll(const FileEntryRec&) { return true; }
+
+// The bytes of a hex dump; blanks are ignored.
+std::string Hex(std::string_view dump) {
+  std::string out, digits;
+  for (char c : dump) {
+    if (c == ' ') continue;
+    digits += c;
+    if (digits.size() == 2) {
+      out += static_cast<char>(std::stoi(digits, nullptr, 16));
+      digits.clear();
+    }
+  }
+  return out;
+}
+
+class DupeCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    logs.clear();
+    Hooks().write_log_line = [](char c, std::string_view t) {
+      logs.push_back(std::string(1, c) + " " + std::string(t));
+    };
+    Cfg() = Settings{};
+    Cfg().dupe_check_requested = true;
+    Cfg().dupe_check_mode = 3;
+    FreeAreaRecords();
+    FreeListDefs();
+    FileBaseRun() = FileBaseRunState{};
+    TemplateRun() = TemplateRunState{};
+    ResetDupeCheck();
+    ASSERT_EQ(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
+    AllocateDupeBuffer();
+    division_ = NewDivisionRec();
+    division_->tag = "DIV";
+    list_ = std::make_unique<ListRec>();
+    list_->type = kListDupe;
+    ListDefs().current_list = list_.get();
+  }
+  void TearDown() override {
+    AccessDupeFile(3);
+    AreaList().entries.clear();
+    ListDefs().current_list = nullptr;
+  }
+
+  // A new area with these entries: "NAME" a file of 100 bytes, "NAME:0" offline, "-" a
+  // comment; the key follows the check's mode.
+  AreaRec* Area(const std::string& tag, const std::vector<std::string>& files) {
+    AreaRec* area = NewAreaRec();
+    area->tag = tag;
+    area->download_dir = "/BBS/" + tag + "/";
+    AreaFile().current_area = area;
+    AreaFile().current_division = division_;
+    AreaListState& list = AreaList();
+    list.entries.clear();
+    list.name_order.clear();
+    for (const std::string& spec : files) {
+      auto e = std::make_unique<FileEntryRec>();
+      if (spec == "-") {
+        e->is_comment = true;
+      } else {
+        const std::size_t colon = spec.find(':');
+        e->file_name = spec.substr(0, colon);
+        e->size = colon == std::string::npos ? 100 : std::stoi(spec.substr(colon + 1));
+        e->directory = area->download_dir;
+        e->stamp = 0x2A210000u + static_cast<uint32_t>(list.entries.size());
+        if (e->size > 0) {
+          const std::size_t dot = e->file_name.find('.');
+          e->dupe_key = Cfg().dupe_check_mode == 2 ? e->file_name.substr(0, dot) : e->file_name;
+        }
+      }
+      list.name_order.push_back(e.get());
+      list.entries.push_back(std::move(e));
+    }
+    return area;
+  }
+
+  static std::string DupFile() { return ReadFileBytes("TABULON.DUP"); }
+
+  // "FIRST@AREA: NAME@AREA NAME@AREA" per group, groups separated by " | ".
+  static std::string Groups() {
+    std::string out;
+    for (const auto& group : DupeGroupList()) {
+      EXPECT_TRUE(SelectDupeGroup(*group));
+      if (!out.empty()) out += " | ";
+      out += TemplateRun().dupe_first->name + "@" + AreaFile().current_area->tag + ":";
+      for (const DupeEntryRec& entry : group->entries) {
+        SelectDupeEntry(entry);
+        out += " " + TemplateRun().dupe_current->name + "@" + AreaFile().current_area->tag;
+      }
+    }
+    return out;
+  }
+
+  DivisionRec* division_ = nullptr;
+  std::unique_ptr<ListRec> list_;
+  TempDir dir_;
+};
+
+TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
+  Area("ONE", {});
+  AreaRec* second = Area("TWO", {});
+  FileEntryRec full;
+  full.file_name = "ABCDEFGH.ZIP";
+  full.dupe_key = "ABCDEFGH.ZIP";
+  full.size = 0x01020304;
+  full.stamp = 0x2A215678u;
+  FileEntryRec shorter;
+  shorter.file_name = "A.B";
+  shorter.dupe_key = "A";
+  shorter.size = -2;
+  shorter.stamp = 7;
+  AppendDupeRec(full);
+  AppendDupeRec(shorter);
+  EXPECT_EQ(AccessDupeFile(2), 1);
+  ASSERT_EQ(second, AreaFile().area_store[1].get());
+
+  const std::string expected =
+      Hex("0C 41 42 43 44 45 46 47 48 2E 5A 49 50"              // name ABCDEFGH.ZIP
+          "0C 41 42 43 44 45 46 47 48 2E 5A 49 50"              // key
+          "04 03 02 01  78 56 21 2A  01 00 00 00  00 00 00 00"  // size, stamp, area 1, division 0
+          "03 41 2E 42 00 00 00 00 00 00 00 00 00"              // name A.B
+          "01 41 00 00 00 00 00 00 00 00 00 00 00"              // key A
+          "FE FF FF FF  07 00 00 00  01 00 00 00  00 00 00 00");
+  EXPECT_EQ(DupFile(), expected);
+
+  // Read back: the fields and the records' places.
+  ASSERT_TRUE(ReadDupeRecAt(42));
+  EXPECT_EQ(DupeRecName(DupeRecImage()), "A.B");
+  EXPECT_EQ(DupeRecKey(DupeRecImage()), "A");
+  EXPECT_EQ(DupeRecSize(DupeRecImage()), -2);
+  EXPECT_EQ(AreaOfOrdinal(DupeRecAreaOrdinal(DupeRecImage())), second);
+  EXPECT_EQ(DivisionOfOrdinal(DupeRecDivisionOrdinal(DupeRecImage())), division_);
+  EXPECT_FALSE(ReadDupeRecAt(84)) << "no record is made up past the stored ones";
+}
+
+TEST_F(DupeCheckTest, RecordsAcrossTheBlockEdge) {
+  Area("ONE", {});
+  const int kCount = 781;  // 780 whole records in a block, the 781st split by its end
+  std::vector<FileEntryRec> entries(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    entries[i].file_name = "F" + std::to_string(100000 + i) + ".Z";
+    entries[i].dupe_key = entries[i].file_name;
+    entries[i].size = i + 1;
+    AppendDupeRec(entries[i]);
+  }
+  // The buffer was written when full: 780 records; the 781st is still pending.
+  EXPECT_EQ(DupFile().size(), 780u * 42);
+  EXPECT_EQ(AccessDupeFile(2), 1);
+  const std::string bytes = DupFile();
+  ASSERT_EQ(bytes.size(), 781u * 42);
+  EXPECT_EQ(bytes.substr(780 * 42, 14), Hex("09 46 31 30 30 37 38 30 2E 5A 00 00 00 09"));
+
+  AccessDupeFile(0);
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(ReadNextDupeRec(), 1) << i;
+    EXPECT_EQ(DupeLastRecordPosition(), static_cast<uint32_t>(i * 42));
+    ASSERT_EQ(DupeRecName(DupeRecImage()), entries[i].file_name);
+    ASSERT_EQ(DupeRecSize(DupeRecImage()), i + 1);
+  }
+  EXPECT_EQ(ReadNextDupeRec(), 0);
+  // Appending after the read goes on at the end.
+  AppendDupeRec(entries[0]);
+  AccessDupeFile(2);
+  EXPECT_EQ(DupFile().size(), 782u * 42);
+  EXPECT_EQ(DupFile().substr(0, 781 * 42), bytes);
+}
+
+TEST_F(DupeCheckTest, GroupsOfTheDescribedCases) {
+  struct Case {
+    uint8_t mode;
+    std::vector<std::vector<std::string>> areas;
+    std::string groups;
+    std::size_t stored;  // records in TABULON.DUP at the end
+  };
+  const Case cases[] = {
+      // The second A.ZIP is found and not stored; a third joins the first group.
+      {3, {{"A.ZIP", "B.ZIP"}, {"A.ZIP"}, {"C.ZIP", "A.ZIP"}}, "A.ZIP@A0: A.ZIP@A1 A.ZIP@A2", 3},
+      // NAME: the extension does not count; NAME.EXT: it does.
+      {2, {{"A.ZIP"}, {"A.LZH"}}, "A.ZIP@A0: A.LZH@A1", 1},
+      {3, {{"A.ZIP"}, {"A.LZH"}}, "", 2},
+      // Offline files and comments are neither stored nor found.
+      {3, {{"A.ZIP:0", "-"}, {"A.ZIP", "-"}, {"A.ZIP:0"}}, "", 1},
+      // Two equal files of one area are both stored; a later one registers against each.
+      {3, {{"A.ZIP", "A.ZIP"}, {"X.ZIP", "A.ZIP"}}, "A.ZIP@A0: A.ZIP@A1 | A.ZIP@A0: A.ZIP@A1", 3},
+      // Groups in the order of their first occurrence's record, duplicates in list order.
+      {3,
+       {{"B.ZIP", "A.ZIP"}, {"A.ZIP", "B.ZIP"}, {"B.ZIP"}},
+       "B.ZIP@A0: B.ZIP@A1 B.ZIP@A2 | A.ZIP@A0: A.ZIP@A1",
+       2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Cfg().dupe_check_mode = c.mode;
+    int n = 0;
+    for (const auto& files : c.areas) {
+      Area("A" + std::to_string(n++), files);
+      CheckAreaDupes(TakeAll);
+    }
+    EXPECT_EQ(Groups(), c.groups) << c.groups;
+    EXPECT_EQ(DupFile().size(), c.stored * 42) << c.groups;
+    TearDown();
+  }
+}
+
+// The described comparison, every stored record against every entry of the area, as a model
+// of what the index must give.
+TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
+  struct Stored {
+    std::string key, area;
+  };
+  std::vector<Stored> stored;
+  std::map<std::size_t, std::string> model_groups;  // record number -> group text
+  std::vector<std::size_t> model_order;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const char* const names[] = {"A.ZIP", "A.ARJ", "B.ZIP", "C", "C.TXT", "D.ZIP", "E.LZH"};
+  Cfg().dupe_check_mode = 2;
+  uint32_t expected_files = 0;
+  for (int a = 0; a < 20; ++a) {
+    std::vector<std::string> files;
+    std::vector<bool> take;
+    for (int i = 0, n = static_cast<int>(next() % 9); i < n; ++i) {
+      const uint32_t pick = next() % 9;
+      files.push_back(pick < 7 ? std::string(names[pick]) : pick == 7 ? "-" : "A.ZIP:0");
+      take.push_back(next() % 5 != 0);
+    }
+    const std::string tag = "A" + std::to_string(a);
+    Area(tag, files);
+    auto& entries = AreaList().entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i]->owns_line = take[i];
+    // Model.
+    std::vector<bool> found(files.size(), false);
+    for (std::size_t r = 0; r < stored.size(); ++r) {
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!take[i] || entries[i]->dupe_key.empty() || entries[i]->dupe_key != stored[r].key)
+          continue;
+        found[i] = true;
+        ++expected_files;
+        if (!model_groups.count(r)) {
+          model_groups[r] = stored[r].area + ":";
+          model_order.push_back(r);
+        }
+        model_groups[r] += " " + entries[i]->file_name + "@" + tag;
+      }
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (take[i] && !entries[i]->dupe_key.empty() && !found[i])
+        stored.push_back({entries[i]->dupe_key, tag});
+    // The unit, with the list's test as the entries' flag.
+    CheckAreaDupes([](const FileEntryRec& e) { return e.owns_line; });
+  }
+  std::string expected;
+  for (std::size_t r : model_order) {
+    if (!expected.empty()) expected += " | ";
+    // The first occurrence's name: read it back from the model's stored order.
+    ASSERT_TRUE(ReadDupeRecAt(static_cast<uint32_t>(r * 42)));
+    expected += DupeRecName(DupeRecImage()) + "@" + model_groups[r];
+  }
+  EXPECT_FALSE(model_order.empty());
+  EXPECT_EQ(Groups(), expected);
+  EXPECT_EQ(DupFile().size(), stored.size() * 42);
+  EXPECT_EQ(static_cast<uint32_t>(list_->stats.files), expected_files);
+  EXPECT_EQ(FileBaseRun().dupes_found, expected_files);
+  EXPECT_EQ(FileBaseRun().dupe_bytes, 100.0 * expected_files);
+}
+
+TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
+  AreaRec* first = Area("FIRST", {"A.ZIP"});
+  CheckAreaDupes(TakeAll);
+  DivisionRec* other = NewDivisionRec();
+  division_ = other;
+  AreaRec* second = Area("SECOND", {"A.ZIP"});
+  const DupeAreaResult result = CheckAreaDupes(TakeAll);
+  EXPECT_EQ(result.files, 1u);
+  EXPECT_EQ(result.bytes, 100u);
+  EXPECT_TRUE(AreaList().entries[0]->dupe_found);
+  ASSERT_EQ(DupeGroupList().size(), 1u);
+  const DupeGroupRec& group = *DupeGroupList()[0];
+  EXPECT_EQ(group.record_position, 0u);
+  EXPECT_EQ(group.directory, "/BBS/FIRST/");
+  ASSERT_TRUE(SelectDupeGroup(group));
+  EXPECT_EQ(AreaFile().current_area, first);
+  EXPECT_NE(AreaFile().current_division, other);
+  EXPECT_EQ(TemplateRun().dupe_first->directory, "/BBS/FIRST/");
+  EXPECT_EQ(TemplateRun().dupe_first->stamp, 0x2A210000u);
+  // What the dupe list's entry line shows of the first occurrence and of the duplicate.
+  InstallTemplateVariables();
+  auto expand = [](uint8_t context) {
+    std::string body =
+        CompileTemplate("@FILENAME(NOFILL)|@FILEPATH|@AREANAME", false, "T.TPL")->body;
+    ExpandTemplateCodes(body, context, kExpandText);
+    return body;
+  };
+  EXPECT_EQ(expand(kCtxDupeFirst), "A.ZIP|/BBS/FIRST/|DIV.FIRST\r\n");
+  SelectDupeEntry(group.entries[0]);
+  EXPECT_EQ(expand(kCtxDupeOther), "A.ZIP|/BBS/SECOND/|SECOND\r\n");
+  EXPECT_EQ(AreaFile().current_area, second);
+  EXPECT_EQ(AreaFile().current_division, other);
+  EXPECT_EQ(TemplateRun().dupe_current->directory, "/BBS/SECOND/");
+  EXPECT_EQ(list_->stats.files, 1);
+}
+
+TEST_F(DupeCheckTest, EntriesTheListLeavesOutAreNeitherComparedNorStored) {
+  Area("ONE", {"A.ZIP", "B.ZIP"});
+  CheckAreaDupes(TakeAll);
+  Area("TWO", {"A.ZIP", "C.ZIP"});
+  CheckAreaDupes([](const FileEntryRec& e) { return e.file_name != "A.ZIP"; });
+  EXPECT_FALSE(AreaList().entries[0]->dupe_found);
+  EXPECT_TRUE(DupeGroupList().empty());
+  EXPECT_EQ(DupFile().size(), 3u * 42);
+}
+
+TEST_F(DupeCheckTest, EmptyKeysNeverMatch) {
+  Area("ONE", {});
+  FileEntryRec keyless;
+  keyless.file_name = "X.ZIP";
+  keyless.size = 5;
+  AppendDupeRec(keyless);  // a record without key
+  AccessDupeFile(2);
+  Area("TWO", {"X.ZIP:0", "-"});
+  AreaList().entries[0]->size = 5;  // a file whose key is empty all the same
+  CheckAreaDupes(TakeAll);
+  EXPECT_TRUE(DupeGroupList().empty());
+  EXPECT_EQ(DupFile().size(), 42u);
+}
+
+// A work file that cannot be written or read switches the check off with a log line; what
+// was stored stays, and no record is made up.
+TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
+  struct Case {
+    uint8_t reopen_mode;
+    std::string log;
+  };
+  const Case cases[] = {
+      {kModeRead, "! Error writing TABULON.DUP, Rc: 6, dupecheck disabled."},
+      {kModeWrite, "! Error reading TABULON.DUP, Rc: 6, dupecheck disabled."},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Area("ONE", {"A.ZIP", "B.ZIP"});
+    CheckAreaDupes(TakeAll);
+    const std::string stored = DupFile();
+    ASSERT_EQ(stored.size(), 84u);
+    // The work file behind the check's back: read-only, or write-only.
+    ASSERT_EQ(OpenExistingFile(DupeWorkFile(), "TABULON.DUP", c.reopen_mode), 0);
+    Area("TWO", {"A.ZIP", "C.ZIP"});
+    CheckAreaDupes(TakeAll);
+    EXPECT_EQ(Cfg().dupe_check_mode, 1);
+    EXPECT_EQ(logs, std::vector<std::string>{c.log});
+    ASSERT_EQ(OpenExistingFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
+    Area("THREE", {"C.ZIP", "D.ZIP"});
+    CheckAreaDupes(TakeAll);
+    EXPECT_EQ(DupFile(), stored);
+    EXPECT_FALSE(AreaList().entries[0]->dupe_found);
+    TearDown();
+  }
+}
+
+// A disk that takes only part of a block: the part written is never read back as records.
+TEST_F(DupeCheckTest, PartOfABlockWrittenIsNoRecord) {
+  Area("ONE", {"A.ZIP", "B.ZIP"});
+  CheckAreaDupes(TakeAll);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 84 + 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Area("TWO", {"C.ZIP", "D.ZIP"});
+  CheckAreaDupes(TakeAll);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  EXPECT_EQ(Cfg().dupe_check_mode, 1);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].rfind("! Error writing TABULON.DUP, Rc: ", 0), 0u) << logs[0];
+  AccessDupeFile(0);
+  int records = 0;
+  while (ReadNextDupeRec()) ++records;
+  EXPECT_EQ(records, 2);
+  EXPECT_EQ(DupFile().size(), 94u) << "the disk took ten bytes of the block";
+  EXPECT_FALSE(ReadDupeRecAt(84));
+}
+
+TEST_F(DupeCheckTest, WorkFileErasedOnlyWhenThisRunMadeIt) {
+  EXPECT_EQ(AccessDupeFile(3), 1);
+  EXPECT_FALSE(std::filesystem::exists("TABULON.DUP"));
+  EXPECT_FALSE(DupeWorkFile().IsOpen());
+  // Not made by this run (it could not be created): a file of that name is left alone.
+  WriteFileBytes(dir_.path() / "TABULON.DUP", "not ours");
+  EXPECT_EQ(AccessDupeFile(3), 1);
+  EXPECT_TRUE(std::filesystem::exists("TABULON.DUP"));
+}
+
+TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
+  static const FileBaseSteps defaults = Steps();
+  InstallDupeCheckSteps();
+  for (bool defined : {false, true}) {
+    logs.clear();
+    Cfg().dupe_check_mode = 2;
+    ListDefs().dupe_list_defined = defined;
+    ProcessFileBase();
+    const bool logged = std::find(logs.begin(), logs.end(),
+                                  "! No Dupelist defined, dupecheck disabled.") != logs.end();
+    EXPECT_EQ(logged, !defined);
+    EXPECT_EQ(Cfg().dupe_check_mode, defined ? 2 : 1);
+  }
+  Steps() = defaults;
+}
+
+}  // namespace
