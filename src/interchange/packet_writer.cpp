@@ -30,7 +30,6 @@ constexpr int kPacketNamesPerRun = 256;
 constexpr std::size_t kMaxNameField = 35;
 constexpr std::size_t kMaxSubjectField = 71;
 // The run time's error number of a read that ends short.
-constexpr int kDiskReadError = 100;
 
 void PutWord(std::string& out, unsigned value) {
   out += static_cast<char>(value & 0xFF);
@@ -54,10 +53,10 @@ void ReadPage(DosFile& list_file, const ListPageRec& page, std::vector<char>& bu
   uint32_t done = 0;
   while (done < page.length) {
     auto count = static_cast<uint16_t>(std::min<uint32_t>(page.length - done, 0xFFFF));
-    uint32_t offset_var = 0;
+    uint64_t offset_var = 0;
     int got = ReadFileBlockAt(list_file, buffer.data() + done, offset_var, page.start + done, count);
-    if (got < 0) RaiseRuntimeError(-got);
-    if (got != count) RaiseRuntimeError(kDiskReadError);
+    if (got < 0) RaiseRuntimeError(ExitCodeOfDosError(-got));
+    if (got != count) RaiseRuntimeError(ExitCode::kDiskRead);
     done += count;
   }
 }
