@@ -7,12 +7,17 @@
 #
 # --small is 200 areas / 20,000 files, --large 5,000 areas / 500,000 files. --keep leaves the
 # generated base in place (its path is printed). It is a benchmark, not a test.
+#
+# Then the one-area case: one area of --one-area N files (200,000 unless told otherwise; 0 leaves
+# the case out), read by kordex and by tabulon; it prints each program's peak memory per entry,
+# whole and above the same program's peak on an empty area.
 set -eu
 
 AREAS=2000
 FILES=200000
 SEED=1
 KEEP=0
+ONE_AREA=200000
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) AREAS=200; FILES=20000 ;;
@@ -21,6 +26,7 @@ while [ $# -gt 0 ]; do
     --files) FILES="$2"; shift ;;
     --seed) SEED="$2"; shift ;;
     --keep) KEEP=1 ;;
+    --one-area) ONE_AREA="$2"; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -28,12 +34,13 @@ done
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build-bench"
-echo "== building a release kordex in $BUILD"
+echo "== building a release kordex and tabulon in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTABULON_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j4 --target kordex >/dev/null
+cmake --build "$BUILD" -j4 --target kordex tabulon >/dev/null
 
 BASE=$(mktemp -d "${TMPDIR:-/tmp}/kordex-bench.XXXXXX")
-cleanup() { if [ "$KEEP" = 0 ]; then rm -rf "$BASE"; fi; }
+ONE=""
+cleanup() { if [ "$KEEP" = 0 ]; then rm -rf "$BASE" ${ONE:+"$ONE"}; fi; }
 trap cleanup EXIT INT TERM
 
 echo "== generating $AREAS areas / $FILES files (seed $SEED) in $BASE"
@@ -83,3 +90,35 @@ echo "kordex peak memory:    ${KX_RSS} KB"
 echo "baseline time:         ${BASE_TIME} s  (find -printf of every file + cat of every list)"
 python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio kordex/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$KX_TIME"
 if [ "$KEEP" = 1 ]; then echo "file base kept in $BASE"; fi
+
+[ "$ONE_AREA" -gt 0 ] || exit 0
+cd "$ROOT"
+if [ "$KEEP" = 0 ]; then rm -rf "$BASE"; fi
+
+# The one-area case: memory per entry of one large area, above the program's size on an empty one.
+ONE=$(mktemp -d "${TMPDIR:-/tmp}/one-area-bench.XXXXXX")
+echo "== generating one area of $ONE_AREA files (seed $SEED) in $ONE"
+for base in empty full; do
+  files=$ONE_AREA
+  [ "$base" = full ] || files=0
+  python3 "$ROOT/bench/gen_filebase.py" --out "$ONE/$base" --areas 1 --files "$files" --seed "$SEED"
+  ln -s "$BUILD/kordex" "$ONE/$base/kordex"
+  ln -s "$BUILD/tabulon" "$ONE/$base/tabulon"
+  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+    > "$ONE/$base/BENCH.CFG"
+done
+(cd "$ONE/full" && find FILES -type f >/dev/null)  # the page cache warmed once
+set -- $(cd "$ONE/empty" && measure ./kordex); KX_EMPTY=$2
+set -- $(cd "$ONE/full" && measure ./kordex); KX_PEAK=$2; KX_RC=$3
+set -- $(cd "$ONE/empty" && measure ./tabulon -CBENCH.CFG); TB_EMPTY=$2
+set -- $(cd "$ONE/full" && measure ./tabulon -CBENCH.CFG); TB_PEAK=$2; TB_RC=$3
+ENTRIES=$(( $(stat -c %s "$ONE/full/TBNANNO.IDX" 2>/dev/null || echo 0) / 16 ))
+LIST_BYTES=$(find "$ONE/full/FILES" -iname files.bbs -printf "%s\n" | awk '{s+=$1} END {print s}')
+echo "== one area: $ENTRIES entries, $LIST_BYTES bytes of list"
+per_entry() {
+  python3 -c "import sys; n=int(sys.argv[3]); p=int(sys.argv[1]); e=int(sys.argv[2]); print('%-8s peak %7d KB, %5.0f bytes per entry (%4.0f above an empty area of %d KB)' % (sys.argv[4], p, p*1024.0/n if n else 0, (p-e)*1024.0/n if n else 0, e))" "$@"
+}
+echo "exit codes:  kordex $KX_RC, tabulon $TB_RC"
+per_entry "$KX_PEAK" "$KX_EMPTY" "$ENTRIES" kordex
+per_entry "$TB_PEAK" "$TB_EMPTY" "$ENTRIES" tabulon
+if [ "$KEEP" = 1 ]; then echo "one-area bases kept in $ONE"; fi

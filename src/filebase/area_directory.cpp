@@ -21,11 +21,41 @@ uint16_t SearchAttributes() {
   return static_cast<uint16_t>(kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
 }
 
-std::string DirKey(std::string_view directory, std::string_view name) {
-  std::string key = DirIdentity(directory);
-  key += '\0';
-  key += name;
-  return key;
+// The number of a directory in the claim index; two spellings of one directory get one number.
+uint32_t DirNumber(DirClaimIndex& index, std::string_view directory) {
+  const auto count = static_cast<uint32_t>(index.dir_numbers.size());
+  return index.dir_numbers.try_emplace(DirIdentity(directory), count).first->second;
+}
+
+std::size_t SlotHash(uint32_t dir, std::string_view name) {
+  return std::hash<std::string_view>()(name) ^ (static_cast<std::size_t>(dir) * 0x9E3779B97F4A7C15ull);
+}
+
+// The slot of the directory and name: the one holding their newest node, or the free slot where
+// it goes.
+std::size_t FindSlot(const DirClaimIndex& index, uint32_t dir, std::string_view name) {
+  const AreaListState& list = AreaList();
+  const std::size_t mask = index.slots.size() - 1;
+  std::size_t at = SlotHash(dir, name) & mask;
+  while (index.slots[at] != 0) {
+    const uint32_t node = index.slots[at] - 1;
+    if (index.dir_of[node] == dir && list.dir_entries[node]->name == name) break;
+    at = (at + 1) & mask;
+  }
+  return at;
+}
+
+// Doubles the slots when they are half used (and makes the first ones).
+void GrowSlots(DirClaimIndex& index) {
+  if (!index.slots.empty() && (index.used + 1) * 2 <= index.slots.size()) return;
+  std::vector<uint32_t> old = std::move(index.slots);
+  index.slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+  const AreaListState& list = AreaList();
+  for (uint32_t entry : old) {
+    if (entry == 0) continue;
+    const uint32_t node = entry - 1;
+    index.slots[FindSlot(index, index.dir_of[node], list.dir_entries[node]->name)] = entry;
+  }
 }
 
 const std::string& DownloadDir() {
@@ -83,20 +113,46 @@ DirEntryRec* AddDirEntry(const std::string& directory, const std::string& name, 
   node->auto_add = IsAutoAddFile(base + ext);
   node->in_download = directory == DownloadDir() || DirIdentity(directory) == DirIdentity(DownloadDir());
   DirEntryRec* raw = node.get();
+  const auto number = static_cast<uint32_t>(list.dir_entries.size());
   list.dir_entries.push_back(std::move(node));
-  list.dir_index[DirKey(directory, name)].nodes.push_back(raw);
+  DirClaimIndex& index = list.dir_index;
+  const uint32_t dir_number = DirNumber(index, directory);
+  index.dir_of.push_back(dir_number);
+  GrowSlots(index);
+  uint32_t& slot = index.slots[FindSlot(index, dir_number, name)];
+  if (slot == 0) {
+    index.next.push_back(number);  // a ring of one
+    ++index.used;
+  } else {
+    // Behind the newest, in front of the oldest.
+    const uint32_t newest = slot - 1;
+    index.next.push_back(index.next[newest]);
+    index.next[newest] = number;
+  }
+  slot = number + 1;
   return raw;
 }
 
 DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::string& name,
                                    bool& exists) {
   AreaListState& list = AreaList();
-  auto it = list.dir_index.find(DirKey(directory, name));
-  exists = it != list.dir_index.end();
+  DirClaimIndex& index = list.dir_index;
+  exists = false;
+  if (index.slots.empty()) return nullptr;
+  const auto known = index.dir_numbers.find(DirIdentity(directory));
+  if (known == index.dir_numbers.end()) return nullptr;
+  const uint32_t slot = index.slots[FindSlot(index, known->second, name)];
+  exists = slot != 0;
   if (!exists) return nullptr;
-  DirNameQueue& queue = it->second;
-  while (queue.next < queue.nodes.size() && queue.nodes[queue.next]->claimed) ++queue.next;
-  return queue.next < queue.nodes.size() ? queue.nodes[queue.next] : nullptr;
+  // Claims are never taken back: claimed nodes at the front leave the ring.
+  const uint32_t newest = slot - 1;
+  uint32_t oldest = index.next[newest];
+  while (oldest != newest && list.dir_entries[oldest]->claimed) {
+    index.next[newest] = index.next[oldest];
+    oldest = index.next[newest];
+  }
+  DirEntryRec* node = list.dir_entries[oldest].get();
+  return node->claimed ? nullptr : node;
 }
 
 void ScanAreaDirectory(const std::string& directory) {

@@ -12,12 +12,14 @@
 #include "foundation/desc_store.h"
 #include "foundation/entry_file_name.h"
 #include "foundation/file_base_state.h"
+#include "foundation/heap_strings.h"
 #include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
+#include "platform/dir_cache.h"
 #include "platform/dos_errors.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
@@ -42,13 +44,12 @@ struct Reader {
   uint32_t datelist_stamp = 0;
   bool imported = false;
 
-  // Name order: the sort position of every entry, and the leading comment runs that wait for
-  // the file that follows them.
+  // Name order: the sort position of every entry (its name is the entry's file name), and the
+  // leading comment runs that wait for the file that follows them. Freed once the order is built.
   struct OrderKey {
     uint32_t segment = 0;
-    std::string name;
-    int64_t order = 0;
-    int sub = 1;
+    int32_t order = 0;
+    int32_t sub = 1;
   };
   std::vector<OrderKey> keys;       // parallel to AreaList().entries
   std::vector<std::size_t> leading;  // entries with an empty name at the head, newest last
@@ -90,7 +91,7 @@ bool IsSkippedFile(const std::string& name) {
          (!ftp_name.empty() && name == UpperCaseStr(ftp_name + ftp_ext));
 }
 
-int CompareNames(const std::string& a, const std::string& b) {
+int CompareNames(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return (a.empty() ? 0 : 1) - (b.empty() ? 0 : 1);
   return CompareFileNames(a, b);
 }
@@ -99,7 +100,7 @@ int CompareNames(const std::string& a, const std::string& b) {
 void InsertEntryNodes(std::unique_ptr<FileEntryRec> entry, bool comment) {
   AreaListState& list = AreaList();
   const std::size_t index = list.entries.size();
-  const auto seq = static_cast<int64_t>(index);
+  const auto seq = static_cast<int32_t>(index);
   Reader::OrderKey key;
   if (comment && list.sort_between_comments) {
     // A comment run keeps its place; the files up to the next one are sorted among themselves.
@@ -113,7 +114,6 @@ void InsertEntryNodes(std::unique_ptr<FileEntryRec> entry, bool comment) {
     g_reader.leading.push_back(index);
   } else {
     key.segment = g_reader.segment;
-    key.name = entry->file_name;
     key.order = seq;
     if (!list.sort_between_comments && !g_reader.leading.empty()) {
       // The run at the head takes the new entry's name and stands directly in front of it.
@@ -122,7 +122,7 @@ void InsertEntryNodes(std::unique_ptr<FileEntryRec> entry, bool comment) {
       FileEntryRec& run = *list.entries[head];
       run.list_name = entry->file_name;
       run.file_name = entry->file_name;
-      g_reader.keys[head] = Reader::OrderKey{key.segment, entry->file_name, seq, 0};
+      g_reader.keys[head] = Reader::OrderKey{key.segment, seq, 0};
     }
   }
   g_reader.keys.push_back(key);
@@ -131,21 +131,23 @@ void InsertEntryNodes(std::unique_ptr<FileEntryRec> entry, bool comment) {
 
 void BuildNameOrder() {
   AreaListState& list = AreaList();
-  std::vector<std::size_t> order(list.entries.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+  std::vector<uint32_t> order(list.entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&list](uint32_t a, uint32_t b) {
     const Reader::OrderKey& ka = g_reader.keys[a];
     const Reader::OrderKey& kb = g_reader.keys[b];
     if (ka.segment != kb.segment) return ka.segment < kb.segment;
     if (ka.sub == 0 && ka.order == kb.order) return kb.sub != 0;
-    const int c = CompareNames(ka.name, kb.name);
+    const int c = CompareNames(list.entries[a]->file_name, list.entries[b]->file_name);
     if (c != 0) return c < 0;
     if (ka.order != kb.order) return ka.order < kb.order;
     return ka.sub < kb.sub;
   });
   list.name_order.clear();
   list.name_order.reserve(order.size());
-  for (std::size_t i : order) list.name_order.push_back(list.entries[i].get());
+  for (uint32_t i : order) list.name_order.push_back(list.entries[i].get());
+  std::vector<Reader::OrderKey>().swap(g_reader.keys);
+  std::vector<std::size_t>().swap(g_reader.leading);
 }
 
 std::string DupeKeyOf(const std::string& file_name) {
@@ -516,11 +518,14 @@ void DisposeRunLists() {
   AreaListState& list = AreaList();
   list.name_order.clear();
   list.entries.clear();
-  list.dir_index.clear();
+  list.dir_index = DirClaimIndex{};
   list.dir_entries.clear();
   list.dir_count = 0;
   list.wildcard = WildcardWalk{};
   StoreReset();
+  // Directory listings are kept while one area is processed: memory follows the largest area,
+  // not the whole file base.
+  InvalidateDirCache();
 }
 
 std::string SplitEntryPath(std::string& name) {

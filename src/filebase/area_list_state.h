@@ -12,10 +12,17 @@
 
 struct TemplateRec;
 
-// The nodes of one directory and name in directory order, for the claim of a list entry.
-struct DirNameQueue {
-  std::vector<DirEntryRec*> nodes;
-  std::size_t next = 0;  // nodes in front of it are all claimed
+// The claim index of the directory list: the nodes of one directory and name in directory
+// order, found by a hash of the two. Open addressing over node numbers, so the index costs a few
+// bytes per file: a slot holds the newest node of its directory and name (number + 1, 0 for a
+// free slot), and each node links to the next one of the same directory and name, the newest
+// back to the oldest. Claimed nodes at the front are unlinked as the claims pass them.
+struct DirClaimIndex {
+  std::vector<uint32_t> slots;
+  std::size_t used = 0;
+  std::vector<uint32_t> next;    // per node: the next node of its directory and name
+  std::vector<uint32_t> dir_of;  // per node: the number of its directory
+  std::unordered_map<std::string, uint32_t> dir_numbers;  // by directory identity
 };
 
 // A wildcard name being resolved, one matching file per call.
@@ -35,7 +42,7 @@ struct AreaListState {
 
   // The directory list in directory order, and its claim index by directory and name.
   std::vector<std::unique_ptr<DirEntryRec>> dir_entries;
-  std::unordered_map<std::string, DirNameQueue> dir_index;
+  DirClaimIndex dir_index;
   uint32_t dir_count = 0;  // files the scan put into the list
   WildcardWalk wildcard;
 
@@ -57,6 +64,6 @@ inline int BbsMinIndent() {
   return AreaList().min_indent == 65535 ? -1 : static_cast<int>(AreaList().min_indent);
 }
 
-// Frees both entry lists, the directory list and the texts of the description store (the end
-// of an area).
+// Frees both entry lists, the directory list, the texts of the description store and the
+// cached directory listings (the end of an area).
 void DisposeRunLists();

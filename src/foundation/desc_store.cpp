@@ -1,74 +1,164 @@
 #include "foundation/desc_store.h"
 
+#include <algorithm>
+
 #include "foundation/file_base_state.h"
 #include "foundation/files.h"
 
 namespace {
 
-constexpr std::size_t kFlushSize = 32767;
+// Block size of writes and of the read-ahead (the file routines count in 16 bits).
+constexpr std::size_t kBlockSize = 32767;
 
-std::string& Store() {
-  static std::string store;
+struct Store {
+  // Bytes [0, in_file) lie in the store file; `pending` holds the bytes from in_file on.
+  uint32_t in_file = 0;
+  std::string pending;
+  // After a failed write every text stays in memory (in_file is then 0).
+  bool memory_only = false;
+  // The block read last: bytes [ahead_offset, ahead_offset + ahead.size()) of the file.
+  uint32_t ahead_offset = 0;
+  std::string ahead;
+  // Where the last read ended: a read that starts there reads a block ahead.
+  uint32_t last_read_end = UINT32_MAX;
+};
+
+Store& TheStore() {
+  static Store store;
   return store;
 }
 
-// How much of the store the file already holds.
-std::size_t& Flushed() {
-  static std::size_t flushed = 0;
-  return flushed;
-}
+DosFile& StoreFile() { return FileBaseRun().desc_store; }
 
-// Writes in blocks of at most 32767 bytes (the file routines count in 16 bits).
-void WriteBlocks(DosFile& file, std::string_view text) {
+bool UsesFile() { return !TheStore().memory_only && StoreFile().IsOpen(); }
+
+// Writes the text at the offset in blocks; false when any block is not written whole.
+bool WriteAt(uint32_t offset, std::string_view text) {
+  DosFile& file = StoreFile();
+  if (SeekFileFrom(file, static_cast<int32_t>(offset), kSeekFromStart) < 0) return false;
   while (!text.empty()) {
-    const std::size_t n = text.size() < kFlushSize ? text.size() : kFlushSize;
-    if (WriteFileBlock(file, text.data(), static_cast<uint16_t>(n)) < 0) return;
+    const std::size_t n = std::min(text.size(), kBlockSize);
+    if (WriteFileBlock(file, text.data(), static_cast<uint16_t>(n)) != static_cast<int>(n))
+      return false;
     text.remove_prefix(n);
   }
+  return true;
+}
+
+// Reads `count` bytes of the file at the offset; fewer when the file ends or fails.
+std::string ReadAt(uint32_t offset, uint32_t count) {
+  std::string out(count, '\0');
+  DosFile& file = StoreFile();
+  std::size_t got = 0;
+  if (SeekFileFrom(file, static_cast<int32_t>(offset), kSeekFromStart) >= 0) {
+    while (got < count) {
+      const std::size_t n = std::min<std::size_t>(count - got, kBlockSize);
+      const int rc = ReadFileBlock(file, out.data() + got, static_cast<uint16_t>(n));
+      if (rc <= 0) break;
+      got += static_cast<std::size_t>(rc);
+    }
+  }
+  out.resize(got);
+  return out;
+}
+
+// A write failed (a full disk): the texts the file holds are read back and every text stays in
+// memory from now on.
+void FallBackToMemory() {
+  Store& s = TheStore();
+  std::string all = ReadAt(0, s.in_file);
+  all += s.pending;
+  s.pending = std::move(all);
+  s.in_file = 0;
+  s.memory_only = true;
+  s.ahead.clear();
+}
+
+// The bytes [offset, offset + count) of the part in the file.
+void ReadFromFile(uint32_t offset, uint32_t count, std::string& out) {
+  Store& s = TheStore();
+  const bool in_ahead = offset >= s.ahead_offset &&
+                        offset + count <= s.ahead_offset + s.ahead.size();
+  if (!in_ahead) {
+    if (offset == s.last_read_end && count < kBlockSize) {
+      // Reads go through the store in order: one block serves the next ones.
+      s.ahead_offset = offset;
+      s.ahead = ReadAt(offset, static_cast<uint32_t>(
+                                   std::min<std::size_t>(kBlockSize, s.in_file - offset)));
+    } else {
+      out += ReadAt(offset, count);
+      return;
+    }
+  }
+  const std::size_t from = offset - s.ahead_offset;
+  out.append(s.ahead, from, std::min<std::size_t>(count, s.ahead.size() - from));
 }
 
 }  // namespace
 
-void StoreReset() {
-  Store().clear();
-  Flushed() = 0;
+void StoreReset() { TheStore() = Store{}; }
+
+uint32_t StorePosition() {
+  const Store& s = TheStore();
+  return s.in_file + static_cast<uint32_t>(s.pending.size());
 }
 
-uint32_t StorePosition() { return static_cast<uint32_t>(Store().size()); }
-
 void StoreFlush() {
-  const std::string& store = Store();
-  std::size_t& flushed = Flushed();
-  if (flushed >= store.size()) return;
-  DosFile& file = FileBaseRun().desc_store;
-  if (file.IsOpen()) {
-    SeekFileFrom(file, static_cast<int32_t>(flushed), kSeekFromStart);
-    WriteBlocks(file, std::string_view(store).substr(flushed));
+  Store& s = TheStore();
+  if (s.pending.empty() || !UsesFile()) return;
+  if (!WriteAt(s.in_file, s.pending)) {
+    FallBackToMemory();
+    return;
   }
-  flushed = store.size();
+  s.in_file += static_cast<uint32_t>(s.pending.size());
+  s.pending.clear();
 }
 
 void StoreAppend(std::string_view text) {
-  Store().append(text);
+  Store& s = TheStore();
+  s.pending.append(text);
   // The file gets the texts in blocks, not one write per entry.
-  if (Store().size() - Flushed() >= kFlushSize) StoreFlush();
+  if (s.pending.size() >= kBlockSize) StoreFlush();
 }
 
 std::string StoreRead(uint32_t offset, uint32_t length) {
-  const std::string& store = Store();
-  if (offset >= store.size()) return {};
-  return store.substr(offset, length);
+  Store& s = TheStore();
+  const uint32_t end = StorePosition();
+  if (offset >= end) return {};
+  length = std::min(length, end - offset);
+  std::string out;
+  out.reserve(length);
+  if (offset < s.in_file) {
+    const uint32_t count = std::min(length, s.in_file - offset);
+    ReadFromFile(offset, count, out);
+    s.last_read_end = offset + count;
+  }
+  if (offset + length > s.in_file) {
+    const uint32_t from = std::max(offset, s.in_file) - s.in_file;
+    out.append(s.pending, from, offset + length - std::max(offset, s.in_file));
+  }
+  return out;
 }
 
 void StoreWriteAt(uint32_t offset, std::string_view text) {
-  std::string& store = Store();
-  if (offset > store.size() || text.size() > store.size() - offset) return;
-  store.replace(offset, text.size(), text);
-  if (offset >= Flushed()) return;  // the next flush writes it
-  StoreFlush();
-  DosFile& file = FileBaseRun().desc_store;
-  if (file.IsOpen()) {
-    SeekFileFrom(file, static_cast<int32_t>(offset), kSeekFromStart);
-    WriteBlocks(file, text);
+  Store& s = TheStore();
+  const uint32_t end = StorePosition();
+  if (offset > end || text.size() > end - offset) return;
+  // The part behind the file's end is changed in memory.
+  if (offset + text.size() > s.in_file) {
+    const uint32_t from = std::max(offset, s.in_file);
+    s.pending.replace(from - s.in_file, offset + text.size() - from, text.substr(from - offset));
   }
+  if (offset >= s.in_file) return;
+  const std::string_view head = text.substr(0, s.in_file - offset);
+  if (!WriteAt(offset, head)) {
+    FallBackToMemory();
+    s.pending.replace(offset, head.size(), head);
+    return;
+  }
+  // The block read ahead takes the change too.
+  const uint32_t ahead_end = s.ahead_offset + static_cast<uint32_t>(s.ahead.size());
+  const uint32_t lo = std::max(offset, s.ahead_offset);
+  const uint32_t hi = std::min<uint32_t>(offset + static_cast<uint32_t>(head.size()), ahead_end);
+  if (lo < hi) s.ahead.replace(lo - s.ahead_offset, hi - lo, head.substr(lo - offset, hi - lo));
 }

@@ -1,7 +1,10 @@
 // The description store of the area being processed ("!TBN!.!!!"): the texts of the area's
-// entries, one after the other. The texts are kept in memory, so the writers read a text without
-// a file read per entry, and go in blocks to the store file that the main run created
-// (FileBaseRun().desc_store).
+// entries, one after the other. The texts live in the store file that the main run created
+// (FileBaseRun().desc_store), so memory does not grow with the size of an area: only the texts
+// not yet written (one block) and one block read back are held. Reads that follow each other
+// through the store are served from the block read ahead; other reads take just their bytes.
+// Without an open store file (or after a write to it failed) the texts are kept in memory, so
+// no text is lost.
 #pragma once
 
 #include <cstdint>

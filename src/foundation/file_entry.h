@@ -5,18 +5,20 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/heap_strings.h"
+#include "foundation/compact_str.h"
 
 // One entry of an area's list. Its text lives in the area's description store (storeOffset,
-// length); the record holds only names, numbers and flags.
+// length); the record holds only names, numbers and flags. An area may hold hundreds of
+// thousands of these: the string fields are CompactStr (16 bytes, an 8.3 name inside, a longer
+// text such as the directory shared by every record that holds it).
 struct FileEntryRec {
-  HeapStr list_name;    // the name as the list line gives it, upper case (may hold a path or
-                        // wildcards); for a comment run its attach name
-  HeapStr directory;    // the file's directory with a trailing '\'; empty for a comment run
-  HeapStr file_name;    // upper-case name without path, the sort key; a comment's attach name
-  HeapStr dupe_key;     // key of the duplicate check; empty while the size is 0 and for comments
-  int32_t size = 0;     // bytes; 0 = not on disk (offline)
-  uint32_t stamp = 0;   // packed DOS date and time; 0 when none is known
+  CompactStr list_name;  // the name as the list line gives it, upper case (may hold a path or
+                         // wildcards); for a comment run its attach name
+  CompactStr directory;  // the file's directory with a trailing '\'; empty for a comment run
+  CompactStr file_name;  // upper-case name without path, the sort key; a comment's attach name
+  CompactStr dupe_key;   // key of the duplicate check; empty while the size is 0 and for comments
+  int32_t size = 0;      // bytes; 0 = not on disk (offline)
+  uint32_t stamp = 0;    // packed DOS date and time; 0 when none is known
   uint32_t store_offset = 0;  // offset of the entry's text in the description store
   uint16_t length = 0;        // length of that text (at most 8191)
   bool is_comment = false;
@@ -33,8 +35,8 @@ struct FileEntryRec {
 
 // One file of the area's directory list (or a file that a list line names elsewhere).
 struct DirEntryRec {
-  HeapStr directory;     // its directory, with a trailing '\'
-  HeapStr name;          // upper-case name without path
+  CompactStr directory;  // its directory, with a trailing '\'
+  CompactStr name;       // upper-case name without path
   int32_t size = 0;
   uint32_t stamp = 0;
   bool auto_add = false; // AUTOADDFILES selects it and no entry has named it yet

@@ -199,11 +199,12 @@ bool FillFromEntry(FileSearchRec& search, const std::string& host_dir, const std
 
 int NextEntry(FileSearchRec& search) {
   if (!search.listing) return -kDosNoMoreFiles;
-  const auto& entries = search.listing->entries;
-  while (search.next_index < search.dot_entries + entries.size()) {
+  const DirListing& listing = *search.listing;
+  while (search.next_index < search.dot_entries + listing.Size()) {
     std::size_t i = search.next_index++;
     static const std::string kDots[2] = {".", ".."};
-    const std::string& name = i < search.dot_entries ? kDots[i] : entries[i - search.dot_entries].name;
+    const std::string name(i < search.dot_entries ? std::string_view(kDots[i])
+                                                  : listing.NameAt(i - search.dot_entries));
     if (MatchDosWildcard(search.mask, name) && FillFromEntry(search, search.host_dir, name)) {
       return 0;
     }

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "foundation/compact_str.h"
 
 // DirFileRec: one file of the directory.
 struct DirFileRec {
-  std::string name;     // upper case, at most 8.3
+  CompactStr name;      // upper case, at most 8.3
   uint32_t time = 0;    // seconds since 1970, local time
   bool unmatched = true;  // until a list line claims the file
 };
@@ -18,12 +19,12 @@ struct DirFileRec {
 struct DownloadDirList {
   // Newest search result first, as each file found is put at the head of the list.
   std::vector<DirFileRec> files;
-  // Positions in `files` by name, in list order.
-  std::unordered_map<std::string, std::vector<std::size_t>> by_name;
+  // Positions in `files` sorted by name, and by position among equal names.
+  std::vector<uint32_t> by_name;
 
   bool Empty() const { return files.empty(); }
   // The first unmatched file of exactly this name, or nullptr.
-  DirFileRec* FindUnmatched(const std::string& name);
+  DirFileRec* FindUnmatched(std::string_view name);
 };
 
 // Searches directory + "*.*" for plain files (read-only and archive, plus `creation_flag`)

@@ -36,9 +36,44 @@ std::map<std::string, CacheSlot>& Cache() {
 
 long g_scan_count = 0;
 
-bool Less(const DirEntryName& a, const DirEntryName& b) {
-  if (a.upper != b.upper) return a.upper < b.upper;
-  return a.name < b.name;
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// The names compared by their ASCII upper case, as unsigned bytes.
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(UpperChar(a[i]));
+    const auto y = static_cast<unsigned char>(UpperChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The listing order: the upper-cased name, then the name's bytes.
+bool Less(std::string_view a, std::string_view b) {
+  const int c = CompareNoCase(a, b);
+  return c != 0 ? c < 0 : a < b;
+}
+
+// The position in the listing where the name stands or goes.
+std::vector<uint32_t>::iterator LowerBound(DirListing& l, std::string_view name) {
+  return std::lower_bound(l.entries.begin(), l.entries.end(), name,
+                          [&l](uint32_t at, std::string_view n) { return Less(l.names.c_str() + at, n); });
+}
+
+// Drops the bytes of removed names once they are most of the block.
+void CompactNames(DirListing& l) {
+  if (l.dead * 2 < l.names.size()) return;
+  std::string names;
+  names.reserve(l.names.size() - l.dead);
+  for (uint32_t& at : l.entries) {
+    const std::string_view name = l.names.c_str() + at;
+    at = static_cast<uint32_t>(names.size());
+    names.append(name);
+    names.push_back('\0');
+  }
+  l.names = std::move(names);
+  l.dead = 0;
 }
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -110,10 +145,16 @@ std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir) {
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    listing->entries.push_back({std::string(name), UpperAscii(name)});
+    listing->entries.push_back(static_cast<uint32_t>(listing->names.size()));
+    listing->names.append(name);
+    listing->names.push_back('\0');
   }
   closedir(d);
-  std::sort(listing->entries.begin(), listing->entries.end(), Less);
+  listing->names.shrink_to_fit();
+  listing->entries.shrink_to_fit();
+  const char* names = listing->names.c_str();
+  std::sort(listing->entries.begin(), listing->entries.end(),
+            [names](uint32_t a, uint32_t b) { return Less(names + a, names + b); });
   CacheSlot& slot = Cache()[key];
   slot.listing = listing;
   Remember(slot, st);
@@ -122,16 +163,17 @@ std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir) {
   return listing;
 }
 
-const DirEntryName* FindEntryNoCase(const DirListing& listing, std::string_view name) {
-  DirEntryName probe{std::string(), UpperAscii(name)};
-  auto it = std::lower_bound(listing.entries.begin(), listing.entries.end(), probe,
-                             [](const DirEntryName& a, const DirEntryName& b) {
-                               return a.upper < b.upper;
+std::string_view FindEntryNoCase(const DirListing& listing, std::string_view name) {
+  const char* names = listing.names.c_str();
+  auto it = std::lower_bound(listing.entries.begin(), listing.entries.end(), name,
+                             [names](uint32_t at, std::string_view n) {
+                               return CompareNoCase(names + at, n) < 0;
                              });
-  const DirEntryName* first = nullptr;
-  for (; it != listing.entries.end() && it->upper == probe.upper; ++it) {
-    if (it->name == name) return &*it;
-    if (!first) first = &*it;
+  std::string_view first;
+  for (; it != listing.entries.end() && CompareNoCase(names + *it, name) == 0; ++it) {
+    const std::string_view found = names + *it;
+    if (found == name) return found;
+    if (first.empty()) first = found;
   }
   return first;
 }
@@ -166,18 +208,21 @@ std::shared_ptr<const DirListing> GetDirListingOrError(const std::string& host_d
 
 void NoteEntryAdded(const std::string& host_dir, std::string_view name) {
   UpdateSlot(host_dir, [&](DirListing& l) {
-    DirEntryName entry{std::string(name), UpperAscii(name)};
-    auto pos = std::lower_bound(l.entries.begin(), l.entries.end(), entry, Less);
-    if (pos != l.entries.end() && pos->name == entry.name) return;
-    l.entries.insert(pos, std::move(entry));
+    auto pos = LowerBound(l, name);
+    if (pos != l.entries.end() && std::string_view(l.names.c_str() + *pos) == name) return;
+    l.entries.insert(pos, static_cast<uint32_t>(l.names.size()));
+    l.names.append(name);
+    l.names.push_back('\0');
   });
 }
 
 void NoteEntryRemoved(const std::string& host_dir, std::string_view name) {
   UpdateSlot(host_dir, [&](DirListing& l) {
-    DirEntryName entry{std::string(name), UpperAscii(name)};
-    auto pos = std::lower_bound(l.entries.begin(), l.entries.end(), entry, Less);
-    if (pos != l.entries.end() && pos->name == entry.name) l.entries.erase(pos);
+    auto pos = LowerBound(l, name);
+    if (pos == l.entries.end() || std::string_view(l.names.c_str() + *pos) != name) return;
+    l.entries.erase(pos);
+    l.dead += name.size() + 1;
+    CompactNames(l);
   });
 }
 

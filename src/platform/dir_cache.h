@@ -11,19 +11,22 @@
 // Listings are shared: a search keeps the listing it started with even when the cache moves on.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct DirEntryName {
-  std::string name;   // as on the disk
-  std::string upper;  // ASCII upper case, the sort key
-};
-
+// The names lie one after the other in one block, each ended by a NUL, so a directory of
+// 200,000 files costs its names and 4 bytes a name, not a string object or two per name.
 struct DirListing {
-  std::string dir;                   // absolute host path of the directory
-  std::vector<DirEntryName> entries;  // sorted by (upper, name)
+  std::string dir;                // absolute host path of the directory
+  std::string names;              // the names as on the disk, each ended by a NUL
+  std::vector<uint32_t> entries;  // offsets into `names`, sorted by (upper-cased name, name)
+  std::size_t dead = 0;           // bytes of removed names still in `names`
+
+  std::size_t Size() const { return entries.size(); }
+  std::string_view NameAt(std::size_t i) const { return names.c_str() + entries[i]; }
 };
 
 // The listing of a host directory; nullptr with errno set when it cannot be read.
@@ -34,8 +37,8 @@ std::shared_ptr<const DirListing> GetDirListingOrError(const std::string& host_d
                                                        int& dos_error);
 
 // The entry whose name equals `name` without regard to case: the exact spelling when present,
-// else the first in byte order; nullptr when there is none.
-const DirEntryName* FindEntryNoCase(const DirListing& listing, std::string_view name);
+// else the first in byte order; empty when there is none.
+std::string_view FindEntryNoCase(const DirListing& listing, std::string_view name);
 
 // Keeps a cached listing in step with a change the program made itself.
 void NoteEntryAdded(const std::string& host_dir, std::string_view name);

@@ -137,9 +137,9 @@ ResolvedPath ResolveDosPath(std::string_view text) {
       found_exists = stat(Join(current, c).c_str(), &st) == 0;
       if (!found_exists && c != "." && c != "..") {
         auto listing = GetDirListing(current.empty() ? "." : current);
-        const DirEntryName* e = listing ? FindEntryNoCase(*listing, c) : nullptr;
-        if (e) {
-          found = e->name;
+        const std::string_view e = listing ? FindEntryNoCase(*listing, c) : std::string_view();
+        if (!e.empty()) {
+          found = e;
           found_exists = stat(Join(current, found).c_str(), &st) == 0;
         }
       }

@@ -98,8 +98,8 @@ class DupeCheckTest : public ::testing::Test {
         e->directory = area->download_dir;
         e->stamp = 0x2A210000u + static_cast<uint32_t>(list.entries.size());
         if (e->size > 0) {
-          const std::size_t dot = e->file_name.find('.');
-          e->dupe_key = Cfg().dupe_check_mode == 2 ? e->file_name.substr(0, dot) : e->file_name;
+          const std::string name(e->file_name);
+          e->dupe_key = Cfg().dupe_check_mode == 2 ? name.substr(0, name.find('.')) : name;
         }
       }
       list.name_order.push_back(e.get());
