@@ -15,7 +15,6 @@ struct TemplateRec;
 struct DivisionRec;
 struct DivisionStatsRec;  // per-division statistics of a list (kept by the main run)
 struct AreaStatsRec;      // per-area statistics of a list (kept by the main run)
-struct ListPageRec;       // a page of a list sent as messages (kept by the main run)
 
 // ListType.
 enum ListType : uint8_t {
@@ -57,6 +56,15 @@ struct PktDestRec {
   uint8_t kludge_flags = 0;
 };
 
+// ListPageRec: one page of a list that is sent as messages, a stretch of the list's file. The
+// list writer cuts a page whenever enough text was written since the last cut, and a last one
+// when the list is finished; the packet writer sends one message per page.
+struct ListPageRec {
+  uint16_t number = 0;  // 1 for the page that starts at offset 0, else the previous page's + 1
+  uint32_t start = 0;   // offset of the page in the list file
+  uint32_t length = 0;  // bytes of the page
+};
+
 // ArchiveTargetRec: a further archive of a list.
 struct ArchiveTargetRec {
   std::string file_name;  // upper case
@@ -91,8 +99,8 @@ struct ListRec {
   StringList header_files;             // LISTHEADERFILE
   StringList footer_files;             // LISTFOOTERFILE
   std::vector<PktDestRec> packet_destinations;  // CREATEPKT
-  std::vector<std::shared_ptr<ListPageRec>> pages;
-  uint16_t largest_page = 0;
+  std::vector<ListPageRec> pages;      // in the order cut: page 1 first, the last page at the back
+  uint32_t largest_page = 0;           // length of the longest page
   std::string archiver_name;           // ARCHIVELIST
   std::string archive_name;            // ARCHIVELIST
   std::vector<ArchiveTargetRec> archive_targets;  // ADDTOARCHIVE

@@ -26,6 +26,7 @@
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
 #include "tabulon/startup.h"
@@ -71,6 +72,17 @@ std::string DateCommandOf(const std::string& path, uint32_t& stamp) {
   return archiver != nullptr ? archiver->date_command : std::string();
 }
 
+// The control-file step's screen goes through the run's services as they are at the time.
+void KtxWrite(std::string_view text) { RunCalls().write_main(text); }
+void KtxFreeMemory() { RunCalls().show_free_memory(); }
+// The control-file step's bars: slot 0 the left status window, 1 the right one.
+void KtxProgressBar(std::string_view label, std::string_view title, int slot) {
+  RunCalls().start_progress_bar(label, title, slot == 0 ? StatusWindow::kLeft : StatusWindow::kRight);
+}
+void KtxProgressUpdate(uint32_t done, uint32_t total, int slot) {
+  RunCalls().update_progress_bar(done, total, slot == 0 ? StatusWindow::kLeft : StatusWindow::kRight);
+}
+
 }  // namespace
 
 void InstallTabulonHooks() {
@@ -85,6 +97,8 @@ void InstallTabulonHooks() {
   InstallListSelectionSteps();
   InstallFilesBbsRewriteSteps();
   InstallDizImport();
+  Steps().process_ktx_control_dir = ProcessKtxControlDir;
+  KtxScreen() = {KtxWrite, KtxProgressBar, KtxProgressUpdate, KtxFreeMemory};
   // The duplicate check's steps are installed together with the list writer that
   // compares and writes the groups; until then a -D run says the check is off.
   InstallTemplateVariables();

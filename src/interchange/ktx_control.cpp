@@ -1,0 +1,714 @@
+#include "interchange/ktx_control.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "config/config_state.h"
+#include "foundation/area_records.h"
+#include "foundation/break_question.h"
+#include "foundation/file_services.h"
+#include "foundation/files.h"
+#include "foundation/line_breaks.h"
+#include "foundation/line_reader.h"
+#include "foundation/log_file.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "foundation/text_numbers.h"
+#include "foundation/text_search.h"
+#include "foundation/text_words.h"
+#include "interchange/list_entry_edit.h"
+#include "interchange/run_program.h"
+#include "platform/link_check.h"
+#include "template/entry_writer.h"
+#include "template/files_bbs_line.h"
+#include "template/template_selections.h"
+
+namespace {
+
+constexpr uint32_t kMaxControlFileSize = 32767;
+constexpr std::size_t kMaxDescription = 8191;
+constexpr char kHighlight1 = '\x7F';
+constexpr char kHighlight2 = '\xED';
+const char* const kCommandNames[] = {"", "DEL", "MOVE", "DESC", "IDIZ"};
+
+void NoText(std::string_view) {}
+void NoBar(std::string_view, std::string_view, int) {}
+void NoUpdate(uint32_t, uint32_t, int) {}
+void NoMemory() {}
+
+// The translation file, read at the first look-up that needs it: KTX name -> local full tag,
+// the first line of a name deciding.
+std::optional<std::map<std::string, std::string>>& Translation() {
+  static std::optional<std::map<std::string, std::string>> table;
+  return table;
+}
+
+void LoadTranslation() {
+  const std::string& name = Cfg().ktx_area_trans_file;
+  const int32_t size = OpenLineReader(name);
+  if (size <= 0) {
+    if (size == 0) CloseLineReader();
+    Run().error_context_text = name;
+    HaltRun(ExitCode::kConfigFileNotFound);
+  }
+  std::map<std::string, std::string> table;
+  std::string line;
+  uint32_t offset = 0;
+  int32_t line_counter = 0;  // the translation file's own count, not the configuration's
+  while (ReadCleanLine(line, kConfigComment, offset, line_counter) == 0) {
+    int pos = 0;
+    std::string ktx = CutWordUpper(line, pos);
+    std::string local = CutWordUpper(line, pos);
+    table.emplace(std::move(ktx), std::move(local));
+  }
+  CloseLineReader();
+  Translation() = std::move(table);
+}
+
+
+
+// The command's log text and its screen form.
+void ShowCommand(KtxCommand command, const std::string& file, const std::string& area,
+                 const std::string& destination) {
+  const std::string name = kCommandNames[command];
+  std::string log = "[" + name + " " + file + " " + area;
+  if (command == kKtxMove) log += " " + destination;
+  WriteLogLine('-', log + "]");
+  std::string screen;
+  if (command == kKtxMove) {
+    std::string inner = name + "~" + kHighlight2 + kHighlight1 + " " + file + kHighlight2 +
+                        kHighlight1 + " " + area + " " + kHighlight2 + destination;
+    screen = std::string(" ") + kHighlight1 + "[" + kHighlight1 + "~" + inner.substr(0, 50) +
+             kHighlight2 + kHighlight1 + "]";
+  } else {
+    screen = std::string(" ") + kHighlight1 + "[" + kHighlight1 + "~" + name + "~" + kHighlight2 +
+             kHighlight1 + " " + file + kHighlight2 + kHighlight1 + " " + area + kHighlight1 + "]";
+  }
+  KtxScreen().write_main("\r" + screen);
+}
+
+std::string ListFileOf(const AreaRec* area) {
+  return area->list_file.empty() ? area->download_dir + "FILES.BBS" : area->list_file;
+}
+
+
+
+// Every spelling of FILE_ID.DIZ in the program's directory, as the disk spells it.
+std::vector<std::string> DizSpellings() {
+  std::vector<std::string> names;
+  FileSearchRec search;
+  int rc = StartFileSearch(search, Run().home_dir + "FILE_ID.*", kAttrReadOnly | kAttrArchive |
+                                                                     kAttrHidden | kAttrSystem);
+  while (rc == 0) {
+    if (UpperCaseStr(search.name) == "FILE_ID.DIZ") names.push_back(search.name);
+    rc = ContinueFileSearch(search);
+  }
+  EndFileSearch(search);
+  return names;
+}
+
+void EraseDizFiles() {
+  for (const std::string& name : DizSpellings()) DeleteFileForce(Run().home_dir + name);
+}
+
+// The FILE_ID.DIZ an archiver left, when it is a regular file; its spelling in `spelling`.
+bool FindExtractedDiz(std::string& spelling) {
+  for (const std::string& name : DizSpellings()) {
+    const std::string path = Run().home_dir + name;
+    if (HostIsSymbolicLink(path)) {
+      WriteLogLine('#', "FILE_ID.DIZ is a symbolic link, not taken");
+      continue;
+    }
+    spelling = name;
+    return true;
+  }
+  return false;
+}
+
+std::string ReadSmallFile(const std::string& path, std::size_t limit) {
+  DosFile file;
+  std::string text;
+  if (OpenExistingFile(file, path, kModeRead) < 0) return text;
+  char block[4096];
+  while (text.size() < limit) {
+    const int got = ReadFileBlock(file, block, sizeof block);
+    if (got <= 0) break;
+    text.append(block, static_cast<std::size_t>(got));
+  }
+  if (text.size() > limit) text.resize(limit);
+  return text;
+}
+
+// Cuts a description (with its CR LF) to the room of one description, with a log line.
+void LimitDescription(std::string& text, const std::string& file) {
+  if (text.size() <= kMaxDescription) return;
+  text.resize(kMaxDescription - 2);
+  text += "\r\n";
+  WriteLogLine('#', "Description of " + file + " cut to " + std::to_string(kMaxDescription) +
+                        " bytes");
+}
+
+struct FoundEntry {
+  AreaRec* area = nullptr;
+  DivisionRec* division = nullptr;
+  std::string list;       // the area's list file
+  std::string name;       // the name as the list gives it
+  std::string path;       // the file on disk
+  uint32_t start = 0;
+  uint32_t length = 0;
+  uint32_t desc_col = 0;
+};
+
+// The first part of a rewritten entry: the padded name and the kept size, date and counter.
+std::string BuildHead(FoundEntry& e) {
+  std::string head = PadStr(e.name, static_cast<int>(e.desc_col), 0);
+  if (e.length == 0) return head;
+  const std::string& entry = ListEdit().entry_text;
+  const std::size_t first_line = static_cast<std::size_t>(LengthToLineBreak(entry));
+  std::size_t col = e.desc_col;
+  if ((e.area->type & kAreaTypeDateList) != 0 && col < first_line) {
+    int32_t size = 0;
+    uint32_t stamp = 0;
+    const std::size_t end = ParseSizeAndDate(entry, col, size, stamp, "");
+    if (size != 0 && end > col && end <= first_line) {
+      head += entry.substr(col, end - col) + "  ";
+      col = head.size();
+    }
+  }
+  const std::string& counter = Cfg().dl_counter_template;
+  if (counter.size() >= 2 && col < first_line) {
+    const std::size_t open = entry.find(counter.front(), col);
+    if (open != std::string::npos && open < first_line) {
+      std::size_t q = open + 1;
+      while (q < first_line && (entry[q] == ' ' || (entry[q] >= '0' && entry[q] <= '9'))) ++q;
+      if (q < first_line && entry[q] == counter.back() && q - open + 1 == counter.size()) {
+        head += entry.substr(open, counter.size()) + " ";
+      }
+    }
+  }
+  return head;
+}
+
+// Runs an archiver template for the file; false when there is no such command.
+bool RunArchiver(const std::string& command, const std::string& title, const std::string& path,
+                 const std::string& member) {
+  if (command.empty()) return false;
+  RunArchiverCommand(command, title, path, member);
+  return true;
+}
+
+void UpdateArchiveDiz(const FoundEntry& e, std::string text) {
+  if (Cfg().ktx_desc_width > 0) WrapDescriptionText(text);
+  EraseDizFiles();
+  uint32_t stamp = 0;
+  const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
+  if (archiver == nullptr || archiver->extract_command.empty()) return;
+  RunArchiver(archiver->extract_command, kNoTitle, e.path, "FILE_ID.DIZ");
+  std::string spelling;
+  const bool has_diz = FindExtractedDiz(spelling);
+  EraseDizFiles();
+  if (!has_diz || archiver->add_command.empty()) return;
+  const std::string diz = Run().home_dir + spelling;
+  {
+    DosFile out;
+    if (DeleteAndCreateFile(out, diz, kModeReadWrite) < 0) return;
+    const int written = WriteFileBlock(out, text.data(), static_cast<uint16_t>(text.size()));
+    SetOpenFileStamp(out, stamp, Cfg().creation_date_flag);
+    CloseFileChecked(out);
+    if (written != static_cast<int>(text.size())) {
+      DeleteFileForce(diz);
+      return;
+    }
+  }
+  const int rc = RunArchiverCommand(archiver->add_command, "Updating ", e.path, spelling);
+  DosFile archive;
+  if (OpenExistingFile(archive, e.path, kModeReadWrite) >= 0) {
+    SetOpenFileStamp(archive, stamp, Cfg().creation_date_flag);
+    CloseFileChecked(archive);
+  }
+  if (rc == 0) WriteLogLine('-', "FILE_ID.DIZ updated");
+  EraseDizFiles();
+}
+
+// Erases a file of an area; false (logged) when it exists and cannot be erased.
+bool EraseAreaFile(const std::string& path) {
+  if (!FileExists(path)) return true;
+  if (DeleteFileForce(path) >= 0) return true;
+  WriteLogLine('!', "Can't delete " + path);
+  return false;
+}
+
+bool DoDelete(const FoundEntry& e, const std::string& area_name, const std::string& file) {
+  if (!Cfg().ktx_delete_dir.empty()) {
+    const std::string subdir = AreaNameToSubdir(area_name);
+    const std::string target = Cfg().ktx_delete_dir + subdir;
+    if (Cfg().debug_mode) {
+      WriteLogLine('-', "Debug mode, not done: would move " + e.path + " to " + target);
+      return true;
+    }
+    WriteLogLine('-', "Moving to DELETEDIR");
+    if (CreatePath(target, false) != 0) return false;
+    return MoveFileWithEntry(e.path, target + file, target + "FILES.BBS", e.list, e.start, e.length,
+                             e.desc_col, false) == 0;
+  }
+  if (Cfg().debug_mode) {
+    WriteLogLine('-', "Debug mode, not done: would delete " + e.path);
+    return true;
+  }
+  if (!EraseAreaFile(e.path)) return false;
+  return CutFileRange(e.list, e.start, e.length, false);
+}
+
+bool DoMove(FoundEntry& e, const std::string& file, const std::string& destination) {
+  DivisionRec* dest_division = nullptr;
+  AreaRec* dest = FindAreaByKtxName(destination, &dest_division);
+  std::string target_dir, target_list;
+  if (dest != nullptr && (dest->type & kAreaTypeCd) == 0) {
+    const std::string source_dir = ExtractDir(e.path);
+    if (dest == e.area || UpperCaseStr(dest->download_dir) == UpperCaseStr(source_dir)) {
+      WriteLogLine('-', "File lies in area " + destination + " already, nothing to move");
+      return false;
+    }
+    target_dir = dest->download_dir;
+    target_list = ListFileOf(dest);
+    if ((dest->type & kAreaTypeDateList) == 0 && e.length > 0) {
+      const std::string& entry = ListEdit().entry_text;
+      const std::size_t first_line = static_cast<std::size_t>(LengthToLineBreak(entry));
+      if (e.desc_col < first_line) {
+        int32_t size = 0;
+        uint32_t stamp = 0;
+        const std::size_t end = ParseSizeAndDate(entry, e.desc_col, size, stamp, "");
+        if (end <= first_line) {
+          std::size_t col = end;
+          while (col < first_line && entry[col] == ' ') ++col;
+          if (end > e.desc_col) e.desc_col = static_cast<uint32_t>(col);
+        }
+      }
+    }
+  } else {
+    const std::string refusal =
+        dest != nullptr ? "Can't write to CD-Areas, " : "Destination area missing, ";
+    if (!Cfg().ktx_error_dir.empty()) {
+      const std::string subdir = AreaNameToSubdir(destination);
+      if (subdir.empty()) {
+        WriteLogLine('#', "Bad area name (" + destination + "), line skipped");
+        return false;
+      }
+      WriteLogLine('-', refusal + "moving to ERRORDIR");
+      target_dir = Cfg().ktx_error_dir + subdir;
+      target_list = target_dir + "FILES.BBS";
+    } else {
+      WriteLogLine('-', refusal + "deleting");
+    }
+  }
+  if (Cfg().debug_mode) {
+    WriteLogLine('-', target_dir.empty()
+                          ? "Debug mode, not done: would delete " + e.path
+                          : "Debug mode, not done: would move " + e.path + " to " + target_dir);
+    return true;
+  }
+  if (target_dir.empty()) {
+    if (!EraseAreaFile(e.path)) return false;
+    return CutFileRange(e.list, e.start, e.length, false);
+  }
+  if (CreatePath(target_dir, false) != 0) return false;
+  return MoveFileWithEntry(e.path, target_dir + file, target_list, e.list, e.start, e.length,
+                           e.desc_col, false) == 0;
+}
+
+bool DoDesc(FoundEntry& e, std::string description) {
+  CleanDescriptionText(description);
+  description += "\r\n";
+  LimitDescription(description, e.name);
+  const std::string head = BuildHead(e);
+  if (Cfg().debug_mode) {
+    WriteLogLine('-', "Debug mode, not done: would rewrite the entry of " + e.name + " in " + e.list);
+    return true;
+  }
+  RewriteListEntry(e.list, e.start, e.length, head, description, false);
+  UpdateArchiveDiz(e, description);
+  return true;
+}
+
+// The FILE_ID.DIZ text as the list takes it.
+void PrepareDizText(std::string& text, const FoundEntry& e) {
+  CleanDescriptionText(text);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n'))
+    text.pop_back();
+  text += "\r\n";
+  for (;;) {
+    const int len = LengthToLineBreak(text);
+    if (len >= static_cast<int>(text.size())) break;
+    if (text.find_first_not_of(' ') < static_cast<std::size_t>(len)) break;
+    const int next = NextLineOffset(text);
+    if (next < 0) break;
+    text.erase(0, static_cast<std::size_t>(next));
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      text.insert(i, 1, '\r');
+      ++i;
+    } else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) {
+      text.insert(i + 1, 1, '\n');
+    }
+  }
+  ReindentContinuationLines(text, 0, 0);
+  AreaFile().current_area = e.area;
+  AreaFile().current_division = e.division;
+  std::string picture;
+  const int column = ReadFileDescSettings(SelectTemplateForArea(Cfg().bbs_header_list), picture).column;
+  ReindentContinuationLines(text, 0, column);
+  LimitDescription(text, e.name);
+}
+
+bool DoIdiz(FoundEntry& e) {
+  EraseDizFiles();
+  uint32_t stamp = 0;
+  const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
+  if (archiver == nullptr || archiver->extract_command.empty()) return true;
+  RunArchiverCommand(archiver->extract_command, "Importing ", e.path, "FILE_ID.DIZ");
+  std::string spelling;
+  if (FindExtractedDiz(spelling)) {
+    std::string text = ReadSmallFile(Run().home_dir + spelling, kMaxDescription);
+    if (!text.empty()) {
+      PrepareDizText(text, e);
+      const std::string head = BuildHead(e);
+      if (Cfg().debug_mode) {
+        WriteLogLine('-', "Debug mode, not done: would import FILE_ID.DIZ of " + e.name);
+      } else {
+        RewriteListEntry(e.list, e.start, e.length, head, text, false);
+        WriteLogLine('-', "FILE_ID.DIZ imported");
+      }
+    }
+  }
+  EraseDizFiles();
+  return true;
+}
+
+void SetAside(const std::string& path, const std::string& name) {
+  const std::string bad = ChangeExtension(path, ".BAD");
+  if (RenameFileOver(path, bad) >= 0)
+    WriteLogLine('!', "Control file " + name + " set aside as " + ExtractFileName(bad));
+}
+
+bool IsControlFileName(const std::string& name) {
+  return IsBareDosFileName(name) && UpperCaseStr(name).ends_with(".CTL");
+}
+
+void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint32_t total_bytes) {
+  const std::string dir = Cfg().ktx_control_dir;
+  const std::string name = UpperCaseStr(real_name);
+  const std::string path = dir + real_name;
+  KtxScreen().start_progress_bar("", name, 0);
+  KtxScreen().write_main(std::string("\r ") + kHighlight1 + "Processing Ctl" + ":   " + kHighlight1 +
+                         kHighlight2 + name + "\r\n");
+  WriteLogLine('*', "Processing Ctlfile " + name);
+
+  std::string buffer;
+  {
+    DosFile file;
+    if (OpenExistingFile(file, path, kModeRead) < 0) {
+      SetAside(path, name);
+      HaltRun(ExitCode::kFileNotOpenForInput);
+    }
+    const uint32_t size = GetOpenFileSize(file);
+    if (size > kMaxControlFileSize) {
+      file = DosFile();
+      SetAside(path, name);
+      HaltRun(ExitCode::kControlFileTooLarge);
+    }
+    buffer.resize(size);
+    const int got = size == 0 ? 0 : ReadFileBlock(file, buffer.data(), static_cast<uint16_t>(size));
+    if (got != static_cast<int>(size)) {
+      file = DosFile();
+      SetAside(path, name);
+      HaltRun(ExitCode::kFileRead);
+    }
+  }
+
+  // A break or an error while the lines run still writes the list changes of the files
+  // already moved or erased.
+  struct FlushOnUnwind {
+    ~FlushOnUnwind() {
+      if (std::uncaught_exceptions() > 0 && !Cfg().debug_mode) FlushListEdits();
+    }
+  } flush_on_unwind;
+  const uint32_t size = static_cast<uint32_t>(buffer.size());
+  uint32_t pos = 0;
+  while (pos < size) {
+    CheckBreak();
+    const uint32_t line_start = pos;
+    const std::string word = NextControlWord(buffer, pos, size);
+    KtxCommand command = kKtxNone;
+    for (int k = 4; k >= 1; --k)
+      if (word == kCommandNames[k]) command = static_cast<KtxCommand>(k);
+    std::string file, area, argument;
+    if (command != kKtxNone) {
+      file = NextControlWord(buffer, pos, size);
+      area = NextControlWord(buffer, pos, size);
+      if (command == kKtxMove) argument = NextControlWord(buffer, pos, size);
+      if (command == kKtxDesc) {
+        const std::string_view rest(buffer.data() + pos, size - pos);
+        const std::string_view line = rest.substr(0, static_cast<std::size_t>(LengthToLineBreak(rest)));
+        const std::size_t first = line.find('"');
+        const std::size_t last = line.rfind('"');
+        if (first != std::string_view::npos && last > first)
+          argument = std::string(line.substr(first + 1, last - first - 1));
+        else if (first != std::string_view::npos)
+          argument = std::string(line.substr(first + 1));  // one quote: the text behind it
+      }
+    }
+    const int next = NextLineOffset(std::string_view(buffer).substr(line_start));
+    pos = next < 0 ? size : line_start + static_cast<uint32_t>(next);
+    KtxScreen().update_progress_bar(pos, size, 0);
+    if (command != kKtxNone) {
+      if (!IsBareDosFileName(file)) {
+        WriteLogLine('#', "Bad file name (" + file + "), line skipped");
+      } else {
+        ExecuteKtxCommand(area, file, argument, command);
+      }
+    }
+    done_bytes += pos - line_start;
+    KtxScreen().update_progress_bar(done_bytes, total_bytes, 1);
+  }
+
+  uint32_t start = 0, length = 0;
+  if (FileExists(dir + "FILES.BBS") &&
+      !FindListEntry(dir + "FILES.BBS", dir + name, start, length, false).empty())
+    CutFileRange(dir + "FILES.BBS", start, length, false);
+
+  if (Cfg().debug_mode) {
+    DropListEdits();
+    WriteLogLine('-', "Debug mode, not done: control file " + name + " stays");
+  } else if (FlushListEdits() != 0) {
+    SetAside(path, name);
+  } else {
+    DeleteFileForce(path);
+  }
+  KtxScreen().show_free_memory();
+}
+
+}  // namespace
+
+KtxScreenCalls& KtxScreen() {
+  static KtxScreenCalls calls{NoText, NoBar, NoUpdate, NoMemory};
+  return calls;
+}
+
+void CloseKtxTranslation() { Translation().reset(); }
+
+std::string NextControlWord(std::string_view buffer, uint32_t& position, uint32_t size) {
+  if (position >= size || position >= buffer.size()) return {};
+  const std::string_view rest = buffer.substr(position, size - position);
+  const std::string_view line = rest.substr(0, static_cast<std::size_t>(LengthToLineBreak(rest)));
+  std::size_t end = line.find(' ');
+  if (end == std::string_view::npos) end = line.size();
+  std::string word = UpperCaseStr(line.substr(0, end));
+  std::size_t p = end;
+  while (p < line.size() && line[p] == ' ') ++p;
+  position += static_cast<uint32_t>(p);
+  return word;
+}
+
+bool IsBareDosFileName(std::string_view word) {
+  if (word.empty() || word == "." || word == "..") return false;
+  const std::size_t dot = word.find('.');
+  const std::string_view base = word.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : word.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  for (char c : word.substr(0, dot)) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' ||
+        c == '.' || c == '"')
+      return false;
+  }
+  for (char c : ext) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' ||
+        c == '.' || c == '"')
+      return false;
+  }
+  return true;
+}
+
+bool KtxAreaNameMatches(const std::string& ktx_name, const std::string& full_tag) {
+  if (Cfg().ktx_area_trans_file.empty()) return ktx_name == full_tag;
+  if (!Translation()) LoadTranslation();
+  const auto it = Translation()->find(ktx_name);
+  if (it == Translation()->end()) return ktx_name == full_tag;
+  return it->second == full_tag;
+}
+
+std::string AreaFullTagOf(const DivisionRec* division, const AreaRec* area) {
+  if (area == nullptr) return {};
+  if (division == nullptr || division->tag.empty()) return area->tag;
+  return division->tag + "." + area->tag;
+}
+
+AreaRec* FindAreaByKtxName(const std::string& name, DivisionRec** division_out) {
+  for (DivisionRec* d = AreaFile().division_list; d; d = d->next)
+    for (AreaRec* a = d->areas; a; a = a->next)
+      if (KtxAreaNameMatches(name, AreaFullTagOf(d, a))) {
+        if (division_out) *division_out = d;
+        return a;
+      }
+  return nullptr;
+}
+
+std::string AreaNameToSubdir(const std::string& name) {
+  if (name.empty()) return "\\";
+  std::string out;
+  std::size_t piece = 0;
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '.') {
+      if (piece == 0) return {};
+      out += '\\';
+      piece = 0;
+      continue;
+    }
+    if (u < 0x20 || u == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?')
+      return {};
+    out += c;
+    ++piece;
+  }
+  if (piece == 0) return {};
+  return out + "\\";
+}
+
+void WrapDescriptionText(std::string& text) {
+  static const char* const kTokens[] = {". ", ", ", " ", "-", "!", "?", ":", ";", ")"};
+  const int32_t w = Cfg().ktx_desc_width;
+  if (w <= 0) return;
+  const std::size_t width = static_cast<std::size_t>(w);
+  std::size_t pos = 0;
+  while (text.size() - pos > width) {
+    std::size_t cut = 0;
+    for (const char* token : kTokens) {
+      const std::string_view t(token);
+      std::size_t at = text.find(t, pos);
+      std::size_t last_end = 0;
+      while (at != std::string::npos && at < pos + width) {
+        last_end = at + t.size();
+        at = text.find(t, at + 1);
+      }
+      cut = std::max(cut, last_end);
+    }
+    // A line break inside the window ends the line there.
+    const std::size_t brk = text.find_first_of("\r\n", pos);
+    if (brk != std::string::npos && brk <= pos + width) {
+      const int next = NextLineOffset(std::string_view(text).substr(pos));
+      pos += static_cast<std::size_t>(next);
+      continue;
+    }
+    if (cut <= pos) cut = pos + width;
+    text.insert(cut, "\r\n");
+    pos = cut + 2;
+    std::size_t blanks = 0;
+    while (pos + blanks < text.size() && text[pos + blanks] == ' ') ++blanks;
+    text.erase(pos, blanks);
+  }
+}
+
+void CleanDescriptionText(std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      out += ' ';
+    } else if (c == '\r' || c == '\n' || u >= 0x20) {
+      out += c;
+    }
+  }
+  text = std::move(out);
+}
+
+bool ExecuteKtxCommand(const std::string& area, const std::string& file,
+                       const std::string& argument, KtxCommand command) {
+  ShowCommand(command, file, area, argument);
+  if (!IsBareDosFileName(file)) {
+    WriteLogLine('#', "Bad file name (" + file + "), line skipped");
+    return false;
+  }
+  FoundEntry e;
+  e.area = FindAreaByKtxName(area, &e.division);
+  if (e.area == nullptr) {
+    WriteLogLine('#', "Area (" + area + " not exist");
+    return false;
+  }
+  AreaFile().current_area = e.area;
+  AreaFile().current_division = e.division;
+  if ((e.area->type & kAreaTypeCd) != 0) {
+    WriteLogLine('#', "Can't process CD-Areas");
+    return false;
+  }
+  e.list = ListFileOf(e.area);
+  e.name = FindListEntry(e.list, e.area->download_dir + file, e.start, e.length, true);
+  if (e.name.empty()) {
+    WriteLogLine('-', "File not exist");
+    return false;
+  }
+  // A directory in the list's own line is the sysop's; the control file gives only the name.
+  std::string dir = ExtractDir(e.name);
+  e.desc_col = static_cast<uint32_t>(dir.size() + Cfg().file_name_width + 1);
+  if (dir.empty()) dir = e.area->download_dir;
+  e.path = dir + file;
+  switch (command) {
+    case kKtxDel: return DoDelete(e, area, file);
+    case kKtxMove: return DoMove(e, file, argument);
+    case kKtxDesc: return DoDesc(e, argument);
+    case kKtxIdiz: return DoIdiz(e);
+    default: return false;
+  }
+}
+
+void ProcessKtxControlDir() {
+  Run().current_line_no = 0;
+  const std::string dir = Cfg().ktx_control_dir;
+  FileSearchRec search;
+  int rc = StartFileSearch(search, dir + "*.CTL",
+                           kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+  if (rc < 0) {
+    EndFileSearch(search);
+    KtxScreen().write_main("\r\n");
+    return;
+  }
+  if (Cfg().debug_mode && (Cfg().ktx_delete_dir.empty() || Cfg().ktx_error_dir.empty())) {
+    EndFileSearch(search);
+    WriteLogLine('+', "Cfg mismatch, KTX-Ctl processing skipped");
+    KtxScreen().write_main("\r\n");
+    return;
+  }
+  WriteLogLine('*', "Scanning Ctldir " + dir);
+  KtxScreen().write_main(std::string(" ") + kHighlight1 + "Scanning Ctldir" + ":  " + kHighlight1 +
+                         kHighlight2 + dir + "\r\n");
+  std::vector<std::string> names;
+  uint32_t total = 0;
+  while (rc == 0) {
+    if (IsControlFileName(search.name)) {
+      total += search.size;
+      names.push_back(search.name);
+    } else {
+      WriteLogLine('#', "Control file " + search.name + " skipped: not a DOS name");
+    }
+    rc = ContinueFileSearch(search);
+  }
+  EndFileSearch(search);
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return CompareFileNames(UpperCaseStr(a), UpperCaseStr(b)) < 0;
+  });
+  uint32_t done = 0;
+  for (const std::string& name : names) ProcessControlFile(name, done, total);
+  CloseKtxTranslation();
+  KtxScreen().start_progress_bar("", "\xEDProcessed\xED", 1);
+  KtxScreen().start_progress_bar("    ", "", 0);
+  ListEdit() = ListEditBuffers();
+  KtxScreen().show_free_memory();
+  KtxScreen().write_main("\r\n");
+}

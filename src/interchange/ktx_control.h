@@ -1,0 +1,62 @@
+// The control-file step: *.CTL files that an outside file-distribution system drops into
+// KTXCONTROLDIR order changes of the local file base, one per line: DEL (delete a file), MOVE
+// (move it to another area), DESC (give it a new description) and IDIZ (take its description
+// from the FILE_ID.DIZ inside its archive). Control files are outside input: a file word is one
+// bare DOS name, an area name is matched against the areas (through the translation file when
+// one is configured), and nothing can reach a file outside the named area's directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct AreaRec;
+struct DivisionRec;
+
+enum KtxCommand : int { kKtxNone = 0, kKtxDel = 1, kKtxMove = 2, kKtxDesc = 3, kKtxIdiz = 4 };
+
+// What the step shows on the screen, set by the program (nothing by default).
+struct KtxScreenCalls {
+  void (*write_main)(std::string_view text);
+  void (*start_progress_bar)(std::string_view label, std::string_view title, int slot);
+  void (*update_progress_bar)(uint32_t done, uint32_t total, int slot);
+  void (*show_free_memory)();
+};
+KtxScreenCalls& KtxScreen();
+
+// The whole step: every *.CTL of KTXCONTROLDIR in file-name order. Ends the run with 104, 208
+// or 236 for a control file that cannot be opened, is larger than 32767 bytes or cannot be read
+// (after renaming it to the extension ".BAD"), with 252 for a translation file that cannot be
+// opened or is empty.
+void ProcessKtxControlDir();
+
+// Carries out one control line. For DESC the argument is the description text, for MOVE the
+// destination area name. True when the command was carried out.
+bool ExecuteKtxCommand(const std::string& area, const std::string& file,
+                       const std::string& argument, KtxCommand command);
+
+// The word at the position, upper-cased: up to the first blank or the end of its line. The
+// position moves past it and the blanks that follow within the line.
+std::string NextControlWord(std::string_view buffer, uint32_t& position, uint32_t size);
+
+// One bare DOS file name: 1-8 characters, an optional extension of up to 3, no path, no
+// wildcard, no control byte.
+bool IsBareDosFileName(std::string_view word);
+
+// Whether the KTX area name denotes the local full tag (directly, or through the translation
+// file's first line for that name).
+bool KtxAreaNameMatches(const std::string& ktx_name, const std::string& full_tag);
+// Division tag + "." + area tag; the area tag alone without a division tag; empty without area.
+std::string AreaFullTagOf(const DivisionRec* division, const AreaRec* area);
+// The first area, in list order, that the KTX name denotes; nullptr when none.
+AreaRec* FindAreaByKtxName(const std::string& name, DivisionRec** division = nullptr);
+// "A.B" gives "A\B\", "" gives "\"; a name that cannot be a directory (an empty piece, a
+// separator, a drive colon, a wildcard or a control byte) gives an empty text.
+std::string AreaNameToSubdir(const std::string& name);
+// Wraps the text into lines of about KTXDESCWIDTH characters.
+void WrapDescriptionText(std::string& text);
+// Removes control bytes except CR and LF from outside description text; a TAB becomes a blank.
+void CleanDescriptionText(std::string& text);
+
+// Forgets the translation file (the end of the step does it).
+void CloseKtxTranslation();

@@ -1,0 +1,59 @@
+// Finding, cutting and moving the entries of FILES.BBS-type lists for the control-file step.
+//
+// A list that a routine here changes is read once into memory and edited there; every change
+// of one batch (one control file) goes to that copy, and FlushListEdits writes each changed list
+// once: whole under a temporary name, then renamed over the old list. A failure while writing
+// leaves the old list as it was. The result is the same as writing the list after every change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The work buffer: the text of the entry last found (first line with its continuation lines
+// and their line breaks), as long as the entry is. A list is scanned in the memory that holds
+// its whole text while a batch edits it, so it needs no scan buffer of its own.
+struct ListEditBuffers {
+  std::string entry_text;  // EntryTextBuffer
+};
+ListEditBuffers& ListEdit();
+
+// The entry of a file (its bare name is compared, without regard to case) in a list. Returns
+// the name as the line gives it (upper case, with its directory if any), with start and length
+// of the entry's bytes; when the list has no entry but the file exists, its bare name with
+// length 0; else an empty text. The copy flag copies the entry's bytes to ListEdit().entry_text.
+std::string FindListEntry(std::string_view list_file, std::string_view file_path, uint32_t& start,
+                          uint32_t& length, bool copy);
+
+// Removes a byte range from the list; with the backup flag the list as it is on disk is first
+// copied to its name with ".###" (an existing copy stays). True also when there is nothing to
+// do (no such list, length 0); false when the range lies outside the list.
+bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool backup);
+
+// The backup name the last CutFileRange formed.
+const std::string& CutBackupName();
+
+// Appends text to a list (made when missing); CR LF goes first when the list does not end with
+// a line break, and behind the text when it does not end with one.
+void AppendToList(std::string_view list_file, std::string_view text);
+
+// Moves the source file (when it exists) to the destination, then changes the lists: the range
+// start/length is cut out of source_list (when given; the range is still that of the unchanged
+// list), an older entry of the destination's name is cut out of destination_list, and the entry
+// text of ListEdit() from desc_col on, behind the destination name padded to name_width + 1, is
+// appended to it. 0 on success, else the copy's result (1-4) with the log lines, and no list
+// is changed.
+int MoveFileWithEntry(std::string_view source, std::string_view destination,
+                      std::string_view destination_list, std::string_view source_list,
+                      uint32_t start, uint32_t length, uint32_t desc_col, bool backup);
+
+// Rewrites an entry in its own list: cuts start/length and appends head + description (ending
+// with CR LF).
+void RewriteListEntry(std::string_view list_file, uint32_t start, uint32_t length,
+                      std::string_view head, std::string_view description, bool backup);
+
+// Writes every list changed since the last flush. Returns the number of lists that could not
+// be written (each logged); those stay as they were on disk.
+int FlushListEdits();
+// Forgets every change not yet written.
+void DropListEdits();

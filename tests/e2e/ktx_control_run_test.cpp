@@ -1,0 +1,358 @@
+// Runs of the real tabulon program with control files in KTXCONTROLDIR: the lists, the files on
+// the disk and the log afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive_test_util.h"
+#include "e2e/e2e_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kConfig =
+    "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nKTXCONTROLDIR CTL\r\n"
+    "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n";
+
+std::string Area(const std::string& tag, const std::string& download,
+                 const std::string& type = "") {
+  return "AREA " + tag + "\r\n  DOWNLOAD " + download + "\r\n" +
+         (type.empty() ? "" : "  TYPE " + type + "\r\n") + "END AREA\r\n";
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A line of the list starts with the name.
+bool HasEntry(const std::string& list, const std::string& name) {
+  return list.rfind(name + " ", 0) == 0 || Has(list, "\n" + name + " ") ||
+         list.rfind(name + "\r", 0) == 0 || Has(list, "\n" + name + "\r");
+}
+
+// A file base of three areas: ONE and TWO normal, DL a DATELIST area, CDA a CD area.
+void MakeBase(const Installation& inst, const std::string& extra_config = "") {
+  fs::create_directories(inst.dir() / "CTL");
+  inst.Write("TABULON.CFG", kConfig + extra_config);
+  inst.Write("AREAS.BBS", Area("ONE", "ONE") + Area("TWO", "TWO") + Area("DL", "DL", "DATELIST") +
+                              Area("CDA", "CDA", "CD"));
+  inst.Write("ONE/FILES.BBS",
+             "A.ZIP        first\r\n             more of A\r\nB.ZIP        second\r\n"
+             "C.ZIP        third\r\nGONE.ZIP     not on disk\r\n");
+  for (const char* f : {"A.ZIP", "B.ZIP", "C.ZIP", "ORPHAN.ZIP"}) inst.Write(std::string("ONE/") + f, f);
+  inst.Write("TWO/FILES.BBS", "Z.ZIP        z");  // no final line break
+  inst.Write("TWO/Z.ZIP", "z");
+  inst.Write("DL/FILES.BBS", "D.ZIP          1234 01-02-99  dated\r\n");
+  inst.Write("DL/D.ZIP", "d");
+  inst.Write("CDA/FILES.BBS", "");
+}
+
+TEST(KtxControlRun, DeleteAndMoveWithEveryLineEnd) {
+  Installation inst;
+  MakeBase(inst, "KTXDELETEDIR DELETED\r\n");
+  // CR LF, LF and CR line ends, lower-case words, a line that is no command.
+  inst.Write("CTL/JOB.CTL",
+             "del a.zip one\r\nMOVE B.ZIP ONE TWO\nNOTE this is ignored\rMOVE D.ZIP DL ONE\r\n"
+             "DEL GONE.ZIP ONE\r\nDEL ORPHAN.ZIP ONE\r\n");
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  EXPECT_TRUE(Has(log, "Scanning Ctldir CTL\\")) << log;
+  EXPECT_TRUE(Has(log, "Processing Ctlfile JOB.CTL")) << log;
+  EXPECT_TRUE(Has(log, "[DEL A.ZIP ONE]")) << log;
+  EXPECT_TRUE(Has(log, "[MOVE B.ZIP ONE TWO]")) << log;
+  EXPECT_TRUE(Has(log, "Moving to DELETEDIR")) << log;
+  EXPECT_FALSE(Has(log, "NOTE")) << log;
+  EXPECT_FALSE(inst.Exists("CTL/JOB.CTL"));
+
+  const std::string one = inst.Read("ONE/FILES.BBS");
+  EXPECT_FALSE(HasEntry(one, "A.ZIP")) << one;
+  EXPECT_FALSE(Has(one, "more of A")) << one;
+  EXPECT_FALSE(HasEntry(one, "B.ZIP")) << one;
+  EXPECT_TRUE(HasEntry(one, "C.ZIP")) << one;
+  EXPECT_FALSE(HasEntry(one, "GONE.ZIP")) << one;
+  // A DATELIST entry moved into a normal area loses its size and date.
+  EXPECT_TRUE(Has(one, "D.ZIP        dated\r\n")) << one;
+  EXPECT_TRUE(inst.Exists("ONE/D.ZIP"));
+  EXPECT_FALSE(inst.Exists("ONE/A.ZIP"));
+  EXPECT_FALSE(inst.Exists("ONE/ORPHAN.ZIP"));
+
+  const std::string two = inst.Read("TWO/FILES.BBS");
+  EXPECT_TRUE(Has(two, "Z.ZIP        z\r\nB.ZIP        second\r\n")) << two;
+  EXPECT_EQ(inst.Read("TWO/B.ZIP"), "B.ZIP");
+
+  const std::string deleted = inst.Read("DELETED/ONE/FILES.BBS");
+  EXPECT_TRUE(Has(deleted, "A.ZIP        first\r\n             more of A\r\n")) << deleted;
+  EXPECT_TRUE(HasEntry(deleted, "GONE.ZIP")) << deleted;   // only the entry: no file
+  EXPECT_TRUE(HasEntry(deleted, "ORPHAN.ZIP")) << deleted; // a file without entry
+  EXPECT_EQ(inst.Read("DELETED/ONE/A.ZIP"), "A.ZIP");
+  EXPECT_FALSE(inst.Exists("DELETED/ONE/GONE.ZIP"));
+}
+
+// Words that would reach outside the area, a directory, a move into the file's own area and
+// CD areas: refused or handled without loss.
+TEST(KtxControlRun, RefusalsLeaveTheBaseAsItWas) {
+  Installation inst;
+  MakeBase(inst);
+  inst.Write("SECRET.TXT", "secret");
+  fs::create_directories(inst.dir() / "ONE" / "SUB");
+  inst.Write("CTL/BAD.CTL",
+             "DEL ..\\SECRET.TXT ONE\r\nDEL ../SECRET.TXT ONE\r\nDEL *.* ONE\r\nDEL SUB ONE\r\n"
+             "MOVE C.ZIP ONE ONE\r\nDEL A.ZIP NOSUCH\r\nDEL X.ZIP CDA\r\n"
+             "MOVE B.ZIP ONE CDA\r\nMOVE GONE.ZIP ONE NOWHERE\r\n");
+  const std::string one_before = inst.Read("ONE/FILES.BBS");
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  EXPECT_TRUE(Has(log, "Bad file name (..\\SECRET.TXT), line skipped")) << log;
+  EXPECT_TRUE(Has(log, "Bad file name (../SECRET.TXT), line skipped")) << log;
+  EXPECT_TRUE(Has(log, "Bad file name (*.*), line skipped")) << log;
+  EXPECT_TRUE(Has(log, "File lies in area ONE already, nothing to move")) << log;
+  EXPECT_TRUE(Has(log, "Area (NOSUCH not exist")) << log;
+  EXPECT_TRUE(Has(log, "Can't process CD-Areas")) << log;
+  // Into a CD area without KTXERRORDIR the file is erased, as configured.
+  EXPECT_TRUE(Has(log, "Can't write to CD-Areas, deleting")) << log;
+  EXPECT_TRUE(Has(log, "File not exist")) << log;
+  EXPECT_EQ(inst.Read("SECRET.TXT"), "secret");
+  EXPECT_TRUE(fs::is_directory(inst.dir() / "ONE" / "SUB"));
+  EXPECT_EQ(inst.Read("ONE/C.ZIP"), "C.ZIP");
+  EXPECT_FALSE(inst.Exists("ONE/B.ZIP"));
+  const std::string one = inst.Read("ONE/FILES.BBS");
+  EXPECT_TRUE(HasEntry(one, "C.ZIP")) << one;
+  EXPECT_TRUE(HasEntry(one, "A.ZIP")) << one;
+  EXPECT_FALSE(HasEntry(one, "B.ZIP")) << one;
+  // An unknown destination without KTXERRORDIR: the file is erased.
+  EXPECT_TRUE(Has(log, "Destination area missing, deleting")) << log;
+}
+
+TEST(KtxControlRun, ErrorDirReceivesWhatCannotBeDelivered) {
+  Installation inst;
+  MakeBase(inst, "KTXERRORDIR ERR\r\n");
+  inst.Write("CTL/JOB.CTL", "MOVE B.ZIP ONE CDA\r\nMOVE C.ZIP ONE NET.NEW\r\nMOVE A.ZIP ONE X..Y\r\n");
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  EXPECT_TRUE(Has(log, "Can't write to CD-Areas, moving to ERRORDIR")) << log;
+  EXPECT_TRUE(Has(log, "Destination area missing, moving to ERRORDIR")) << log;
+  EXPECT_TRUE(Has(log, "Bad area name (X..Y), line skipped")) << log;
+  EXPECT_EQ(inst.Read("ERR/CDA/B.ZIP"), "B.ZIP");
+  EXPECT_EQ(inst.Read("ERR/NET/NEW/C.ZIP"), "C.ZIP");
+  EXPECT_TRUE(HasEntry(inst.Read("ERR/NET/NEW/FILES.BBS"), "C.ZIP"));
+  EXPECT_TRUE(HasEntry(inst.Read("ONE/FILES.BBS"), "A.ZIP"));
+  EXPECT_EQ(inst.Read("ONE/A.ZIP"), "A.ZIP");
+}
+
+TEST(KtxControlRun, OrderTranslationAndOwnListEntry) {
+  Installation inst;
+  MakeBase(inst, "KTXAREATRANS TRANS.TXT\r\n");
+  // The first line of a name decides; ONE's own name does not reach it any more.
+  inst.Write("TRANS.TXT", "; KTX name, local tag\r\nNET.FIRST TWO\r\nNET.FIRST ONE\r\nONE TWO\r\n");
+  inst.Write("CTL/A-B.CTL", "DEL B.ZIP NET.FIRST\r\n");
+  inst.Write("CTL/A.CTL", "DEL Z.ZIP NET.FIRST\r\nDEL C.ZIP ONE\r\n");
+  inst.Write("CTL/FILES.BBS", "A.CTL        control file\r\nKEEP.TXT     other\r\n");
+  inst.Write("CTL/LONGCONTROL.CTL", "DEL A.ZIP ONE\r\n");  // not 8.3: left alone
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  // Name parts are compared first: A before A-B, whatever the byte order says.
+  EXPECT_LT(log.find("Processing Ctlfile A.CTL"), log.find("Processing Ctlfile A-B.CTL")) << log;
+  EXPECT_FALSE(inst.Exists("TWO/Z.ZIP"));
+  EXPECT_TRUE(Has(log, "[DEL B.ZIP NET.FIRST]")) << log;
+  EXPECT_EQ(inst.Read("ONE/B.ZIP"), "B.ZIP");  // NET.FIRST is TWO, which has no B.ZIP
+  EXPECT_EQ(inst.Read("ONE/C.ZIP"), "C.ZIP");  // ONE means TWO now
+  EXPECT_EQ(inst.Read("CTL/FILES.BBS"), "KEEP.TXT     other\r\n");
+  EXPECT_TRUE(Has(log, "Control file LONGCONTROL.CTL skipped: not a DOS name")) << log;
+  EXPECT_TRUE(inst.Exists("CTL/LONGCONTROL.CTL"));
+  EXPECT_TRUE(inst.Exists("ONE/A.ZIP"));
+}
+
+TEST(KtxControlRun, DebugModeAndSwitchOffLeaveEverything) {
+  struct Case {
+    const char* name;
+    std::string config;
+    std::vector<std::string> args;
+    const char* log_line;  // expected in the log ("" for none)
+  };
+  const Case cases[] = {
+      {"-T with both directories", "KTXDELETEDIR DEL\r\nKTXERRORDIR ERR\r\n", {"-T"},
+       "Debug mode, not done: would move ONE\\A.ZIP to DEL\\ONE\\"},
+      {"-T without KTXERRORDIR", "KTXDELETEDIR DEL\r\n", {"-T"},
+       "Cfg mismatch, KTX-Ctl processing skipped"},
+      {"-G", "", {"-G"}, ""},
+  };
+  for (const Case& c : cases) {
+    Installation inst;
+    MakeBase(inst, c.config);
+    const std::string ctl = "DEL A.ZIP ONE\r\nMOVE B.ZIP ONE TWO\r\n";
+    inst.Write("CTL/JOB.CTL", ctl);
+    const std::string one = inst.Read("ONE/FILES.BBS");
+    RunResult r = inst.Run("tabulon", c.args);
+    ASSERT_EQ(r.exit_code, 0) << c.name << r.out << r.err;
+    const std::string log = inst.Read("TABULON.LOG");
+    if (*c.log_line) {
+      EXPECT_TRUE(Has(log, c.log_line)) << c.name << log;
+    }
+    if (c.args[0] == "-G") {
+      EXPECT_FALSE(Has(log, "Scanning Ctldir")) << log;
+    }
+    EXPECT_EQ(inst.Read("CTL/JOB.CTL"), ctl) << c.name;
+    EXPECT_EQ(inst.Read("ONE/FILES.BBS"), one) << c.name;
+    EXPECT_TRUE(inst.Exists("ONE/A.ZIP")) << c.name;
+    EXPECT_TRUE(inst.Exists("ONE/B.ZIP")) << c.name;
+    EXPECT_FALSE(inst.Exists("TWO/B.ZIP")) << c.name;
+  }
+}
+
+TEST(KtxControlRun, NoControlFileLogsNothing) {
+  Installation inst;
+  MakeBase(inst, "DEBUGMODE\r\nKTXDELETEDIR DEL\r\n");
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  EXPECT_FALSE(Has(log, "Cfg mismatch")) << log;
+  EXPECT_FALSE(Has(log, "Scanning Ctldir")) << log;
+}
+
+// 32767 bytes are read; one byte more ends the run with 208 and sets the file aside, so the
+// next run goes on.
+TEST(KtxControlRun, OversizeControlFileIsSetAside) {
+  for (const std::size_t size : {std::size_t{32767}, std::size_t{32768}}) {
+    Installation inst;
+    MakeBase(inst);
+    std::string ctl = "DEL A.ZIP ONE\r\n";
+    ctl += std::string(size - ctl.size() - 2, 'x') + "\r\n";
+    inst.Write("CTL/BIG.CTL", ctl);
+    RunResult r = inst.Run("tabulon", {});
+    if (size == 32767) {
+      EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+      EXPECT_FALSE(inst.Exists("ONE/A.ZIP"));
+      EXPECT_FALSE(inst.Exists("CTL/BIG.CTL"));
+    } else {
+      EXPECT_EQ(r.exit_code, 208) << r.out << r.err;
+      EXPECT_TRUE(inst.Exists("ONE/A.ZIP"));
+      EXPECT_EQ(inst.Read("CTL/BIG.BAD"), ctl);
+      r = inst.Run("tabulon", {});
+      EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    }
+  }
+}
+
+TEST(KtxControlRun, ReadOnlyControlFileIsProcessed) {
+  Installation inst;
+  MakeBase(inst);
+  inst.Write("CTL/RO.CTL", "DEL A.ZIP ONE\r\n");
+  chmod((inst.dir() / "CTL" / "RO.CTL").c_str(), 0444);
+  RunResult r = inst.Run("tabulon", {});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(inst.Exists("ONE/A.ZIP"));
+}
+
+const std::string kArchivers =
+    "ARCHIVER ZIP\r\n  IDENT 0,504B0304\r\n  EXTRACT unzip -o -qq -C %A %F\r\n"
+    "  ADD zip -q %A %F\r\nEND ARCHIVER\r\n"
+    "ARCHIVER 7Z\r\n  IDENT 0,377ABCAF271C\r\n  EXTRACT 7z e -y -bd %A %F\r\n"
+    "  ADD 7z a -bd %A %F\r\nEND ARCHIVER\r\n";
+
+// Packs the members (name, text; a text starting with "->" makes a symbolic link) into an
+// archive of the area with the real tool, dated 2001-02-03.
+void Pack(const Installation& inst, const std::string& tool, const std::string& archive,
+          const std::vector<std::pair<std::string, std::string>>& members) {
+  const fs::path work = inst.dir() / "pack";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::string names;
+  for (const auto& [name, text] : members) {
+    if (text.rfind("->", 0) == 0) {
+      fs::create_symlink(text.substr(2), work / name);
+    } else {
+      WriteFileBytes(work / name, text);
+    }
+    names += " " + name;
+  }
+  const std::string target = (inst.dir() / archive).string();
+  fs::remove(inst.dir() / archive);
+  const std::string pack = tool == "zip" ? "zip -q -y -X " + target + names
+                                         : "7z a -bd -bso0 " + target + names;
+  ASSERT_TRUE(RunTool("cd " + work.string() + " && " + pack + " && TZ=UTC touch -d '2001-02-03 04:05:06' " + target))
+      << tool << " is needed";
+  fs::remove_all(work);
+}
+
+std::string Member(const Installation& inst, const std::string& archive, const std::string& name) {
+  const fs::path out = inst.dir() / "unpacked";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  RunTool("cd " + out.string() + " && 7z e -y -bd -bso0 -bse0 " + (inst.dir() / archive).string() + " " +
+          name);
+  return fs::exists(out / name) ? ReadFileBytes(out / name) : "(none)";
+}
+
+TEST(KtxControlRun, DescriptionsFromTheControlFileAndIntoTheArchive) {
+  Installation inst;
+  MakeBase(inst, kArchivers + "DLCOUNTER [00]\r\nKTXDESCWIDTH 20\r\n");
+  inst.Write("ONE/FILES.BBS",
+             "A.ZIP        [12] old text\r\n  more\r\nB.ZIP        [3] old\r\nC.ZIP        c\r\n"
+             "S.7Z         s\r\n");
+  Pack(inst, "zip", "ONE/A.ZIP", {{"file_id.diz", "old diz\r\n"}, {"README", "r"}});
+  Pack(inst, "zip", "ONE/B.ZIP", {{"README", "r"}});
+  Pack(inst, "7z", "ONE/S.7Z", {{"FILE_ID.DIZ", "old\r\n"}});
+  const auto stamp_a = fs::last_write_time(inst.dir() / "ONE" / "A.ZIP");
+  inst.Write("CTL/JOB.CTL",
+             "DESC A.ZIP ONE \"A new text that is long, wrapped in the archive\"\r\n"
+             "DESC B.ZIP ONE \"new \x16\x05\" trailing\"\r\n"
+             "DESC C.ZIP ONE no quotes\r\n"
+             "DESC D.ZIP DL \"dated anew\"\r\n"
+             "DESC S.7Z ONE \"seven\"\r\n");
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  const std::string one = inst.Read("ONE/FILES.BBS");
+  // The counter of the template's length is kept, a shorter one dropped; the old entry goes
+  // with all its lines; control bytes never reach the list.
+  EXPECT_TRUE(Has(one, "A.ZIP        [12] A new text that is long, wrapped in the archive\r\n")) << one;
+  EXPECT_FALSE(Has(one, "more")) << one;
+  EXPECT_TRUE(Has(one, "B.ZIP        new \" trailing\r\n")) << one;
+  EXPECT_FALSE(Has(one, "\x16")) << one;
+  EXPECT_TRUE(Has(one, "C.ZIP        \r\n")) << one;
+  EXPECT_TRUE(Has(inst.Read("DL/FILES.BBS"), "D.ZIP          1234 01-02-99  dated anew\r\n"));
+  // The archive's FILE_ID.DIZ (in the archive's spelling) gets the wrapped text, and the
+  // archive keeps its date; an archive without one gets none.
+  EXPECT_EQ(Member(inst, "ONE/A.ZIP", "file_id.diz"),
+            "A new text that is \r\nlong, wrapped in \r\nthe archive\r\n");
+  EXPECT_EQ(fs::last_write_time(inst.dir() / "ONE" / "A.ZIP"), stamp_a);
+  EXPECT_EQ(Member(inst, "ONE/B.ZIP", "FILE_ID.DIZ"), "(none)");
+  EXPECT_EQ(Member(inst, "ONE/B.ZIP", "file_id.diz"), "(none)");
+  EXPECT_EQ(Member(inst, "ONE/S.7Z", "FILE_ID.DIZ"), "seven\r\n");
+  EXPECT_TRUE(Has(log, "FILE_ID.DIZ updated")) << log;
+  EXPECT_FALSE(inst.Exists("FILE_ID.DIZ"));
+  EXPECT_FALSE(inst.Exists("file_id.diz"));
+}
+
+TEST(KtxControlRun, ImportFromTheArchive) {
+  Installation inst;
+  MakeBase(inst, kArchivers);
+  inst.Write("ONE/FILES.BBS", "A.ZIP        old a\r\nB.ZIP        old b\r\nL.ZIP        old l\r\n");
+  Pack(inst, "zip", "ONE/A.ZIP", {{"FILE_ID.DIZ", "\r\n  \r\nFirst line\nsecond\x16\x05\r\n\t third\r\n\x1A"}});
+  Pack(inst, "zip", "ONE/B.ZIP", {{"README", "r"}});
+  Pack(inst, "zip", "ONE/L.ZIP", {{"FILE_ID.DIZ", "->/etc/hostname"}});
+  inst.Write("CTL/JOB.CTL", "IDIZ A.ZIP ONE\r\nIDIZ B.ZIP ONE\r\nIDIZ L.ZIP ONE\r\n");
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  const std::string one = inst.Read("ONE/FILES.BBS");
+  EXPECT_TRUE(Has(one, "A.ZIP        First line\r\n")) << one;
+  EXPECT_TRUE(Has(one, "second\r\n")) << one;
+  EXPECT_FALSE(Has(one, "\x16")) << one;
+  EXPECT_TRUE(Has(one, "B.ZIP        old b\r\n")) << one;
+  EXPECT_TRUE(Has(one, "L.ZIP        old l\r\n")) << one;
+  EXPECT_TRUE(Has(log, "FILE_ID.DIZ imported")) << log;
+  EXPECT_TRUE(Has(log, "FILE_ID.DIZ is a symbolic link, not taken")) << log;
+  EXPECT_FALSE(inst.Exists("FILE_ID.DIZ"));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "interchange/list_entry_edit.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/settings.h"
+#include "test_util.h"
+
+namespace {
+
+const std::string kList =
+    "-- comment A.ZIP\r\n"
+    "A.ZIP  first\r\n"
+    "        more of A\r\n"
+    "B.ZIP  second\r\n"
+    "C.ZIP  third\r\n"
+    "  more of C\r\n";
+
+struct FindCase {
+  const char* name;
+  std::string list;
+  const char* file;
+  const char* found;
+  std::string entry;  // the entry's bytes (empty: length 0)
+};
+
+TEST(ListEntryEdit, FindsEntriesWithTheirContinuationLines) {
+  const std::string header = "Our files\x16\x05\r\nC.ZIP in header\x16\x05\r\n";
+  const FindCase cases[] = {
+      {"first entry", kList, "A.ZIP", "A.ZIP", "A.ZIP  first\r\n        more of A\r\n"},
+      {"middle", kList, "B.ZIP", "B.ZIP", "B.ZIP  second\r\n"},
+      {"last, lower-case word", kList, "c.zip", "C.ZIP", "C.ZIP  third\r\n  more of C\r\n"},
+      {"header skipped", header + "C.ZIP  real\r\n", "C.ZIP", "C.ZIP", "C.ZIP  real\r\n"},
+      {"with directory", "SUB\\D.ZIP  in sub\r\n", "D.ZIP", "SUB\\D.ZIP", "SUB\\D.ZIP  in sub\r\n"},
+      {"LF and CR ends", "A.ZIP x\n more\rB.ZIP y\r", "B.ZIP", "B.ZIP", "B.ZIP y\r"},
+      {"no entry, file on disk", kList, "ONDISK.ZIP", "ONDISK.ZIP", ""},
+      {"neither", kList, "NONE.ZIP", "", ""},
+  };
+  for (const FindCase& c : cases) {
+    TempDir dir;
+    WriteFileBytes(dir.path() / "FILES.BBS", c.list);
+    WriteFileBytes(dir.path() / "ONDISK.ZIP", "x");
+    uint32_t start = 0, length = 0;
+    const std::string found = FindListEntry("FILES.BBS", c.file, start, length, true);
+    DropListEdits();
+    EXPECT_EQ(found, c.found) << c.name;
+    EXPECT_EQ(length, c.entry.size()) << c.name;
+    if (!c.entry.empty()) {
+      EXPECT_EQ(c.list.substr(start, length), c.entry) << c.name;
+      EXPECT_EQ(ListEdit().entry_text, c.entry) << c.name;
+    }
+  }
+}
+
+TEST(ListEntryEdit, CutWritesOnceAndKeepsBackupOnlyWhenAsked) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "FILES.BBS", kList);
+  uint32_t start = 0, length = 0;
+  FindListEntry("FILES.BBS", "A.ZIP", start, length, false);
+  ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, true));
+  EXPECT_EQ(CutBackupName(), "FILES.###");
+  // Nothing reaches the list before the flush; a second cut works on the changed text.
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FILES.BBS"), kList);
+  FindListEntry("FILES.BBS", "C.ZIP", start, length, false);
+  ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, true));
+  EXPECT_EQ(FlushListEdits(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FILES.BBS"), "-- comment A.ZIP\r\nB.ZIP  second\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FILES.###"), kList);
+  // A cut of length 0 changes nothing; a missing list is nothing to do.
+  EXPECT_TRUE(CutFileRange("FILES.BBS", 0, 0, false));
+  EXPECT_TRUE(CutFileRange("NONE.BBS", 0, 5, false));
+  EXPECT_EQ(FlushListEdits(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "NONE.BBS"));
+}
+
+TEST(ListEntryEdit, AppendPutsLineBreaksWhereMissing) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "FILES.BBS", "A.ZIP  no final break");
+  AppendToList("FILES.BBS", "B.ZIP  new");
+  AppendToList("NEW.BBS", "C.ZIP\r\n");
+  EXPECT_EQ(FlushListEdits(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FILES.BBS"), "A.ZIP  no final break\r\nB.ZIP  new\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "NEW.BBS"), "C.ZIP\r\n");
+}
+
+TEST(ListEntryEdit, MoveReplacesAnOlderEntryAndFileOfTheName) {
+  TempDir dir;
+  Cfg().file_name_width = 12;
+  WriteFileBytes(dir.path() / "SRC/FILES.BBS", "A.ZIP    123 01-02-99  new text\r\n more\r\nB.ZIP  b\r\n");
+  WriteFileBytes(dir.path() / "SRC/A.ZIP", "new");
+  WriteFileBytes(dir.path() / "DST/FILES.BBS", "A.ZIP  old text\r\nZ.ZIP  z\r\n");
+  WriteFileBytes(dir.path() / "DST/A.ZIP", "old");
+  uint32_t start = 0, length = 0;
+  ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", "SRC\\A.ZIP", start, length, true), "A.ZIP");
+  // The size and date are dropped: the kept part starts behind them.
+  const uint32_t desc_col = static_cast<uint32_t>(std::string("A.ZIP    123 01-02-99  ").size());
+  EXPECT_EQ(MoveFileWithEntry("SRC\\A.ZIP", "DST\\A.ZIP", "DST\\FILES.BBS", "SRC\\FILES.BBS", start,
+                              length, desc_col, false),
+            0);
+  EXPECT_EQ(FlushListEdits(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "SRC/FILES.BBS"), "B.ZIP  b\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "DST/FILES.BBS"),
+            "Z.ZIP  z\r\nA.ZIP        new text\r\n more\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "DST/A.ZIP"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "SRC/A.ZIP"));
+}
+
+TEST(ListEntryEdit, MoveOfAMissingFileMovesOnlyItsEntry) {
+  TempDir dir;
+  Cfg().file_name_width = 12;
+  WriteFileBytes(dir.path() / "SRC/FILES.BBS", "GONE.ZIP     text\r\n");
+  std::filesystem::create_directories(dir.path() / "DST");
+  uint32_t start = 0, length = 0;
+  ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", "SRC\\GONE.ZIP", start, length, true), "GONE.ZIP");
+  EXPECT_EQ(MoveFileWithEntry("SRC\\GONE.ZIP", "DST\\GONE.ZIP", "DST\\FILES.BBS", "SRC\\FILES.BBS",
+                              start, length, 13, false),
+            0);
+  EXPECT_EQ(FlushListEdits(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "SRC/FILES.BBS"), "");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "DST/FILES.BBS"), "GONE.ZIP     text\r\n");
+}
+
+// After cuts and appends, every entry is found where a fresh scan of the written list finds it.
+TEST(ListEntryEdit, EntriesAreFoundAfterCutsAndAppends) {
+  TempDir dir;
+  std::string list = "Header\x16\x05\r\n";
+  for (int i = 0; i < 50; ++i) list += "F" + std::to_string(i) + ".ZIP  text " + std::to_string(i) + "\r\n  more\r\n";
+  WriteFileBytes(dir.path() / "FILES.BBS", list);
+  uint32_t start = 0, length = 0;
+  for (const char* name : {"F3.ZIP", "F0.ZIP", "F49.ZIP", "F20.ZIP"}) {
+    ASSERT_FALSE(FindListEntry("FILES.BBS", name, start, length, false).empty()) << name;
+    ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false));
+  }
+  AppendToList("FILES.BBS", "NEW.ZIP  appended\r\n continued\r\n");
+  AppendToList("FILES.BBS", "F3.ZIP  back again");
+  std::vector<std::pair<uint32_t, uint32_t>> held;
+  const std::vector<std::string> names = {"F1.ZIP", "F21.ZIP", "F48.ZIP", "NEW.ZIP", "F3.ZIP", "F0.ZIP"};
+  for (const std::string& name : names) {
+    FindListEntry("FILES.BBS", name, start, length, false);
+    held.emplace_back(start, length);
+  }
+  EXPECT_EQ(FlushListEdits(), 0);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    FindListEntry("FILES.BBS", names[i], start, length, false);
+    EXPECT_EQ(held[i], std::make_pair(start, length)) << names[i];
+  }
+  EXPECT_EQ(held.back().second, 0u);  // F0.ZIP is gone
+  DropListEdits();
+}
+
+// A list that cannot be written whole (the file-size limit stands for a full disk) stays as it
+// was, and no temporary file is left beside it.
+TEST(ListEntryEdit, FullDiskDuringACutLeavesTheListWhole) {
+  TempDir dir;
+  std::string big;
+  for (int i = 0; i < 400; ++i) big += "F" + std::to_string(1000 + i) + ".ZIP  a description\r\n";
+  WriteFileBytes(dir.path() / "FILES.BBS", big);
+  uint32_t start = 0, length = 0;
+  FindListEntry("FILES.BBS", "F1000.ZIP", start, length, false);
+  ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false));
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int failed = FlushListEdits();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FILES.BBS"), big);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace
