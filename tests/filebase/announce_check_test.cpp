@@ -103,12 +103,12 @@ class AnnounceCheckTest : public ::testing::Test {
     AreaListState& list = AreaList();
     list.entries.clear();
     list.name_order.clear();
-    for (const Entry& spec : entries) {
+    for (const Entry& wanted : entries) {
       auto e = std::make_unique<FileEntryRec>();
-      e->file_name = spec.name;
-      e->size = spec.size;
-      e->is_comment = spec.comment;
-      e->stamp = StampOf(spec.time);
+      e->file_name = wanted.name;
+      e->size = wanted.size;
+      e->is_comment = wanted.comment;
+      e->stamp = StampOf(wanted.time);
       list.name_order.push_back(e.get());
       list.entries.push_back(std::move(e));
     }

@@ -87,14 +87,14 @@ class DupeCheckTest : public ::testing::Test {
     AreaListState& list = AreaList();
     list.entries.clear();
     list.name_order.clear();
-    for (const std::string& spec : files) {
+    for (const std::string& wanted : files) {
       auto e = std::make_unique<FileEntryRec>();
-      if (spec == "-") {
+      if (wanted == "-") {
         e->is_comment = true;
       } else {
-        const std::size_t colon = spec.find(':');
-        e->file_name = spec.substr(0, colon);
-        e->size = colon == std::string::npos ? 100 : std::stoi(spec.substr(colon + 1));
+        const std::size_t colon = wanted.find(':');
+        e->file_name = wanted.substr(0, colon);
+        e->size = colon == std::string::npos ? 100 : std::stoi(wanted.substr(colon + 1));
         e->directory = area->download_dir;
         e->stamp = 0x2A210000u + static_cast<uint32_t>(list.entries.size());
         if (e->size > 0) {
