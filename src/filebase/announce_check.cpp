@@ -13,6 +13,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
+#include "foundation/status_windows.h"
 
 namespace {
 
@@ -94,13 +95,6 @@ bool IndexHoldsSameOrLater(const AnnounceIndexCache& index, std::string_view nam
     }
   }
   return false;
-}
-
-std::string HighlightedLabel(std::string_view label) {
-  std::string text("\x7F\xED");
-  text += label;
-  text += "\x7F\xED";
-  return text;
 }
 
 }  // namespace

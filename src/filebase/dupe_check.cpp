@@ -16,6 +16,7 @@
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
+#include "foundation/status_windows.h"
 #include "platform/dos_errors.h"
 
 namespace {
@@ -135,13 +136,6 @@ void IndexWrittenRecords(uint32_t from, uint32_t to) {
       it->second.last = link;
     }
   }
-}
-
-std::string HighlightedLabel(std::string_view label) {
-  std::string text("\x7F\xED");
-  text += label;
-  text += "\x7F\xED";
-  return text;
 }
 
 }  // namespace

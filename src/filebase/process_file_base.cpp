@@ -13,21 +13,13 @@
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
+#include "foundation/status_windows.h"
 
 namespace {
 
 constexpr std::size_t kScreenLineCut = 62;
 constexpr std::size_t kScreenLineWidth = 72;
 constexpr std::size_t kDivisionHeadingWidth = 62;
-constexpr std::string_view kHighlightOn = "\x7F\xED";
-
-// A step label in the percent field of a status window, highlighted.
-std::string HighlightedLabel(std::string_view label) {
-  std::string text(kHighlightOn);
-  text += label;
-  text += kHighlightOn;
-  return text;
-}
 
 void ShowAndLog(char log_class, const std::string& text) {
   LogLine(log_class, text);

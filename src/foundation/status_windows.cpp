@@ -104,3 +104,10 @@ void ShowFreeMemory() {
   WindowScope scope(BannerWindowNumber());
   if (scope.ok()) WriteAt(67, 3, "\xED" + figure);
 }
+
+std::string HighlightedLabel(std::string_view label) {
+  std::string text("\x7F\xED");
+  text += label;
+  text += "\x7F\xED";
+  return text;
+}

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 constexpr int kStatusSlotCount = 11;  // window numbers 0 to 10
@@ -22,6 +23,8 @@ std::array<StatusSlotRec, kStatusSlotCount>& StatusSlots();
 int& BannerWindowNumber();
 
 // Resets slot n and draws its frame line (with the title) and an empty bar.
+// A progress bar's label shown in the highlight colour ("IDX ", "DUP ", ...).
+std::string HighlightedLabel(std::string_view label);
 void StartProgressBar(std::string_view percent_text, std::string_view title, int n);
 // Shows done of total on slot n's bar; the bar only grows.
 void UpdateProgressBar(uint32_t done, uint32_t total, int n);
