@@ -1,7 +1,8 @@
 #!/bin/sh
-# Measures Kordex on a synthetic file base: builds a release kordex, generates the base
-# (2,000 areas and 200,000 files unless told otherwise), runs kordex on it and prints its time
-# and peak memory beside a baseline that only reads every list and stats every file.
+# Measures Kordex and Tabulon on a synthetic file base: builds release binaries, generates the
+# base (2,000 areas and 200,000 files unless told otherwise), runs kordex on it, then a tabulon
+# run that rewrites every FILES.BBS (no output lists written), and prints their time and peak
+# memory beside a baseline that only reads every list and stats every file.
 #
 #   sh bench/run-bench.sh [--small | --large] [--areas N] [--files N] [--seed N] [--keep]
 #
@@ -46,6 +47,10 @@ trap cleanup EXIT INT TERM
 echo "== generating $AREAS areas / $FILES files (seed $SEED) in $BASE"
 python3 "$ROOT/bench/gen_filebase.py" --out "$BASE" --areas "$AREAS" --files "$FILES" --seed "$SEED"
 ln -s "$BUILD/kordex" "$BASE/kordex"
+ln -s "$BUILD/tabulon" "$BASE/tabulon"
+# Tabulon's own configuration: the same area file, one list whose output is not measured.
+printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+  > "$BASE/BENCH.CFG"
 
 # Runs a command with the measurement of time and peak memory; prints "seconds maxrss_kb rc".
 # GNU time measures the program alone; the Python fallback forks itself first, which adds the
@@ -80,6 +85,12 @@ KX_TIME=$1
 KX_RSS=$2
 KX_RC=$3
 
+# The rewrite run changes the lists (orphans added, lines re-laid): it runs after kordex.
+set -- $(measure ./tabulon -CBENCH.CFG)
+TB_TIME=$1
+TB_RSS=$2
+TB_RC=$3
+
 LIST_BYTES=$(find FILES -iname files.bbs -printf "%s\n" | awk '{s+=$1} END {print s}')
 RECORDS=$(( $(stat -c %s TBNANNO.IDX 2>/dev/null || echo 0) / 16 ))
 echo "== results ($AREAS areas, $FILES files, $LIST_BYTES bytes of lists)"
@@ -89,6 +100,10 @@ echo "kordex time:           ${KX_TIME} s"
 echo "kordex peak memory:    ${KX_RSS} KB"
 echo "baseline time:         ${BASE_TIME} s  (find -printf of every file + cat of every list)"
 python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio kordex/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$KX_TIME"
+echo "tabulon exit code:     $TB_RC"
+echo "tabulon rewrite time:  ${TB_TIME} s"
+echo "tabulon peak memory:   ${TB_RSS} KB"
+python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio tabulon/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$TB_TIME"
 if [ "$KEEP" = 1 ]; then echo "file base kept in $BASE"; fi
 
 [ "$ONE_AREA" -gt 0 ] || exit 0

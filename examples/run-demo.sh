@@ -35,14 +35,25 @@ touch "$out/.demo-start"
 
 run_program() {
   program=$1
+  shift
   [ -x "$out/$program" ] || return 0
-  echo "Running $program in $out ..."
-  (cd "$out" && "./$program" </dev/null >"$program.out" 2>&1)
+  echo "Running $program $* in $out ..."
+  (cd "$out" && "./$program" "$@" </dev/null >"$program.out" 2>&1)
   code=$?
   echo "$program ended with exit code $code (screen output: $out/$program.out)"
 }
 
-run_program tabulon
+# Two lists before and after the run: the orphan of UPLOADS is written to its FILES.BBS, and
+# -I imports the description of PACKDEMO.ZIP from the FILE_ID.DIZ inside it.
+show_lists() {
+  for list in FILES/UPLOADS/FILES.BBS FILES/ARCHIVE/FILES.BBS; do
+    echo "  $list $1:"
+    tr -d '\r' <"$out/$list" | sed 's/^/    /'
+  done
+}
+show_lists "before the run"
+run_program tabulon -I
+show_lists "after the run"
 run_program kordex
 
 echo

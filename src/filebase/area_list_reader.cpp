@@ -332,7 +332,8 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
         std::string bare = name;
         const std::string dir = SplitEntryPath(bare);
         g_reader.imported =
-            AreaListCalls().import_description(dir, bare, counter, new_length, false);
+            AreaListCalls().import_description(dir, bare, counter, std::string(text), new_length,
+                                               false);
       }
     }
     if (g_reader.imported)
@@ -493,7 +494,7 @@ void AddOrphans() {
     g_reader.path_removed = 0;
     g_reader.imported = false;
     uint16_t length = 0;
-    if (!AreaListCalls().import_description(g_reader.download, name, "", length, true)) {
+    if (!AreaListCalls().import_description(g_reader.download, name, "", "", length, true)) {
       const std::string text = name + "\r\n";
       StoreAppend(text);
       length = static_cast<uint16_t>(text.size());

@@ -3,6 +3,7 @@
 #include "filebase/area_directory.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
+#include "foundation/ext_attr.h"
 #include "foundation/desc_store.h"
 #include "foundation/file_services.h"
 #include "foundation/files.h"
@@ -11,7 +12,7 @@
 namespace {
 
 bool ImportNameOnly(const std::string& directory, const std::string& name, const std::string&,
-                    uint16_t& length, bool always) {
+                    const std::string&, uint16_t& length, bool always) {
   int32_t size = 0;
   uint32_t stamp = 0;
   GetFileSizeAndStamp(directory + name, size, stamp);
@@ -22,9 +23,9 @@ bool ImportNameOnly(const std::string& directory, const std::string& name, const
   return true;
 }
 
-int NoCommentsEa(const std::string&, std::string& text) {
+int ReadDescriptionEa(const std::string& path, std::string& text) {
   text.clear();
-  return 1;
+  return ReadCommentsEA(path, text);
 }
 
 std::string NoArchiver(const std::string& path, uint32_t& stamp) {
@@ -46,7 +47,7 @@ void LeftBar(uint32_t done, uint32_t total) {
 AreaListServices DefaultAreaListServices() {
   return AreaListServices{
       .import_description = ImportNameOnly,
-      .read_comments_ea = NoCommentsEa,
+      .read_comments_ea = ReadDescriptionEa,
       .archiver_resdate_command = NoArchiver,
       .run_external_program = RunNothing,
       .touch_file = TouchToNow,

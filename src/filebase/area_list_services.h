@@ -13,10 +13,12 @@ struct AreaListServices {
   // appended to the description store; `length` receives the bytes written. Returns true when a
   // text was written. Stand-in: nothing is imported; with `always` (an orphan) the bare name and
   // CR LF are written, when the file is there with a size above 0.
+  // `old_text` is the entry's text as the list holds it (empty for an orphan).
   bool (*import_description)(const std::string& directory, const std::string& name,
-                             const std::string& prefix, uint16_t& length, bool always);
+                             const std::string& prefix, const std::string& old_text,
+                             uint16_t& length, bool always);
   // ReadCommentsEA: the .COMMENTS text of a file into `text`; 0 read (the text may be empty),
-  // negative an error, positive: the file has no extended attributes. Stand-in: 1.
+  // negative an error, positive: the file has no extended attributes.
   int (*read_comments_ea)(const std::string& path, std::string& text);
   // DetectArchiver: the RESDATE command of the file's archiver (empty when it has none or the
   // file has no archiver); the file's stamp goes into `stamp`. Stand-in: no archiver, the stamp

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "filebase/file_base_steps.h"
+#include "filebase/files_bbs_rewrite.h"
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
 
 void ApplyEmptyAreaRule() {
-  const auto& run = FileBaseRun();
+  auto& run = FileBaseRun();
+  if (WriteHeaderOnlyFilesBbs()) run.bbs_open_result = 0;
   if (run.bbs_open_result == 0) return;
   LogLine('*', "Can't open file (" + run.files_bbs_path +
                    "), Rc: " + std::to_string(run.bbs_open_result));

@@ -8,6 +8,8 @@
 #include "foundation/run_state.h"
 #include "foundation/text_editor.h"
 #include "foundation/keyboard.h"
+#include "foundation/settings.h"
+#include "platform/host_work_files.h"
 
 namespace {
 
@@ -66,6 +68,28 @@ int EditDescription(std::string& text, std::string_view file_name) {
   return result;
 }
 
+namespace {
+ExternalEditorRunner g_external_editor = nullptr;
+}  // namespace
+
+void SetExternalEditorRunner(ExternalEditorRunner runner) { g_external_editor = runner; }
+
 int OpenDescriptionEditor(std::string& text, std::string_view file_name) {
-  return EditDescription(text, file_name);
+  const std::string& command = Cfg().extern_editor;
+  if (command.empty() || g_external_editor == nullptr) return EditDescription(text, file_name);
+  const std::string name = Run().home_dir + "FILE_ID.DIZ";
+  {
+    DosFile file;
+    if (DeleteAndCreateFile(file, name, kModeReadWrite) < 0) {
+      LogLine('!', "Can't create file " + name);
+      return kDescCancelled;
+    }
+    if (!text.empty() && WriteFileBlock(file, text.data(), static_cast<uint16_t>(text.size())) !=
+                             static_cast<int>(text.size()))
+      LogLine('!', "Can't write file " + name);
+    CloseFileChecked(file);
+  }
+  g_external_editor(command, name);
+  if (HostReadRegularFile(name, kMaxDescriptionEdit, text) < 0) text.clear();
+  return text.empty() ? kDescCancelled : kDescSaved;
 }

@@ -1,8 +1,7 @@
 // The description editor: the sysop writes or changes a file's description in a window.
 //
-// OpenDescriptionEditor is the one call point for the file-base run. It runs the built-in
-// editor; the external editor (EXTERNEDITOR) is started through the run-program layer and is
-// chosen there, in that one routine, once that layer exists.
+// OpenDescriptionEditor is the one call point for the file-base run. It runs the external
+// editor (EXTERNEDITOR) when one is set, else the built-in one.
 #pragma once
 
 #include <string>
@@ -21,5 +20,13 @@ constexpr int kMaxDescriptionEdit = 8191;
 // FILE_ID.DIZ in the program's directory. Esc leaves the text as edited and writes nothing.
 int EditDescription(std::string& text, std::string_view file_name);
 
-// The description editor for the file-base run: the built-in one (see above).
+// Starts the external editor command on the file (host of the run-program layer, set by the
+// program at start-up); the child's result.
+using ExternalEditorRunner = int (*)(const std::string& command, const std::string& file);
+void SetExternalEditorRunner(ExternalEditorRunner runner);
+
+// The description editor for the file-base run. With EXTERNEDITOR set: the text is written as
+// FILE_ID.DIZ in the program's directory, the editor is started on it and the file is read back
+// (at most 8191 bytes, a regular file only); kDescSaved when it then holds text, else
+// kDescCancelled with the text emptied. Otherwise the built-in editor (EditDescription).
 int OpenDescriptionEditor(std::string& text, std::string_view file_name);

@@ -10,6 +10,9 @@
 #include "filebase/dupe_check.h"
 #include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/diz_import.h"
+#include "filebase/files_bbs_rewrite.h"
+#include "filebase/list_selections.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
@@ -91,6 +94,9 @@ void InstallTabulonHooks() {
   AreaListCalls().archiver_resdate_command = DateCommandOf;
   Steps().empty_area_rule = ApplyEmptyAreaRule;
   Steps().is_no_process_area = IsNoProcessArea;
+  InstallListSelectionSteps();
+  InstallFilesBbsRewriteSteps();
+  InstallDizImport();
   Steps().process_ktx_control_dir = ProcessKtxControlDir;
   KtxScreen() = {KtxWrite, KtxProgressBar, KtxProgressUpdate, KtxFreeMemory};
   // The duplicate check's steps are installed together with the list writer that

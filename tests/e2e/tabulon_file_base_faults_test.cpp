@@ -54,7 +54,15 @@ TEST(TabulonFileBaseFaults, ListLinesDoNotVanish) {
   const std::string log = inst.Read("TABULON.LOG");
   EXPECT_FALSE(Has(log, "Add orphan file A.ZIP")) << log;
   EXPECT_TRUE(Has(log, "No entry (Note: here) in area ONE")) << log;
-  EXPECT_EQ(inst.Read("ONE/FILES.BBS"), list);
+  // The rewrite lays the entries out anew; the line that is no entry stays where it stood, as
+  // it was, and a second run keeps it there.
+  const std::string rewritten =
+      "A.ZIP        first\r\n                               more\r\nNote: here\r\n"
+      "B.ZIP        second\r\n";
+  EXPECT_EQ(inst.Read("ONE/FILES.BBS"), rewritten);
+  r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(inst.Read("ONE/FILES.BBS"), rewritten);
 }
 
 // Paths are shown in one form: no second separator behind a DOWNLOAD that ends in '/', and

@@ -344,7 +344,8 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
   Cfg().import_mode = true;
   Cfg().dl_counter_template = "[00]";
   AreaListCalls().import_description = [](const std::string& dir, const std::string& name,
-                                          const std::string& prefix, uint16_t& length, bool) {
+                                          const std::string& prefix, const std::string&,
+                                          uint16_t& length, bool) {
     g_imports.push_back(dir + "|" + name + "|" + prefix);
     const std::string text = name + " " + prefix + "imported\r\n";
     StoreAppend(text);

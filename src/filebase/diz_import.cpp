@@ -1,0 +1,238 @@
+#include "filebase/diz_import.h"
+
+#include "filebase/area_directory.h"
+#include "filebase/area_list_services.h"
+#include "filebase/area_list_state.h"
+#include "foundation/area_records.h"
+#include "foundation/config_records.h"
+#include "foundation/desc_store.h"
+#include "foundation/description_editor.h"
+#include "foundation/file_services.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_state.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "foundation/text_numbers.h"
+#include "foundation/text_search.h"
+#include "interchange/run_program.h"
+#include "platform/dos_errors.h"
+#include "platform/host_work_files.h"
+#include "template/entry_writer.h"
+#include "template/files_bbs_line.h"
+
+namespace {
+
+constexpr std::size_t kDizLimit = 8191;     // bytes read of FILE_ID.DIZ
+constexpr std::size_t kEntryLimit = 8191;   // bytes of one entry text
+
+std::string DizPath() { return Run().home_dir + "FILE_ID.DIZ"; }
+std::string OldTextPath() { return Run().home_dir + "FILE_ID.###"; }
+
+// Removes the work file in every case variant (archivers on Linux write file_id.diz), so a
+// stale one is never read back.
+void RemoveWorkFile(const std::string& path) {
+  for (int i = 0; i < 16 && !HostNameOnDisk(path).empty(); ++i)
+    if (DeleteFileForce(path) < 0) break;
+}
+
+// At most 8191 bytes of the work file, only when it is a regular file (never through a
+// symbolic link an archive may carry).
+std::string ReadDizFile(const std::string& path) {
+  std::string text;
+  const int rc = HostReadRegularFile(path, kDizLimit, text);
+  if (rc == -kDosAccessDenied)
+    LogLine('!', ExtractFileName(path) + " is not a regular file, not imported");
+  if (rc < 0) text.clear();
+  return text;
+}
+
+bool WriteWorkFile(const std::string& path, const std::string& text) {
+  DosFile file;
+  if (DeleteAndCreateFile(file, path, kModeReadWrite) < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const std::size_t n = std::min<std::size_t>(text.size() - done, 32767);
+    ok = WriteFileBlock(file, text.data() + done, static_cast<uint16_t>(n)) ==
+         static_cast<int>(n);
+    done += n;
+  }
+  return CloseFileChecked(file) == 0 && ok;
+}
+
+void ApplyArchiveStamp(const std::string& path, uint32_t stamp) {
+  DosFile file;
+  if (OpenExistingFile(file, path, kModeReadWrite) < 0) return;
+  SetOpenFileStamp(file, stamp, Cfg().creation_date_flag);
+  CloseFileChecked(file);
+}
+
+struct ImportCall {
+  std::string directory, name, prefix, old_text;
+  bool always = false;
+  const ArchiverRec* archiver = nullptr;
+  uint32_t archive_stamp = 0;
+  std::string text;
+};
+
+// F3: the edited FILE_ID.DIZ goes into the archive under the spelling the editor kept (the one
+// extracted, when there was one), and the archive keeps its date.
+void AddDizToArchive(ImportCall& call) {
+  const std::string archive = call.directory + call.name;
+  if (call.archiver == nullptr) call.archiver = DetectArchiver(archive, call.archive_stamp);
+  if (call.archiver == nullptr || call.archiver->add_command.empty()) return;
+  std::string spelling = HostNameOnDisk(DizPath());
+  if (spelling.empty()) spelling = "FILE_ID.DIZ";
+  ApplyArchiveStamp(DizPath(), call.archive_stamp);
+  RunArchiverCommand(call.archiver->add_command, "Saving ", archive, spelling);
+  ApplyArchiveStamp(archive, call.archive_stamp);
+  LogLine('$', "FILE_ID.DIZ added to archive");
+}
+
+bool ImportDizDescription(ImportCall& call) {
+  const Settings& cfg = Cfg();
+  std::string& text = call.text;
+  text = ReadDizFile(DizPath());
+  CleanControlBytes(text);
+  if (!text.empty()) {
+    const AreaRec* area = AreaFile().current_area;
+    LogLine('$', "FILE_ID.DIZ imported");
+    LogLine('#', "\xC3\xC4" "File " + call.name);
+    LogLine('#', "\xC0\xC4" "Area " + GetAreaFullTag() + ", " +
+                     (area != nullptr ? area->description : std::string()));
+  }
+  if (!call.always) {
+    // The old description starts behind the prefix, else where the line parser finds it.
+    std::string entry = call.old_text;
+    NormaliseEntryText(entry);
+    const int at = call.prefix.empty() ? -1 : IndexOfTextNoCase(entry, call.prefix);
+    std::size_t start = 0;
+    if (at >= 0) {
+      start = static_cast<std::size_t>(at) + call.prefix.size();
+    } else {
+      std::string parsed = entry;
+      start = ParseFilesBbsLine(parsed, false);
+      entry = parsed;
+    }
+    if (start < entry.size()) {
+      const std::string rest = entry.substr(start);
+      WriteWorkFile(OldTextPath(), rest);
+      if (text.empty()) text = rest;
+    }
+  }
+  NormaliseImportedText(text);
+
+  const bool edit = (text.empty() || cfg.edit_imported_desc_mode) &&
+                    (cfg.add_missing_desc_mode || cfg.edit_imported_desc_mode);
+  if (edit) {
+    const int answer = OpenDescriptionEditor(text, call.name);
+    if (answer == kDescCancelled) {
+      text = ReadDizFile(OldTextPath());  // the old description, or nothing
+    } else if (!cfg.extern_editor.empty()) {
+      LogLine('$', "Manually created description inserted");
+    } else if (answer == kDescSavedAndAdd) {
+      AddDizToArchive(call);
+    }
+    CleanControlBytes(text);
+  }
+
+  if (!text.empty()) {
+    text.insert(0, call.prefix);
+    ReindentContinuationLines(text, 0, AreaList().desc_column);
+    const AreaRec* area = AreaFile().current_area;
+    const bool elsewhere = area == nullptr || call.directory != area->download_dir;
+    text.insert(0, (elsewhere ? call.directory : std::string()) +
+                       PadStr(call.name, cfg.file_name_width + 1, 0));
+  }
+  RemoveWorkFile(DizPath());
+  RemoveWorkFile(OldTextPath());
+  return !text.empty();
+}
+
+void StoreEntryText(std::string& text, uint16_t& length) {
+  if (text.size() > kEntryLimit) {
+    LogLine('*', "Description to long (" + std::to_string(text.size()) + "), truncating!");
+    text.resize(kEntryLimit);
+  }
+  StoreAppend(text);
+  length = static_cast<uint16_t>(text.size());
+}
+
+int RunEditorCommand(const std::string& command, const std::string& file) {
+  std::string line = command + " %F";
+  TemplateValues values;
+  values.fill_files = true;
+  values.files = file;
+  values.files_on_disk = true;
+  return RunExternalProgram(line, 0, "", values);
+}
+
+}  // namespace
+
+bool FileHasSize(const std::string& path) {
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  GetFileSizeAndStamp(path, size, stamp);
+  return size > 0;
+}
+
+void CleanControlBytes(std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\t')
+      out += ' ';
+    else if (b >= 0x20 || c == '\r' || c == '\n')
+      out += c;
+  }
+  text.swap(out);
+}
+
+void NormaliseImportedText(std::string& text) {
+  while (!text.empty() && std::string_view("\t\n\r\x1A ").find(text.back()) != std::string_view::npos)
+    text.pop_back();
+  if (text.empty()) return;
+  text += "\r\n";
+  for (;;) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size() || (text[i] != '\r' && text[i] != '\n')) break;
+    std::size_t next = i + 1;
+    if (text[i] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.erase(0, next);
+  }
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  text.swap(out);
+  ReindentContinuationLines(text, 0, 0);
+}
+
+bool ImportDescription(const std::string& directory, const std::string& name,
+                       const std::string& prefix, const std::string& old_text, uint16_t& length,
+                       bool always) {
+  const std::string path = directory + name;
+  if (!FileHasSize(path)) return false;
+  RemoveWorkFile(DizPath());
+  RemoveWorkFile(OldTextPath());
+  ImportCall call{directory, name, prefix, old_text, always, nullptr, 0, {}};
+  call.archiver = DetectArchiver(path, call.archive_stamp);
+  if (call.archiver != nullptr && !call.archiver->extract_command.empty())
+    RunArchiverCommand(call.archiver->extract_command, "Importing ", path, "FILE_ID.DIZ");
+  bool result = ImportDizDescription(call);
+  if (!result && always) {
+    call.text = name + "\r\n";
+    result = true;
+  }
+  if (result) StoreEntryText(call.text, length);
+  return result;
+}
+
+void InstallDizImport() {
+  AreaListCalls().import_description = ImportDescription;
+  SetExternalEditorRunner(RunEditorCommand);
+}

@@ -1,0 +1,29 @@
+// A file's description imported from the FILE_ID.DIZ of its archive, written or changed in the
+// description editor (-M, -E), and stored as a complete FILES.BBS entry in the description
+// store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Gives the file (directory with a trailing '\', name) a new entry text at the end of the
+// description store; `length` receives the bytes written. `prefix` is the download-counter text
+// of the old line, `old_text` the entry's old text (empty for an orphan). With `always` (an
+// orphan) a file without any description still gets its bare name. True when a text was
+// written; a missing file or one of size 0 gets nothing.
+bool ImportDescription(const std::string& directory, const std::string& name,
+                       const std::string& prefix, const std::string& old_text, uint16_t& length,
+                       bool always);
+
+// True when the file is there with a size above 0.
+bool FileHasSize(const std::string& path);
+
+// Control bytes leave imported and edited text: CR and LF stay, a TAB becomes a blank, every
+// other byte below 20h goes (so no text can forge the header-line marker 16h 05h CR LF).
+void CleanControlBytes(std::string& text);
+// The shape of an imported text: trailing TAB, CR, LF, 1Ah and blanks cut; when not empty a
+// final CR LF, leading empty lines gone, CR LF line ends, continuation lines from column 0.
+void NormaliseImportedText(std::string& text);
+
+// Puts the import into the area list reader and the external editor into the editor.
+void InstallDizImport();

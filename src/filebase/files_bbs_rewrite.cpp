@@ -1,0 +1,465 @@
+#include "filebase/files_bbs_rewrite.h"
+
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/area_records.h"
+#include "filebase/area_list_reader.h"
+#include "filebase/area_list_state.h"
+#include "foundation/desc_store.h"
+#include "foundation/file_base_state.h"
+#include "filebase/file_base_steps.h"
+#include "foundation/file_entry.h"
+#include "filebase/list_selections.h"
+#include "foundation/break_question.h"
+#include "foundation/dates.h"
+#include "foundation/defines.h"
+#include "foundation/error_text.h"
+#include "foundation/ext_attr.h"
+#include "foundation/file_services.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "platform/dos_errors.h"
+#include "platform/host_io.h"
+#include "platform/host_replace.h"
+#include "template/entry_writer.h"
+#include "template/files_bbs_line.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
+#include "template/template_run_state.h"
+
+namespace {
+
+
+// What the totals pass leaves for the rewrite.
+struct RewritePlan {
+  std::vector<FileEntryRec*> order;
+  const FileEntryRec* last_file = nullptr;
+  uint32_t file_lines = 0;  // file lines with a size above 0, for the progress
+};
+RewritePlan g_plan;
+
+bool SelectsCurrentArea(const SelectionList& list) {
+  const AreaFileState& areas = AreaFile();
+  return MatchSelectionList(list, areas.current_area, areas.current_division) == 0;
+}
+
+bool IsCdArea() {
+  const AreaRec* area = AreaFile().current_area;
+  return area != nullptr && (area->type & kAreaTypeCd) != 0;
+}
+
+// NOWRITEFILEBBS selects the area, or it is a CD area and WRITEBBSTYPECD is set.
+bool FilesBbsNotWritten() {
+  return SelectsCurrentArea(Cfg().no_write_files_bbs_list) ||
+         (IsCdArea() && Cfg().write_bbs_type_cd);
+}
+
+// FILES.BBS order with NOSORT for FILES.BBS, else name order.
+std::vector<FileEntryRec*> BbsOrder() {
+  AreaListState& list = AreaList();
+  if (!SelectsCurrentArea(Cfg().no_sort_bbs_list)) return list.name_order;
+  std::vector<FileEntryRec*> order;
+  order.reserve(list.entries.size());
+  for (auto& entry : list.entries) order.push_back(entry.get());
+  return order;
+}
+
+// The files of one list line (a wildcard line resolves to several files that share its text),
+// in file order.
+using LineFiles = std::unordered_map<uint32_t, std::vector<FileEntryRec*>>;
+LineFiles FilesByLine() {
+  LineFiles lines;
+  for (auto& entry : AreaList().entries)
+    if (!entry->is_comment) lines[entry->store_offset].push_back(entry.get());
+  return lines;
+}
+
+// The next file of the owner's line that does not own a line itself.
+FileEntryRec* NextFileOfLine(const LineFiles& lines, const FileEntryRec& owner) {
+  auto it = lines.find(owner.store_offset);
+  if (it == lines.end()) return nullptr;
+  for (FileEntryRec* file : it->second)
+    if (file != &owner && !file->owns_line && file->list_name == owner.list_name) return file;
+  return nullptr;
+}
+
+std::string DateWithDots(uint32_t stamp) {
+  const unsigned day = (stamp >> 16) & 31, month = (stamp >> 21) & 15, year = 1980 + (stamp >> 25);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u.%02u.%04u", day, month, year);
+  return text;
+}
+
+std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text) {
+  TemplateRun().current_file_entry = &entry;
+  const std::size_t start = ParseFilesBbsLine(text, true);
+  if (start >= text.size()) return {};
+  const std::size_t end = text.find_first_of("\r\n", start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The open FILES.B$$ of the rewrite. Any failed write ends the run: the old FILES.BBS stays.
+struct TempList {
+  DosFile file;
+  std::string path;
+
+  [[noreturn]] void Fail(int rc) {
+    file = DosFile{};
+    DeleteFileForce(path);
+    LogLine('!', "Error writing " + path + ", Rc: " + std::to_string(rc < 0 ? -rc : rc));
+    Run().error_detail = path;
+    HaltRun(ExitCode::kCannotCreate);
+  }
+  void Check(int rc) {
+    if (rc < 0) Fail(rc);
+  }
+  // Flushes and closes the file.
+  void Finish() {
+    Check(HostFlushToDisk(file.fd));
+    Check(CloseFileChecked(file));
+  }
+};
+
+// Puts the finished FILES.B$$ in the place of FILES.BBS; a FILES.BBS that is a symbolic link
+// keeps it and the file it names is replaced. On failure the old FILES.BBS stays.
+void PutInPlace(const std::string& temp, const std::string& target) {
+  const int rc = HostRenameOverKeepingLink(temp, target);
+  if (rc == 0) return;
+  DeleteFileForce(temp);
+  Run().error_detail = temp + " to " + target;
+  HaltRun(-rc == kDosNotSameDevice ? ExitCode::kCannotCopy : ExitCode::kCannotRename);
+}
+
+void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult& result) {
+  const Settings& cfg = Cfg();
+  if (!cfg.write_desc_to_ea || result.written <= 0 || entry.size <= 0) return;
+  const std::string path = std::string(entry.directory) + std::string(entry.file_name);
+  if (!cfg.write_desc_to_ea_always && HasExtAttributes(path)) return;
+  std::string joined = result.text;
+  JoinDescriptionLines(joined, std::numeric_limits<std::size_t>::max());
+  TemplateRun().current_file_entry = &entry;
+  std::string parsed = joined;
+  const std::size_t start = ParseFilesBbsLine(parsed, false);
+  std::string text = start < parsed.size() ? parsed.substr(start) : std::string();
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  const int rc = WriteCommentsEA(path, text);
+  if (rc != 0)
+    LogLine('!', "Error writing EAs to " + std::string(entry.file_name) + ", Rc: " +
+                     std::to_string(rc));
+}
+
+void WriteEntryLine(TempList& out, const FileEntryRec& entry, const std::string& text) {
+  TemplateRun().current_file_entry = &entry;
+  const EntryWriteResult result = WriteFileEntry(out.file, text, AreaList().area_template,
+                                                 BbsMinIndent(), AreaList().desc_column, true);
+  out.Check(result.written);
+  WriteDescriptionAttribute(entry, result);
+}
+
+void TraceLeavingFile(const FileEntryRec& entry, const std::string& text) {
+  const AreaRec* area = AreaFile().current_area;
+  LogLine('#', "\xC3\xC4" "Desc " + FirstDescriptionLine(entry, text));
+  LogLine('#', "\xC3\xC4" "Area " + GetAreaFullTag() + ", " + area->description);
+  LogLine('#', "\xC0\xC4" "From " + area->download_dir);
+}
+
+// The text of a line without the path in front of its name (the directory part of its first
+// field).
+std::string WithoutPath(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  std::size_t end = start;
+  while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n') ++end;
+  const std::size_t cut = text.find_last_of("\\/:", end == 0 ? 0 : end - 1);
+  if (cut == std::string::npos || cut < start || cut >= end) return text;
+  return text.substr(0, start) + text.substr(cut + 1);
+}
+
+const char* MoveFailureText(int result) {
+  switch (result) {
+    case kCopySourceNotOpened: return "Can't open source";
+    case kCopyTargetNotCreated: return "Can't create destination";
+    case kCopySameFile: return "Source and destination are the same file";
+    case kCopyTargetExists: return "Destination exists";
+    default: return nullptr;
+  }
+}
+
+// Opens the target's list for appending; a list whose last byte is no line break gets CR LF
+// first, so the new entry does not join its last line.
+int OpenTargetList(DosFile& list, const std::string& path) {
+  int rc = OpenOrCreateForAppend(list, path, kModeReadWrite);
+  if (rc < 0) return rc;
+  const auto size = GetOpenFileSize(list);
+  if (size == 0) return 0;
+  char last = 0;
+  uint64_t at = 0;
+  rc = ReadFileBlockAt(list, &last, at, size - 1, 1);
+  if (rc < 0) return rc;
+  SeekFileFrom(list, 0, kSeekBackFromEnd);
+  if (last != '\r' && last != '\n') {
+    rc = WriteFileBlock(list, "\r\n", 2);
+    if (rc < 0) return rc;
+  }
+  return 0;
+}
+
+// An old file moved to the item's target (with the download directory's sub-path). The target
+// list is opened before the file moves, so a file never arrives without its description; a
+// move never replaces or destroys a file. True when the line leaves this FILES.BBS.
+bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec& item,
+                     const std::string& text, const std::string& source, uint32_t size,
+                     const std::string& sizes) {
+  const Settings& cfg = Cfg();
+  const std::string name = entry.file_name;
+  const AreaRec* area = AreaFile().current_area;
+  const std::string target_dir = item.parameter + MoveSubPath(area->download_dir);
+  const bool add_move_path = (item.flags & kAddMovePath) != 0;
+  auto keep_line = [&](const std::string& reason) {
+    LogLine('!', "Error while moving " + name);
+    if (!reason.empty()) LogLine('=', reason);
+    WriteEntryLine(out, entry, text);
+    return false;
+  };
+  if (CreatePath(target_dir, false) != 0) return keep_line("Can't create path " + target_dir);
+
+  DosFile target_list;
+  const std::string target_list_name =
+      target_dir + (cfg.debug_mode ? "FILES.B$$" : "FILES.BBS");
+  if (!add_move_path && OpenTargetList(target_list, target_list_name) < 0) {
+    LogLine('!', "Error: can't write filedescription to " + target_dir);
+    return keep_line("");
+  }
+  const int moved = CopyOrMoveFile(source, target_dir + name, true, !cfg.debug_mode, false);
+  if (moved != kCopyDone) {
+    const char* reason = MoveFailureText(moved);
+    return keep_line(reason != nullptr ? std::string(reason)
+                                       : "Not enough space on " + target_dir);
+  }
+  if (!cfg.debug_mode) {
+    ++RewriteTotals().files_moved;
+    RewriteTotals().bytes_moved += size;
+  }
+  LogLine('&', "Moving " + name + sizes);
+
+  // The line with the target directory in front of the name: it stays listed here.
+  const std::string with_target = target_dir + WithoutPath(text);
+  if (add_move_path) {
+    LogLine('&', "Path (" + target_dir + ") inserted");
+    WriteEntryLine(out, entry, with_target);
+    TraceLeavingFile(entry, text);
+    return false;
+  }
+  TemplateRun().current_file_entry = &entry;
+  const EntryWriteResult appended =
+      WriteFileEntry(target_list, WithoutPath(text), AreaList().area_template, BbsMinIndent(),
+                     AreaList().desc_column, true);
+  const int closed = CloseFileChecked(target_list);
+  if (appended.written < 0 || closed < 0) {
+    LogLine('!', "Error: can't write filedescription to " + target_dir);
+    WriteEntryLine(out, entry, with_target);
+    TraceLeavingFile(entry, text);
+    return false;
+  }
+  TraceLeavingFile(entry, text);
+  return true;
+}
+
+// An old file that goes: erased or moved. True when its line leaves this FILES.BBS.
+bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec& item,
+                       const std::string& text) {
+  const std::string name = entry.file_name;
+  const std::string source = std::string(entry.directory) + name;
+  FileSearchRec search;
+  const int found = StartFileSearch(search, source,
+                                    kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+  const uint32_t size = search.size;
+  EndFileSearch(search);
+  if (found != 0) {
+    LogLine('*', "Can't find " + source + " to move or erase it, line kept");
+    WriteEntryLine(out, entry, text);
+    return false;
+  }
+  const std::string sizes = "  (" + DateWithDots(entry.stamp) + ", " + std::to_string(size) +
+                            " Bytes)";
+  if (item.parameter.empty()) {
+    LogLine('%', "Erasing " + name + sizes);
+    if (!Cfg().debug_mode) {
+      const int rc = DeleteFileForce(source);
+      if (rc < 0) {
+        LogLine('!', "Can't erase " + source + ", Rc: " + std::to_string(-rc));
+        WriteEntryLine(out, entry, text);
+        return false;
+      }
+      ++RewriteTotals().files_erased;
+      RewriteTotals().bytes_erased += size;
+    }
+    TraceLeavingFile(entry, text);
+    return true;
+  }
+  return MoveLeavingFile(out, entry, item, text, source, size, sizes);
+}
+
+void LongDescriptionPassStep() { LongDescriptionPass(); }
+
+}  // namespace
+
+RewriteRunTotals& RewriteTotals() {
+  static RewriteRunTotals totals;
+  return totals;
+}
+
+std::string RewriteTempPath(std::string_view files_bbs_path) {
+  return ChangeExtension(files_bbs_path, ".B$$");
+}
+
+void LongDescriptionPass() {
+  const uint16_t limit = FileBaseRun().long_desc_length;
+  if (limit == 0) return;
+  RunCalls().start_progress_bar("FRM", "", StatusWindow::kLeft);
+  AreaListState& list = AreaList();
+  // Entries of one wildcard line share their text: it is joined once and they all take the
+  // new offset and length.
+  std::unordered_map<uint32_t, std::pair<uint32_t, uint16_t>> joined;
+  uint32_t done = 0;
+  const uint32_t total = static_cast<uint32_t>(list.entries.size());
+  for (auto& entry : list.entries) {
+    ++done;
+    if (entry->is_comment) continue;
+    auto it = joined.find(entry->store_offset);
+    if (it != joined.end()) {
+      entry->store_offset = it->second.first;
+      entry->length = it->second.second;
+    } else {
+      const uint32_t old_offset = entry->store_offset;
+      WriteJoinedDescription(*entry, limit);
+      joined[old_offset] = {entry->store_offset, entry->length};
+    }
+    RunCalls().update_progress_bar(done, total, StatusWindow::kLeft);
+  }
+}
+
+void WriteBbsTotals() {
+  Cfg().file_name_width = kDefaultFileNameWidth;
+  AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
+  g_plan = RewritePlan{};
+  g_plan.order = BbsOrder();
+  const LineFiles lines = FilesByLine();
+  for (FileEntryRec* entry : g_plan.order) {
+    if (!entry->owns_line || entry->size <= 0) continue;
+    ++g_plan.file_lines;
+    g_plan.last_file = entry;
+    const SelectionItemRec* item = nullptr;
+    const FileEntryRec* counted = entry;
+    if (!CheckMoveOldFile(*entry, item, true)) {
+      // The line stays for the next file of a wildcard line.
+      counted = NextFileOfLine(lines, *entry);
+      if (counted == nullptr || counted->size <= 0) continue;
+    }
+    ++totals.file_count;
+    totals.bytes += static_cast<uint64_t>(counted->size);
+    if (IsNewerThan(counted->stamp, totals.newest_stamp, true)) {
+      totals.newest_name = std::string(counted->file_name).substr(0, 12);
+      totals.newest_size = static_cast<uint32_t>(counted->size);
+      totals.newest_stamp = counted->stamp;
+    }
+  }
+}
+
+void RewriteFilesBbs() {
+  FileBaseRunState& run = FileBaseRun();
+  const std::string bbs_path = run.files_bbs_path;
+  TempList out;
+  out.path = RewriteTempPath(bbs_path);
+  if (FilesBbsNotWritten()) {
+    LogLine('%', bbs_path + " not updated");
+    DeleteFileForce(out.path);
+    return;
+  }
+  RunCalls().recheck_semaphores();
+  const int created = DeleteAndCreateFile(out.file, out.path, kModeReadWrite);
+  if (created < 0) {
+    Run().error_detail = out.path;
+    HaltRun(ExitCode::kCannotCreate);
+  }
+  if (g_plan.order.empty() && !AreaList().entries.empty()) g_plan.order = BbsOrder();
+  RunCalls().start_progress_bar("BBS", "", StatusWindow::kLeft);
+  if (Cfg().write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
+
+  const TemplateRec* header = AreaList().area_template;
+  out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0));
+  std::string date_picture;
+  ReadFileDescSettings(header, date_picture);
+  SetDefine("FILEPREV", "NIL");
+
+  const LineFiles lines = FilesByLine();
+  const std::vector<FileEntryRec*>& order = g_plan.order;
+  uint32_t handled = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    FileEntryRec& entry = *order[i];
+    if (!entry.owns_line) continue;
+    CheckBreak();
+    std::string text = StoreRead(entry.store_offset, entry.length);
+    if (&entry == g_plan.last_file)
+      SetDefine("FILENEXT", "NIL");
+    else if (i + 1 < order.size() && order[i + 1]->is_comment)
+      SetDefine("FILENEXT", "COMMENT");
+    else
+      SetDefine("FILENEXT", "");
+
+    if (entry.is_comment) {
+      TemplateRun().current_file_entry = &entry;
+      const bool has_text = !text.empty();
+      if (WriteRawEntry(out.file, entry, text, false) == 0 && has_text) out.Fail(-kDosUnknownError);
+    } else {
+      const SelectionItemRec* item = nullptr;
+      if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
+        WriteEntryLine(out, entry, text);
+      } else if (HandleLeavingFile(out, entry, *item, text)) {
+        // The other files of a wildcard line keep it: the next one takes it over.
+        if (FileEntryRec* next = NextFileOfLine(lines, entry)) WriteEntryLine(out, *next, text);
+      }
+      ++handled;
+      RunCalls().update_progress_bar(handled, g_plan.file_lines, StatusWindow::kLeft);
+    }
+    SetDefine("FILEPREV", entry.is_comment ? "COMMENT" : "");
+  }
+  TemplateRun().current_file_entry = nullptr;
+  out.Finish();
+
+  if (Cfg().debug_mode) return;  // FILES.B$$ stays beside the unchanged FILES.BBS
+  if (run.rewrite_allowed)
+    PutInPlace(out.path, bbs_path);
+  else
+    DeleteFileForce(out.path);
+}
+
+bool WriteHeaderOnlyFilesBbs() {
+  const FileBaseRunState& run = FileBaseRun();
+  if (!run.rewrite_allowed || !Cfg().hdr_in_empty_bbs || FilesBbsNotWritten()) return false;
+  if (Cfg().debug_mode) return true;
+  const TemplateRec* header = AreaList().area_template;
+  if (!TemplateHasPart(header, 0)) return true;
+  TempList out;
+  out.path = RewriteTempPath(run.files_bbs_path);
+  if (DeleteAndCreateFile(out.file, out.path, kModeReadWrite) < 0) return true;
+  const int written = WriteTemplatePart(out.file, header, kCtxAreaHeader, 0);
+  const int flushed = HostFlushToDisk(out.file.fd);
+  const int closed = CloseFileChecked(out.file);
+  if (written < 0 || flushed < 0 || closed < 0 ||
+      HostRenameOverKeepingLink(out.path, run.files_bbs_path) != 0)
+    DeleteFileForce(out.path);
+  return true;
+}
+
+void InstallFilesBbsRewriteSteps() {
+  Steps().long_description_pass = LongDescriptionPassStep;
+  Steps().write_bbs_totals = WriteBbsTotals;
+  Steps().rewrite_files_bbs = RewriteFilesBbs;
+}

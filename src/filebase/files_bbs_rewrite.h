@@ -1,0 +1,34 @@
+// The rewrite of an area's FILES.BBS: the long-description pass, the totals of the files that
+// stay, the new list written as FILES.B$$ (with the moves and erases of the move rule on the
+// way and the descriptions written to the files' extended attributes) and put in the place of
+// FILES.BBS; and the header-only list of an empty area.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What the run's rewrites moved and erased (the end-of-run statistics report them).
+struct RewriteRunTotals {
+  uint32_t files_moved = 0;
+  uint64_t bytes_moved = 0;
+  uint32_t files_erased = 0;
+  uint64_t bytes_erased = 0;
+};
+RewriteRunTotals& RewriteTotals();
+
+// The FILES.BBS path with the extension B$$.
+std::string RewriteTempPath(std::string_view files_bbs_path);
+
+// Joins each file's description into one line of the area's long-description length.
+void LongDescriptionPass();
+// AreaBbsTotals and the last file of the area's FILES.BBS.
+void WriteBbsTotals();
+// Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description).
+void RewriteFilesBbs();
+// The empty-area rule's list: a FILES.BBS holding only the area's header, for HDRINEMPTYBBS.
+// Returns true when it applies (the open result then counts as cleared).
+bool WriteHeaderOnlyFilesBbs();
+
+// Puts the steps into the main run.
+void InstallFilesBbsRewriteSteps();

@@ -1,0 +1,94 @@
+#include "filebase/list_archive.h"
+
+#include "filebase/file_base_steps.h"
+#include "foundation/config_records.h"
+#include "foundation/console_windows.h"
+#include "foundation/file_services.h"
+#include "foundation/files.h"
+#include "foundation/list_records.h"
+#include "foundation/message_box.h"
+#include "foundation/program_hooks.h"
+#include "foundation/settings.h"
+#include "interchange/run_program.h"
+
+namespace {
+
+const ArchiverRec* ListArchiver(const std::string& name) {
+  for (const ArchiverRec& archiver : Cfg().archiver_list)
+    if (archiver.name == name && !archiver.add_command.empty()) return &archiver;
+  return nullptr;
+}
+
+// Runs the ADD command for one file; true when the archiver ended with 0 and the archive is
+// there.
+bool AddToArchive(const ArchiverRec& archiver, const std::string& archive,
+                  const std::string& file) {
+  std::string command = "^" + archiver.add_command;
+  TemplateValues values;
+  values.fill_archive = true;
+  values.archive = archive;
+  values.fill_files = true;
+  values.files = file;
+  values.files_on_disk = true;
+  const int rc = RunExternalProgram(command, 0, "", values);
+  if (rc != 0 || !FileExists(archive)) {
+    LogLine('!', "Archiver ended with " + std::to_string(rc) + ", " + file + " kept");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool& ListArchivedThisRun() {
+  static bool archived = false;
+  return archived;
+}
+
+void ArchiveFinishedList(ListRec& list) {
+  if (list.dynamic || !list.open || list.archiver_name.empty()) return;
+  const ArchiverRec* archiver = ListArchiver(list.archiver_name);
+  if (archiver == nullptr) return;
+  ListArchivedThisRun() = true;
+
+  const std::string& base =
+      list.archive_name.empty() || list.archive_name == "." ? list.file_name : list.archive_name;
+  const std::string archive = ChangeExtension(base, "." + archiver->extension);
+  if (CreatePath(archive, false) != 0) return;
+
+  std::string aside;
+  if (list.delete_old_archive && FileExists(archive)) {
+    LogLine('%', "Deleting archive " + archive);
+    RunCalls().write_main("Deleting archive ~" + archive + "~\r\n");
+    aside = ChangeExtension(archive, ".$$A");
+    if (RenameFileOver(archive, aside) < 0) aside.clear();
+  }
+
+  LogLine(':', "Archive filelist " + list.file_name);
+  RunCalls().write_main("Archive filelist ~" + list.file_name + "~" +
+                        (list.delete_after_archiving ? " and delete" : "") + "\r\n");
+  const bool made = AddToArchive(*archiver, archive, list.file_name);
+  if (!aside.empty()) {
+    if (made)
+      DeleteFileForce(aside);
+    else
+      RenameFileOver(aside, archive);
+  }
+  if (made && list.delete_after_archiving) {
+    LogLine('%', "Delete " + list.file_name);
+    DeleteFileForce(list.file_name);
+  }
+
+  for (std::size_t i = 0; i < list.archive_targets.size(); ++i) {
+    const ArchiveTargetRec& target = list.archive_targets[i];
+    const bool last = i + 1 == list.archive_targets.size();
+    LogLine(':', "Adding file " + target.file_name);
+    RunCalls().write_main(std::string(last ? "\x7F \xC0\xC4\xC4\xC4 " : "\x7F \xC3\xC4\xC4\xC4 ") +
+                          target.file_name + (target.delete_flag ? " and delete" : "") + "\r\n");
+    if (!AddToArchive(*archiver, archive, target.file_name) || !target.delete_flag) continue;
+    LogLine('%', "Delete " + target.file_name);
+    ShowMessageBox(0, "", "Deleting files", nullptr, 0);
+    DeleteMatchingFiles(target.file_name);
+    CloseCurrentWindow();
+  }
+}

@@ -1,0 +1,141 @@
+#include "filebase/list_selections.h"
+
+#include "foundation/area_records.h"
+#include "foundation/list_records.h"
+#include "filebase/file_base_steps.h"
+#include "foundation/file_entry.h"
+#include "foundation/dates.h"
+#include "foundation/selections.h"
+#include "foundation/settings.h"
+#include "template/template_run_state.h"
+#include "template/template_selections.h"
+
+namespace {
+
+const SelectionItemRec* DecidingForCurrentArea(const SelectionList& list,
+                                               std::string_view file_name = {}) {
+  const AreaFileState& areas = AreaFile();
+  return DecidingSelectionItem(list, areas.current_area, areas.current_division, file_name);
+}
+
+// The two-cursor scan over the FILE items of the list only; other items are stepped over.
+bool FileItemsSelect(const SelectionList& list, std::string_view file_name) {
+  const AreaFileState& areas = AreaFile();
+  auto next_file_item = [&](std::size_t& cursor, SelectionPredicate predicate) {
+    while (cursor < list.size()) {
+      if (list[cursor].type != kSelectFile) {
+        ++cursor;
+        continue;
+      }
+      if (MatchSelectionItem(list, cursor, areas.current_area, areas.current_division, file_name,
+                             predicate))
+        return true;
+    }
+    return false;
+  };
+  std::size_t plain = 0, negated = 0;
+  while (next_file_item(plain, IsPlainSelection)) {
+    if (!next_file_item(negated, IsNegatedSelection)) return true;
+  }
+  return false;
+}
+
+bool AreaStatsView(const ListRec& list, ListStatsView& view) {
+  const AreaStatsRec* stats = list.current_area_stats;
+  if (stats == nullptr) return false;
+  view.files = stats->files;
+  view.bytes = stats->bytes;
+  return true;
+}
+
+bool DivisionStatsView(const ListRec& list, ListStatsView& view) {
+  const DivisionStatsRec* stats = list.current_division_stats;
+  if (stats == nullptr) return false;
+  view.files = stats->files;
+  view.bytes = stats->bytes;
+  view.areas = stats->areas;
+  return true;
+}
+
+uint16_t FileNameWidthStep() { return GetFileNameWidth(Cfg().fname_len_list); }
+void FtpIndexStep(std::string& name, bool& delete_flag) { delete_flag = FindFtpIndexForArea(name); }
+
+}  // namespace
+
+bool ListFilterPasses(const SelectionList& list) {
+  return DecidingForCurrentArea(list) == nullptr;
+}
+
+bool MatchListFileItems(const SelectionList& list, std::string_view file_name) {
+  if (!file_name.empty() && file_name.front() == '@') return false;
+  return !FileItemsSelect(list, file_name);
+}
+
+uint16_t GetFileNameWidth(const SelectionList& list) {
+  const SelectionItemRec* item = DecidingForCurrentArea(list);
+  return item != nullptr ? static_cast<uint16_t>(item->number & 0xFFFF) : 12;
+}
+
+bool FindFtpIndexForArea(std::string& name) {
+  const SelectionItemRec* item = DecidingForCurrentArea(Cfg().ftp_index_list);
+  if (item == nullptr) {
+    name.clear();
+    return false;
+  }
+  name = item->parameter;
+  return item->number > 0;
+}
+
+std::string GetOkFilePasswordText(const SelectionList& list, std::string_view file_name) {
+  const SelectionItemRec* item = DecidingForCurrentArea(list, file_name);
+  return item != nullptr ? "  " + item->parameter : std::string();
+}
+
+DivisionStatsRec* AddDivisionStats(std::vector<std::shared_ptr<DivisionStatsRec>>& chain) {
+  auto rec = std::make_shared<DivisionStatsRec>();
+  rec->division = AreaFile().current_division;
+  chain.push_back(rec);
+  return rec.get();
+}
+
+AreaStatsRec* AddAreaStats(DivisionStatsRec& division) {
+  division.area_stats.push_back(std::make_unique<AreaStatsRec>());
+  division.area_stats.back()->area = AreaFile().current_area;
+  return division.area_stats.back().get();
+}
+
+std::string MoveSubPath(std::string_view download_dir) {
+  std::size_t slash = download_dir.find_first_of("\\/");
+  if (slash == std::string_view::npos) return {};
+  std::string sub(download_dir.substr(slash + 1));
+  if (!sub.empty() && sub.back() != '\\' && sub.back() != '/') sub += '\\';
+  return sub;
+}
+
+bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, bool list_mode) {
+  item = nullptr;
+  const AreaRec* area = AreaFile().current_area;
+  if (entry.size <= 0 || area == nullptr || (area->type & kAreaTypeCd) != 0) return true;
+  const SelectionItemRec* deciding =
+      DecidingForCurrentArea(Cfg().move_old_file_list, std::string_view(entry.file_name));
+  if (deciding == nullptr) return true;
+  if (IsInFuture(entry.stamp)) return true;
+  // A file listed at its target already was moved before. An erase has no target: with a
+  // download directory without a drive and root the sub-path is empty, and the test would
+  // take every plain name for "moved before".
+  if (!deciding->parameter.empty()) {
+    const std::string listed_at_target =
+        deciding->parameter + MoveSubPath(area->download_dir) + std::string(entry.file_name);
+    if (std::string_view(entry.list_name) == listed_at_target) return true;
+  }
+  if (IsWithinDays(entry.stamp, deciding->number, false)) return true;
+  item = deciding;
+  return list_mode && (deciding->flags & kAddMovePath) != 0;
+}
+
+void InstallListSelectionSteps() {
+  Steps().file_name_width = FileNameWidthStep;
+  Steps().find_ftp_index_for_area = FtpIndexStep;
+  TemplateRun().area_stats = AreaStatsView;
+  TemplateRun().division_stats = DivisionStatsView;
+}

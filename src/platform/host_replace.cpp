@@ -1,0 +1,38 @@
+#include "platform/host_replace.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dir_cache.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_path.h"
+
+int HostRenameOverKeepingLink(std::string_view old_name, std::string_view new_name) {
+  const ResolvedPath from = ResolveDosPath(old_name);
+  const ResolvedPath to = ResolveDosPath(new_name);
+  if (!from.exists) return -DosErrorFromErrno(ENOENT, from.dir_missing);
+  if (to.dir_missing) return -kDosPathNotFound;
+  std::string dest = to.host;
+  struct stat link_st {};
+  char resolved[PATH_MAX];
+  if (lstat(dest.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode) &&
+      realpath(dest.c_str(), resolved) != nullptr) {
+    dest = resolved;
+  }
+  struct stat old_st {};
+  if (stat(dest.c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode)) {
+    chmod(from.host.c_str(), old_st.st_mode & 07777);
+  }
+  if (std::rename(from.host.c_str(), dest.c_str()) != 0) return -DosErrorFromErrno(errno);
+  InvalidateDirListing(from.host_dir.empty() ? "." : from.host_dir);
+  InvalidateDirListing(to.host_dir.empty() ? "." : to.host_dir);
+  const std::size_t slash = dest.rfind('/');
+  if (slash != std::string::npos) InvalidateDirListing(slash == 0 ? "/" : dest.substr(0, slash));
+  return 0;
+}

@@ -1,0 +1,274 @@
+// The FILE_ID.DIZ import run by the real tabulon with Debian's archivers: -I, -R, orphans,
+// the cleaning of the imported text, archives that carry a link, and the external editor.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "archive_test_util.h"
+#include "e2e/rewrite_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kArchivers =
+    "ARCHIVER ZIP\r\n  IDENT 0,504B0304\r\n  EXTENSION ZIP\r\n"
+    "  EXTRACT unzip -o -j -C %A %F -d %P\r\n  ADD zip -j -q %A %F\r\nEND ARCHIVER\r\n"
+    "ARCHIVER ARJ\r\n  IDENT 0,60EA\r\n  EXTENSION ARJ\r\n"
+    "  EXTRACT arj e -y %A %P %F file_id.diz\r\n  ADD arj a -e -y %A %F\r\nEND ARCHIVER\r\n"
+    "ARCHIVER 7Z\r\n  IDENT 0,377ABCAF271C\r\n  EXTENSION 7Z\r\n"
+    "  EXTRACT 7z e -y -ssc- -o%P %A %F\r\n  ADD 7z a -y %A %F\r\nEND ARCHIVER\r\n"
+    "ARCHIVER LZH\r\n  IDENT 2,2D6C68\r\n  EXTENSION LZH\r\n"
+    "  EXTRACT lha -xfiw=%P %A file_id.diz %F\r\nEND ARCHIVER\r\n";
+
+enum class Format { kZip, kArj, k7z, kLzh };
+
+// Packs one member (its name as given) into FILES/<archive> of the base.
+void Pack(const SmallBase& base, Format format, const std::string& archive,
+          const std::string& member, const std::string& bytes) {
+  const fs::path work = base.Path("PACK");
+  fs::remove_all(work);
+  fs::create_directories(work);
+  WriteFileBytes(work / member, bytes);
+  const std::string target = base.Path("FILES/" + archive).string();
+  fs::create_directories(base.Path("FILES"));
+  const std::string cd = "cd '" + work.string() + "' && ";
+  switch (format) {
+    case Format::kZip: ASSERT_TRUE(RunTool(cd + "zip -q '" + target + "' '" + member + "'")); break;
+    case Format::kArj: ASSERT_TRUE(RunTool(cd + "arj a -y '" + target + "' '" + member + "'")); break;
+    case Format::k7z: ASSERT_TRUE(RunTool(cd + "7z a -y '" + target + "' '" + member + "'")); break;
+    case Format::kLzh: WriteFileBytes(target, MakeLzh0({{member, bytes}})); break;
+  }
+  fs::remove_all(work);
+}
+
+// Download counters are kept through an entry line that writes them.
+void PrepareBase(const SmallBase& base, const std::string& extra_cfg) {
+  base.Write("HDR.TPL", "@FORMAT(@FILENAME @DLCOUNTER@FILEDESC(31,79,0,,))");
+  base.Config(kArchivers + "DLCOUNTER [00]\r\nBBSHEADER AREA * HDR.TPL\r\n" + extra_cfg);
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+}
+
+TEST(DizImportRun, ImportsFromEveryFormat) {
+  const struct {
+    const char* what;
+    Format format;
+    std::string archive;
+    std::string member;
+  } cases[] = {
+      {"zip", Format::kZip, "TOOL.ZIP", "FILE_ID.DIZ"},
+      {"zip with a lower-case member", Format::kZip, "TOOL.ZIP", "file_id.diz"},
+      {"arj", Format::kArj, "TOOL.ARJ", "FILE_ID.DIZ"},
+      {"7z", Format::k7z, "TOOL.7Z", "FILE_ID.DIZ"},
+      {"lzh", Format::kLzh, "TOOL.LZH", "FILE_ID.DIZ"},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    PrepareBase(base, "");
+    Pack(base, c.format, c.archive, c.member, "A fine tool\r\n  for the sysop\r\n");
+    base.Write("FILES/FILES.BBS", c.archive + " [05] old text\r\n");
+    RunResult r = base.Run({"-I"});
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    const std::string pad(13 - c.archive.size(), ' ');
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"),
+              c.archive + pad + "[05] A fine tool\r\n" + std::string(31, ' ') + "for the sysop\r\n")
+        << c.what;
+    const std::string log = base.Log();
+    EXPECT_TRUE(Has(log, "$ ") && Has(log, "FILE_ID.DIZ imported")) << c.what << log;
+    EXPECT_TRUE(Has(log, "\xC3\xC4" "File " + c.archive)) << c.what << log;
+    EXPECT_TRUE(Has(log, "\xC0\xC4" "Area UTIL, ")) << c.what << log;
+    EXPECT_FALSE(base.Exists("FILE_ID.DIZ") || base.Exists("file_id.diz")) << c.what;
+    EXPECT_FALSE(base.Exists("FILE_ID.###")) << c.what;
+  }
+}
+
+TEST(DizImportRun, WithoutADizTheOldTextStaysAndMinusROnlyFillsMissingOnes) {
+  SmallBase base;
+  PrepareBase(base, "");
+  Pack(base, Format::kZip, "NODIZ.ZIP", "README.TXT", "no description inside");
+  Pack(base, Format::kZip, "HAS.ZIP", "FILE_ID.DIZ", "From the archive\r\n");
+  Pack(base, Format::kZip, "MISSING.ZIP", "FILE_ID.DIZ", "Filled in\r\n");
+  base.Write("FILES/FILES.BBS",
+             "HAS.ZIP      [02] Kept under -R\r\n"
+             "MISSING.ZIP  <No Description available>\r\n"
+             "NODIZ.ZIP    Old one\r\n      second\r\n");
+  RunResult r = base.Run({"-R"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"),
+            "HAS.ZIP      [02] Kept under -R\r\n"
+            "MISSING.ZIP  [00] Filled in\r\n"
+            "NODIZ.ZIP    [00] Old one\r\n" + std::string(31, ' ') + "second\r\n");
+  r = base.Run({"-I"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(base.Read("FILES/FILES.BBS"), "HAS.ZIP      [02] From the archive\r\n"))
+      << base.Read("FILES/FILES.BBS");
+  EXPECT_TRUE(Has(base.Read("FILES/FILES.BBS"), "NODIZ.ZIP    [00] Old one\r\n"));
+}
+
+TEST(DizImportRun, OrphansGetTheirDizOrTheirName) {
+  SmallBase base;
+  PrepareBase(base, "AUTOADDFILES AREA * *.*\r\n");
+  Pack(base, Format::kZip, "NEW.ZIP", "FILE_ID.DIZ", "Brand new\r\n");
+  Pack(base, Format::kZip, "BARE.ZIP", "README.TXT", "nothing");
+  base.Write("FILES/FILES.BBS", "");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"),
+            "BARE.ZIP     [00] <No Description available>\r\nNEW.ZIP      [00] Brand new\r\n");
+}
+
+TEST(DizImportRun, TheTextIsCleanedAndShaped) {
+  const struct {
+    const char* what;
+    std::string diz;
+    std::string expected;
+  } cases[] = {
+      {"control bytes and a forged header marker", "Bad\x16\x05\r\nline\x01two\tend\r\n",
+       "Bad\r\n" + std::string(31, ' ') + "linetwo end\r\n"},
+      {"LF-only, two leading empty lines, trailing 1Ah", "\r\n\r\nReal text\nsecond line\n\x1A",
+       "Real text\r\n" + std::string(31, ' ') + "second line\r\n"},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    PrepareBase(base, "");
+    Pack(base, Format::kZip, "A.ZIP", "FILE_ID.DIZ", c.diz);
+    base.File("FILES/B.ZIP", "b", "2020-01-01");
+    base.Write("FILES/FILES.BBS", "A.ZIP old\r\nB.ZIP        Below\r\n");
+    RunResult r = base.Run({"-I"});
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    const std::string once = base.Read("FILES/FILES.BBS");
+    EXPECT_EQ(once, "A.ZIP        [00] " + c.expected + "B.ZIP        [00] Below\r\n") << c.what;
+    r = base.Run();
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), once) << c.what << " (second run)";
+  }
+}
+
+TEST(DizImportRun, ADizThatIsALinkIsNotRead) {
+  SmallBase base;
+  PrepareBase(base, "");
+  base.Write("SECRET.TXT", "password=swordfish\r\n");
+  const fs::path work = base.Path("PACK");
+  fs::create_directories(work);
+  // The link names a file beside the extracted one: followed, it would be read.
+  fs::create_symlink("SECRET.TXT", work / "FILE_ID.DIZ");
+  fs::create_directories(base.Path("FILES"));
+  ASSERT_TRUE(RunTool("cd '" + work.string() + "' && zip -q --symlinks '" +
+                      base.Path("FILES/A.ZIP").string() + "' FILE_ID.DIZ"));
+  fs::remove_all(work);
+  base.Write("FILES/FILES.BBS", "A.ZIP        Old text\r\n");
+  RunResult r = base.Run({"-I"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), "A.ZIP        [00] Old text\r\n");
+  EXPECT_FALSE(Has(base.Log(), "FILE_ID.DIZ imported"));
+  EXPECT_TRUE(Has(base.Log(), "is not a regular file, not imported")) << base.Log();
+  EXPECT_FALSE(base.Exists("FILE_ID.DIZ"));
+}
+
+TEST(DizImportRun, TheExternalEditorWritesOrGivesBackTheOldText) {
+  const struct {
+    const char* what;
+    std::string script;
+    std::string expected;
+    bool inserted;
+  } cases[] = {
+      {"the editor writes a text", "#!/bin/sh\nprintf 'Written by the editor\\r\\n' > \"$1\"\n",
+       "A.ZIP        [00] Written by the editor\r\n", true},
+      {"the editor leaves the file empty", "#!/bin/sh\n: > \"$1\"\n",
+       "A.ZIP        [00] Old text\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    PrepareBase(base, "EXTERNEDITOR sh EDIT.SH\r\n");
+    base.Write("EDIT.SH", c.script);
+    Pack(base, Format::kZip, "A.ZIP", "README.TXT", "no diz");
+    base.Write("FILES/FILES.BBS", "A.ZIP        Old text\r\n");
+    RunResult r = base.Run({"-I", "-E"});
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), c.expected) << c.what;
+    EXPECT_EQ(Has(base.Log(), "Manually created description inserted"), c.inserted) << c.what;
+  }
+}
+
+TEST(DizImportRun, HeadlessBuiltInEditorKeepsTheOldText) {
+  for (const char* option : {"-M", "-E"}) {
+    SmallBase base;
+    PrepareBase(base, "");
+    Pack(base, Format::kZip, "A.ZIP", "README.TXT", "no diz");
+    base.Write("FILES/FILES.BBS", "A.ZIP        Old text\r\n");
+    RunResult r = base.Run({"-I", option});
+    ASSERT_EQ(r.exit_code, 0) << option << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), "A.ZIP        [00] Old text\r\n") << option;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+// The built-in editor on a real terminal: tabulon -I -M in tmux (its own socket, 80 x 25),
+// answered with Esc (the old text stays) or with a typed text and F2 (saved).
+TEST(DizImportRun, BuiltInEditorUnderTmux) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI") != nullptr) FAIL() << "tmux is missing";
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  for (bool save : {false, true}) {
+    SmallBase base;
+    PrepareBase(base, "");
+    Pack(base, Format::kZip, "A.ZIP", "README.TXT", "no diz");
+    base.Write("FILES/FILES.BBS", "A.ZIP\r\n");
+    base.Write("RUN.SH", "./tabulon -I -M\necho $? > EXIT.TXT\n");
+    base.Write("TMUX.CONF", "set -g status off\n");
+    const std::string socket = "tbdiz" + std::to_string(getpid()) + (save ? "s" : "e");
+    const std::string tmux = "TERM=xterm tmux -L " + socket + " -f '" +
+                             base.Path("TMUX.CONF").string() + "' ";
+    Shell(tmux + "new-session -d -x 80 -y 25 -s t -c '" + base.inst().dir().string() +
+          "' sh RUN.SH 2>/dev/null");
+    const auto screen = [&] { return Shell(tmux + "capture-pane -p -t t 2>/dev/null"); };
+    ASSERT_TRUE(WaitUntil([&] { return screen().find("Description for") != std::string::npos; }))
+        << screen();
+    if (save) {
+      Shell(tmux + "send-keys -t t -l 'Typed by hand'");
+      ASSERT_TRUE(WaitUntil([&] { return screen().find("Typed by hand") != std::string::npos; }));
+      Shell(tmux + "send-keys -t t F2");
+    } else {
+      Shell(tmux + "send-keys -t t Escape");
+    }
+    const bool ended = WaitUntil([&] { return base.Exists("EXIT.TXT"); });
+    Shell(tmux + "kill-server 2>/dev/null");
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"),
+              save ? "A.ZIP        [00] Typed by hand\r\n" : "A.ZIP        [00] <No Description available>\r\n")
+        << save;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The FILES.BBS rewrite run by the real tabulon on small file bases: the bytes written, what a
+// second run leaves, the areas left alone, the header-only list, erases and debug mode, and the
+// failures that must leave the old list whole.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "e2e/rewrite_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeaderCfg = "BBSHEADER AREA * HDR.TPL\r\nAUTOADDFILES AREA * *.*\r\n";
+const std::string kList =
+    "-- Tools --\r\n"
+    "B.ZIP      Second file\r\n"
+    "                     more text\r\n"
+    "A.ZIP  First file\r\n"
+    "OFF.ZIP   gone away\r\n";
+
+void ThreeFiles(const SmallBase& base) {
+  base.Write("HDR.TPL", "Tools of the week\r\n");
+  base.File("FILES/A.ZIP", "abc", "2020-01-02");
+  base.File("FILES/B.ZIP", "hello", "2020-01-03");
+  base.File("FILES/C.ZIP", "orphan", "2020-01-04");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.Write("FILES/FILES.BBS", kList);
+}
+
+struct OrderCase {
+  const char* what;
+  std::string cfg;
+  std::string expected;
+};
+
+TEST(FilesBbsRewrite, WritesTheListByteForByteAndASecondRunChangesNothing) {
+  const std::string head = "Tools of the week\x16\x05\r\n";
+  const OrderCase cases[] = {
+      {"name order", kHeaderCfg,
+       head + "A.ZIP        First file\r\n"
+              "-- Tools --\r\n"
+              "B.ZIP        Second file\r\n"
+              "                               more text\r\n"
+              "C.ZIP        <No Description available>\r\n"
+              "OFF.ZIP      gone away\r\n"},
+      {"NOSORT keeps the list's order", kHeaderCfg + "NOSORT AREA UTIL BBS\r\n",
+       head + "-- Tools --\r\n"
+              "B.ZIP        Second file\r\n"
+              "                               more text\r\n"
+              "A.ZIP        First file\r\n"
+              "OFF.ZIP      gone away\r\n"
+              "C.ZIP        <No Description available>\r\n"},
+  };
+  for (const OrderCase& c : cases) {
+    SmallBase base;
+    base.Config(c.cfg);
+    ThreeFiles(base);
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), c.expected) << c.what;
+    EXPECT_FALSE(base.Exists("FILES/FILES.B$$")) << c.what;
+    EXPECT_FALSE(Has(base.Log(), "Empty area")) << c.what;
+    r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << c.what;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), c.expected) << c.what << " (second run)";
+  }
+}
+
+TEST(FilesBbsRewrite, AreasThatAreNotWrittenKeepTheirList) {
+  const struct {
+    const char* what;
+    std::string cfg;
+    std::string area_extra;
+  } cases[] = {
+      {"NOWRITEFILEBBS", kHeaderCfg + "NOWRITEFILEBBS AREA UTIL\r\n", ""},
+      {"CD area with WRITEBBSTYPECD", kHeaderCfg + "WRITEBBSTYPECD\r\n", "  TYPE CD\r\n"},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config(c.cfg);
+    ThreeFiles(base);
+    base.Areas(SmallBase::Area("UTIL", "FILES", c.area_extra));
+    base.Write("FILES/FILES.B$$", "stale");
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), kList) << c.what;
+    EXPECT_FALSE(base.Exists("FILES/FILES.B$$")) << c.what;
+    EXPECT_TRUE(Has(base.Log(), "FILES\\FILES.BBS not updated")) << c.what;
+  }
+}
+
+TEST(FilesBbsRewrite, EmptyAreaGetsAHeaderOnlyListWithHdrInEmptyBbs) {
+  enum class Before { kEmptyList, kNoList, kUnreadable };
+  const struct {
+    const char* what;
+    bool hdr_in_empty;
+    Before before;
+    bool debug;
+    std::string expected;  // "-" when there is no list file afterwards
+    std::string report;    // the "Can't open file" line, empty when none
+  } cases[] = {
+      {"existing list", true, Before::kEmptyList, false, "Empty tools\x16\x05\r\n", ""},
+      {"no list before", true, Before::kNoList, false, "Empty tools\x16\x05\r\n", ""},
+      {"without HDRINEMPTYBBS", false, Before::kNoList, false, "-", "Rc: 2"},
+      {"debug mode writes nothing", true, Before::kNoList, true, "-", ""},
+      // A list that could not be read is never replaced, not even by a header.
+      {"unreadable list", true, Before::kUnreadable, false, "-", "Rc: 5"},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config(std::string("BBSHEADER AREA * HDR.TPL\r\n") +
+                (c.hdr_in_empty ? "HDRINEMPTYBBS\r\n" : ""));
+    base.Write("HDR.TPL", "Empty tools\r\n");
+    base.Areas(SmallBase::Area("EMPTY", "FILES"));
+    fs::create_directories(base.Path("FILES"));
+    if (c.before == Before::kEmptyList) base.Write("FILES/FILES.BBS", "");
+    if (c.before == Before::kUnreadable) fs::create_directories(base.Path("FILES/FILES.BBS"));
+    RunResult r = base.Run(c.debug ? std::vector<std::string>{"-T"} : std::vector<std::string>{});
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    if (c.expected != "-") {
+      EXPECT_EQ(base.Read("FILES/FILES.BBS"), c.expected) << c.what;
+    } else if (c.before == Before::kUnreadable) {
+      EXPECT_TRUE(fs::is_directory(base.Path("FILES/FILES.BBS"))) << c.what;
+    } else {
+      EXPECT_FALSE(base.Exists("FILES/FILES.BBS")) << c.what;
+    }
+    EXPECT_FALSE(base.Exists("FILES/FILES.B$$")) << c.what;
+    const std::string line = "Can't open file (FILES\\FILES.BBS), " + c.report;
+    EXPECT_EQ(Has(base.Log(), "Can't open file ("), !c.report.empty()) << c.what;
+    if (!c.report.empty()) {
+      EXPECT_TRUE(Has(base.Log(), line)) << c.what << base.Log();
+    }
+  }
+}
+
+TEST(FilesBbsRewrite, OldFilesAreErasedAndDebugModeOnlyLogs) {
+  for (bool debug : {false, true}) {
+    SmallBase base;
+    base.Config("MOVEOLDFILE AREA UTIL 30\r\nNOSORT AREA * BBS\r\n");
+    base.Areas(SmallBase::Area("UTIL", "FILES"));
+    base.File("FILES/OLD.ZIP", "old bytes", "2001-02-03");
+    base.File("FILES/NEW.ZIP", "new", "2099-01-01");  // in the future: never moves
+    base.File("FILES/NULL.ZIP", "", "2001-02-03");    // size 0: never moves
+    const std::string list =
+        "OLD.ZIP      An old file\r\n"
+        "                               second line\r\n"
+        "NEW.ZIP      A new file\r\n"
+        "NULL.ZIP     Empty\r\n";
+    base.Write("FILES/FILES.BBS", list);
+    RunResult r = base.Run(debug ? std::vector<std::string>{"-T"} : std::vector<std::string>{});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string log = base.Log();
+    EXPECT_TRUE(Has(log, "Erasing OLD.ZIP  (03.02.2001, 9 Bytes)")) << log;
+    EXPECT_TRUE(Has(log, "\xC3\xC4" "Desc An old file")) << log;
+    EXPECT_TRUE(Has(log, "\xC3\xC4" "Area UTIL, ")) << log;
+    EXPECT_TRUE(Has(log, "\xC0\xC4" "From FILES\\")) << log;
+    EXPECT_FALSE(Has(log, "Erasing NEW.ZIP")) << log;
+    EXPECT_FALSE(Has(log, "Erasing NULL.ZIP")) << log;
+    const std::string kept = "NEW.ZIP      A new file\r\nNULL.ZIP     Empty\r\n";
+    if (debug) {
+      EXPECT_TRUE(base.Exists("FILES/OLD.ZIP"));
+      EXPECT_EQ(base.Read("FILES/FILES.BBS"), list);
+      EXPECT_EQ(base.Read("FILES/FILES.B$$"), kept);
+    } else {
+      EXPECT_FALSE(base.Exists("FILES/OLD.ZIP"));
+      EXPECT_EQ(base.Read("FILES/FILES.BBS"), kept);
+      EXPECT_FALSE(base.Exists("FILES/FILES.B$$"));
+    }
+  }
+}
+
+TEST(FilesBbsRewrite, AnErasedOwnerHandsItsWildcardLineOn) {
+  SmallBase base;
+  base.Config("MOVEOLDFILE FILE A*.ZIP 30\r\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/A1.ZIP", "one", "2001-01-01");
+  base.File("FILES/B2.ZIP", "two", "2020-01-01");
+  base.Write("FILES/FILES.BBS", "*.ZIP        Every archive\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(base.Exists("FILES/A1.ZIP"));
+  EXPECT_TRUE(Has(base.Log(), "Erasing A1.ZIP")) << base.Log();
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), "*.ZIP        Every archive\r\n");
+}
+
+TEST(FilesBbsRewrite, AnEraseRemovesTheFileInTheEntrysOwnDirectory) {
+  // The line names its file in a folder of its own: the erase looks there (the entry's
+  // directory), never at the area's download directory, where a file of that name also lies.
+  SmallBase base;
+  base.Config("MOVEOLDFILE AREA UTIL 30\r\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/OLD.ZIP", "other", "2001-01-01");
+  base.File("FILES/SUB/OLD.ZIP", "old", "2001-01-01");
+  base.Write("FILES/FILES.BBS", "SUB\\OLD.ZIP Old in a sub folder\r\nOLD.ZIP      Old here\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(base.Exists("FILES/SUB/OLD.ZIP"));
+  EXPECT_FALSE(base.Exists("FILES/OLD.ZIP"));
+}
+
+TEST(FilesBbsRewrite, ASymbolicLinkAndALowerCaseListAreRewrittenWhereTheyAre) {
+  {
+    SmallBase base;
+    base.Config("");
+    base.Areas(SmallBase::Area("UTIL", "FILES"));
+    base.File("FILES/A.ZIP", "abc", "2020-01-02");
+    base.Write("LISTS/UTIL.BBS", "A.ZIP Linked list\r\n");
+    fs::permissions(base.Path("LISTS/UTIL.BBS"), fs::perms(0640));
+    fs::create_symlink("../LISTS/UTIL.BBS", base.Path("FILES/FILES.BBS"));
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_symlink(base.Path("FILES/FILES.BBS")));
+    EXPECT_EQ(base.Read("LISTS/UTIL.BBS"), "A.ZIP        Linked list\r\n");
+    EXPECT_EQ(fs::status(base.Path("LISTS/UTIL.BBS")).permissions() & fs::perms::all,
+              fs::perms(0640));
+  }
+  {
+    SmallBase base;
+    base.Config("");
+    base.Areas(SmallBase::Area("UTIL", "FILES"));
+    base.File("FILES/A.ZIP", "abc", "2020-01-02");
+    base.Write("FILES/files.bbs", "A.ZIP Lower case list\r\n");
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/files.bbs"), "A.ZIP        Lower case list\r\n");
+    EXPECT_FALSE(base.Exists("FILES/FILES.BBS"));
+    EXPECT_FALSE(base.Exists("FILES/FILES.B$$"));
+  }
+}
+
+TEST(FilesBbsRewrite, AFailedWriteLeavesTheOldListWhole) {
+  SmallBase base;
+  base.Config("BBSHEADER AREA * HDR.TPL\r\n");
+  base.Write("HDR.TPL", std::string(3500, 'H') + "\r\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  std::string list;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".ZIP";
+    base.File("FILES/" + name, "x", "2020-01-02");
+    list += name + std::string(13 - name.size(), ' ') + "A description of forty characters....\r\n";
+  }
+  base.Write("FILES/FILES.BBS", list);
+  // Files beyond 4096 bytes cannot be written; the write fails instead of a signal.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  RunResult r = base.Run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(r.exit_code, 54) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), list);
+  EXPECT_FALSE(base.Exists("FILES/FILES.B$$"));
+  EXPECT_TRUE(Has(base.Log(), "Error writing FILES\\FILES.B$$")) << base.Log();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FilesBbsRewrite, NoProcessLeavesAnAreaUntouched) {
+  SmallBase base;
+  base.Config(kHeaderCfg + "NOPROCESS AREA UTIL\r\n");
+  ThreeFiles(base);
+  base.Areas(SmallBase::Area("UTIL", "FILES") + SmallBase::Area("OTHER", "MORE"));
+  base.File("MORE/X.ZIP", "x", "2020-01-02");
+  base.Write("MORE/FILES.BBS", "X.ZIP Other area\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), kList);
+  EXPECT_EQ(base.Read("MORE/FILES.BBS"), "Tools of the week\x16\x05\r\nX.ZIP        Other area\r\n");
+  const std::string log = base.Log();
+  EXPECT_TRUE(Has(log, "No process FILES\\FILES.BBS")) << log;
+  EXPECT_TRUE(Has(log, "\xC0\xC4" "Area UTIL, ")) << log;
+  EXPECT_FALSE(Has(log, "Processing area UTIL")) << log;
+}
+
+}  // namespace

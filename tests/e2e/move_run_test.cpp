@@ -1,0 +1,139 @@
+// Moves of old files by MOVEOLDFILE during the FILES.BBS rewrite, run by the real tabulon:
+// the line going with the file, ADDMOVEPATH, the sub-path, debug mode, and the moves that must
+// not happen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/rewrite_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOldLine = "OLD.ZIP      An old file\r\n";
+const std::string kNewLine = "NEW.ZIP      A new file\r\n";
+
+void OldAndNew(const SmallBase& base, const std::string& dir) {
+  base.File(dir + "/OLD.ZIP", "old bytes", "2001-02-03");
+  base.File(dir + "/NEW.ZIP", "new", "2099-01-01");
+  base.Write(dir + "/FILES.BBS", kNewLine + kOldLine);
+}
+
+TEST(MoveRun, TheLineGoesWithTheFileOrStaysWithItsNewPath) {
+  const struct {
+    const char* what;
+    std::string rule;
+    std::string download;
+    std::string target;   // where the file lands
+    std::string here;     // FILES.BBS of the area afterwards
+    std::string there;    // the target's FILES.BBS, "-" when none
+  } cases[] = {
+      {"line moves along", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", "FILES", "OLD/OLD.ZIP",
+       kNewLine, kOldLine},
+      {"sub-path of the download directory", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", "FILES/UTIL",
+       "OLD/UTIL/OLD.ZIP", kNewLine, kOldLine},
+      {"ADDMOVEPATH keeps the line here", "MOVEOLDFILE AREA UTIL 30 OLD\\ ADDMOVEPATH\r\n",
+       "FILES", "OLD/OLD.ZIP", kNewLine + "OLD\\OLD.ZIP      An old file\r\n", "-"},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config(c.rule + "NOSORT AREA * BBS\r\n");
+    base.Areas(SmallBase::Area("UTIL", c.download));
+    OldAndNew(base, c.download);
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_FALSE(base.Exists(c.download + "/OLD.ZIP")) << c.what;
+    EXPECT_EQ(base.Read(c.target), "old bytes") << c.what;
+    EXPECT_EQ(base.Read(c.download + "/FILES.BBS"), c.here) << c.what;
+    const std::string there_list = fs::path(c.target).parent_path().string() + "/FILES.BBS";
+    if (c.there == "-") {
+      EXPECT_FALSE(base.Exists(there_list)) << c.what;
+    } else {
+      EXPECT_EQ(base.Read(there_list), c.there) << c.what;
+    }
+    const std::string log = base.Log();
+    EXPECT_TRUE(Has(log, "Moving OLD.ZIP  (03.02.2001, 9 Bytes)")) << c.what << log;
+    EXPECT_TRUE(Has(log, "\xC3\xC4" "Desc An old file")) << c.what << log;
+  }
+}
+
+TEST(MoveRun, DebugModeCopiesAndWritesOnlyTheBakFiles) {
+  SmallBase base;
+  base.Config("MOVEOLDFILE AREA UTIL 30 OLD\\\r\nNOSORT AREA * BBS\r\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  OldAndNew(base, "FILES");
+  base.Write("OLD/FILES.BBS", "KEPT.ZIP     Already there\r\n");
+  RunResult r = base.Run({"-T"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/OLD.ZIP"), "old bytes");
+  EXPECT_EQ(base.Read("OLD/OLD.ZIP"), "old bytes");
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), kNewLine + kOldLine);
+  EXPECT_EQ(base.Read("FILES/FILES.B$$"), kNewLine);
+  EXPECT_EQ(base.Read("OLD/FILES.BBS"), "KEPT.ZIP     Already there\r\n");
+  EXPECT_EQ(base.Read("OLD/FILES.B$$"), kOldLine);
+}
+
+TEST(MoveRun, AMoveThatWouldDestroyOrLoseKeepsFileAndLine) {
+  const struct {
+    const char* what;
+    std::string rule;
+    std::string download;
+    bool target_exists;
+    bool target_list_is_dir;
+    std::string reason;
+  } cases[] = {
+      {"target and source are one file", "MOVEOLDFILE AREA UTIL 30 X\\\r\n", "X/UTIL", false,
+       false, "= "},
+      {"the target exists", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", "FILES", true, false, "= "},
+      {"the target list cannot be opened", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", "FILES", false,
+       true, "Error: can't write filedescription to OLD\\"},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config(c.rule + "NOSORT AREA * BBS\r\n");
+    base.Areas(SmallBase::Area("UTIL", c.download));
+    OldAndNew(base, c.download);
+    if (c.target_exists) base.Write("OLD/OLD.ZIP", "another file");
+    if (c.target_list_is_dir) fs::create_directories(base.Path("OLD/FILES.BBS"));
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(base.Read(c.download + "/OLD.ZIP"), "old bytes") << c.what;
+    EXPECT_EQ(base.Read(c.download + "/FILES.BBS"), kNewLine + kOldLine) << c.what;
+    if (c.target_exists) {
+      EXPECT_EQ(base.Read("OLD/OLD.ZIP"), "another file") << c.what;
+    }
+    if (c.target_list_is_dir) {
+      EXPECT_FALSE(base.Exists("OLD/OLD.ZIP")) << c.what;
+    }
+    EXPECT_TRUE(Has(base.Log(), c.reason)) << c.what << base.Log();
+  }
+}
+
+TEST(MoveRun, TheTargetListGetsALineBreakBeforeTheEntry) {
+  SmallBase base;
+  base.Config("MOVEOLDFILE AREA UTIL 30 OLD\\\r\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  OldAndNew(base, "FILES");
+  base.Write("OLD/FILES.BBS", "LAST.ZIP     No line break");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("OLD/FILES.BBS"), "LAST.ZIP     No line break\r\n" + kOldLine);
+}
+
+TEST(MoveRun, AWildcardLineStaysWhenItsFirstFileMoves) {
+  SmallBase base;
+  base.Config("MOVEOLDFILE FILE A*.ZIP 30 OLD\\\r\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/A1.ZIP", "one", "2001-01-01");
+  base.File("FILES/B2.ZIP", "two", "2020-01-01");
+  base.Write("FILES/FILES.BBS", "*.ZIP        Every archive\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("OLD/A1.ZIP"), "one");
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), "*.ZIP        Every archive\r\n");
+  EXPECT_EQ(base.Read("OLD/FILES.BBS"), "*.ZIP        Every archive\r\n");
+}
+
+}  // namespace
