@@ -23,6 +23,9 @@ std::string NoName(int) { return {}; }
 uint32_t* NoLevelSet(int) { return nullptr; }
 void NoCount(int, uint32_t& any, uint32_t& listed) { any = listed = 0; }
 void NoIndexLevel(int, DivisionRec*) {}
+void NoClose(uint32_t&, uint32_t) {}
+uint32_t NoLists() { return 0; }
+void NoPacket(ListRec*) {}
 
 }  // namespace
 
@@ -64,6 +67,10 @@ FileBaseSteps& Steps() {
       .index_slot_level_set = NoLevelSet,
       .count_index_entries = NoCount,
       .write_index_level = NoIndexLevel,
+      .close_output_lists = NoClose,
+      .count_open_lists = NoLists,
+      .close_ok_files = Nothing,
+      .write_list_packet = NoPacket,
       .finish_run = Nothing,
   };
   return steps;

@@ -62,6 +62,15 @@ struct FileBaseSteps {
   void (*count_index_entries)(int slot, uint32_t& any, uint32_t& listed);
   void (*write_index_level)(int slot, DivisionRec* top);
   // End of the run.
+  // Closes the index lists and every list of the chain (dupe list, area reports, footers, the
+  // last page), sending each list with CREATEPKT destinations through `write_list_packet`.
+  // `closed` counts the lists closed, for the progress against `open_count`.
+  void (*close_output_lists)(uint32_t& closed, uint32_t open_count);
+  uint32_t (*count_open_lists)();        // open index lists and open lists that are not DYNAMIC
+  // Appends the OK files' footers, closes them and gives them their configured names.
+  void (*close_ok_files)();
+  // Sends a closed list as FTN messages to its CREATEPKT destinations.
+  void (*write_list_packet)(ListRec* list);
   void (*finish_run)();
 };
 

@@ -55,6 +55,10 @@ struct FileBaseRunState {
 
   AreaBbsTotalsRec area_bbs_totals;  // AreaBbsTotals
   bool html_output = false;          // HtmlOutput
+
+  // A list, part, OK file, ftp index or per-area HTML list could not be written whole: its old
+  // file stayed, the failure was logged, and the run ends with ExitCode::kDiskWrite.
+  bool output_write_failed = false;
 };
 
 FileBaseRunState& FileBaseRun();
