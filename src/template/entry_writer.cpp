@@ -12,6 +12,7 @@
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
+#include "platform/dos_errors.h"
 #include "template/files_bbs_line.h"
 #include "template/html_text.h"
 #include "template/template_buffer.h"
@@ -51,8 +52,9 @@ void WriteAll(DosFile& file, std::string_view text, int& written) {
   while (!text.empty()) {
     const std::size_t n = std::min<std::size_t>(text.size(), 32767);
     const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(n));
-    if (rc < 0) {
-      written = rc;
+    if (rc < 0 || static_cast<std::size_t>(rc) != n) {
+      // A short write means the disk (or the file size limit) is full.
+      written = rc < 0 ? rc : -kDosDiskFull;
       return;
     }
     written += rc;
