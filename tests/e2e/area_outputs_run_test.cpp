@@ -29,8 +29,9 @@ TEST(AreaOutputsRun, FtpIndexPerDirectoryAndDelete) {
   base.Config(
       "FTPINDEXLIST AREA UTIL INDEX.TXT\r\nFTPINDEXLIST AREA GAMES INDEX.TXT DELETE\r\n"
       "FTPHEADER AREA * FTP.TPL\r\nFTPFOOTER AREA * FOOT.TPL\r\n"
-      "MOVEOLDFILE AREA UTIL 5000 OLD\\ ADDMOVEPATH\r\n");
+      "MOVEOLDFILE AREA UTIL 5000 OLD\\ ADDMOVEPATH\r\nHTMLBBSHEADER AREA UTIL HTML.TPL\r\n");
   FtpTemplates(base);
+  base.Write("HTML.TPL", "<body><pre>\r\n@FORMAT(@FILEPATH@FILENAME @FILEDESC(31,79,0,,))");
   base.Areas(SmallBase::Area("UTIL", "FILES") + SmallBase::Area("GAMES", "GAMES"));
   base.File("FILES/A.ZIP", "aaaa", "2020-01-02");
   base.File("FILES/SUB/S.ZIP", "s", "2020-01-02");
@@ -58,6 +59,10 @@ TEST(AreaOutputsRun, FtpIndexPerDirectoryAndDelete) {
   const std::string moved_index = base.Read("OLD/INDEX.TXT");
   EXPECT_TRUE(Has(moved_index, "OLD.ZIP")) << moved_index;
   EXPECT_TRUE(Has(moved_index, "An old file")) << moved_index;
+  // The per-area HTML list shows it with its new directory as well.
+  const std::string page = base.Read("FILES/FILES.HTM");
+  EXPECT_TRUE(Has(page, "\r\nOLD\\OLD.ZIP An old file\r\n")) << page;
+  EXPECT_TRUE(Has(page, "\r\nFILES\\SUB\\S.ZIP In a sub-directory\r\n")) << page;
   // DELETE erases the index and writes nothing.
   EXPECT_FALSE(base.Exists("GAMES/INDEX.TXT"));
   const std::string log = base.Log();
