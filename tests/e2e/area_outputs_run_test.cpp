@@ -86,17 +86,20 @@ TEST(AreaOutputsRun, FtpIndexStaysInsideTheFileBaseAndKeysDirectoriesByIdentity)
     SmallBase base;
     base.Write("OUTSIDE/INDEX.TXT", "not ours\r\n");
     base.File("OUTSIDE/X.ZIP", "x", "2020-01-02");
+    base.File("OUTSIDE/Y.ZIP", "y", "2020-01-02");
     base.Config(std::string("FTPINDEXLIST AREA UTIL INDEX.TXT") + (erase ? " DELETE" : "") +
                 "\r\nFTPHEADER AREA * FTP.TPL\r\nFTPFOOTER AREA * FOOT.TPL\r\n");
     FtpTemplates(base);
     // The download directory as an absolute path; one line names it with a drive letter (a
-    // second spelling of the same directory), one names a directory outside every area.
+    // second spelling of the same directory), one names a directory outside every area, one
+    // climbs out of the download directory with "..".
     base.Areas(SmallBase::Area("UTIL", Dos(base.Path("FILES"))));
     base.File("FILES/A.ZIP", "aaaa", "2020-01-02");
     base.File("FILES/B.ZIP", "bb", "2020-01-03");
     base.Write("FILES/FILES.BBS", "A.ZIP        First file\r\n" + Dos(base.Path("OUTSIDE")) +
                                       "\\X.ZIP Outside\r\nC:" + Dos(base.Path("FILES")) +
-                                      "\\B.ZIP Second file\r\n");
+                                      "\\B.ZIP Second file\r\n"
+                                      "..\\OUTSIDE\\Y.ZIP Up and out\r\n");
     base.Write("FILES/INDEX.TXT", "an old index\r\n");
     RunResult r = base.Run();
     ASSERT_EQ(r.exit_code, 0) << (erase ? "DELETE " : "") << r.out << r.err;
@@ -110,6 +113,7 @@ TEST(AreaOutputsRun, FtpIndexStaysInsideTheFileBaseAndKeysDirectoriesByIdentity)
     EXPECT_TRUE(Has(index, "First file")) << index;
     EXPECT_TRUE(Has(index, "Second file")) << index;
     EXPECT_FALSE(Has(index, "Outside")) << index;
+    EXPECT_FALSE(Has(index, "Up and out")) << index;
     EXPECT_EQ(index.find("Index\r\n", 1), std::string::npos) << "one header: " << index;
   }
 }
