@@ -187,8 +187,9 @@ def main():
             total_on_disk += make_area(rng, root, rel, sizes[area_no], datelist,
                                        first_listed if area_no == 0 else None)
             if area_no == 0:
-                inner = ".SUB" if 0 <= sub_at <= k else ""
-                first_tag = "DIV%03d%s.A%05d" % (division_no, inner, area_no)
+                # The benchmark configurations leave division tags off (no USEFILEDIVISION),
+                # so an area's full tag is its own tag.
+                first_tag = "A%05d" % area_no
             out.append("  FILEAREA A%05d" % area_no)
             out.append("    DESC " + sentence(rng, 2, 6)[:60])
             out.append("    DOWNLOAD " + rel)

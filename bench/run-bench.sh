@@ -16,7 +16,8 @@
 # Then the control-file case: one area of --ktx-area N files (50,000 unless told otherwise; 0
 # leaves the case out) and a control file of --ktx-lines N DEL lines (1,000) for files spread
 # over its list. The control step's time is the run with the control file less the same run
-# without it (the fastest of three each, on fresh copies of one base); it is printed against a
+# without it (the fastest of three each, on fresh copies of one base, the area left out of the
+# main run by NOPROCESS so that only start-up and the step remain); it is printed against a
 # baseline that reads the area's list once and writes it back once (temporary file, flush to
 # disk, rename), as the step does.
 set -eu
@@ -131,9 +132,13 @@ if [ "$KTX_AREA" -gt 0 ]; then
   mkdir "$KTX/base/CTL"
   ln -s "$BUILD/tabulon" "$KTX/base/tabulon"
   printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nKTXCONTROLDIR CTL\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+    > "$KTX/base/WARM.CFG"
+  # The measured runs leave the area out of the main run, so they time the start-up and the
+  # control step alone.
+  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nKTXCONTROLDIR CTL\r\nNOPROCESS AREA *\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
     > "$KTX/base/BENCH.CFG"
-  # One run first, so both measured runs start from a list in the form the program writes.
-  (cd "$KTX/base" && ./tabulon -CBENCH.CFG </dev/null >/dev/null) || true
+  # One full run first, so the list is in the form the program writes.
+  (cd "$KTX/base" && ./tabulon -CWARM.CFG </dev/null >/dev/null) || true
   KTX_LIST=$(find "$KTX/base/FILES" -iname files.bbs | head -n 1)
   # The baseline: one read of the list and one write of it back, flushed to disk and renamed.
   rewrite_list() {
@@ -162,13 +167,13 @@ PY
     cp "$KTX/BENCH.CTL" "$KTX/work/CTL/BENCH.CTL"
     set -- $(cd "$KTX/work" && measure ./tabulon -CBENCH.CFG); WITH="$WITH $1"; KTX_RC=$3
     DELS=$(grep -c '\[DEL ' "$KTX/work/TABULON.LOG" || true)
-    LEFT=$(grep -c 'File not exist' "$KTX/work/TABULON.LOG" || true)
+    LEFT=$(grep -c -e 'File not exist' -e 'not exist$' "$KTX/work/TABULON.LOG" || true)
   done
   T_PLAIN=$(fastest $PLAIN)
   T_WITH=$(fastest $WITH)
   LIST_BYTES=$(stat -c %s "$KTX_LIST")
   echo "== control file: $KTX_LINES DEL lines, one area of $KTX_AREA files, $LIST_BYTES bytes of list"
-  echo "exit code:             $KTX_RC ($DELS DEL lines logged, $LEFT not found)"
+  echo "exit code:             $KTX_RC ($DELS DEL lines logged, $LEFT of them not carried out)"
   echo "run without control:   ${T_PLAIN} s"
   echo "run with control file: ${T_WITH} s"
   echo "baseline time:         ${KTX_BASE} s  (one read and one flushed rewrite of the list)"

@@ -31,6 +31,7 @@ struct IndexedEntry {
   std::string name;      // as the line gives it, upper case
   std::string bare;      // without directory
   bool removed = false;  // cut out of the list; its bytes leave the text when it is written
+  uint32_t next_same = 0;  // 1 + the number of the next entry of the same bare name, 0 for none
 };
 
 // Sums of the bytes cut out in front of an entry (a Fenwick tree over the entry numbers), so
@@ -71,7 +72,9 @@ struct HeldList {
   bool indexed = false;
   bool late_marker = false;  // a header marker behind the first block: every change re-scans
   std::vector<IndexedEntry> entries;
-  std::unordered_map<std::string, std::vector<uint32_t>> by_name;  // bare name -> entries
+  // Bare name -> 1 + the number of its first and of its last entry (the others are chained
+  // through next_same).
+  std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> by_name;
   CutBytes cut;
   uint64_t cut_total = 0;  // bytes of the cut entries still in the text
 };
@@ -93,11 +96,23 @@ std::string KeyOf(std::string_view path) {
   return key;
 }
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole file into one buffer of its size; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view name, std::string& text) {
   text.clear();
   DosFile file;
   if (OpenExistingFile(file, name, kModeRead) < 0) return false;
+  const uint64_t size = GetOpenFileSize(file);
+  text.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const std::size_t want = std::min<std::size_t>(text.size() - done, 65535);
+    const int got = ReadFileBlock(file, text.data() + done, static_cast<uint16_t>(want));
+    if (got < 0) return false;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  text.resize(done);
+  // What the file grew by meanwhile.
   char block[8192];
   for (;;) {
     const int got = ReadFileBlock(file, block, sizeof block);
@@ -150,8 +165,15 @@ void ScanEntries(const std::string& text, std::size_t p, std::vector<IndexedEntr
 }
 
 void AddToNameIndex(HeldList& held, std::size_t from) {
-  for (std::size_t i = from; i < held.entries.size(); ++i)
-    held.by_name[held.entries[i].bare].push_back(static_cast<uint32_t>(i));
+  held.by_name.reserve(held.entries.size());
+  for (std::size_t i = from; i < held.entries.size(); ++i) {
+    const uint32_t number = static_cast<uint32_t>(i) + 1;
+    auto [it, made] = held.by_name.try_emplace(held.entries[i].bare, number, number);
+    if (!made) {
+      held.entries[it->second.second - 1].next_same = number;
+      it->second.second = number;
+    }
+  }
 }
 
 // A generated header ends each of its lines with the marker: entries start behind its last
@@ -245,7 +267,8 @@ std::string FindListEntry(std::string_view list_file, std::string_view file_path
     if (!held.indexed) IndexList(held);
     const auto it = held.by_name.find(wanted);
     if (it != held.by_name.end()) {
-      for (const uint32_t i : it->second) {
+      for (uint32_t n = it->second.first; n != 0; n = held.entries[n - 1].next_same) {
+        const std::size_t i = n - 1;
         const IndexedEntry& e = held.entries[i];
         if (e.removed) continue;
         start = static_cast<uint32_t>(CurrentStart(held, i));
@@ -377,10 +400,17 @@ int FlushListEdits() {
   int failed = 0;
   for (auto& [key, held] : HeldLists()) {
     if (!held.changed) continue;
-    Materialise(held);
     AtomicReplace out;
     int rc = out.Open(held.path);
-    if (rc >= 0) rc = out.Write(held.text);
+    // The text without the cut entries, written piece by piece.
+    std::size_t from = 0;
+    for (const IndexedEntry& e : held.entries) {
+      if (rc < 0) break;
+      if (!e.removed) continue;
+      rc = out.Write(std::string_view(held.text).substr(from, e.start - from));
+      from = e.start + e.length;
+    }
+    if (rc >= 0) rc = out.Write(std::string_view(held.text).substr(from));
     if (rc >= 0) rc = out.Commit();
     if (rc < 0) {
       out.Abort();

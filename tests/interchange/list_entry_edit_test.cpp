@@ -157,6 +157,46 @@ TEST(ListEntryEdit, EntriesAreFoundAfterCutsAndAppends) {
   DropListEdits();
 }
 
+// A batch of finds, cuts (of whole entries and of other ranges) and appends, against the same
+// edits done on a plain copy of the text one by one: the same offsets and the same list.
+TEST(ListEntryEdit, BatchEditsEqualEditsOneByOne) {
+  TempDir dir;
+  std::string model = "Head\x16\x05\r\n-- comment\r\n";
+  for (int i = 0; i < 60; ++i)
+    model += "F" + std::to_string(i) + ".ZIP  text\r\n" + (i % 3 == 0 ? "  more\r\n" : "");
+  model += "LAST.ZIP  no final break";
+  WriteFileBytes(dir.path() / "FILES.BBS", model);
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) { seed = seed * 1103515245u + 12345u; return (seed >> 8) % n; };
+  for (int step = 0; step < 200; ++step) {
+    const uint32_t what = next(10);
+    if (what < 6) {
+      const std::string name = next(12) == 0 ? "LAST.ZIP" : "F" + std::to_string(next(70)) + ".ZIP";
+      uint32_t start = 0, length = 0;
+      FindListEntry("FILES.BBS", name, start, length, true);
+      if (length == 0) continue;
+      ASSERT_EQ(model.substr(start, length), ListEdit().entry_text) << step << " " << name;
+      ASSERT_EQ(model.compare(start, name.size(), name), 0) << step << " " << name;
+      ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false));
+      model.erase(start, length);
+    } else if (what < 9) {
+      const std::string text = "F" + std::to_string(next(70)) + ".ZIP  again" + (what == 8 ? "" : "\r\n");
+      AppendToList("FILES.BBS", text);
+      if (!model.empty() && model.back() != '\n' && model.back() != '\r') model += "\r\n";
+      model += text;
+      if (model.back() != '\n') model += "\r\n";
+    } else if (model.size() > 40) {
+      // A range that is no entry: the bytes of a comment line.
+      const std::size_t at = model.find("-- comment");
+      if (at == std::string::npos) continue;
+      ASSERT_TRUE(CutFileRange("FILES.BBS", static_cast<uint32_t>(at), 3, false));
+      model.erase(at, 3);
+    }
+  }
+  EXPECT_EQ(FlushListEdits(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FILES.BBS"), model);
+}
+
 // A list that cannot be written whole (the file-size limit stands for a full disk) stays as it
 // was, and no temporary file is left beside it.
 TEST(ListEntryEdit, FullDiskDuringACutLeavesTheListWhole) {
