@@ -96,13 +96,16 @@ TEST(KtxControlAttrRun, CommentsAttributeInDescAndMove) {
 }
 
 // MOVE between DATELIST areas keeps size and date; a MOVE into the file's own area under a
-// second KTX name changes nothing. The DATELIST areas are not processed by the main run, so
-// their lists stay as the control step left them.
+// second KTX name changes nothing; DEL of a listed file missing on disk, without KTXDELETEDIR,
+// cuts only the entry. The DATELIST areas are not processed by the main run, so their lists
+// stay as the control step left them.
 TEST(KtxControlAttrRun, DateListMovesAndOneAreaUnderTwoNames) {
   SmallBase base;
   MakeBase(base, "KTXAREATRANS TRANS.TXT\r\nNOPROCESS AREA DL\r\nNOPROCESS AREA DL2\r\n");
   base.Write("TRANS.TXT", "NET.FIRST ONE\r\nNET.SECOND ONE\r\n");
-  base.Write("CTL/JOB.CTL", "MOVE D.ZIP DL DL2\r\nMOVE A.ZIP NET.FIRST NET.SECOND\r\n");
+  base.Write("ONE/FILES.BBS", base.Read("ONE/FILES.BBS") + "GONE.ZIP     not on disk\r\n");
+  base.Write("CTL/JOB.CTL",
+             "MOVE D.ZIP DL DL2\r\nMOVE A.ZIP NET.FIRST NET.SECOND\r\nDEL GONE.ZIP ONE\r\n");
   RunResult r = base.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
   const std::string log = base.Log();
@@ -112,7 +115,10 @@ TEST(KtxControlAttrRun, DateListMovesAndOneAreaUnderTwoNames) {
   EXPECT_EQ(base.Read("DL2/D.ZIP"), "d");
   EXPECT_TRUE(Has(log, "File lies in area NET.SECOND already, nothing to move")) << log;
   EXPECT_EQ(base.Read("ONE/A.ZIP"), "A.ZIP");
-  EXPECT_TRUE(Has(EntryLine(base.Read("ONE/FILES.BBS"), "A.ZIP"), "old a"));
+  const std::string one = base.Read("ONE/FILES.BBS");
+  EXPECT_TRUE(Has(EntryLine(one, "A.ZIP"), "old a")) << one;
+  EXPECT_TRUE(EntryLine(one, "GONE.ZIP").empty()) << one;
+  EXPECT_FALSE(Has(log, "File not exist")) << log;
 }
 
 // A DESC text longer than one description is cut with a log line, in the list and again in the
