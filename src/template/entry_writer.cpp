@@ -331,6 +331,29 @@ void ReindentContinuationLines(std::string& buf, std::size_t start, int column) 
   buf.replace(start, std::string::npos, text);
 }
 
+void NormaliseImportedText(std::string& text) {
+  while (!text.empty() && std::string_view("\t\n\r\x1A ").find(text.back()) != std::string_view::npos)
+    text.pop_back();
+  if (text.empty()) return;
+  text += "\r\n";
+  for (;;) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size() || (text[i] != '\r' && text[i] != '\n')) break;
+    std::size_t next = i + 1;
+    if (text[i] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.erase(0, next);
+  }
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  text.swap(out);
+  ReindentContinuationLines(text, 0, 0);
+}
+
 void JoinDescriptionLines(std::string& buf, std::size_t limit) {
   std::string work = buf;
   const std::size_t desc = ParseFilesBbsLine(work, false);
