@@ -33,6 +33,9 @@
 #include "tabulon/startup.h"
 #include "template/template_expansion.h"
 #include "template/template_variables.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/multitasker.h"
+#endif
 
 namespace {
 
@@ -47,6 +50,10 @@ void ReleaseTabulonMemory() {
 }
 
 void RunTabulon() {
+#ifdef TABULON_DOS_FLAVOUR
+  RaiseFileHandleLimit();
+  InitMultitaskerUnit();
+#endif
   InitConsoleUnit();
   InitServicesUnit();
   InitTemplateUnit();
