@@ -3,6 +3,7 @@
 #include <string>
 
 #include "filebase/file_base_steps.h"
+#include "filebase/list_archive.h"
 #include "filebase/run_end.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
@@ -24,9 +25,22 @@ void RunExecuteCommand(const std::string& command) {
 
 }  // namespace
 
+int RunListArchiver(const std::string& add_command, const std::string& archive,
+                    const std::string& file) {
+  std::string command = "^" + add_command;
+  TemplateValues values;
+  values.fill_archive = true;
+  values.archive = archive;
+  values.fill_files = true;
+  values.files = file;
+  values.files_on_disk = true;
+  return RunExternalProgram(command, 0, "", values);
+}
+
 void InstallRunEndWiring() {
   InstallRunEndSteps();
   Steps().write_list_packet = SendListAsPacket;
   RunEndCalls().packet_written = PacketWasWritten;
   RunEndCalls().run_execute_command = RunExecuteCommand;
+  ListArchiveCalls().run_add_command = RunListArchiver;
 }

@@ -10,6 +10,8 @@
 #include "filebase/area_list_reader.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
+#include "filebase/list_archive.h"
+#include "foundation/console_test_util.h"
 #include "foundation/dates.h"
 #include "foundation/file_base_state.h"
 #include "foundation/files.h"
@@ -18,7 +20,9 @@
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
+#include "foundation/status_windows.h"
 #include "platform/terminal.h"
+#include "tabulon/run_end_wiring.h"
 #include "test_util.h"
 
 namespace {
@@ -201,6 +205,7 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     zip.extension = "ZIP";
     zip.add_command = "zip -j -q %A %F";
     Cfg().archiver_list = {zip};
+    ListArchiveCalls().run_add_command = RunListArchiver;
     AddStringItem(Cfg().execute_list, "the command", 0);
     Cfg().execute_used = true;
     Cfg().new_mail_notify_file = "NOTIFY.FLG";
@@ -293,6 +298,29 @@ TEST_F(RunEndTest, WriteFailureEndsWith101) {
   EXPECT_EQ(LogOfClass('$').size(), 1u);
   EXPECT_EQ(LogOfClass('*').size(), 2u);
   EXPECT_EQ(g_slept_ms, 0);
+}
+
+// The status windows at the end: the run time and rate on the left, the files and kilobytes
+// written to the FILES.BBS files on the right under a plain frame line; the main window stays
+// the current one.
+TEST_F(RunEndTest, StatusWindowsShowTheRun) {
+  CloseAllWindows();
+  const int main = OpenWindow({1, 6, 80, 16}, kFramePlain, 2);
+  StatusSlots()[0].window_number = OpenWindow({1, 22, 40, 4}, kFrameSingle, 4);
+  StatusSlots()[1].window_number = OpenWindow({41, 22, 40, 4}, kFrameSingle, 4);
+  WriteAt(1, 0, "\x03[Processed]");
+  SelectWindow(main);
+  AreaListRunTotals().files_counted = 500;
+  FileBaseRun().files_written = 480;
+  FileBaseRun().kbytes_written = 1234567.4;
+  SetClock({1000 + 200, 1000 + 200});
+  FinishRun();
+  EXPECT_EQ(CurrentWindowNumber(), main);
+  EXPECT_EQ(RowText(22, 1, 38), "Runtime: 00:03:20      Files/sec: 2.50");
+  // The frame line's title is drawn over by the plain line.
+  EXPECT_EQ(RowText(21, 41, 38), std::string(38, '\xCD'));
+  EXPECT_EQ(RowText(22, 41, 38), "Files: 480         KBytes:  1.234.567 ");
+  CloseAllWindows();
 }
 
 // The closing box stays a second where a person sees it; headless it is not shown at all.
