@@ -64,4 +64,23 @@ TEST(RunEnd, StatisticsCommandsAndWorkFiles) {
   }
 }
 
+// An output file that cannot be given its name (here an OK file whose name is taken by a
+// directory): the run still closes and counts, but runs no EXECUTE command and ends with 101.
+TEST(RunEnd, OutputThatCannotBeWrittenEndsWith101) {
+  Installation inst;
+  WriteBase(inst);
+  inst.Write("TABULON.CFG", inst.Read("TABULON.CFG") +
+                                "OKFILE LONG.OK\r\n  MODE LONG\r\nEND OKFILE\r\n");
+  std::filesystem::create_directory(inst.dir() / "LONG.OK");
+  RunResult r = inst.Run("tabulon", {});
+  EXPECT_EQ(r.exit_code, 101) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  EXPECT_TRUE(Has(log, "Not all output could be written: no archiving, no external programs"))
+      << log;
+  EXPECT_TRUE(Has(log, "Total areas:  1      Total files:  2\r\n")) << log;
+  EXPECT_TRUE(Has(log, "End (Exitcode 101)")) << log;
+  EXPECT_FALSE(inst.Exists("EXECUTED.TXT"));
+  EXPECT_FALSE(inst.Exists("TABULON.DUP"));
+}
+
 }  // namespace
