@@ -69,6 +69,7 @@ void BeginRun(std::string_view program_word) {
   run.busy_file_not_ours = true;
   InstallExitStep();
   cfg.run_start_time = PackedTimeToSeconds(static_cast<uint16_t>(GetPackedNow() & 0xFFFF));
+  cfg.run_start_clock = ElapsedClockSeconds();
   cfg.begin_line =
       "Begin " + std::string(program_word) + " " + VersionText() + " (" + BuildDateText() + ")";
 }

@@ -9,7 +9,6 @@
 #include "foundation/message_box.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
-#include "interchange/run_program.h"
 
 namespace {
 
@@ -23,14 +22,7 @@ const ArchiverRec* ListArchiver(const std::string& name) {
 // there.
 bool AddToArchive(const ArchiverRec& archiver, const std::string& archive,
                   const std::string& file) {
-  std::string command = "^" + archiver.add_command;
-  TemplateValues values;
-  values.fill_archive = true;
-  values.archive = archive;
-  values.fill_files = true;
-  values.files = file;
-  values.files_on_disk = true;
-  const int rc = RunExternalProgram(command, 0, "", values);
+  const int rc = ListArchiveCalls().run_add_command(archiver.add_command, archive, file);
   if (rc != 0 || !FileExists(archive)) {
     LogLine('!', "Archiver ended with " + std::to_string(rc) + ", " + file + " kept");
     return false;
@@ -38,7 +30,14 @@ bool AddToArchive(const ArchiverRec& archiver, const std::string& archive,
   return true;
 }
 
+int NoArchiver(const std::string&, const std::string&, const std::string&) { return -1; }
+
 }  // namespace
+
+ListArchiveServices& ListArchiveCalls() {
+  static ListArchiveServices services{.run_add_command = NoArchiver};
+  return services;
+}
 
 bool& ListArchivedThisRun() {
   static bool archived = false;

@@ -1,7 +1,19 @@
 // Archiving a finished output list (ARCHIVELIST, ADDTOARCHIVE, DELOLDARCHIVE).
 #pragma once
 
+#include <string>
+
 struct ListRec;
+
+// The child-program runner the archiving goes through; the program installs the real one.
+struct ListArchiveServices {
+  // Runs an archiver's ADD command with `archive` for %A and the file on disk `file` for %F,
+  // output to the null device; the child's exit code, or -1 when it did not run or end
+  // normally. Stand-in: nothing runs (-1), so nothing is ever deleted.
+  int (*run_add_command)(const std::string& add_command, const std::string& archive,
+                         const std::string& file);
+};
+ListArchiveServices& ListArchiveCalls();
 
 // True once a list was archived in this run (the end of the run then writes an empty line).
 bool& ListArchivedThisRun();

@@ -1,5 +1,6 @@
 #include "foundation/dates.h"
 
+#include <chrono>
 #include <functional>
 #include <limits>
 
@@ -97,10 +98,26 @@ std::string FormatPackedTime(uint16_t time_word, char separator) {
   return TwoDigits(hour) + separator + TwoDigits(minute) + separator + TwoDigits(2 * half);
 }
 
-std::string FormatSeconds(uint16_t seconds) {
-  return TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" +
-         TwoDigits(seconds % 60);
+std::string FormatSeconds(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  std::string hours = std::to_string(seconds / 3600);
+  if (hours.size() < 2) hours.insert(0, 1, '0');
+  return hours + ":" + TwoDigits(static_cast<unsigned>(seconds / 60 % 60)) + ":" +
+         TwoDigits(static_cast<unsigned>(seconds % 60));
 }
+
+namespace {
+int64_t (*g_elapsed_clock_hook)() = nullptr;
+}  // namespace
+
+int64_t ElapsedClockSeconds() {
+  if (g_elapsed_clock_hook != nullptr) return g_elapsed_clock_hook();
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void SetElapsedClockHook(int64_t (*now)()) { g_elapsed_clock_hook = now; }
 
 bool IsNewerThan(uint32_t stamp_a, uint32_t stamp_b, bool flag) {
   int64_t a = DosStampToUnixTime(stamp_a), b = DosStampToUnixTime(stamp_b);

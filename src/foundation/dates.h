@@ -41,8 +41,15 @@ uint32_t GetPackedNow();
 uint16_t PackedTimeToSeconds(uint16_t time_word);
 // hh, separator, mm, separator, ss of a time word.
 std::string FormatPackedTime(uint16_t time_word, char separator);
-// hh:mm:ss of a count of seconds; hours are not wrapped at 24.
-std::string FormatSeconds(uint16_t seconds);
+// hh:mm:ss of a count of seconds; hours are not wrapped at 24 and take more than two digits
+// when they need them; a negative count shows as 0.
+std::string FormatSeconds(int64_t seconds);
+
+// Seconds on a clock that only moves forward: midnight, setting the clock or a change of summer
+// time do not move it. Elapsed times of a run are differences of it. Tests may replace it
+// (nullptr: the real clock).
+int64_t ElapsedClockSeconds();
+void SetElapsedClockHook(int64_t (*now)());
 
 // Age tests against Cfg().start_unix_time.
 bool IsNewerThan(uint32_t stamp_a, uint32_t stamp_b, bool flag);

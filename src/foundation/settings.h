@@ -113,6 +113,7 @@ struct Settings {
   uint32_t platform_bits = 0;             // PlatformBits
   uint16_t os_version_word = 0;           // OsVersionWord (kernel major high, minor low byte)
   uint16_t run_start_time = 0;            // RunStartTime: seconds of the day at start
+  int64_t run_start_clock = 0;            // ElapsedClockSeconds() when RunStartTime was taken
   uint32_t idle_seconds = 0;              // IdleSeconds: seconds spent in semaphore waits
   std::string config_file_path;           // ConfigFilePath
   std::string begin_line;                 // BeginLine

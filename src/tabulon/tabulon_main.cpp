@@ -30,6 +30,7 @@
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
+#include "tabulon/run_end_wiring.h"
 #include "tabulon/startup.h"
 #include "template/template_expansion.h"
 #include "template/template_variables.h"
@@ -111,10 +112,24 @@ void InstallTabulonHooks() {
   // The duplicate check's steps are installed together with the list writer that
   // compares and writes the groups; until then a -D run says the check is off.
   InstallTemplateVariables();
+  InstallRunEndWiring();
 }
 
 void OnHeapExhausted() { EndOnExhaustedHeap(ReleaseTabulonMemory); }
 
 int TabulonMain(int argc, const char* const* argv) {
   return RunProgram(argc, argv, InstallTabulonHooks, RunTabulon);
+}
+
+namespace {
+void (*g_replace_steps)() = nullptr;
+void InstallHooksAndReplaceSteps() {
+  InstallTabulonHooks();
+  if (g_replace_steps != nullptr) g_replace_steps();
+}
+}  // namespace
+
+int TabulonMainWithSteps(int argc, const char* const* argv, void (*replace_steps)()) {
+  g_replace_steps = replace_steps;
+  return RunProgram(argc, argv, InstallHooksAndReplaceSteps, RunTabulon);
 }

@@ -14,3 +14,7 @@ void InstallTabulonHooks();
 
 // Runs Tabulon with the command line; returns the process exit status.
 int TabulonMain(int argc, const char* const* argv);
+
+// For tests: TabulonMain with a routine that replaces steps of the run once the hooks are in
+// place.
+int TabulonMainWithSteps(int argc, const char* const* argv, void (*replace_steps)());

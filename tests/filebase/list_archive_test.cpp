@@ -7,6 +7,7 @@
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
+#include "tabulon/run_end_wiring.h"
 #include "test_util.h"
 
 namespace {
@@ -18,6 +19,9 @@ ArchiverRec Zip(const std::string& add) {
   zip.add_command = add;
   return zip;
 }
+
+// The program's archiver runner (the real child program).
+void UseRealArchiver() { ListArchiveCalls().run_add_command = RunListArchiver; }
 
 ListRec FinishedList() {
   ListRec list;
@@ -33,6 +37,7 @@ TEST(ListArchive, ArchivesAndDeletesTheListWithDelete) {
   Hooks().write_log_line = [](char, std::string_view) {};
   Cfg() = Settings{};
   Cfg().archiver_list = {Zip("zip -j -q %A %F")};
+  UseRealArchiver();
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   ListRec list = FinishedList();
   list.delete_after_archiving = true;
@@ -48,6 +53,7 @@ TEST(ListArchive, AFailingArchiverKeepsTheListAndTheOldArchive) {
   Hooks().write_log_line = [](char, std::string_view) {};
   Cfg() = Settings{};
   Cfg().archiver_list = {Zip("false %A %F")};
+  UseRealArchiver();
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   WriteFileBytes(tmp.path() / "LIST.ZIP", "old archive");
   ListRec list = FinishedList();
@@ -62,6 +68,7 @@ TEST(ListArchive, NothingHappensForADynamicOrUnknownList) {
   TempDir tmp;
   Cfg() = Settings{};
   Cfg().archiver_list = {Zip("zip -j -q %A %F")};
+  UseRealArchiver();
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   ListRec dynamic = FinishedList();
   dynamic.dynamic = true;

@@ -68,6 +68,10 @@ TEST(Dates, TimeTexts) {
   EXPECT_EQ(FormatPackedTime(static_cast<uint16_t>(Stamp(1999, 1, 1, 7, 5, 3) & 0xFFFF), ':'), "07:05:02");
   EXPECT_EQ(FormatSeconds(65535), "18:12:15");
   EXPECT_EQ(FormatSeconds(59), "00:00:59");
+  // Run times are not cut to 16 bits; hours take the digits they need.
+  EXPECT_EQ(FormatSeconds(90000), "25:00:00");
+  EXPECT_EQ(FormatSeconds(360000 + 61), "100:01:01");
+  EXPECT_EQ(FormatSeconds(-5), "00:00:00");
 }
 
 TEST(Dates, AgeTestsMeasureAgainstTheStart) {

@@ -1,8 +1,5 @@
 // Packets written by the packet writer, tossed by a real tosser (Debian's crashmail) into *.MSG
 // directories: nothing may be rejected, and every message keeps its subject, names and text.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "foundation/settings.h"
@@ -10,75 +7,6 @@
 #include "interchange/packet_writer.h"
 
 namespace {
-
-// Runs a program found through PATH with the arguments, output to `log`; its exit status, or
-// -1 when it did not end normally (127 when it could not be started).
-int RunTool(const std::vector<std::string>& args, const std::filesystem::path& log) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    FILE* out = freopen(log.c_str(), "w", stdout);
-    if (out != nullptr) dup2(fileno(stdout), STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A field of a *.MSG header: the text up to its NUL.
-std::string MsgField(const std::string& msg, std::size_t offset, std::size_t size) {
-  std::string field = msg.substr(offset, size);
-  return field.substr(0, field.find('\0'));
-}
-
-struct TossedMessage {
-  std::string from, to, subject, text;
-};
-
-// The messages of a *.MSG directory in the order of their numbers.
-std::vector<TossedMessage> MessagesIn(const std::filesystem::path& dir) {
-  std::vector<std::pair<int, std::filesystem::path>> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    std::string name = e.path().filename().string();
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".msg") {
-      files.emplace_back(std::stoi(name), e.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  std::vector<TossedMessage> messages;
-  for (const auto& [number, path] : files) {
-    std::string msg = ReadFileBytes(path);
-    if (msg.size() < 190) continue;  // the 190-byte header in front of the text
-    std::string text = msg.substr(190);
-    messages.push_back({MsgField(msg, 0, 36), MsgField(msg, 36, 36), MsgField(msg, 72, 72),
-                        text.substr(0, text.find('\0'))});
-  }
-  return messages;
-}
-
-std::string TosserSettings(const std::filesystem::path& base) {
-  auto path = [&](const char* sub) { return "\"" + (base / sub).string() + "\""; };
-  return "SYSOP \"Test Sysop\"\n"
-         "LOGFILE " + path("crashmail.log") + "\n"
-         "INBOUND " + path("tosser/inbound") + "\n"
-         "OUTBOUND " + path("tosser/outbound") + "\n"
-         "TEMPDIR " + path("tosser/temp") + "\n"
-         "CREATEPKTDIR " + path("tosser/temp") + "\n"
-         "PACKETDIR " + path("tosser/outbound") + "\n"
-         "STATSFILE " + path("tosser/temp/stats") + "\n"
-         "DUPEFILE " + path("tosser/temp/dupes") + " 200\n"
-         "DUPEMODE BAD\n"
-         "AKA 2:200/108.0\n"
-         "NODE 2:200/108.7 \"\" \"\"\n"
-         "NETMAIL \"NETMAIL\" 2:200/108.0 MSG " + path("netmail") + "\n"
-         "AREA \"BAD\" 2:200/108.0 MSG " + path("bad") + "\n"
-         "AREA \"TB.FILES\" 2:200/108.0 MSG " + path("echo") + "\n"
-         "EXPORT 2:200/108.7\n";
-}
 
 TEST(PacketToss, TosserTakesEveryMessage) {
   const std::string pages[] = {"Files of the week\r\nFOO.ZIP  A tool\r\n", "BAR.ZIP  Another\n\n",
@@ -95,10 +23,7 @@ TEST(PacketToss, TosserTakesEveryMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    for (const char* sub : {"inbound", "tosser/inbound", "tosser/outbound", "tosser/temp",
-                            "netmail", "echo", "bad"}) {
-      std::filesystem::create_directories(dir.path() / sub);
-    }
+    std::filesystem::create_directories(dir.path() / "inbound");
     PacketUnit() = PacketUnitState{};
     BuildPidAndTearLine();
     Cfg().pkt_inbound = "INBOUND\\";
@@ -125,11 +50,8 @@ TEST(PacketToss, TosserTakesEveryMessage) {
     WriteListPacket(list);
     ASSERT_TRUE(PacketUnit().packet_written);
 
-    WriteFileBytes(dir.path() / "crashmail.prefs", TosserSettings(dir.path()));
     std::filesystem::path packet = dir.path() / "inbound" / "TB41ABCD.PKT";
-    int status = RunTool({"crashmail", "SETTINGS", (dir.path() / "crashmail.prefs").string(),
-                          "TOSSFILE", packet.string()},
-                         dir.path() / "output.txt");
+    int status = TossPacket(dir.path(), packet);
     ASSERT_NE(status, 127) << "crashmail is not installed";
     EXPECT_EQ(status, 0) << ReadFileBytes(dir.path() / "output.txt");
 

@@ -81,12 +81,16 @@ TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
   const std::string program = CopySample(dir);
   std::ofstream(dir.path() / "TABULON.CFG", std::ios::app) << "SEMAPHORE TABULON.SEM SET\r\n";
   const char* argv[] = {program.c_str(), nullptr};
-  Steps().finish_run = [] {
-    g_screen_at_end = ScreenText();
-    g_start_stamp_at_end = FileBaseRun().run_start_stamp;
-    g_semaphore_during_run = std::filesystem::exists("TABULON.SEM");
-  };
-  EXPECT_EQ(TabulonMain(1, argv), 0);
+  EXPECT_EQ(TabulonMainWithSteps(1, argv,
+                                 [] {
+                                   Steps().finish_run = [] {
+                                     g_screen_at_end = ScreenText();
+                                     g_start_stamp_at_end = FileBaseRun().run_start_stamp;
+                                     g_semaphore_during_run =
+                                         std::filesystem::exists("TABULON.SEM");
+                                   };
+                                 }),
+            0);
   EXPECT_NE(g_screen_at_end.find("Reading areafile: AREAS.BBS"), std::string::npos)
       << g_screen_at_end;
   EXPECT_NE(g_screen_at_end.find("Processing [TOOLS.ARCHIVE"), std::string::npos)
@@ -103,8 +107,9 @@ TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
   TempDir dir;
   const std::string program = CopySample(dir);
   const char* argv[] = {program.c_str(), nullptr};
-  Steps().finish_run = [] { g_screen_at_end = ScreenText(); };
-  ASSERT_EQ(TabulonMain(1, argv), 0);
+  ASSERT_EQ(TabulonMainWithSteps(
+                1, argv, [] { Steps().finish_run = [] { g_screen_at_end = ScreenText(); }; }),
+            0);
   std::istringstream rows(g_screen_at_end);
   const std::regex area_row(R"( Processing \[[A-Z.]+ *\] \S+ \.+\d+ )");
   const std::regex count_only(R"( *\d+ *)");
@@ -132,12 +137,15 @@ void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
 
 class TabulonMainTest : public ::testing::TestWithParam<Ending> {};
 
+void (*g_finish)() = nullptr;
+
 TEST_P(TabulonMainTest, EndsWithItsStatus) {
   TempDir dir;
   const std::string program = CopySample(dir);
   const char* argv[] = {program.c_str(), nullptr};
-  Steps().finish_run = GetParam().finish;
-  EXPECT_EQ(TabulonMain(1, argv), GetParam().status);
+  g_finish = GetParam().finish;
+  EXPECT_EQ(TabulonMainWithSteps(1, argv, [] { Steps().finish_run = g_finish; }),
+            GetParam().status);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TABULON.BSY"));
 }
 

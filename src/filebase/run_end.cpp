@@ -1,0 +1,210 @@
+#include "filebase/run_end.h"
+
+#include <cstdio>
+
+#include "filebase/area_list_reader.h"
+#include "filebase/dupe_check.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/files_bbs_rewrite.h"
+#include "filebase/list_archive.h"
+#include "foundation/console_windows.h"
+#include "foundation/dates.h"
+#include "foundation/error_text.h"
+#include "foundation/file_base_state.h"
+#include "foundation/files.h"
+#include "foundation/keyboard.h"
+#include "foundation/list_records.h"
+#include "foundation/message_box.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/settings.h"
+#include "foundation/status_windows.h"
+#include "foundation/text_numbers.h"
+#include "platform/terminal.h"
+
+namespace {
+
+void NoCommand(const std::string&) {}
+bool NoPacketWritten() { return false; }
+
+constexpr char kBytesPicture[] = "###.###.###";
+constexpr std::size_t kKBytesWidth = 10;
+constexpr int kStatisticsNumberWidth = 7;
+constexpr int kClosingBoxMs = 1000;
+constexpr int kPauseBeforeCommandsMs = 100;
+
+// Seconds since the start of the run (the moment RunStartTime was taken), never negative.
+int64_t SecondsSinceStart() {
+  int64_t elapsed = ElapsedClockSeconds() - Cfg().run_start_clock;
+  return elapsed < 0 ? 0 : elapsed;
+}
+
+// The first number of a statistics line: 7 wide, padded behind, no group separators.
+std::string Count(uint32_t value) {
+  return FormatLongInt(static_cast<int32_t>(value), kStatisticsNumberWidth, kFormatLeft);
+}
+
+std::string Bytes(double value) { return FormatRealPicture(value, kBytesPicture); }
+
+// Step 6: the run time and rate in the left status window, the files and kilobytes written
+// to the FILES.BBS files in the right one; the window that was current before stays current.
+void ShowRunInStatusWindows(const std::string& runtime, const std::string& rate) {
+  const FileBaseRunState& run = FileBaseRun();
+  const int previous = CurrentWindowNumber();
+  const int left = StatusSlots()[0].window_number;
+  if (left >= 0) {
+    SelectWindow(left);
+    ClearWindow();
+    WriteAt(1, 1, "~Runtime:~ " + runtime + "\x12~Files/sec:~ " + rate);
+  }
+  const int right = StatusSlots()[1].window_number;
+  if (right >= 0) {
+    SelectWindow(right);
+    WriteAt(1, 0, "\x03\x7F" + std::string(30, '\xCD') + "\x7F");
+    ClearWindow();
+    std::string kbytes = Bytes(run.kbytes_written);
+    if (kbytes.size() < kKBytesWidth) kbytes.insert(0, kKBytesWidth - kbytes.size(), ' ');
+    WriteAt(1, 1, "~Files:~ " + std::to_string(run.files_written) + "\x12~KBytes:~ " + kbytes + " ");
+  }
+  if (previous >= 0) SelectWindow(previous);
+}
+
+// Step 7: the duplicate work file (erased only when this run created it), the description
+// buffers and the configuration.
+void ReleaseRunData() {
+  if (Cfg().dupe_check_mode > 0) AccessDupeFile(3);
+  FileBaseRunState& run = FileBaseRun();
+  std::vector<char>().swap(run.desc_block);
+  std::vector<char>().swap(run.desc_work);
+  DisposeConfiguration();
+  RunCalls().show_free_memory();
+}
+
+// Step 8.1: the first list of every used index slot, then every list of the chain. The list
+// records outlive the configuration's disposal.
+void ArchiveLists() {
+  ListDefState& defs = ListDefs();
+  if (!defs.archive_lists_used) return;
+  LogLine('&', "Starting archiving all filelists");
+  const int slots = Steps().used_index_slots();
+  for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
+    auto& lists = defs.index_slots[static_cast<std::size_t>(k)].lists;
+    if (!lists.empty()) ArchiveFinishedList(*lists.front());
+  }
+  for (const auto& list : defs.list_def_list) ArchiveFinishedList(*list);
+  if (ListArchivedThisRun()) RunCalls().write_main("\r\n");
+}
+
+// Step 8.2: the EXECUTE commands in configuration order.
+void RunExecuteCommands() {
+  const Settings& cfg = Cfg();
+  if (cfg.execute_list.empty()) return;
+  if (cfg.execute_used) LogLine('&', "Starting executing external programs");
+  DisplayPause(kPauseBeforeCommandsMs);
+  RunCalls().write_main("\r\n");
+  for (const StringItemRec& item : cfg.execute_list) RunEndCalls().run_execute_command(item.text);
+}
+
+// Step 9: an empty notify file for the mailer when a packet was written in this run; a file
+// that is there already is left as it is.
+void CreateNewMailNotifyFile() {
+  const std::string& name = Cfg().new_mail_notify_file;
+  if (name.empty() || !RunEndCalls().packet_written() || FileExists(name)) return;
+  DosFile file;
+  if (OpenOrCreateForAppend(file, name, kModeReadWrite) < 0 || CloseFileChecked(file) < 0) {
+    LogLine('!', "Can't create newmailnotify (" + name + ")");
+    return;
+  }
+  LogLine('&', "Newmailnotify (" + name + ") created");
+}
+
+// Step 10: the '$' lines, each only when it has something to say (the first always).
+void LogStatistics(uint32_t files_read) {
+  const FileBaseRunState& run = FileBaseRun();
+  const RewriteRunTotals& rewrite = RewriteTotals();
+  const AreaListTotals& read = AreaListRunTotals();
+  LogLine('$', "Total areas:  " + Count(run.areas_processed) + "Total files:  " +
+                   std::to_string(files_read));
+  if (rewrite.files_moved > 0)
+    LogLine('$', "Files moved:  " + Count(rewrite.files_moved) + "Bytes moved:  " +
+                     Bytes(static_cast<double>(rewrite.bytes_moved)));
+  if (rewrite.files_erased > 0)
+    LogLine('$', "Files erased: " + Count(rewrite.files_erased) + "Bytes Erased:  " +
+                     Bytes(static_cast<double>(rewrite.bytes_erased)));
+  if (read.orphans_added > 0)
+    LogLine('$', "Files added:  " + Count(read.orphans_added) + "Bytes added:  " +
+                     Bytes(read.orphan_bytes));
+  if (run.dupes_found > 0)
+    LogLine('$', "No of Dupes:  " + Count(run.dupes_found) + "No of Bytes:  " +
+                     Bytes(run.dupe_bytes));
+}
+
+}  // namespace
+
+RunEndServices& RunEndCalls() {
+  static RunEndServices services{
+      .run_execute_command = NoCommand,
+      .packet_written = NoPacketWritten,
+  };
+  return services;
+}
+
+std::string FilesPerSecondText(uint32_t files, int64_t seconds) {
+  const double rate =
+      seconds > 0 ? static_cast<double>(files) / static_cast<double>(seconds) : files;
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f", rate);
+  return text;
+}
+
+void FinishRun() {
+  const Settings& cfg = Cfg();
+
+  // 1-4: the index lists, the lists of the chain and the OK files closed.
+  RunCalls().write_main("\r\n");
+  const uint32_t open_count = Steps().count_open_lists();
+  RunCalls().start_progress_bar(HighlightedLabel("FIN "), "", StatusWindow::kLeft);
+  uint32_t closed = 0;
+  Steps().close_output_lists(closed, open_count);
+  Steps().close_ok_files();
+
+  // 5-6: the run time without the idle waits, and the files read per second of it.
+  const uint32_t files_read = AreaListRunTotals().files_counted;
+  int64_t runtime = SecondsSinceStart() - static_cast<int64_t>(cfg.idle_seconds);
+  if (runtime < 0) runtime = 0;
+  const std::string runtime_text = FormatSeconds(runtime);
+  const std::string rate = FilesPerSecondText(files_read, runtime);
+  ShowRunInStatusWindows(runtime_text, rate);
+
+  // 7: every file of the run is closed; the configuration goes.
+  ReleaseRunData();
+
+  // 8: archiving and the external programs, neither in debug mode nor after output that could
+  // not be written (an archive would take, and a DELETE remove, the old list kept in its place).
+  const bool write_failed = FileBaseRun().output_write_failed;
+  if (write_failed)
+    LogLine('!', "Not all output could be written: no archiving, no external programs");
+  if (!cfg.debug_mode && !write_failed) {
+    ArchiveLists();
+    RunExecuteCommands();
+  }
+
+  // 9: debug mode writes no packet, so it makes no notify file either.
+  if (!cfg.debug_mode) CreateNewMailNotifyFile();
+
+  // 10-11: the statistics and the times.
+  LogStatistics(files_read);
+  LogLine('*', "Runtime: " + runtime_text + "    Files/sec: " + rate);
+  const int64_t active = SecondsSinceStart();
+  const int64_t extrn = active > runtime ? active - runtime : 0;
+  LogLine('*', "Active " + FormatSeconds(active) + ", Extrn " + FormatSeconds(extrn) + ", Idle " +
+                   FormatSeconds(static_cast<int64_t>(cfg.idle_seconds)));
+
+  if (write_failed) HaltRun(ExitCode::kDiskWrite);
+
+  // 12: the closing box, only where a person can see it.
+  if (!TerminalHeadless())
+    ShowMessageBox(3, "", "\x03 Session successful completed ", nullptr, kClosingBoxMs);
+}
+
+void InstallRunEndSteps() { Steps().finish_run = FinishRun; }

@@ -1,0 +1,46 @@
+#include "tabulon/run_end_wiring.h"
+
+#include <string>
+
+#include "filebase/file_base_steps.h"
+#include "filebase/list_archive.h"
+#include "filebase/run_end.h"
+#include "interchange/packet_writer.h"
+#include "interchange/run_program.h"
+
+namespace {
+
+void SendListAsPacket(ListRec* list) {
+  if (list != nullptr) WriteListPacket(*list);
+}
+
+bool PacketWasWritten() { return PacketUnit().packet_written; }
+
+// An EXECUTE command runs with the console line of mode 1 and an empty title; the stored text
+// stays as configured.
+void RunExecuteCommand(const std::string& command) {
+  std::string text = command;
+  RunExternalProgram(text, 1, "");
+}
+
+}  // namespace
+
+int RunListArchiver(const std::string& add_command, const std::string& archive,
+                    const std::string& file) {
+  std::string command = "^" + add_command;
+  TemplateValues values;
+  values.fill_archive = true;
+  values.archive = archive;
+  values.fill_files = true;
+  values.files = file;
+  values.files_on_disk = true;
+  return RunExternalProgram(command, 0, "", values);
+}
+
+void InstallRunEndWiring() {
+  InstallRunEndSteps();
+  Steps().write_list_packet = SendListAsPacket;
+  RunEndCalls().packet_written = PacketWasWritten;
+  RunEndCalls().run_execute_command = RunExecuteCommand;
+  ListArchiveCalls().run_add_command = RunListArchiver;
+}

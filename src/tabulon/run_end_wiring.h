@@ -1,0 +1,13 @@
+// The end of the run with its interchange routines: lists sent as packets, the new-mail
+// notify step asking whether a packet was written, the list archivers and the EXECUTE
+// commands.
+#pragma once
+
+#include <string>
+
+void InstallRunEndWiring();
+
+// A list archiver's ADD command: '^' in front (output to the null device), the archive as %A
+// and the file on disk as %F, each one whole argument; the child's exit code or -1.
+int RunListArchiver(const std::string& add_command, const std::string& archive,
+                    const std::string& file);

@@ -1,0 +1,336 @@
+#include "filebase/run_end.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "config/config_keywords.h"
+#include "filebase/area_list_reader.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/files_bbs_rewrite.h"
+#include "filebase/list_archive.h"
+#include "foundation/console_test_util.h"
+#include "foundation/dates.h"
+#include "foundation/file_base_state.h"
+#include "foundation/files.h"
+#include "foundation/keyboard.h"
+#include "foundation/list_records.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/settings.h"
+#include "foundation/status_windows.h"
+#include "platform/terminal.h"
+#include "tabulon/run_end_wiring.h"
+#include "test_util.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+std::vector<std::string> g_calls;
+std::vector<int64_t> g_clock;  // the values the elapsed clock gives, one per reading
+std::size_t g_clock_reads = 0;
+bool g_packet_written = false;
+int32_t g_slept_ms = 0;
+
+int64_t SteppingClock() {
+  const std::size_t i = std::min(g_clock_reads++, g_clock.size() - 1);
+  return g_clock[i];
+}
+
+bool Logged(const std::string& line) {
+  return std::find(g_log.begin(), g_log.end(), line) != g_log.end();
+}
+
+std::vector<std::string> LogOfClass(char log_class) {
+  std::vector<std::string> lines;
+  for (const std::string& line : g_log)
+    if (line[0] == log_class) lines.push_back(line);
+  return lines;
+}
+
+class RunEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    g_calls.clear();
+    g_packet_written = false;
+    g_slept_ms = 0;
+    Hooks().write_log_line = [](char c, std::string_view text) {
+      g_log.push_back(std::string(1, c) + " " + std::string(text));
+    };
+    Cfg() = Settings{};
+    FileBaseRun().areas_processed = 0;
+    FileBaseRun().dupes_found = 0;
+    FileBaseRun().dupe_bytes = 0;
+    FileBaseRun().output_write_failed = false;
+    RewriteTotals() = RewriteRunTotals{};
+    AreaListRunTotals() = AreaListTotals{};
+    SetClock({1000, 1000});
+    SetElapsedClockHook(SteppingClock);
+    Cfg().run_start_clock = 1000;
+    SetSleepHook([](int32_t ms) { g_slept_ms += ms; });
+
+    Steps().count_open_lists = [] {
+      g_calls.push_back("count open lists");
+      return uint32_t{3};
+    };
+    Steps().close_output_lists = [](uint32_t& closed, uint32_t open_count) {
+      g_calls.push_back("close lists of " + std::to_string(open_count));
+      closed = open_count;
+    };
+    Steps().close_ok_files = [] { g_calls.push_back("close OK files"); };
+    RunCalls().start_progress_bar = [](std::string_view label, std::string_view, StatusWindow) {
+      g_calls.push_back("bar " + std::string(label));
+    };
+    RunCalls().show_free_memory = [] { g_calls.push_back("free memory"); };
+    RunEndCalls().run_execute_command = [](const std::string& command) {
+      g_calls.push_back("execute " + command);
+    };
+    RunEndCalls().packet_written = [] { return g_packet_written; };
+    AddConfigurationDisposer([] { g_calls.push_back("dispose configuration"); });
+  }
+  void TearDown() override {
+    SetElapsedClockHook(nullptr);
+    SetSleepHook(nullptr);
+    TerminalForceHeadless(true);
+  }
+  static void SetClock(std::vector<int64_t> values) {
+    g_clock = std::move(values);
+    g_clock_reads = 0;
+  }
+  TempDir dir_;
+};
+
+// The steps in their order: the lists counted and closed (with the FIN label), the OK files,
+// the configuration freed, then the EXECUTE commands in configuration order.
+TEST_F(RunEndTest, StepsRunInOrder) {
+  AddStringItem(Cfg().execute_list, "first command", 0);
+  AddStringItem(Cfg().execute_list, "second command", 0);
+  Cfg().execute_used = true;
+  FinishRun();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{
+                         "count open lists", "bar \x7F\xED" "FIN \x7F\xED", "close lists of 3",
+                         "close OK files", "dispose configuration", "free memory",
+                         "execute first command", "execute second command"}));
+  EXPECT_TRUE(Logged("& Starting executing external programs"));
+}
+
+// The statistics lines: each only when it has something to say, the first numbers 7 wide, the
+// bytes in groups of three; the run time without the idle waits, Extrn what lies between.
+TEST_F(RunEndTest, StatisticsAndTimeLines) {
+  struct Case {
+    const char* what;
+    bool busy;
+    std::vector<std::string> dollar;
+  } cases[] = {
+      {"moves, erases, added files and dupes", true,
+       {"$ Total areas:  3      Total files:  7450", "$ Files moved:  2      Bytes moved:  123.456",
+        "$ Files erased: 1      Bytes Erased:  500",
+        "$ Files added:  4      Bytes added:  1.234.567",
+        "$ No of Dupes:  12     No of Bytes:  9.876.543"}},
+      {"none of them", false, {"$ Total areas:  3      Total files:  7450"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.clear();
+    FileBaseRun().areas_processed = 3;
+    AreaListRunTotals().files_counted = 7450;
+    if (c.busy) {
+      RewriteTotals() = {2, 123456, 1, 500};
+      AreaListRunTotals().orphans_added = 4;
+      AreaListRunTotals().orphan_bytes = 1234567;
+      FileBaseRun().dupes_found = 12;
+      FileBaseRun().dupe_bytes = 9876543;
+    } else {
+      RewriteTotals() = RewriteRunTotals{};
+      AreaListRunTotals().orphans_added = 0;
+      FileBaseRun().dupes_found = 0;
+    }
+    Cfg().idle_seconds = 25;
+    SetClock({1000 + 3750, 1000 + 3760});
+    FinishRun();
+    EXPECT_EQ(LogOfClass('$'), c.dollar);
+    EXPECT_EQ(LogOfClass('*'),
+              (std::vector<std::string>{"* Runtime: 01:02:05    Files/sec: 2.00",
+                                        "* Active 01:02:40, Extrn 00:00:35, Idle 00:00:25"}));
+  }
+}
+
+// Elapsed times are true seconds from the start of the run: a run of 0 seconds reports the
+// files read as its rate, a run across midnight its length, a run beyond 18 hours (65535
+// seconds) is not cut.
+TEST_F(RunEndTest, ElapsedTimes) {
+  struct Case {
+    const char* what;
+    uint16_t start_of_day;  // RunStartTime, the seconds of the day at the start
+    int64_t start, at_statistics, at_end;
+    std::string runtime_line, active_line;
+  } cases[] = {
+      {"0 seconds", 40000, 500, 500, 500, "* Runtime: 00:00:00    Files/sec: 1234.00",
+       "* Active 00:00:00, Extrn 00:00:00, Idle 00:00:00"},
+      {"across midnight", static_cast<uint16_t>(86390 & 0xFFFF), 86390, 86390 + 20, 86390 + 21,
+       "* Runtime: 00:00:20    Files/sec: 61.70", "* Active 00:00:21, Extrn 00:00:01, Idle 00:00:00"},
+      {"beyond 16 bits", 3600, 0, 100000, 100000, "* Runtime: 27:46:40    Files/sec: 0.01",
+       "* Active 27:46:40, Extrn 00:00:00, Idle 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.clear();
+    AreaListRunTotals().files_counted = 1234;
+    Cfg().run_start_time = c.start_of_day;
+    Cfg().run_start_clock = c.start;
+    SetClock({c.at_statistics, c.at_end});
+    FinishRun();
+    EXPECT_EQ(LogOfClass('*'), (std::vector<std::string>{c.runtime_line, c.active_line}));
+  }
+  EXPECT_EQ(FilesPerSecondText(7, 0), "7.00");
+  EXPECT_EQ(FilesPerSecondText(10, 3), "3.33");
+}
+
+// Debug mode archives nothing, runs no EXECUTE command and makes no notify file; without it
+// the list goes into its archive (the real zip), the commands run and the notify file is made.
+TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "debug mode" : "normal run");
+    std::filesystem::remove_all(dir_.path() / "LIST.ZIP");
+    std::filesystem::remove_all(dir_.path() / "NOTIFY.FLG");
+    g_log.clear();
+    g_calls.clear();
+    Cfg() = Settings{};
+    Cfg().debug_mode = debug;
+    ArchiverRec zip;
+    zip.name = "ZIP";
+    zip.extension = "ZIP";
+    zip.add_command = "zip -j -q %A %F";
+    Cfg().archiver_list = {zip};
+    ListArchiveCalls().run_add_command = RunListArchiver;
+    AddStringItem(Cfg().execute_list, "the command", 0);
+    Cfg().execute_used = true;
+    Cfg().new_mail_notify_file = "NOTIFY.FLG";
+    g_packet_written = true;
+    WriteFileBytes(dir_.path() / "LIST.TXT", "the list\r\n");
+    ListDefs() = ListDefState{};
+    auto list = std::make_unique<ListRec>();
+    list->file_name = "LIST.TXT";
+    list->open = true;
+    list->archiver_name = "ZIP";
+    list->archive_name = ".";
+    ListDefs().list_def_list.push_back(std::move(list));
+    ListDefs().archive_lists_used = true;
+
+    FinishRun();
+    const bool ran = !debug;
+    EXPECT_EQ(std::filesystem::exists(dir_.path() / "LIST.ZIP"), ran);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "execute the command"), ran ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists(dir_.path() / "NOTIFY.FLG"), ran);
+    EXPECT_EQ(Logged("& Starting archiving all filelists"), ran);
+    EXPECT_EQ(Logged(": Archive filelist LIST.TXT"), ran);
+    EXPECT_EQ(Logged("& Starting executing external programs"), ran);
+    EXPECT_EQ(Logged("& Newmailnotify (NOTIFY.FLG) created"), ran);
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "LIST.TXT"));
+  }
+}
+
+// The notify file: made empty only after a packet of this run, an existing one left alone.
+TEST_F(RunEndTest, NewMailNotifyFile) {
+  struct Case {
+    const char* what;
+    bool packet, existing;
+    std::string content;  // empty: no file expected
+    bool logged;
+  } cases[] = {
+      {"no packet", false, false, "", false},
+      {"a packet", true, false, "(empty)", true},
+      {"a packet, the file already there", true, true, "waiting", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.clear();
+    const auto path = dir_.path() / "MAIL" / "NEWMAIL.FLG";
+    std::filesystem::remove_all(dir_.path() / "MAIL");
+    std::filesystem::create_directory(dir_.path() / "MAIL");
+    if (c.existing) WriteFileBytes(path, "waiting");
+    Cfg().new_mail_notify_file = "MAIL\\NEWMAIL.FLG";
+    g_packet_written = c.packet;
+    FinishRun();
+    if (c.content.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    } else {
+      ASSERT_TRUE(std::filesystem::exists(path));
+      EXPECT_EQ(ReadFileBytes(path), c.content == "(empty)" ? "" : c.content);
+    }
+    EXPECT_EQ(Logged("& Newmailnotify (MAIL\\NEWMAIL.FLG) created"), c.logged);
+  }
+}
+
+// TABULON.DUP goes at the end only when this run created it.
+TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
+  Cfg().dupe_check_mode = 2;
+  ASSERT_GE(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
+  FinishRun();
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "TABULON.DUP"));
+
+  // A file of that name that this run did not make (no -D) stays.
+  WriteFileBytes(dir_.path() / "TABULON.DUP", "someone's");
+  FinishRun();
+  EXPECT_EQ(ReadFileBytes(dir_.path() / "TABULON.DUP"), "someone's");
+}
+
+// Output that could not be written: the files are closed, nothing is archived and no command
+// runs, the statistics are logged, and the run ends with 101 without the closing box.
+TEST_F(RunEndTest, WriteFailureEndsWith101) {
+  AddStringItem(Cfg().execute_list, "the command", 0);
+  FileBaseRun().output_write_failed = true;
+  TerminalForceHeadless(false);
+  try {
+    FinishRun();
+    ADD_FAILURE() << "the run went on";
+  } catch (const RunHalt& halt) {
+    EXPECT_EQ(halt.code, 101);
+    EXPECT_FALSE(halt.runtime_error);
+  }
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"count open lists", "bar \x7F\xED" "FIN \x7F\xED",
+                                               "close lists of 3", "close OK files",
+                                               "dispose configuration", "free memory"}));
+  EXPECT_TRUE(Logged("! Not all output could be written: no archiving, no external programs"));
+  EXPECT_EQ(LogOfClass('$').size(), 1u);
+  EXPECT_EQ(LogOfClass('*').size(), 2u);
+  EXPECT_EQ(g_slept_ms, 0);
+}
+
+// The status windows at the end: the run time and rate on the left, the files and kilobytes
+// written to the FILES.BBS files on the right under a plain frame line; the main window stays
+// the current one.
+TEST_F(RunEndTest, StatusWindowsShowTheRun) {
+  CloseAllWindows();
+  const int main = OpenWindow({1, 6, 80, 16}, kFramePlain, 2);
+  StatusSlots()[0].window_number = OpenWindow({1, 22, 40, 4}, kFrameSingle, 4);
+  StatusSlots()[1].window_number = OpenWindow({41, 22, 40, 4}, kFrameSingle, 4);
+  WriteAt(1, 0, "\x03[Processed]");
+  SelectWindow(main);
+  AreaListRunTotals().files_counted = 500;
+  FileBaseRun().files_written = 480;
+  FileBaseRun().kbytes_written = 1234567.4;
+  SetClock({1000 + 200, 1000 + 200});
+  FinishRun();
+  EXPECT_EQ(CurrentWindowNumber(), main);
+  EXPECT_EQ(RowText(22, 1, 38), "Runtime: 00:03:20      Files/sec: 2.50");
+  // The frame line's title is drawn over by the plain line.
+  EXPECT_EQ(RowText(21, 41, 38), std::string(38, '\xCD'));
+  EXPECT_EQ(RowText(22, 41, 38), "Files: 480         KBytes:  1.234.567 ");
+  CloseAllWindows();
+}
+
+// The closing box stays a second where a person sees it; headless it is not shown at all.
+TEST_F(RunEndTest, ClosingBoxOnlyWithATerminal) {
+  TerminalForceHeadless(true);
+  FinishRun();
+  EXPECT_EQ(g_slept_ms, 0);
+  TerminalForceHeadless(false);
+  FinishRun();
+  EXPECT_EQ(g_slept_ms, 1000);
+}
+
+}  // namespace
