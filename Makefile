@@ -14,7 +14,7 @@ FUZZ_PARALLEL ?= 1
 FUZZ_JOBS ?= 2
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS ?= $(patsubst tests/fuzz/fuzz_%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))
-PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr
+PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium
 
 .PHONY: all build test deps demo bench clean fuzz
 

@@ -1,5 +1,6 @@
 #include "filebase/files_bbs_rewrite.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -36,13 +37,7 @@
 namespace {
 
 
-// What the totals pass leaves for the rewrite.
-struct RewritePlan {
-  std::vector<FileEntryRec*> order;
-  const FileEntryRec* last_file = nullptr;
-  uint32_t file_lines = 0;  // file lines with a size above 0, for the progress
-};
-RewritePlan g_plan;
+BbsTotalsPass g_plan;
 
 bool SelectsCurrentArea(const SelectionList& list) {
   const AreaFileState& areas = AreaFile();
@@ -104,12 +99,16 @@ std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// The open FILES.B$$ of the rewrite. Any failed write ends the run: the old FILES.BBS stays.
+// The open FILES.B$$ of the rewrite. Its lines are gathered and written in large blocks, not
+// one write per entry. Any failed write ends the run: the old FILES.BBS stays.
 struct TempList {
+  static constexpr std::size_t kWriteAt = 65536;  // gathered bytes that make a write
   DosFile file;
   std::string path;
+  std::string pending;  // lines not written yet
 
   [[noreturn]] void Fail(int rc) {
+    pending.clear();
     file = DosFile{};
     DeleteFileForce(path);
     LogLine('!', "Error writing " + path + ", Rc: " + std::to_string(rc < 0 ? -rc : rc));
@@ -119,8 +118,24 @@ struct TempList {
   void Check(int rc) {
     if (rc < 0) Fail(rc);
   }
-  // Flushes and closes the file.
+  // Writes what is gathered, in blocks the file routines take.
+  void WritePending() {
+    std::string_view rest = pending;
+    while (!rest.empty()) {
+      const std::size_t n = std::min<std::size_t>(rest.size(), 32767);
+      const int rc = WriteFileBlock(file, rest.data(), static_cast<uint16_t>(n));
+      if (rc != static_cast<int>(n)) Fail(rc < 0 ? rc : -kDosDiskFull);
+      rest.remove_prefix(n);
+    }
+    pending.clear();
+  }
+  void Put(std::string_view text) {
+    pending.append(text);
+    if (pending.size() >= kWriteAt) WritePending();
+  }
+  // Writes the rest, flushes it to disk and closes the file.
   void Finish() {
+    WritePending();
     Check(HostFlushToDisk(file.fd));
     Check(CloseFileChecked(file));
   }
@@ -156,9 +171,10 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
 
 void WriteEntryLine(TempList& out, const FileEntryRec& entry, const std::string& text) {
   TemplateRun().current_file_entry = &entry;
-  const EntryWriteResult result = WriteFileEntry(out.file, text, AreaList().area_template,
-                                                 BbsMinIndent(), AreaList().desc_column, true);
-  out.Check(result.written);
+  EntryWriteResult result = LayOutFileEntry(text, AreaList().area_template, BbsMinIndent(),
+                                            AreaList().desc_column, true);
+  out.Put(result.text);
+  result.written = static_cast<int>(result.text.size());
   WriteDescriptionAttribute(entry, result);
 }
 
@@ -169,17 +185,6 @@ void TraceLeavingFile(const FileEntryRec& entry, const std::string& text) {
   LogLine('#', "\xC0\xC4" "From " + area->download_dir);
 }
 
-// The text of a line without the path in front of its name (the directory part of its first
-// field).
-std::string WithoutPath(const std::string& text) {
-  std::size_t start = 0;
-  while (start < text.size() && text[start] == ' ') ++start;
-  std::size_t end = start;
-  while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n') ++end;
-  const std::size_t cut = text.find_last_of("\\/:", end == 0 ? 0 : end - 1);
-  if (cut == std::string::npos || cut < start || cut >= end) return text;
-  return text.substr(0, start) + text.substr(cut + 1);
-}
 
 const char* MoveFailureText(int result) {
   switch (result) {
@@ -249,7 +254,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   LogLine('&', "Moving " + name + sizes);
 
   // The line with the target directory in front of the name: it stays listed here.
-  const std::string with_target = target_dir + WithoutPath(text);
+  const std::string with_target = target_dir + LineWithoutPath(text);
   if (add_move_path) {
     LogLine('&', "Path (" + target_dir + ") inserted");
     WriteEntryLine(out, entry, with_target);
@@ -258,7 +263,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   }
   TemplateRun().current_file_entry = &entry;
   const EntryWriteResult appended =
-      WriteFileEntry(target_list, WithoutPath(text), AreaList().area_template, BbsMinIndent(),
+      WriteFileEntry(target_list, LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
                      AreaList().desc_column, true);
   const int closed = CloseFileChecked(target_list);
   if (appended.written < 0 || closed < 0) {
@@ -310,6 +315,18 @@ void LongDescriptionPassStep() { LongDescriptionPass(); }
 
 }  // namespace
 
+std::string LineWithoutPath(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  std::size_t end = start;
+  while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n') ++end;
+  const std::size_t cut = text.find_last_of("\\/:", end == 0 ? 0 : end - 1);
+  if (cut == std::string::npos || cut < start || cut >= end) return text;
+  return text.substr(0, start) + text.substr(cut + 1);
+}
+
+const BbsTotalsPass& TotalsPass() { return g_plan; }
+
 RewriteRunTotals& RewriteTotals() {
   static RewriteRunTotals totals;
   return totals;
@@ -348,7 +365,7 @@ void LongDescriptionPass() {
 void WriteBbsTotals() {
   Cfg().file_name_width = kDefaultFileNameWidth;
   AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
-  g_plan = RewritePlan{};
+  g_plan = BbsTotalsPass{};
   g_plan.order = BbsOrder();
   const LineFiles lines = FilesByLine();
   for (FileEntryRec* entry : g_plan.order) {
@@ -415,6 +432,7 @@ void RewriteFilesBbs() {
 
     if (entry.is_comment) {
       TemplateRun().current_file_entry = &entry;
+      out.WritePending();  // the comment run is written straight after the lines before it
       const bool has_text = !text.empty();
       if (WriteRawEntry(out.file, entry, text, false) == 0 && has_text) out.Fail(-kDosUnknownError);
     } else {

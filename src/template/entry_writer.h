@@ -54,10 +54,19 @@ struct EntryWriteResult {
 // for_bbs: FILES.BBS-type output (context 3) rather than an output list (context 2).
 EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
                                 int bbs_min_indent, int bbs_column, bool for_bbs);
+// What WriteFileEntry does short of the write: the entry laid out in `text` (empty when nothing
+// is to be written), `written` left 0. For a caller that gathers a whole list before it writes.
+EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
+                                 int bbs_column, bool for_bbs);
 
 // Re-indents the continuation lines of the description that starts at `start`, so that the
 // least indented one starts at `column`.
 void ReindentContinuationLines(std::string& buf, std::size_t start, int column);
+
+// The shape of an imported description (FILE_ID.DIZ): trailing TAB, CR, LF, 1Ah and blanks
+// cut; when not empty a final CR LF, leading empty lines gone, CR LF line ends, continuation
+// lines from column 0.
+void NormaliseImportedText(std::string& text);
 
 // Joins the description of an entry into one line of at most `limit` characters.
 void JoinDescriptionLines(std::string& buf, std::size_t limit);
