@@ -2,13 +2,21 @@
 #   make demo  - build, run Tabulon and Kordex on the sample file base in examples/
 #   make test  - install what the tests need (as root, when missing), build with
 #                warnings as errors and sanitizers, run every test
+#   make fuzz  - build the libFuzzer targets with clang (installed as root when missing) and
+#                run each for FUZZ_TIME seconds, FUZZ_PARALLEL at once (FUZZ_TARGETS: a subset)
 JOBS ?= $(shell nproc)
 TEST_DIR := build-test
 DEMO_DIR := build-demo
 DEMO_OUT := demo-out
+FUZZ_DIR := build-fuzz
+FUZZ_TIME ?= 60
+FUZZ_PARALLEL ?= 1
+FUZZ_JOBS ?= 2
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_TARGETS ?= $(patsubst tests/fuzz/fuzz_%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))
 PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium
 
-.PHONY: all build test deps demo bench clean
+.PHONY: all build test deps demo bench clean fuzz
 
 all: build
 
@@ -39,8 +47,15 @@ demo:
 	cmake --build $(DEMO_DIR) -j $(JOBS)
 	@sh examples/run-demo.sh $(DEMO_DIR) $(DEMO_OUT)
 
+fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTABULON_FUZZ=ON -DTABULON_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(FUZZ_JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@sh tests/fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_PARALLEL) $(FUZZ_TARGETS)
+
 bench:
 	@sh bench/run-bench.sh $(BENCH_ARGS)
 
 clean:
-	rm -rf build $(TEST_DIR) $(DEMO_DIR) $(DEMO_OUT)
+	rm -rf build $(TEST_DIR) $(DEMO_DIR) $(DEMO_OUT) $(FUZZ_DIR)

@@ -1,0 +1,69 @@
+// The TBNANNO.IDX reader of the announce check: an index of any size and order searched for
+// the entries of an area (files new and old, a name listed twice, a comment, an empty file).
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "filebase/announce_check.h"
+#include "filebase/area_list_state.h"
+#include "foundation/area_records.h"
+#include "foundation/dates.h"
+#include "foundation/selections.h"
+#include "foundation/file_entry.h"
+#include "foundation/settings.h"
+#include "harness.h"
+
+namespace {
+
+uint32_t Stamp(uint16_t year, uint16_t month, uint16_t day) {
+  DateTimeRec dt;
+  dt.year = year;
+  dt.month = month;
+  dt.day = day;
+  dt.hour = 12;
+  return PackDateTime(dt);
+}
+
+void AddEntry(const char* name, int32_t size, uint32_t stamp, bool comment = false) {
+  auto entry = std::make_unique<FileEntryRec>();
+  entry->file_name = name;
+  entry->list_name = name;
+  entry->size = size;
+  entry->stamp = stamp;
+  entry->is_comment = comment;
+  AreaList().name_order.push_back(entry.get());
+  AreaList().entries.push_back(std::move(entry));
+}
+
+}  // namespace
+
+FUZZ_TARGET(announce) {
+  FreshRunState();
+  ForgetAnnounceIndex();
+  WriteScratchFile("TBNANNO.IDX", std::string_view(reinterpret_cast<const char*>(data), size));
+  Cfg().announce_index_path = (FuzzScratch() / "TBNANNO.IDX").string();
+  Cfg().start_unix_time = CurrentUnixTime();
+
+  DivisionRec* division = NewDivisionRec();
+  AreaRec* area = NewAreaRec();
+  area->tag = "FUZZ";
+  division->areas = area;
+  AreaFile().default_division = division;
+  AreaFile().current_division = division;
+  AreaFile().current_area = area;
+  AddEntry("AAA.ZIP", 10, Stamp(2020, 1, 2));
+  AddEntry("README.TXT", 20, Stamp(2021, 6, 30));
+  AddEntry("README.TXT", 20, Stamp(2019, 3, 1));
+  AddEntry("ZZZ.ZIP", 30, Stamp(2022, 12, 31));
+  AddEntry("EMPTY.TXT", 0, Stamp(2022, 1, 1));
+  AddEntry("-", 0, 0, true);
+  AddEntry("A", 1, Stamp(1980, 1, 1));
+  std::stable_sort(AreaList().name_order.begin(), AreaList().name_order.end(),
+                   [](const FileEntryRec* a, const FileEntryRec* b) {
+                     return CompareFileNames(a->file_name, b->file_name) < 0;
+                   });
+  const AnnounceEntryTest all = [](const FileEntryRec&) { return true; };
+  for (int64_t age : {int64_t{0}, AnnounceAgeOfDays(365 * 10)}) CheckAnnounceIndex(age, all);
+  ForgetAnnounceIndex();
+  return 0;
+}

@@ -1,0 +1,42 @@
+// The list reader over an area's FILES.BBS: entry lines, continuation lines, comment runs,
+// paths and wildcards in names, lines kept as they stand, duplicates, checked against a
+// download directory of a few files (others named by the list are missing, the rest orphans).
+#include <string>
+
+#include "filebase/area_list_reader.h"
+#include "filebase/area_list_services.h"
+#include "filebase/area_list_state.h"
+#include "foundation/area_records.h"
+#include "foundation/dates.h"
+#include "foundation/file_base_state.h"
+#include "foundation/files.h"
+#include "foundation/settings.h"
+#include "harness.h"
+
+FUZZ_TARGET(area_list) {
+  FreshRunState();
+  AreaListCalls() = DefaultAreaListServices();
+  AreaListCalls().update_progress = [](uint32_t, uint32_t) {};
+  WriteScratchFile("DL/FILES.BBS", std::string_view(reinterpret_cast<const char*>(data), size));
+  WriteScratchFile("DL/A.ZIP", "a zip");
+  WriteScratchFile("DL/README.TXT", "read me");
+  WriteScratchFile("DL/LONG FILE NAME.TXT", "long");
+  WriteScratchFile("DL/SUB/B.ARJ", "in a subdirectory");
+  WriteScratchFile("DL/EMPTY.TXT", "");
+
+  DivisionRec* division = NewDivisionRec();
+  AreaRec* area = NewAreaRec();
+  area->tag = "FUZZ";
+  area->download_dir = (FuzzScratch() / "DL").string() + "\\";
+  division->areas = area;
+  AreaFile().default_division = division;
+  AreaFile().current_division = division;
+  AreaFile().current_area = area;
+  FileBaseRun().files_bbs_path = area->download_dir + "FILES.BBS";
+  Cfg().start_unix_time = CurrentUnixTime();
+  RunCatchingHalt([] {
+    DeleteAndCreateFile(FileBaseRun().desc_store, "!TBN!.!!!", kModeReadWrite);
+    ReadAreaList();
+  });
+  return 0;
+}
