@@ -369,11 +369,13 @@ void WriteListForArea(ListRec& list) {
 
 void WriteOutputLists() {
   auto& chain = ListDefs().list_def_list;
-  for (std::size_t i = 0; i < chain.size(); ++i) WriteListForArea(*chain[i]);
-  // Parts give back their descriptors until their next area: hundreds of divisions never
-  // hold hundreds of open files.
-  for (const auto& list : chain)
-    if (list->generated_part) ParkListFile(*list);
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    ListRec& list = *chain[i];
+    WriteListForArea(list);
+    // A part gives back its descriptor until it is written again: hundreds of parts never
+    // hold hundreds of open files.
+    if (list.generated_part) ParkListFile(list);
+  }
   ListDefs().current_list = nullptr;
   RunCalls().show_free_memory();
 }

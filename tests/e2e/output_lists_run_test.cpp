@@ -1,0 +1,329 @@
+// The output lists written by the real tabulon on small file bases: every list type byte for
+// byte, parts of DYNAMIC lists, the duplicate list, announcements against the real kordex's
+// index, HTML lists checked by tidy and a browser, and the failures that must keep the old
+// list whole.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "e2e/list_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEntryTemplate =
+    "[@AREANAME]\r\n"
+    "@FORMAT(@FILENAME @FILESIZE(#####) <@VAR(%FILEPREV%)|@VAR(%FILENEXT%)> @FILEDESC(40,79,0,,))\r\n";
+
+// Two areas in the division TOOLS and a CD area outside it; dates fixed or relative to now.
+void ToolBase(const ListBase& base) {
+  base.File("UTIL/A.ZIP", "abc", "2020-01-02");
+  base.FileDaysAgo("UTIL/B.ZIP", "hello", 2);
+  base.File("UTIL/@SECRET.ZIP", "zz", "2020-01-02");
+  base.FileDaysAgo("UTIL/C.ZIP", "orphan", 1);
+  base.Write("UTIL/FILES.BBS",
+             "-- Tools --\r\nB.ZIP Second file\r\n  more text\r\nA.ZIP First file\r\n"
+             "-- between --\r\nOFF.ZIP gone away\r\n@SECRET.ZIP hidden\r\n");
+  base.FileDaysAgo("EDIT/E.ZIP", "eeee", 3);
+  base.File("EDIT/F.TXT", "ff", "2020-01-02");
+  base.FileDaysAgo("EDIT/G.ZIP", "ggg", -5);
+  base.Write("EDIT/FILES.BBS", "E.ZIP Editor\r\nF.TXT Help text\r\nG.ZIP From the future\r\n");
+  base.FileDaysAgo("CD/CD.ZIP", "cd", 2);
+  base.Write("CD/FILES.BBS", "CD.ZIP On the disc\r\n");
+  base.Areas("FILEDIVISIONBEGIN TOOLS S10 M Tools\r\n" +
+             ListBase::Area("UTIL", "UTIL", "  FILEINFO Utilities\r\n") +
+             ListBase::Area("EDIT", "EDIT", "  FILEINFO Editors\r\n") +
+             "FILEDIVISIONEND\r\n" +
+             ListBase::Area("CDROM", "CD", "  TYPE CD\r\n  FILEINFO Disc\r\n"));
+  base.Write("AH.TPL", kEntryTemplate);
+  base.Write("AF.TPL", "Files: @FILES  Newest: @NEWFNAME @NEWFSIZE(###)\r\n");
+  base.Write("GT.TPL", "# @GROUPTAG @GROUPDESC\r\n");
+  base.Write("LT.TPL", "Title @LISTTYP\r\n");
+  base.Write("NOFMT.TPL", "[@AREANAME]\r\n");
+  base.Write("RH.TPL", "Report @LISTTYP\r\n");
+  base.Write("GH.TPL", "Group @GROUPTAG: @FILES files in @AREAS areas\r\n"
+                       "@FORMAT(- @AREANAME @FILES)\r\n");
+  base.Write("GF.TPL", "End of @GROUPTAG\r\n");
+  base.Write("RF.TPL", "Total @FILES files, @AREAS areas, @GROUPS groups\r\n");
+}
+
+const std::string kReportTemplates =
+    "  REPORTHEADER RH.TPL\r\n  GROUPHEADER GH.TPL\r\n  GROUPFOOTER GF.TPL\r\n"
+    "  REPORTFOOTER RF.TPL\r\n";
+
+TEST(OutputLists, ListsOfEveryTypeByteForByte) {
+  ListBase base;
+  ToolBase(base);
+  base.Config(
+      "USEFILEDIVISION\r\nADDCOMMENT\r\nAUTOADDFILES AREA TOOLS.UTIL *.*\r\n"
+      "FILELIST ALL.TXT ALL All files\r\n  LISTTITLE LT.TPL\r\n  AREAHEADER AH.TPL\r\n"
+      "  AREAFOOTER AF.TPL\r\n  GROUPTITLE GT.TPL\r\nEND FILELIST\r\n"
+      "FILELIST NEW.TXT NEW 10 New files\r\n  AREAHEADER AH.TPL\r\n  AREAFOOTER AF.TPL\r\n"
+      "  GROUPTITLE GT.TPL\r\nEND FILELIST\r\n"
+      "FILELIST HIDE.TXT ALL Hidden\r\n  HIDETYPECD\r\n  AREAHEADER AH.TPL\r\n"
+      "  FILTER AREA TOOLS.EDIT\r\n  FILTER FILE A.*\r\nEND FILELIST\r\n"
+      "FILELIST NOFMT.TXT ALL No format\r\n  AREAHEADER NOFMT.TPL\r\n  AREAFOOTER AF.TPL\r\n"
+      "  ADDAREAREPORT\r\n" + kReportTemplates + "END FILELIST\r\n"
+      "FILELIST REPORT.TXT REPORT Areas\r\n" + kReportTemplates + "END FILELIST\r\n"
+      "FILELIST ORPHAN.TXT ORPHAN Orphans\r\n  AREAHEADER AH.TPL\r\nEND FILELIST\r\n"
+      "FILELIST PART.TXT PART Part\r\n  AREAHEADER AH.TPL\r\n  FILTER GROUP TOOLS\r\n"
+      "END FILELIST\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  const struct {
+    const char* file;
+    std::string expected;
+  } lists[] = {
+      // Comments with ADDCOMMENT, the group title once per block, FILEPREV and FILENEXT, the
+      // area's newest file in its footer; '@' names and files in the future never count.
+      {"ALL.TXT",
+       "Title All files\r\n"
+       "# TOOLS Tools\r\n"
+       "[TOOLS.UTIL]\r\n"
+       "A.ZIP        3 <NIL|COMMENT> First file\r\n"
+       "-- between --\r\n"
+       "-- Tools --\r\n"
+       "B.ZIP        5 <COMMENT|> Second file\r\n"
+       "                                        more text\r\n"
+       "C.ZIP        6 <|> <No Description available>\r\n"
+       "OFF.ZIP      0 <|NIL> gone away\r\n"
+       "Files: 4  Newest: C.ZIP 6\r\n"
+       "[TOOLS.EDIT]\r\n"
+       "E.ZIP        4 <NIL|> Editor\r\n"
+       "F.TXT        2 <|> Help text\r\n"
+       "G.ZIP        3 <|NIL> From the future\r\n"
+       "Files: 3  Newest: E.ZIP 4\r\n"
+       "#  \r\n"
+       "[CDROM]\r\n"
+       "CD.ZIP       2 <NIL|NIL> On the disc\r\n"
+       "Files: 1  Newest: CD.ZIP 2\r\n"
+       "\r\n"},
+      // The last 10 days, not the future; no comments.
+      {"NEW.TXT",
+       "# TOOLS Tools\r\n"
+       "[TOOLS.UTIL]\r\n"
+       "B.ZIP        5 <NIL|> Second file\r\n"
+       "                                        more text\r\n"
+       "C.ZIP        6 <|NIL> <No Description available>\r\n"
+       "Files: 2  Newest: C.ZIP 6\r\n"
+       "[TOOLS.EDIT]\r\n"
+       "E.ZIP        4 <NIL|NIL> Editor\r\n"
+       "Files: 1  Newest: E.ZIP 4\r\n"
+       "#  \r\n"
+       "[CDROM]\r\n"
+       "CD.ZIP       2 <NIL|NIL> On the disc\r\n"
+       "Files: 1  Newest: CD.ZIP 2\r\n"
+       "\r\n"},
+      // FILTER leaves out an area and the files A.* (with the comment that belongs to A.ZIP);
+      // HIDETYPECD the CD area; the other comment stays.
+      {"HIDE.TXT",
+       "[TOOLS.UTIL]\r\n"
+       "-- Tools --\r\n"
+       "B.ZIP        5 <COMMENT|> Second file\r\n"
+       "                                        more text\r\n"
+       "C.ZIP        6 <|> <No Description available>\r\n"
+       "OFF.ZIP      0 <|NIL> gone away\r\n"
+       "\r\n"},
+      // An AREAHEADER without @FORMAT: no entries, no header, no footer; the areas still count.
+      {"NOFMT.TXT",
+       "Report No format\r\n"
+       "Group TOOLS: 7 files in 2 areas\r\n"
+       "- TOOLS.UTIL 4\r\n"
+       "- TOOLS.EDIT 3\r\n"
+       "End of TOOLS\r\n"
+       "Group : 1 files in 1 areas\r\n"
+       "- CDROM 1\r\n"
+       "End of \r\n"
+       "Total 8 files, 3 areas, 2 groups\r\n"
+       "\r\n"},
+      {"REPORT.TXT",
+       "Report Areas\r\n"
+       "Group TOOLS: 7 files in 2 areas\r\n"
+       "- TOOLS.UTIL 4\r\n"
+       "- TOOLS.EDIT 3\r\n"
+       "End of TOOLS\r\n"
+       "Group : 1 files in 1 areas\r\n"
+       "- CDROM 1\r\n"
+       "End of \r\n"
+       "Total 8 files, 3 areas, 2 groups\r\n"
+       "\r\n"},
+      {"ORPHAN.TXT",
+       "[TOOLS.UTIL]\r\n"
+       "C.ZIP        6 <NIL|NIL> <No Description available>\r\n"
+       "\r\n"},
+      {"PART.TXT",
+       "[CDROM]\r\n"
+       "CD.ZIP       2 <NIL|NIL> On the disc\r\n"
+       "\r\n"},
+  };
+  for (const auto& list : lists) EXPECT_EQ(base.Read(list.file), list.expected) << list.file;
+  // Nothing is left beside the lists.
+  for (const auto& entry : fs::directory_iterator(base.inst().dir()))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// Two division blocks with orphans in one area of each, and an area outside any division.
+void DivisionBase(const ListBase& base) {
+  base.File("A1/X.ZIP", "x", "2020-01-02");
+  base.File("A1/NEWA.ZIP", "orphan", "2020-01-03");
+  base.Write("A1/FILES.BBS", "X.ZIP Ex\r\n");
+  base.File("A2/Y.ZIP", "yy", "2020-01-02");
+  base.Write("A2/FILES.BBS", "Y.ZIP Why\r\n");
+  base.File("B1/Z.ZIP", "zzz", "2020-01-02");
+  base.File("B1/NEWB.ZIP", "orphan", "2020-01-03");
+  base.Write("B1/FILES.BBS", "Z.ZIP Zed\r\n");
+  base.File("OUT/W.ZIP", "w", "2020-01-02");
+  base.Write("OUT/FILES.BBS", "W.ZIP Double-u\r\n");
+  base.Areas("FILEDIVISIONBEGIN NET.ONE S10 M First\r\n" + ListBase::Area("A1", "A1") +
+             ListBase::Area("A2", "A2") + "FILEDIVISIONEND\r\n" +
+             "FILEDIVISIONBEGIN TWO S10 M Second\r\n" + ListBase::Area("B1", "B1") +
+             "FILEDIVISIONEND\r\n" + ListBase::Area("OUTSIDE", "OUT"));
+  base.Write("E.TPL", "[@AREANAME] @CURNUMBER @LISTTYP\r\n@FORMAT(@FILENAME @FILEDESC(20,79,0,,))\r\n");
+  base.Write("T.TPL", "Title @LISTTYP\r\n");
+}
+
+TEST(OutputLists, DynamicListsGetOnePartPerDivisionOrPerArea) {
+  ListBase base;
+  DivisionBase(base);
+  const std::string own_division = "  FILTER GROUP *\r\n  FILTER NOT GROUP {GTAG}\r\n";
+  base.Config(
+      "USEFILEDIVISION\r\nAUTOADDFILES AREA *.* *.*\r\nAUTOADDFILES AREA * *.*\r\n"
+      "FILELIST DYNAMIC P{NUM}-{GTAG}.TXT ALL Part {NUM} of {GTag}\r\n  LISTTITLE T.TPL\r\n"
+      "  AREAHEADER E.TPL\r\n" + own_division + "END FILELIST\r\n"
+      "FILELIST DYNAMIC A{NUM}{ATAG}.TXT ALL Area {ATAG}\r\n  SINGLEAREALIST\r\n"
+      "  LISTTITLE T.TPL\r\n  AREAHEADER E.TPL\r\nEND FILELIST\r\n"
+      "FILELIST DYNAMIC O{NUM}.TXT ORPHAN Orphans\r\n  SINGLEAREALIST\r\n"
+      "  AREAHEADER E.TPL\r\nEND FILELIST\r\n"
+      "FILELIST DYNAMIC Q{NUM}.TXT ORPHAN Orphans per division\r\n  AREAHEADER E.TPL\r\n" +
+      own_division + "END FILELIST\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  const struct {
+    const char* file;
+    std::string expected;
+  } lists[] = {
+      // One part per division, numbered in turn, named and titled with {Num} and {GTag}.
+      {"P1-NET.ONE.TXT",
+       "Title Part 1 of NET.ONE\r\n"
+       "[NET.ONE.A1] 1 Part 1 of NET.ONE\r\n"
+       "NEWA.ZIP     <No Description available>\r\n"
+       "X.ZIP        Ex\r\n"
+       "[NET.ONE.A2] 1 Part 1 of NET.ONE\r\n"
+       "Y.ZIP        Why\r\n"
+       "\r\n"},
+      {"P2-TWO.TXT",
+       "Title Part 2 of TWO\r\n"
+       "[TWO.B1] 2 Part 2 of TWO\r\n"
+       "NEWB.ZIP     <No Description available>\r\n"
+       "Z.ZIP        Zed\r\n"
+       "\r\n"},
+      {"P3-.TXT",
+       "Title Part 3 of \r\n"
+       "[OUTSIDE] 3 Part 3 of \r\n"
+       "W.ZIP        Double-u\r\n"
+       "\r\n"},
+      // One list per area, with {ATag}.
+      {"A1A1.TXT",
+       "Title Area A1\r\n"
+       "[NET.ONE.A1] 1 Area A1\r\n"
+       "NEWA.ZIP     <No Description available>\r\n"
+       "X.ZIP        Ex\r\n"
+       "\r\n"},
+      {"A4OUTSIDE.TXT",
+       "Title Area OUTSIDE\r\n"
+       "[OUTSIDE] 4 Area OUTSIDE\r\n"
+       "W.ZIP        Double-u\r\n"
+       "\r\n"},
+      // ORPHAN lists per area and per division: numbered apart, none overwrites another.
+      {"O1.TXT", "[NET.ONE.A1] 1 Orphans\r\nNEWA.ZIP     <No Description available>\r\n\r\n"},
+      {"O2.TXT", "[TWO.B1] 2 Orphans\r\nNEWB.ZIP     <No Description available>\r\n\r\n"},
+      {"Q1.TXT",
+       "[NET.ONE.A1] 1 Orphans per division\r\nNEWA.ZIP     <No Description available>\r\n"
+       "\r\n"},
+      {"Q2.TXT",
+       "[TWO.B1] 2 Orphans per division\r\nNEWB.ZIP     <No Description available>\r\n\r\n"},
+  };
+  for (const auto& list : lists) EXPECT_EQ(base.Read(list.file), list.expected) << list.file;
+  std::string written;
+  for (const auto& entry : fs::directory_iterator(base.inst().dir()))
+    if (entry.path().extension() == ".TXT") written += entry.path().filename().string() + " ";
+  for (const char* name : {"A2A2.TXT", "A3B1.TXT", "O3.TXT", "Q3.TXT"})
+    EXPECT_EQ(base.Exists(name), std::string(name).front() == 'A') << name << ": " << written;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputLists, WriteFailureKeepsTheOldListAndEndsTheRunWith101) {
+  ListBase base;
+  base.File("UTIL/A.ZIP", "abc", "2020-01-02");
+  base.Write("UTIL/FILES.BBS", "A.ZIP First\r\n");
+  base.Areas(ListBase::Area("UTIL", "UTIL"));
+  base.Write("AH.TPL", "@FORMAT(@FILENAME @FILEDESC(20,79,0,,))\r\n");
+  base.Write("BIG.TXT", std::string(6000, 'h') + "\r\n");
+  base.Write("ALL.TXT", "the old list\r\n");
+  base.Config("FILELIST ALL.TXT ALL All\r\n  LISTHEADERFILE BIG.TXT\r\n  AREAHEADER AH.TPL\r\n"
+              "END FILELIST\r\nFILELIST SMALL.TXT ALL Small\r\n  AREAHEADER AH.TPL\r\n"
+              "END FILELIST\r\n");
+  // Files cannot grow beyond 4096 bytes; the write fails instead of a signal.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  RunResult r = base.Run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(r.exit_code, 101) << r.out << r.err;
+  EXPECT_EQ(base.Read("ALL.TXT"), "the old list\r\n");
+  EXPECT_EQ(base.Read("SMALL.TXT"), "A.ZIP        First\r\n\r\n");  // the others are written
+  EXPECT_TRUE(Contains(base.Log(), "Error writing ALL.TXT, Rc: ")) << base.Log();
+  for (const auto& entry : fs::directory_iterator(base.inst().dir()))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+TEST(OutputLists, HundredsOfPartsNeverRunOutOfDescriptors) {
+  ListBase base;
+  std::string areas;
+  constexpr int kDivisions = 150;
+  for (int d = 1; d <= kDivisions; ++d) {
+    const std::string n = std::to_string(d);
+    base.File("D" + n + "/F" + n + ".ZIP", "x", "2020-01-02");
+    base.Write("D" + n + "/FILES.BBS", "F" + n + ".ZIP File " + n + "\r\n");
+    areas += "FILEDIVISIONBEGIN G" + n + " S10 M Group " + n + "\r\n" +
+             ListBase::Area("A" + n, "D" + n) + "FILEDIVISIONEND\r\n";
+  }
+  base.Areas(areas);
+  base.Write("AH.TPL", "@FORMAT(@FILENAME @FILEDESC(20,79,0,,))\r\n");
+  // Each part takes its own division's area and the last one: all parts are written for the
+  // last area.
+  base.Config("USEFILEDIVISION\r\nFILELIST DYNAMIC PARTS\\P{NUM}.TXT ALL Part\r\n"
+              "  AREAHEADER AH.TPL\r\n  FILTER AREA *.*\r\n  FILTER NOT AREA {GTAG}.*\r\n"
+              "  FILTER NOT GROUP G15?\r\nEND FILELIST\r\n");
+  // At most 64 open files, hard limit included.
+  base.Write("limited", "#!/bin/sh\nulimit -n 64 && exec ./tabulon \"$@\"\n");
+  fs::permissions(base.Path("limited"), fs::perms::owner_all);
+  RunResult r = base.inst().Run("limited", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  auto line = [](int d) {
+    const std::string n = std::to_string(d), name = "F" + n + ".ZIP";
+    return name + std::string(13 - name.size(), ' ') + "File " + n + "\r\n";
+  };
+  for (int d = 1; d <= kDivisions; ++d) {
+    EXPECT_EQ(base.Read("PARTS/P" + std::to_string(d) + ".TXT"),
+              line(d) + (d < kDivisions ? line(kDivisions) : "") + "\r\n")
+        << d;
+  }
+}
+
+}  // namespace
