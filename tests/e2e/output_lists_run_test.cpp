@@ -327,3 +327,98 @@ TEST(OutputLists, HundredsOfPartsNeverRunOutOfDescriptors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OutputLists, DupeListGroupsTheFilesOfSeveralAreasByNameOrByNameAndExtension) {
+  const struct {
+    const char* mode;
+    std::string expected;
+  } cases[] = {
+      {"NAME",
+       "Dupes\r\n"
+       "X.ZIP        3 AA AA\\\r\n"
+       "X.ZIP        3 BB BB\\\r\n"
+       "X.ZIP        3 CC CC\\\r\n"
+       "Y.LZH        4 AA AA\\\r\n"
+       "Y.ZIP        4 BB BB\\\r\n"
+       "3 dupes\r\n\r\n"},
+      {"NAME.EXT",
+       "Dupes\r\n"
+       "X.ZIP        3 AA AA\\\r\n"
+       "X.ZIP        3 BB BB\\\r\n"
+       "X.ZIP        3 CC CC\\\r\n"
+       "2 dupes\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    ListBase base;
+    base.File("AA/X.ZIP", "xxx", "2020-01-02");
+    base.File("AA/Y.LZH", "yyyy", "2020-01-02");
+    base.Write("AA/FILES.BBS", "X.ZIP x\r\nY.LZH y\r\nOFF.ZIP offline\r\n");
+    base.File("BB/X.ZIP", "xxx", "2020-01-02");
+    base.File("BB/Y.ZIP", "yyyy", "2020-01-02");
+    base.Write("BB/FILES.BBS", "X.ZIP x\r\nY.ZIP y\r\nOFF.ZIP offline\r\n");
+    base.File("CC/X.ZIP", "xxx", "2020-01-02");
+    base.Write("CC/FILES.BBS", "X.ZIP x\r\n");
+    base.Areas(ListBase::Area("AA", "AA") + ListBase::Area("BB", "BB") +
+               ListBase::Area("CC", "CC"));
+    base.Write("D.TPL", "Dupes\r\n@FORMAT(@FILENAME @FILESIZE(#) @AREANAME @FILEPATH)\r\n");
+    base.Write("F.TPL", "@FILES dupes\r\n");
+    base.Config(std::string("DUPECHECK ") + c.mode +
+                "\r\nFILELIST DUPES.TXT DUPE Dupes\r\n  AREAHEADER D.TPL\r\n"
+                "  AREAFOOTER F.TPL\r\nEND FILELIST\r\n");
+    RunResult r = base.Run({"-D"});
+    ASSERT_EQ(r.exit_code, 0) << c.mode << r.out << r.err << base.Log();
+    EXPECT_EQ(base.Read("DUPES.TXT"), c.expected) << c.mode;
+    EXPECT_FALSE(Contains(base.Log(), "dupecheck disabled")) << c.mode;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Announcements against the index the real kordex writes: a file is announced when the
+// index holds no record of its name with the same or a later date.
+TEST(OutputLists, AnnounceListsAnnounceWhatTheIndexDoesNotHoldYet) {
+  ListBase base({"tabulon", "kordex"});
+  base.File("NEWS/SAME.ZIP", "same", "2020-01-02");
+  base.File("NEWS/NEWER.ZIP", "newer", "2020-01-02");
+  base.File("NEWS/OLDER.ZIP", "older", "2020-03-01");
+  base.Write("NEWS/FILES.BBS", "SAME.ZIP Same date\r\nNEWER.ZIP Newer now\r\n"
+                               "OLDER.ZIP Older now\r\nNEW.ZIP Not indexed\r\n"
+                               "RECENT.ZIP Recent\r\n");
+  base.Write("DISC/FILES.BBS", "DISC.ZIP On a disc\r\n");
+  base.Areas(ListBase::Area("NEWS", "NEWS") + ListBase::Area("DISC", "DISC", "  TYPE CD\r\n"));
+  base.Write("A.TPL", "[@AREANAME]\r\n@FORMAT(@FILENAME @FILEDESC(20,79,0,,))\r\n");
+  base.Config("FILELIST ANN0.TXT ANNOUNCE Everything new\r\n  AREAHEADER A.TPL\r\n"
+              "END FILELIST\r\n"
+              "FILELIST ANN10.TXT ANNOUNCE The last ten days\r\n  AREAHEADER A.TPL\r\n"
+              "  SKIPOLDERTODAY 10\r\nEND FILELIST\r\n");
+  RunResult r = base.inst().Run("kordex", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  ASSERT_TRUE(base.Exists("TBNANNO.IDX"));
+
+  base.File("NEWS/NEWER.ZIP", "newer", "2020-02-01");
+  base.File("NEWS/OLDER.ZIP", "older", "2020-01-15");
+  base.File("NEWS/NEW.ZIP", "new", "2020-01-05");
+  base.FileDaysAgo("NEWS/RECENT.ZIP", "recent", 2);
+  base.FileDaysAgo("DISC/DISC.ZIP", "disc", 2);
+  base.Write("ANN10.TXT", "last week's announcement\r\n");
+  r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  EXPECT_EQ(base.Read("ANN0.TXT"),
+            "[NEWS]\r\nNEW.ZIP      Not indexed\r\nNEWER.ZIP    Newer now\r\n"
+            "RECENT.ZIP   Recent\r\n\r\n");
+  EXPECT_EQ(base.Read("ANN10.TXT"), "[NEWS]\r\nRECENT.ZIP   Recent\r\n\r\n");
+
+  // Without an index nothing is announced, and the old announcements go at the end.
+  fs::remove(base.Path("TBNANNO.IDX"));
+  r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  EXPECT_TRUE(Contains(base.Log(), "Can't open indexfile, announce disabled."));
+  EXPECT_FALSE(base.Exists("ANN0.TXT"));
+  EXPECT_FALSE(base.Exists("ANN10.TXT"));
+}
+
+}  // namespace
