@@ -4,8 +4,10 @@
 // list whole.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -419,6 +421,98 @@ TEST(OutputLists, AnnounceListsAnnounceWhatTheIndexDoesNotHoldYet) {
   EXPECT_TRUE(Contains(base.Log(), "Can't open indexfile, announce disabled."));
   EXPECT_FALSE(base.Exists("ANN0.TXT"));
   EXPECT_FALSE(base.Exists("ANN10.TXT"));
+}
+
+}  // namespace
+
+namespace {
+
+// A tool of the system (tidy, chromium); under CI a missing one fails the test.
+bool HaveTool(const char* path) {
+  if (fs::exists(path)) return true;
+  ADD_FAILURE() << path << " is missing: make test installs it";
+  return false;
+}
+
+// Runs a command line; its exit status and its standard output.
+int Shell(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(OutputLists, HtmlListPassesTidyAndShowsEveryDescriptionAsText) {
+  ListBase base;
+  base.File("UTIL/A.ZIP", "abc", "2020-01-02");
+  base.File("UTIL/B.ZIP", "hello", "2020-01-03");
+  base.Write("UTIL/FILES.BBS",
+             "-- Tools & more --\r\n"
+             "A.ZIP <b>x</b> & \"y\"\r\n  second line\r\n"
+             "B.ZIP M\x84" "rchen \xE1" "ber alles\r\n");
+  base.Areas(ListBase::Area("UTIL", "UTIL", "  FILEINFO Utilities\r\n"));
+  base.Write("T.TPL", "<head><title>@LISTTYP</title></head>\r\n<body>\r\n");
+  base.Write("AH.TPL", "<h2>@AREANAME</h2>\r\n@FORMAT(<p>@FILENAME @FILEDESC(31,79,0,,)</p>)\r\n");
+  base.Write("FOOT.HTM", "</body>\r\n");
+  base.Config("ADDCOMMENT\r\nFILELIST LIST.HTM ALL All files\r\n  HTMLFORMAT\r\n"
+              "  LISTTITLE T.TPL\r\n  AREAHEADER AH.TPL\r\n  LISTFOOTERFILE FOOT.HTM\r\n"
+              "END FILELIST\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  const std::string html = base.Read("LIST.HTM");
+  EXPECT_EQ(html.substr(0, 14), "<html>\r\n<!--\r\n") << html;
+  EXPECT_TRUE(Contains(html, "</body>\r\n</html>\r\n")) << html;
+  const std::string file = base.Path("LIST.HTM").string();
+
+  std::string out;
+  if (HaveTool("/usr/bin/tidy")) {
+    const int status = Shell("tidy -errors -quiet '" + file + "' 2>&1", out);
+    EXPECT_GE(status, 0) << out;
+    EXPECT_LT(status, 2) << out << html;
+  }
+  if (HaveTool("/usr/bin/chromium")) {
+    const int status = Shell("HOME='" + base.inst().dir().string() +
+                                 "' chromium --headless --no-sandbox --disable-gpu --dump-dom "
+                                 "'file://" + file + "' 2>/dev/null",
+                             out);
+    ASSERT_EQ(status, 0) << out;
+    // The markup of a description is text on the page, escaped again in the DOM's source.
+    for (const char* text : {"A.ZIP", "B.ZIP", "&lt;b&gt;x&lt;/b&gt; &amp; \"y\"", "second line",
+                             "M\xC3\xA4rchen \xC3\x9F" "ber alles", "Tools &amp; more"})
+      EXPECT_TRUE(Contains(out, text)) << text << "\n" << out;
+    EXPECT_FALSE(Contains(out, "<b>x</b>")) << out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The sample file base of make demo: its lists are written, the title of the all-files list
+// in the banner font BIG.FNT.
+TEST(OutputLists, SampleFileBaseWritesItsLists) {
+  Installation inst({"tabulon"});
+  fs::copy(fs::path(TABULON_SOURCE_DIR) / "examples", inst.dir(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string all = inst.Read("ALLFILES.TXT");
+  const std::string banner_top =
+      "\xdb\xdf\xdf\xdc \xdb\xdf\xdf\xdf \xdb\xdc \xdc\xdb \xdc\xdf\xdf\xdc    "
+      "\xdb\xdf\xdf\xdc \xdb\xdf\xdf\xdc \xdc\xdf\xdf\xdf    "
+      "\xdb\xdf\xdf\xdf \xdf\xdb\xdf \xdb    \xdb\xdf\xdf\xdf \xdc\xdf\xdf\xdf\r\n";
+  EXPECT_EQ(all.substr(0, banner_top.size()), banner_top) << all;
+  for (const char* name : {"PACKDEMO.ZIP", "KEYS.TXT", "ORPHAN.TXT", "=== Tools and utilities ==="})
+    EXPECT_TRUE(Contains(all, name)) << name << "\n" << all;
+  EXPECT_TRUE(Contains(inst.Read("NEWFILES.TXT"), "HELLO.TXT"));
+  const std::string html = inst.Read("ALLFILES.HTM");
+  EXPECT_TRUE(Contains(html, "<p><b>TINYED.ZIP</b> 180 bytes: Tiny full-screen text editor</p>"))
+      << html;
+  EXPECT_TRUE(Contains(html, "</body>\r\n</html>\r\n")) << html;
 }
 
 }  // namespace
