@@ -516,3 +516,54 @@ TEST(OutputLists, SampleFileBaseWritesItsLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without ADDCOMMENT a list takes no comment lines, and FILENEXT still sees them; an area
+// whose newest file is older than 1980 (an offline entry) shows no other area's file.
+TEST(OutputLists, CommentsOnlyWithAddCommentAndNewestFileOfEachArea) {
+  ListBase base;
+  base.File("X/A.ZIP", "abc", "2020-01-02");
+  base.File("X/B.ZIP", "b", "2020-01-02");
+  base.Write("X/FILES.BBS", "A.ZIP First\r\n-- comment --\r\nB.ZIP Second\r\n");
+  base.Write("Y/FILES.BBS", "OFF.ZIP Not on disk\r\n");
+  base.Areas(ListBase::Area("X", "X") + ListBase::Area("Y", "Y"));
+  base.Write("AH.TPL", kEntryTemplate);
+  base.Write("AF.TPL", "Newest: [@NEWFNAME] [@NEWFSIZE(#)]\r\n");
+  base.Config("NOSORT AREA * LIST\r\n"
+              "FILELIST ALL.TXT ALL All\r\n  AREAHEADER AH.TPL\r\n  AREAFOOTER AF.TPL\r\n"
+              "END FILELIST\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  EXPECT_EQ(base.Read("ALL.TXT"),
+            "[X]\r\n"
+            "A.ZIP        3 <NIL|COMMENT> First\r\n"
+            "B.ZIP        1 <|NIL> Second\r\n"
+            "Newest: [A.ZIP] [3]\r\n"
+            "[Y]\r\n"
+            "OFF.ZIP      0 <NIL|NIL> Not on disk\r\n"
+            "Newest: [] [0]\r\n"
+            "\r\n");
+}
+
+// A run killed while it writes its lists leaves the old lists whole.
+TEST(OutputLists, KillDuringTheRunLeavesTheOldListWhole) {
+  ListBase base;
+  std::string list;
+  for (int i = 0; i < 40000; ++i) list += "F" + std::to_string(i) + ".ZIP A file not on disk\r\n";
+  base.Write("X/FILES.BBS", list);
+  base.Areas(ListBase::Area("X", "X"));
+  base.Write("AH.TPL", kEntryTemplate);
+  base.Write("ALL.TXT", "the old list\r\n");
+  base.Config("FILELIST ALL.TXT ALL All\r\n  AREAHEADER AH.TPL\r\nEND FILELIST\r\n");
+  auto writing = [&base] {
+    for (const auto& entry : fs::directory_iterator(base.inst().dir()))
+      if (entry.path().filename().string().rfind(".ALL.TXT.", 0) == 0) return true;
+    return false;
+  };
+  RunResult r = base.inst().Run("tabulon", {}, {}, 60, SignalPlan{SIGKILL, writing});
+  ASSERT_EQ(r.signal, SIGKILL) << "the run ended before it was killed";
+  EXPECT_EQ(base.Read("ALL.TXT"), "the old list\r\n");
+}
+
+}  // namespace
