@@ -74,7 +74,9 @@ TEST(OutputLists, ListsOfEveryTypeByteForByte) {
       "FILELIST REPORT.TXT REPORT Areas\r\n" + kReportTemplates + "END FILELIST\r\n"
       "FILELIST ORPHAN.TXT ORPHAN Orphans\r\n  AREAHEADER AH.TPL\r\nEND FILELIST\r\n"
       "FILELIST PART.TXT PART Part\r\n  AREAHEADER AH.TPL\r\n  FILTER GROUP TOOLS\r\n"
-      "END FILELIST\r\n");
+      "END FILELIST\r\n"
+      "FILELIST NONE.TXT REPORT Nothing\r\n  FILTER AREA *\r\n  FILTER AREA *.*\r\n" +
+      kReportTemplates + "END FILELIST\r\n");
   RunResult r = base.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
   const struct {
@@ -162,6 +164,8 @@ TEST(OutputLists, ListsOfEveryTypeByteForByte) {
        "[CDROM]\r\n"
        "CD.ZIP       2 <NIL|NIL> On the disc\r\n"
        "\r\n"},
+      // A report that leaves out every area still has statistics: header and footer.
+      {"NONE.TXT", "Report Nothing\r\nTotal 0 files, 0 areas, 0 groups\r\n\r\n"},
   };
   for (const auto& list : lists) EXPECT_EQ(base.Read(list.file), list.expected) << list.file;
   // Nothing is left beside the lists.
