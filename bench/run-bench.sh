@@ -12,6 +12,14 @@
 # Then the one-area case: one area of --one-area N files (200,000 unless told otherwise; 0 leaves
 # the case out), read by kordex and by tabulon; it prints each program's peak memory per entry,
 # whole and above the same program's peak on an empty area.
+#
+# Then the control-file case: one area of --ktx-area N files (50,000 unless told otherwise; 0
+# leaves the case out) and a control file of --ktx-lines N DEL lines (1,000) for files spread
+# over its list. The control step's time is the run with the control file less the same run
+# without it (the fastest of three each, on fresh copies of one base, the area left out of the
+# main run by NOPROCESS so that only start-up and the step remain); it is printed against a
+# baseline that reads the area's list once and writes it back once (temporary file, flush to
+# disk, rename), as the step does.
 set -eu
 
 AREAS=2000
@@ -19,6 +27,8 @@ FILES=200000
 SEED=1
 KEEP=0
 ONE_AREA=200000
+KTX_AREA=50000
+KTX_LINES=1000
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) AREAS=200; FILES=20000 ;;
@@ -28,6 +38,8 @@ while [ $# -gt 0 ]; do
     --seed) SEED="$2"; shift ;;
     --keep) KEEP=1 ;;
     --one-area) ONE_AREA="$2"; shift ;;
+    --ktx-area) KTX_AREA="$2"; shift ;;
+    --ktx-lines) KTX_LINES="$2"; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -106,9 +118,72 @@ echo "tabulon peak memory:   ${TB_RSS} KB"
 python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio tabulon/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$TB_TIME"
 if [ "$KEEP" = 1 ]; then echo "file base kept in $BASE"; fi
 
-[ "$ONE_AREA" -gt 0 ] || exit 0
 cd "$ROOT"
 if [ "$KEEP" = 0 ]; then rm -rf "$BASE"; fi
+
+# The control-file case.
+if [ "$KTX_AREA" -gt 0 ]; then
+  KTX=$(mktemp -d "${TMPDIR:-/tmp}/ktx-bench.XXXXXX")
+  ONE="$KTX"  # removed on exit like the one-area bases
+  echo "== generating one area of $KTX_AREA files and $KTX_LINES DEL lines (seed $SEED) in $KTX"
+  python3 "$ROOT/bench/gen_filebase.py" --out "$KTX/base" --areas 1 --files "$KTX_AREA" \
+    --seed "$SEED" --ktx-dels "$KTX_LINES"
+  mv "$KTX/base/BENCH.CTL" "$KTX/BENCH.CTL"
+  mkdir "$KTX/base/CTL"
+  ln -s "$BUILD/tabulon" "$KTX/base/tabulon"
+  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nKTXCONTROLDIR CTL\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+    > "$KTX/base/WARM.CFG"
+  # The measured runs leave the area out of the main run, so they time the start-up and the
+  # control step alone.
+  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nKTXCONTROLDIR CTL\r\nNOPROCESS AREA *\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+    > "$KTX/base/BENCH.CFG"
+  # One full run first, so the list is in the form the program writes.
+  (cd "$KTX/base" && ./tabulon -CWARM.CFG </dev/null >/dev/null) || true
+  KTX_LIST=$(find "$KTX/base/FILES" -iname files.bbs | head -n 1)
+  # The baseline: one read of the list and one write of it back, flushed to disk and renamed.
+  rewrite_list() {
+    python3 - "$1" <<'PY'
+import os, sys, time
+path = sys.argv[1]
+start = time.monotonic()
+with open(path, "rb") as f:
+    data = f.read()
+with open(path + ".new", "wb") as f:
+    f.write(data)
+    f.flush()
+    os.fsync(f.fileno())
+os.replace(path + ".new", path)
+print("%.4f" % (time.monotonic() - start))
+PY
+  }
+  fastest() { printf '%s\n' "$@" | sort -g | head -n 1; }
+  B1=$(rewrite_list "$KTX_LIST"); B2=$(rewrite_list "$KTX_LIST"); B3=$(rewrite_list "$KTX_LIST")
+  KTX_BASE=$(fastest "$B1" "$B2" "$B3")
+  PLAIN=""; WITH=""; DELS=0; LEFT=0
+  for round in 1 2 3; do
+    rm -rf "$KTX/work"; cp -a "$KTX/base" "$KTX/work"
+    set -- $(cd "$KTX/work" && measure ./tabulon -CBENCH.CFG); PLAIN="$PLAIN $1"
+    rm -rf "$KTX/work"; cp -a "$KTX/base" "$KTX/work"
+    cp "$KTX/BENCH.CTL" "$KTX/work/CTL/BENCH.CTL"
+    set -- $(cd "$KTX/work" && measure ./tabulon -CBENCH.CFG); WITH="$WITH $1"; KTX_RC=$3
+    DELS=$(grep -c '\[DEL ' "$KTX/work/TABULON.LOG" || true)
+    LEFT=$(grep -c -e 'File not exist' -e 'not exist$' "$KTX/work/TABULON.LOG" || true)
+  done
+  T_PLAIN=$(fastest $PLAIN)
+  T_WITH=$(fastest $WITH)
+  LIST_BYTES=$(stat -c %s "$KTX_LIST")
+  echo "== control file: $KTX_LINES DEL lines, one area of $KTX_AREA files, $LIST_BYTES bytes of list"
+  echo "exit code:             $KTX_RC ($DELS DEL lines logged, $LEFT of them not carried out)"
+  echo "run without control:   ${T_PLAIN} s"
+  echo "run with control file: ${T_WITH} s"
+  echo "baseline time:         ${KTX_BASE} s  (one read and one flushed rewrite of the list)"
+  python3 -c "import sys; b=float(sys.argv[1]); w=float(sys.argv[2]); p=float(sys.argv[3]); print('control step:          %.3f s\nratio step/baseline:   %.2f  (goal: at most 5)' % (w - p, (w - p) / b if b > 0 else 0))" "$KTX_BASE" "$T_WITH" "$T_PLAIN"
+  if [ "$KEEP" = 1 ]; then echo "control-file base kept in $KTX"; fi
+  ONE=""
+  if [ "$KEEP" = 0 ]; then rm -rf "$KTX"; fi
+fi
+
+[ "$ONE_AREA" -gt 0 ] || exit 0
 
 # The one-area case: memory per entry of one large area, above the program's size on an empty one.
 ONE=$(mktemp -d "${TMPDIR:-/tmp}/one-area-bench.XXXXXX")
