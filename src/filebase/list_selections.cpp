@@ -45,6 +45,11 @@ bool AreaStatsView(const ListRec& list, ListStatsView& view) {
   if (stats == nullptr) return false;
   view.files = stats->files;
   view.bytes = stats->bytes;
+  // The newest file the list recorded for the area being written (NEWFNAME and its kin in
+  // area headers and footers).
+  view.newest_name = list.stats.newest_name;
+  view.newest_size = list.stats.newest_size;
+  view.newest_date = list.stats.newest_date;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "filebase/diz_import.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_selections.h"
+#include "filebase/output_lists.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
@@ -109,8 +110,7 @@ void InstallTabulonHooks() {
   InstallDizImport();
   Steps().process_ktx_control_dir = ProcessKtxControlDir;
   KtxScreen() = {KtxWrite, KtxProgressBar, KtxProgressUpdate, KtxFreeMemory};
-  // The duplicate check's steps are installed together with the list writer that
-  // compares and writes the groups; until then a -D run says the check is off.
+  InstallOutputListSteps();
   InstallTemplateVariables();
   InstallRunEndWiring();
 }

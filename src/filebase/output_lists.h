@@ -1,0 +1,28 @@
+// The output lists of the run: what each list takes from an area and writes for it (the
+// selection per list type, the statistics, the duplicate and announce checks, group titles,
+// area headers and footers, entries), and at the end of the run the closing of every list
+// (index lists, the dupe list, area reports, footers, the last page, the packet).
+#pragma once
+
+#include <cstdint>
+
+struct ListRec;
+
+// Every list of the chain, in chain order, for the current area (Steps().write_output_lists).
+void WriteOutputLists();
+// One list for the current area (CurrentList is set to it).
+void WriteListForArea(ListRec& list);
+
+// The open lists at the end of the run: the open lists of the used index slots and the open
+// lists of the chain that are not DYNAMIC (Steps().count_open_lists).
+uint32_t CountOpenLists();
+// Finishes and closes the index lists and every open list of the chain: the dupe list, the
+// area reports, the footer files and the closing line, the last page; a list with CREATEPKT
+// destinations goes to Steps().write_list_packet outside debug mode. ANNOUNCE lists that got
+// no new file lose their old one. `closed` counts up against `open_count` for the progress
+// (Steps().close_output_lists).
+void CloseOutputLists(uint32_t& closed, uint32_t open_count);
+
+// Puts the list writer, the closing steps, the list files and the duplicate check into
+// Steps().
+void InstallOutputListSteps();
