@@ -24,8 +24,20 @@
 namespace {
 
 // @FILENAME() @FILEDESC(31,79,0,,) and CR LF, compiled.
-const std::string kDefaultEntryFormat =
-    std::string("\xFF\x0C(())") + " " + "\xFF\x2A(001F004F(0)()())" + "\r\n";
+const std::string kDefaultNameCode = "\xFF\x0C(())";
+const std::string kDefaultDescCode = "\xFF\x2A(001F004F(0)()())\r\n";
+const std::string kDefaultEntryFormat = kDefaultNameCode + " " + kDefaultDescCode;
+
+// The entry line of an entry whose template has none. In a FILES.BBS itself the fields that
+// stand between the name and the description (a DATELIST size and date, free-download flags, a
+// download counter) are written back as the line had them: the default line has no variables
+// for them, and without them the rewrite would strip them from every list. The parse turned
+// every FFh into a blank, so the fields hold no code pair.
+std::string DefaultEntryLine(bool plain_bbs) {
+  const std::string& fields = EntryTexts().head_fields;
+  if (!plain_bbs || fields.empty()) return kDefaultEntryFormat;
+  return kDefaultNameCode + " " + fields + kDefaultDescCode;
+}
 
 constexpr std::string_view kBreakStrings[] = {".\r", ",\r", ". ", ", ", " ", "-",
                                               "!",   "?",   ":",  ";",  ")"};
@@ -556,7 +568,10 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
 
   // 4. and 5. The entry line, expanded.
   std::string& out = TemplateWork().output;
-  out = templ != nullptr && !templ->entry_line.empty() ? templ->entry_line : kDefaultEntryFormat;
+  if (templ != nullptr && !templ->entry_line.empty())
+    out = templ->entry_line;
+  else
+    out = DefaultEntryLine(plain_bbs);
   const int max_lines = MaxLinesOf(out);
   ExpandTemplateCodes(out, for_bbs ? kCtxBbsEntry : kCtxListEntry, kExpandText);
   EntryLayout layout{out, writer.desc_pos, max_lines, {}};

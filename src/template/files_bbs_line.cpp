@@ -145,6 +145,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
   if (column < entry.size()) {
     while (pos < entry.size() && pos < column && IsBlank(entry[pos])) ++pos;
   }
+  const std::size_t fields_start = pos;
 
   int32_t size = 0;
   uint32_t stamp = 0;
@@ -176,6 +177,13 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
   if (for_bbs && !html) texts.free_download = FreeDownloadFlagText();
 
   if (pos < entry.size() && IsBlank(entry[pos])) ++pos;
+
+  // The blank in front of the fields is the one that follows the name column.
+  if (for_bbs && !html && !ftp && pos > fields_start) {
+    std::size_t from = fields_start;
+    if (IsBlank(entry[from])) ++from;
+    texts.head_fields = entry.substr(from, pos - from);
+  }
 
   std::size_t line_end = pos;
   while (line_end < entry.size() && !IsLineBreak(entry[line_end])) ++line_end;

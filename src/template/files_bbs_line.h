@@ -16,6 +16,10 @@ struct BbsLineTexts {
   std::string name_column;    // the name-column text
   std::string dl_counter;     // download-counter text with its blank; empty without DLCOUNTER
   std::string free_download;  // FREEDOWNLOAD flags (FILES.BBS-type output that is not HTML)
+  std::string head_fields;    // FILES.BBS output that is neither HTML nor an ftp index: the
+                              // fields between the name column and the description (size and
+                              // date, free-download flags, download counter) as the line writes
+                              // them, with the blank behind them; empty when there are none
   std::string short_desc;     // first description line, at most 48 characters, or the
                               // no-description text (both unescaped: SHORTDESC escapes)
 };

@@ -70,6 +70,56 @@ TEST(FilesBbsRewrite, WritesTheListByteForByteAndASecondRunChangesNothing) {
   }
 }
 
+// Without a BBSHEADER entry line the rewrite writes the default line: what stood between the name
+// and the description (download counters, free-download flags, a DATELIST size and date) stays
+// as it was. Only the name column is padded to its width.
+TEST(FilesBbsRewrite, TheDefaultEntryLineKeepsCountersFlagsAndDatelistColumns) {
+  const struct {
+    const char* what;
+    std::string area_extra;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"counters", "",
+       "A.ZIP        [00] First file\r\n"
+       "                               more text\r\n"
+       "B.ZIP [ 3] Counter behind one blank\r\n"
+       "C.ZIP        /tb [12] Flags and counter\r\n"
+       "D.ZIP        No counter at all\r\n",
+       "A.ZIP        [00] First file\r\n"
+       "                               more text\r\n"
+       "B.ZIP        [ 3] Counter behind one blank\r\n"
+       "C.ZIP        /tb [12] Flags and counter\r\n"
+       "D.ZIP        No counter at all\r\n"},
+      {"DATELIST size and date columns", "  TYPE DATELIST\r\n",
+       "A.ZIP            3 01-02-20 [00] First file\r\n"
+       "                               more text\r\n"
+       "B.ZIP 5 01-03-20 Second file\r\n"
+       "C.ZIP            6 01-04-20  Two blanks before this one\r\n"
+       "D.ZIP        2 1999 tax forms\r\n",
+       "A.ZIP            3 01-02-20 [00] First file\r\n"
+       "                               more text\r\n"
+       "B.ZIP        5 01-03-20 Second file\r\n"
+       "C.ZIP            6 01-04-20  Two blanks before this one\r\n"
+       "D.ZIP        2 1999 tax forms\r\n"},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config("DLCOUNTER [00]\r\n");
+    base.Areas(SmallBase::Area("UTIL", "FILES", c.area_extra));
+    base.File("FILES/A.ZIP", "abc", "2020-01-02");
+    base.File("FILES/B.ZIP", "hello", "2020-01-03");
+    base.File("FILES/C.ZIP", "orphan", "2020-01-04");
+    base.File("FILES/D.ZIP", "taxes", "2020-01-05");
+    base.Write("FILES/FILES.BBS", c.before);
+    for (int run = 1; run <= 2; ++run) {
+      RunResult r = base.Run();
+      ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+      EXPECT_EQ(base.Read("FILES/FILES.BBS"), c.after) << c.what << ", run " << run;
+    }
+  }
+}
+
 TEST(FilesBbsRewrite, AreasThatAreNotWrittenKeepTheirList) {
   const struct {
     const char* what;

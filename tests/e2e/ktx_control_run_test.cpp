@@ -82,8 +82,9 @@ TEST(KtxControlRun, DeleteAndMoveWithEveryLineEnd) {
   EXPECT_FALSE(inst.Exists("ONE/A.ZIP"));
   EXPECT_FALSE(inst.Exists("ONE/ORPHAN.ZIP"));
 
-  const std::string two = inst.Read("TWO/FILES.BBS");
-  EXPECT_TRUE(Has(two, "Z.ZIP        z\r\nB.ZIP        second\r\n")) << two;
+  // The entry appended to a list without a final line break stands on a line of its own (the
+  // run's rewrite then sorts the list).
+  EXPECT_EQ(inst.Read("TWO/FILES.BBS"), "B.ZIP        second\r\nZ.ZIP        z\r\n");
   EXPECT_EQ(inst.Read("TWO/B.ZIP"), "B.ZIP");
 
   const std::string deleted = inst.Read("DELETED/ONE/FILES.BBS");
@@ -190,7 +191,12 @@ TEST(KtxControlRun, DebugModeAndSwitchOffLeaveEverything) {
     MakeBase(inst, c.config);
     const std::string ctl = "DEL A.ZIP ONE\r\nMOVE B.ZIP ONE TWO\r\n";
     inst.Write("CTL/JOB.CTL", ctl);
-    const std::string one = inst.Read("ONE/FILES.BBS");
+    // -T leaves the list as it is; with -G the run's rewrite still lays it out (the
+    // continuation line goes to the description column), with every entry in it.
+    std::string one = inst.Read("ONE/FILES.BBS");
+    if (c.args[0] == "-G")
+      one = "A.ZIP        first\r\n" + std::string(31, ' ') + "more of A\r\nB.ZIP        second\r\n"
+            "C.ZIP        third\r\nGONE.ZIP     not on disk\r\n";
     RunResult r = inst.Run("tabulon", c.args);
     ASSERT_EQ(r.exit_code, 0) << c.name << r.out << r.err;
     const std::string log = inst.Read("TABULON.LOG");
@@ -311,14 +317,16 @@ TEST(KtxControlRun, DescriptionsFromTheControlFileAndIntoTheArchive) {
   RunResult r = inst.Run("tabulon", {});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   const std::string log = inst.Read("TABULON.LOG");
-  const std::string one = inst.Read("ONE/FILES.BBS");
   // The counter of the template's length is kept, a shorter one dropped; the old entry goes
-  // with all its lines; control bytes never reach the list.
-  EXPECT_TRUE(Has(one, "A.ZIP        [12] A new text that is long, wrapped in the archive\r\n")) << one;
-  EXPECT_FALSE(Has(one, "more")) << one;
-  EXPECT_TRUE(Has(one, "B.ZIP        new \" trailing\r\n")) << one;
-  EXPECT_FALSE(Has(one, "\x16")) << one;
-  EXPECT_TRUE(Has(one, "C.ZIP        \r\n")) << one;
+  // with all its lines; control bytes never reach the list; a text without quotes gives an
+  // empty description. The run's rewrite then lays the list out: the long line flows on to a
+  // continuation line and the empty description shows the no-description text.
+  EXPECT_EQ(inst.Read("ONE/FILES.BBS"),
+            "A.ZIP        [12] A new text that is long, wrapped in the\r\n" + std::string(31, ' ') +
+                "archive\r\n"
+                "B.ZIP        new \" trailing\r\n"
+                "C.ZIP        <No Description available>\r\n"
+                "S.7Z         seven\r\n");
   EXPECT_TRUE(Has(inst.Read("DL/FILES.BBS"), "D.ZIP          1234 01-02-99  dated anew\r\n"));
   // The archive's FILE_ID.DIZ (in the archive's spelling) gets the wrapped text, and the
   // archive keeps its date; an archive without one gets none.
