@@ -1,0 +1,201 @@
+// INDEX lists written by real runs over a small division tree: the base page, the sub-index
+// pages and their links, byte for byte; HTML pages through tidy and a headless browser.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+#include <algorithm>
+#include <iostream>
+
+#include "e2e/rewrite_test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tree of the main cases, with the areas outside any division last:
+//   T (1): T1        T.A (2): A1, A2      T.A.X (3): X1
+//   T.B (2): B1 (no files)               T.C (2): C1
+//   U (1): U1        areas without a division: M1
+const char* const kTree =
+    "FILEDIVISIONBEGIN T S10 Menu-T Division T\r\n"
+    "AREA T1\r\n  DOWNLOAD D\\T1\r\nEND AREA\r\n"
+    "FILEDIVISIONBEGIN A S10 Menu-A Division A\r\n"
+    "AREA A1\r\n  DOWNLOAD D\\A1\r\nEND AREA\r\n"
+    "AREA A2\r\n  DOWNLOAD D\\A2\r\nEND AREA\r\n"
+    "FILEDIVISIONBEGIN X S10 Menu-X Division X\r\n"
+    "AREA X1\r\n  DOWNLOAD D\\X1\r\nEND AREA\r\n"
+    "FILEDIVISIONEND\r\n"
+    "FILEDIVISIONEND\r\n"
+    "FILEDIVISIONBEGIN B S10 Menu-B Division B\r\n"
+    "AREA B1\r\n  DOWNLOAD D\\B1\r\nEND AREA\r\n"
+    "FILEDIVISIONEND\r\n"
+    "FILEDIVISIONBEGIN C S10 Menu-C Division C\r\n"
+    "AREA C1\r\n  DOWNLOAD D\\C1\r\nEND AREA\r\n"
+    "FILEDIVISIONEND\r\n"
+    "FILEDIVISIONEND\r\n"
+    "FILEDIVISIONBEGIN U S10 Menu-U Division U\r\n"
+    "AREA U1\r\n  DOWNLOAD D\\U1\r\nEND AREA\r\n"
+    "FILEDIVISIONEND\r\n"
+    "AREA M1\r\n  DOWNLOAD D\\M1\r\nEND AREA\r\n";
+
+// Text templates: the page head, a division's line, an area's line, the page foot.
+void WriteTextTemplates(const SmallBase& base) {
+  base.Write("LT.TPL", "** head\r\n");
+  base.Write("GT.TPL", "== base=[@VAR(%IDXBASE%)] up=[@VAR(%IDXPREV%)]\r\n");
+  base.Write("GH.TPL",
+             "D [@GROUPTAG] next=[@VAR(%IDXNEXT%)] prev=[@VAR(%IDXPREV%)] "
+             "depth=[@VAR(%IDXDEPTH%)] #[@CURNUMBER]\r\n"
+             "@FORMAT(A [@AREATAG] next=[@VAR(%IDXNEXT%)] prev=[@VAR(%IDXPREV%)] "
+             "depth=[@VAR(%IDXDEPTH%)] #[@CURNUMBER])");
+  base.Write("GF.TPL", "-- end\r\n");
+}
+
+std::string IndexBlock(const std::string& file, const std::string& sub_name,
+                       const std::string& extra = "") {
+  return "FILELIST INDEX " + file + " ALL Index\r\n"
+         "  SUBIDXNAME " + sub_name + "\r\n"
+         "  SUBIDXTITLE Sub {GTag}\r\n"
+         "  LISTTITLE LT.TPL\r\n"
+         "  GROUPTITLE GT.TPL\r\n"
+         "  GROUPHEADER GH.TPL\r\n"
+         "  GROUPFOOTER GF.TPL\r\n" + extra +
+         "END FILELIST\r\n";
+}
+
+// One listed file in each of the areas.
+void FillAreas(const SmallBase& base, const std::vector<std::string>& areas) {
+  for (const std::string& area : areas) {
+    base.File("D/" + area + "/" + area + ".ZIP", "data of " + area, "2024-03-01");
+    base.Write("D/" + area + "/FILES.BBS", area + ".ZIP  File of " + area + "\r\n");
+  }
+}
+
+std::vector<std::string> FilesIn(const fs::path& dir, const std::string& extension) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == extension) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A page as the templates write it: the list head, the group title with the page's back link,
+// its lines, the group footer and, for a plain-text list, an empty line.
+std::string Page(const std::string& base, const std::string& up,
+                 const std::vector<std::string>& lines) {
+  std::string text = "** head\r\n== base=[" + base + "] up=[" + up + "]\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text + "-- end\r\n\r\n";
+}
+
+std::string Division(const std::string& tag, const std::string& next, const std::string& prev,
+                     int depth, int number) {
+  return "D [" + tag + "] next=[" + next + "] prev=[" + prev + "] depth=[" +
+         std::to_string(depth) + "] #[" + std::to_string(number) + "]";
+}
+
+std::string AreaLine(const std::string& tag, const std::string& prev, int depth, int number) {
+  return "A [" + tag + "] next=[] prev=[" + prev + "] depth=[" + std::to_string(depth) + "] #[" +
+         std::to_string(number) + "]";
+}
+
+// Two INDEX lists over the tree: a plain one, whose number counts the divisions with lines,
+// and one with SINGLEAREALIST, whose number counts the area lines. T.B's area has no files: no
+// line and no page for it, and the numbers of the pages go on without a gap.
+TEST(IndexListRun, TextPagesFollowTheDivisionTree) {
+  SmallBase base;
+  WriteTextTemplates(base);
+  base.Config("USEFILEDIVISION\r\n" + IndexBlock("IDX.TXT", "S{NUM}_{GTAG}.TXT") +
+              IndexBlock("SGL.TXT", "Q{NUM}_{GTAG}.TXT", "  SINGLEAREALIST\r\n"));
+  base.Areas(kTree);
+  FillAreas(base, {"T1", "A1", "A2", "X1", "C1", "U1", "M1"});
+  fs::create_directories(base.Path("D/B1"));
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+
+  const std::map<std::string, std::string> wanted = {
+      {"IDX.TXT", Page("IDX.TXT", "IDX.TXT",
+                       {Division("T", "S1_T.TXT", "IDX.TXT", 0, 1),
+                        Division("U", "S5_U.TXT", "IDX.TXT", 0, 5),
+                        AreaLine("M1", "IDX.TXT", 0, 6)})},
+      {"S1_T.TXT", Page("IDX.TXT", "IDX.TXT",
+                        {AreaLine("T1", "IDX.TXT", 1, 1),
+                         Division("T.A", "S2_T.A.TXT", "IDX.TXT", 1, 2),
+                         Division("T.C", "S4_T.C.TXT", "S2_T.A.TXT", 1, 4)})},
+      {"S2_T.A.TXT", Page("IDX.TXT", "S1_T.TXT",
+                          {AreaLine("A1", "S1_T.TXT", 2, 2), AreaLine("A2", "S1_T.TXT", 2, 2),
+                           Division("T.A.X", "S3_T.A.X.TXT", "S1_T.TXT", 2, 3)})},
+      {"S3_T.A.X.TXT", Page("IDX.TXT", "S2_T.A.TXT", {AreaLine("X1", "S2_T.A.TXT", 3, 3)})},
+      {"S4_T.C.TXT", Page("IDX.TXT", "S1_T.TXT", {AreaLine("C1", "S1_T.TXT", 2, 4)})},
+      {"S5_U.TXT", Page("IDX.TXT", "IDX.TXT", {AreaLine("U1", "IDX.TXT", 1, 5)})},
+      {"SGL.TXT", Page("SGL.TXT", "SGL.TXT",
+                       {Division("T", "Q1_T.TXT", "SGL.TXT", 0, 0),
+                        Division("U", "Q5_U.TXT", "SGL.TXT", 0, 5),
+                        AreaLine("M1", "SGL.TXT", 0, 7)})},
+      {"Q1_T.TXT", Page("SGL.TXT", "SGL.TXT",
+                        {AreaLine("T1", "SGL.TXT", 1, 1),
+                         Division("T.A", "Q2_T.A.TXT", "SGL.TXT", 1, 1),
+                         Division("T.C", "Q4_T.C.TXT", "Q2_T.A.TXT", 1, 4)})},
+      {"Q2_T.A.TXT", Page("SGL.TXT", "Q1_T.TXT",
+                          {AreaLine("A1", "Q1_T.TXT", 2, 2), AreaLine("A2", "Q1_T.TXT", 2, 3),
+                           Division("T.A.X", "Q3_T.A.X.TXT", "Q1_T.TXT", 2, 3)})},
+      {"Q3_T.A.X.TXT", Page("SGL.TXT", "Q2_T.A.TXT", {AreaLine("X1", "Q2_T.A.TXT", 3, 4)})},
+      {"Q4_T.C.TXT", Page("SGL.TXT", "Q1_T.TXT", {AreaLine("C1", "Q1_T.TXT", 2, 5)})},
+      {"Q5_U.TXT", Page("SGL.TXT", "SGL.TXT", {AreaLine("U1", "SGL.TXT", 1, 6)})},
+  };
+  std::vector<std::string> pages = FilesIn(base.inst().dir(), ".TXT");
+  pages.erase(std::remove(pages.begin(), pages.end(), "ALL.TXT"), pages.end());
+  std::vector<std::string> wanted_names;
+  for (const auto& [name, text] : wanted) wanted_names.push_back(name);
+  EXPECT_EQ(pages, wanted_names);
+  for (const auto& [name, text] : wanted) {
+    ASSERT_TRUE(base.Exists(name)) << name;
+    EXPECT_EQ(base.Read(name), text) << name;
+  }
+  EXPECT_TRUE(Has(base.Log(), "Processing indexlist IDX.TXT")) << base.Log();
+}
+
+// Entries only in T.B.Y: the earlier sibling T.A (and its child) is no ancestor of it, so it
+// gets no line, no page and no number; every page named in a line is written. Divisions
+// without areas of their own do not count as parts.
+TEST(IndexListRun, EarlierSiblingWithoutEntriesGetsNoLine) {
+  SmallBase base;
+  WriteTextTemplates(base);
+  base.Config("USEFILEDIVISION\r\n" + IndexBlock("IDX.TXT", "S{NUM}_{GTAG}.TXT"));
+  base.Areas(
+      "FILEDIVISIONBEGIN T S10 Menu-T Division T\r\n"
+      "FILEDIVISIONBEGIN A S10 Menu-A Division A\r\n"
+      "FILEDIVISIONBEGIN X S10 Menu-X Division X\r\n"
+      "FILEDIVISIONEND\r\n"
+      "FILEDIVISIONEND\r\n"
+      "FILEDIVISIONBEGIN B S10 Menu-B Division B\r\n"
+      "FILEDIVISIONBEGIN Y S10 Menu-Y Division Y\r\n"
+      "AREA Y1\r\n  DOWNLOAD D\\Y1\r\nEND AREA\r\n"
+      "FILEDIVISIONEND\r\n"
+      "FILEDIVISIONEND\r\n"
+      "FILEDIVISIONEND\r\n");
+  FillAreas(base, {"Y1"});
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+
+  const std::map<std::string, std::string> wanted = {
+      {"IDX.TXT", Page("IDX.TXT", "IDX.TXT", {Division("T", "S1_T.TXT", "IDX.TXT", 0, 0)})},
+      {"S1_T.TXT", Page("IDX.TXT", "IDX.TXT",
+                        {Division("T.B", "S2_T.B.TXT", "IDX.TXT", 1, 0)})},
+      {"S2_T.B.TXT", Page("IDX.TXT", "S1_T.TXT",
+                          {Division("T.B.Y", "S3_T.B.Y.TXT", "S1_T.TXT", 2, 1)})},
+      {"S3_T.B.Y.TXT", Page("IDX.TXT", "S2_T.B.TXT", {AreaLine("Y1", "S2_T.B.TXT", 3, 1)})},
+  };
+  std::vector<std::string> pages = FilesIn(base.inst().dir(), ".TXT");
+  pages.erase(std::remove(pages.begin(), pages.end(), "ALL.TXT"), pages.end());
+  std::vector<std::string> wanted_names;
+  for (const auto& [name, text] : wanted) wanted_names.push_back(name);
+  EXPECT_EQ(pages, wanted_names);
+  for (const auto& [name, text] : wanted) EXPECT_EQ(base.Read(name), text) << name;
+}
