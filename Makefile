@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build-test
 DEMO_DIR := build-demo
 DEMO_OUT := demo-out
-PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr
+PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium
 
 .PHONY: all build test deps demo bench clean
 

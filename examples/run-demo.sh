@@ -60,6 +60,11 @@ echo
 echo "Results are in $out:"
 written=$(cd "$out" && find . -type f -newer .demo-start ! -name '*.out' | sed 's|^\./|  |' | sort)
 echo "${written:-  (no files written by this build yet)}"
+if [ -f "$out/WWW/INDEX.HTM" ]; then
+  echo
+  echo "HTML index of the file areas: $out/WWW/INDEX.HTM"
+  echo "  (each division's own page beside it: $(cd "$out/WWW" && ls | grep -v '^INDEX.HTM$' | tr '\n' ' '))"
+fi
 if [ -f "$out/TABULON.LOG" ]; then
   echo
   echo "Log ($out/TABULON.LOG):"

@@ -2,6 +2,10 @@
 // pages and their links, byte for byte; HTML pages through tidy and a headless browser.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -198,4 +202,121 @@ TEST(IndexListRun, EarlierSiblingWithoutEntriesGetsNoLine) {
   for (const auto& [name, text] : wanted) wanted_names.push_back(name);
   EXPECT_EQ(pages, wanted_names);
   for (const auto& [name, text] : wanted) EXPECT_EQ(base.Read(name), text) << name;
+}
+
+namespace {
+
+// Standard output of a shell command, with its exit status.
+std::string Capture(const std::string& command, int& status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    status = -1;
+    return out;
+  }
+  char buffer[4096];
+  std::size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  const int rc = pclose(pipe);
+  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+bool ToolThere(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<std::string> Hrefs(const std::string& dom) {
+  std::vector<std::string> links;
+  static const std::regex href("href=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), href); it != std::sregex_iterator();
+       ++it)
+    links.push_back((*it)[1].str());
+  return links;
+}
+
+}  // namespace
+
+// An HTML index over four levels (T.B follows the deepest division T.A.X.P, two levels up): every
+// page passes tidy, every link a browser finds leads to a page of the folder, and every page but
+// the base page is linked from the page its back link names.
+TEST(IndexListRun, HtmlPagesLinkUpAndDown) {
+  for (const char* tool : {"tidy", "chromium"}) {
+    if (!ToolThere(tool)) {
+      if (std::getenv("CI") != nullptr) FAIL() << tool << " is missing";
+      GTEST_SKIP() << tool << " is not installed";
+    }
+  }
+  SmallBase base;
+  base.Write("LT.TPL", "<head><title>Index</title></head>\r\n<body>\r\n");
+  base.Write("GT.TPL",
+             "<p><a href=\"@VAR(%IDXBASE%)\">Top</a> | <a href=\"@VAR(%IDXPREV%)\">Up</a></p>\r\n"
+             "<ul>\r\n");
+  base.Write("GH.TPL",
+             "<li><a href=\"@VAR(%IDXNEXT%)\">@GROUPTAG</a></li>\r\n"
+             "@FORMAT(<li>@AREATAG</li>)");
+  base.Write("GF.TPL", "</ul>\r\n</body>\r\n");
+  base.Config("USEFILEDIVISION\r\nFILELIST INDEX WEB\\INDEX.HTM ALL Index\r\n"
+              "  SUBIDXNAME S{NUM}_{GTAG}.HTM\r\n  SUBIDXTITLE Sub {GTag}\r\n"
+              "  HTMLFORMAT\r\n  LISTTITLE LT.TPL\r\n  GROUPTITLE GT.TPL\r\n"
+              "  GROUPHEADER GH.TPL\r\n  GROUPFOOTER GF.TPL\r\nEND FILELIST\r\n");
+  base.Areas(
+      "FILEDIVISIONBEGIN T S10 Menu-T Division T\r\n"
+      "AREA T1\r\n  DOWNLOAD D\\T1\r\nEND AREA\r\n"
+      "FILEDIVISIONBEGIN A S10 Menu-A Division A\r\n"
+      "AREA A1\r\n  DOWNLOAD D\\A1\r\nEND AREA\r\n"
+      "FILEDIVISIONBEGIN X S10 Menu-X Division X\r\n"
+      "AREA X1\r\n  DOWNLOAD D\\X1\r\nEND AREA\r\n"
+      "FILEDIVISIONBEGIN P S10 Menu-P Division P\r\n"
+      "AREA P1\r\n  DOWNLOAD D\\P1\r\nEND AREA\r\n"
+      "FILEDIVISIONEND\r\nFILEDIVISIONEND\r\nFILEDIVISIONEND\r\n"
+      "FILEDIVISIONBEGIN B S10 Menu-B Division B\r\n"
+      "AREA B1\r\n  DOWNLOAD D\\B1\r\nEND AREA\r\n"
+      "FILEDIVISIONEND\r\nFILEDIVISIONEND\r\n"
+      "FILEDIVISIONBEGIN U S10 Menu-U Division U\r\n"
+      "AREA U1\r\n  DOWNLOAD D\\U1\r\nEND AREA\r\n"
+      "FILEDIVISIONEND\r\n"
+      "AREA M1\r\n  DOWNLOAD D\\M1\r\nEND AREA\r\n");
+  FillAreas(base, {"T1", "A1", "X1", "P1", "B1", "U1", "M1"});
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+
+  const fs::path web = base.Path("WEB");
+  const std::vector<std::string> pages = FilesIn(web, ".HTM");
+  EXPECT_EQ(pages, (std::vector<std::string>{"INDEX.HTM", "S1_T.HTM", "S2_T.A.HTM",
+                                             "S3_T.A.X.HTM", "S4_T.A.X.P.HTM", "S5_T.B.HTM",
+                                             "S6_U.HTM"}));
+  // The browser reads every page at once (each with a profile of its own): one page at a time
+  // would take most of a minute.
+  std::string script;
+  for (const std::string& page : pages) {
+    const std::string path = (web / page).string();
+    script += "chromium --headless --no-sandbox --disable-gpu --no-first-run "
+              "--user-data-dir='" + path + ".profile' --dump-dom 'file://" + path + "' >'" +
+              path + ".dom' 2>/dev/null & ";
+  }
+  ASSERT_EQ(std::system((script + "wait").c_str()), 0);
+
+  std::map<std::string, std::vector<std::string>> links;
+  for (const std::string& page : pages) {
+    const std::string path = (web / page).string();
+    const std::string text = base.Read("WEB/" + page);
+    EXPECT_EQ(text.substr(text.size() - 9), "</html>\r\n") << page;
+    int status = 0;
+    const std::string errors = Capture("tidy -errors -quiet '" + path + "' 2>&1", status);
+    EXPECT_GE(status, 0) << page;
+    EXPECT_LT(status, 2) << page << "\n" << errors;
+    const std::string dom = base.Read("WEB/" + page + ".dom");
+    links[page] = Hrefs(dom);
+    EXPECT_GE(links[page].size(), 2u) << page << "\n" << dom;
+    for (const std::string& link : links[page])
+      EXPECT_TRUE(fs::exists(web / link)) << page << " links to a missing " << link;
+  }
+  for (const std::string& page : pages) {
+    if (page == "INDEX.HTM" || links[page].size() < 2) continue;
+    const std::string parent = links[page][1];  // the back link
+    const auto& down = links[parent];
+    EXPECT_NE(std::find(down.begin(), down.end(), page), down.end())
+        << page << " is not linked from " << parent;
+  }
 }
