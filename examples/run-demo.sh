@@ -57,6 +57,19 @@ show_lists "after the run"
 run_program kordex
 
 echo
+echo "The output lists:"
+for list in ALLFILES.TXT NEWFILES.TXT ALLFILES.HTM; do
+  if [ -f "$out/$list" ]; then
+    case $list in
+      ALLFILES.TXT) what="all files, the title in the banner font BIG.FNT" ;;
+      NEWFILES.TXT) what="the files of the last 30 days" ;;
+      ALLFILES.HTM) what="all files as an HTML page" ;;
+    esac
+    echo "  $out/$list ($what)"
+  fi
+done
+
+echo
 echo "Results are in $out:"
 written=$(cd "$out" && find . -type f -newer .demo-start ! -name '*.out' | sed 's|^\./|  |' | sort)
 echo "${written:-  (no files written by this build yet)}"

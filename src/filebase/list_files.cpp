@@ -174,6 +174,10 @@ void CreateListFile(ListRec& list, bool erase_only) {
   list.pages.clear();
   list.largest_page = 0;
 
+  // The title is written for this list (CurrentList), with its HTMLFORMAT.
+  ListDefState& defs = ListDefs();
+  ListRec* const current_before = defs.current_list;
+  defs.current_list = &list;
   FileBaseRunState& run = FileBaseRun();
   const bool html_before = run.html_output;
   run.html_output = list.html_format;
@@ -181,6 +185,7 @@ void CreateListFile(ListRec& list, bool erase_only) {
   AppendListFiles(list, list.header_files);
   WriteListTemplate(list, list.templates[kTplListTitle].get(), kCtxListTitle, 0);
   run.html_output = html_before;
+  defs.current_list = current_before;
 }
 
 std::string HtmlHeadProducedLine(uint32_t packed_date) {

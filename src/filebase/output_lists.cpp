@@ -116,7 +116,7 @@ void CountAreaWithHits(ListRec& list) {
 // Step 5: the duplicate check of a DUPE list.
 void DupeStep(ListRec& list) {
   const uint8_t mode = Cfg().dupe_check_mode;
-  if (!ListFilterPasses(list.filter) || (mode != 2 && mode != 3)) return;
+  if (mode != 2 && mode != 3) return;
   const DupeAreaResult found =
       CheckAreaDupes([&list](const FileEntryRec& entry) { return ListTakesEntry(list, entry); });
   list.current_area_stats->files += static_cast<int32_t>(found.files);
@@ -205,16 +205,23 @@ void WriteAreaIntoList(ListRec& list) {
   list.stats.newest_size = 0;
   list.stats.newest_date = kPackedStamp1980;
 
-  if (list.current_division_stats == nullptr ||
-      list.current_division_stats->division != areas.current_division)
-    list.current_division_stats = AddDivisionStats(list.division_stats);
-  list.current_area_stats = AddAreaStats(*list.current_division_stats);
+  // Statistics records for the area. An area the list leaves out would only get records that
+  // count nothing, which no report shows: it gets them only when the list has none yet (a list
+  // without any statistics writes only its report footer), so that a list per division does
+  // not keep a record for every area of the run.
+  const bool passes = ListFilterPasses(list.filter);
+  if (passes || list.division_stats.empty()) {
+    if (list.current_division_stats == nullptr ||
+        list.current_division_stats->division != areas.current_division)
+      list.current_division_stats = AddDivisionStats(list.division_stats);
+    list.current_area_stats = AddAreaStats(*list.current_division_stats);
+  }
 
   if (list.type == kListDupe) {
-    DupeStep(list);
+    if (passes) DupeStep(list);
     return;
   }
-  if (!ListFilterPasses(list.filter)) return;
+  if (!passes) return;
 
   auto& entries = AreaList().entries;
   if (list.type == kListOrphan && !list.open) {
@@ -369,11 +376,13 @@ void WriteListForArea(ListRec& list) {
 
 void WriteOutputLists() {
   auto& chain = ListDefs().list_def_list;
-  for (std::size_t i = 0; i < chain.size(); ++i) WriteListForArea(*chain[i]);
-  // Parts give back their descriptors until their next area: hundreds of divisions never
-  // hold hundreds of open files.
-  for (const auto& list : chain)
-    if (list->generated_part) ParkListFile(*list);
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    ListRec& list = *chain[i];
+    WriteListForArea(list);
+    // A part gives back its descriptor until it is written again: hundreds of parts never
+    // hold hundreds of open files.
+    if (list.generated_part) ParkListFile(list);
+  }
   ListDefs().current_list = nullptr;
   RunCalls().show_free_memory();
 }
