@@ -320,3 +320,20 @@ TEST(IndexListRun, HtmlPagesLinkUpAndDown) {
         << page << " is not linked from " << parent;
   }
 }
+
+// Without SUBIDXNAME the pages of the divisions would have no names: the run ends with "Can't
+// create file" and says which list it was, and no page is left behind.
+TEST(IndexListRun, MissingSubIndexNameEndsTheRun) {
+  SmallBase base;
+  WriteTextTemplates(base);
+  base.Config("USEFILEDIVISION\r\nFILELIST INDEX IDX.TXT ALL Index\r\n"
+              "  GROUPHEADER GH.TPL\r\nEND FILELIST\r\n");
+  base.Areas("FILEDIVISIONBEGIN T S10 Menu-T Division T\r\n"
+             "AREA T1\r\n  DOWNLOAD D\\T1\r\nEND AREA\r\n"
+             "FILEDIVISIONEND\r\n");
+  FillAreas(base, {"T1"});
+  RunResult r = base.Run();
+  EXPECT_EQ(r.exit_code, 54) << r.out << r.err << base.Log();
+  EXPECT_TRUE(Has(base.Log(), "SUBIDXNAME of IDX.TXT")) << base.Log();
+  EXPECT_FALSE(base.Exists("IDX.TXT"));
+}
