@@ -24,7 +24,7 @@ namespace {
 // The tree of the main cases, with the areas outside any division last:
 //   T (1): T1        T.A (2): A1, A2      T.A.X (3): X1
 //   T.B (2): B1 (no files)               T.C (2): C1
-//   U (1): U1        areas without a division: M1
+//   U (1): U1, U2    areas without a division: M1
 const char* const kTree =
     "FILEDIVISIONBEGIN T S10 Menu-T Division T\r\n"
     "AREA T1\r\n  DOWNLOAD D\\T1\r\nEND AREA\r\n"
@@ -44,12 +44,13 @@ const char* const kTree =
     "FILEDIVISIONEND\r\n"
     "FILEDIVISIONBEGIN U S10 Menu-U Division U\r\n"
     "AREA U1\r\n  DOWNLOAD D\\U1\r\nEND AREA\r\n"
+    "AREA U2\r\n  DOWNLOAD D\\U2\r\nEND AREA\r\n"
     "FILEDIVISIONEND\r\n"
     "AREA M1\r\n  DOWNLOAD D\\M1\r\nEND AREA\r\n";
 
 // Text templates: the page head, a division's line, an area's line, the page foot.
 void WriteTextTemplates(const SmallBase& base) {
-  base.Write("LT.TPL", "** head\r\n");
+  base.Write("LT.TPL", "** [@LISTTYP]\r\n");
   base.Write("GT.TPL", "== base=[@VAR(%IDXBASE%)] up=[@VAR(%IDXPREV%)]\r\n");
   base.Write("GH.TPL",
              "D [@GROUPTAG] next=[@VAR(%IDXNEXT%)] prev=[@VAR(%IDXPREV%)] "
@@ -89,11 +90,11 @@ std::vector<std::string> FilesIn(const fs::path& dir, const std::string& extensi
 
 }  // namespace
 
-// A page as the templates write it: the list head, the group title with the page's back link,
+// A page as the templates write it: the list title (the page's), the group title with the page's back link,
 // its lines, the group footer and, for a plain-text list, an empty line.
-std::string Page(const std::string& base, const std::string& up,
+std::string Page(const std::string& title, const std::string& base, const std::string& up,
                  const std::vector<std::string>& lines) {
-  std::string text = "** head\r\n== base=[" + base + "] up=[" + up + "]\r\n";
+  std::string text = "** [" + title + "]\r\n== base=[" + base + "] up=[" + up + "]\r\n";
   for (const std::string& line : lines) text += line + "\r\n";
   return text + "-- end\r\n\r\n";
 }
@@ -111,47 +112,50 @@ std::string AreaLine(const std::string& tag, const std::string& prev, int depth,
 
 // Two INDEX lists over the tree: a plain one, whose number counts the divisions with lines,
 // and one with SINGLEAREALIST, whose number counts the area lines. T.B's area has no files: no
-// line and no page for it, and the numbers of the pages go on without a gap.
+// line and no page for it, and the numbers of the pages go on without a gap. The block of U
+// alone: one division line in the base page naming U's page, which holds its two area lines.
 TEST(IndexListRun, TextPagesFollowTheDivisionTree) {
   SmallBase base;
   WriteTextTemplates(base);
   base.Config("USEFILEDIVISION\r\n" + IndexBlock("IDX.TXT", "S{NUM}_{GTAG}.TXT") +
               IndexBlock("SGL.TXT", "Q{NUM}_{GTAG}.TXT", "  SINGLEAREALIST\r\n"));
   base.Areas(kTree);
-  FillAreas(base, {"T1", "A1", "A2", "X1", "C1", "U1", "M1"});
+  FillAreas(base, {"T1", "A1", "A2", "X1", "C1", "U1", "U2", "M1"});
   fs::create_directories(base.Path("D/B1"));
   RunResult r = base.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
 
   const std::map<std::string, std::string> wanted = {
-      {"IDX.TXT", Page("IDX.TXT", "IDX.TXT",
+      {"IDX.TXT", Page("Index", "IDX.TXT", "IDX.TXT",
                        {Division("T", "S1_T.TXT", "IDX.TXT", 0, 1),
                         Division("U", "S5_U.TXT", "IDX.TXT", 0, 5),
                         AreaLine("M1", "IDX.TXT", 0, 6)})},
-      {"S1_T.TXT", Page("IDX.TXT", "IDX.TXT",
+      {"S1_T.TXT", Page("Sub T", "IDX.TXT", "IDX.TXT",
                         {AreaLine("T1", "IDX.TXT", 1, 1),
                          Division("T.A", "S2_T.A.TXT", "IDX.TXT", 1, 2),
                          Division("T.C", "S4_T.C.TXT", "S2_T.A.TXT", 1, 4)})},
-      {"S2_T.A.TXT", Page("IDX.TXT", "S1_T.TXT",
+      {"S2_T.A.TXT", Page("Sub T.A", "IDX.TXT", "S1_T.TXT",
                           {AreaLine("A1", "S1_T.TXT", 2, 2), AreaLine("A2", "S1_T.TXT", 2, 2),
                            Division("T.A.X", "S3_T.A.X.TXT", "S1_T.TXT", 2, 3)})},
-      {"S3_T.A.X.TXT", Page("IDX.TXT", "S2_T.A.TXT", {AreaLine("X1", "S2_T.A.TXT", 3, 3)})},
-      {"S4_T.C.TXT", Page("IDX.TXT", "S1_T.TXT", {AreaLine("C1", "S1_T.TXT", 2, 4)})},
-      {"S5_U.TXT", Page("IDX.TXT", "IDX.TXT", {AreaLine("U1", "IDX.TXT", 1, 5)})},
-      {"SGL.TXT", Page("SGL.TXT", "SGL.TXT",
+      {"S3_T.A.X.TXT", Page("Sub T.A.X", "IDX.TXT", "S2_T.A.TXT", {AreaLine("X1", "S2_T.A.TXT", 3, 3)})},
+      {"S4_T.C.TXT", Page("Sub T.C", "IDX.TXT", "S1_T.TXT", {AreaLine("C1", "S1_T.TXT", 2, 4)})},
+      {"S5_U.TXT", Page("Sub U", "IDX.TXT", "IDX.TXT",
+                        {AreaLine("U1", "IDX.TXT", 1, 5), AreaLine("U2", "IDX.TXT", 1, 5)})},
+      {"SGL.TXT", Page("Index", "SGL.TXT", "SGL.TXT",
                        {Division("T", "Q1_T.TXT", "SGL.TXT", 0, 0),
                         Division("U", "Q5_U.TXT", "SGL.TXT", 0, 5),
-                        AreaLine("M1", "SGL.TXT", 0, 7)})},
-      {"Q1_T.TXT", Page("SGL.TXT", "SGL.TXT",
+                        AreaLine("M1", "SGL.TXT", 0, 8)})},
+      {"Q1_T.TXT", Page("Sub T", "SGL.TXT", "SGL.TXT",
                         {AreaLine("T1", "SGL.TXT", 1, 1),
                          Division("T.A", "Q2_T.A.TXT", "SGL.TXT", 1, 1),
                          Division("T.C", "Q4_T.C.TXT", "Q2_T.A.TXT", 1, 4)})},
-      {"Q2_T.A.TXT", Page("SGL.TXT", "Q1_T.TXT",
+      {"Q2_T.A.TXT", Page("Sub T.A", "SGL.TXT", "Q1_T.TXT",
                           {AreaLine("A1", "Q1_T.TXT", 2, 2), AreaLine("A2", "Q1_T.TXT", 2, 3),
                            Division("T.A.X", "Q3_T.A.X.TXT", "Q1_T.TXT", 2, 3)})},
-      {"Q3_T.A.X.TXT", Page("SGL.TXT", "Q2_T.A.TXT", {AreaLine("X1", "Q2_T.A.TXT", 3, 4)})},
-      {"Q4_T.C.TXT", Page("SGL.TXT", "Q1_T.TXT", {AreaLine("C1", "Q1_T.TXT", 2, 5)})},
-      {"Q5_U.TXT", Page("SGL.TXT", "SGL.TXT", {AreaLine("U1", "SGL.TXT", 1, 6)})},
+      {"Q3_T.A.X.TXT", Page("Sub T.A.X", "SGL.TXT", "Q2_T.A.TXT", {AreaLine("X1", "Q2_T.A.TXT", 3, 4)})},
+      {"Q4_T.C.TXT", Page("Sub T.C", "SGL.TXT", "Q1_T.TXT", {AreaLine("C1", "Q1_T.TXT", 2, 5)})},
+      {"Q5_U.TXT", Page("Sub U", "SGL.TXT", "SGL.TXT",
+                        {AreaLine("U1", "SGL.TXT", 1, 6), AreaLine("U2", "SGL.TXT", 1, 7)})},
   };
   std::vector<std::string> pages = FilesIn(base.inst().dir(), ".TXT");
   pages.erase(std::remove(pages.begin(), pages.end(), "ALL.TXT"), pages.end());
@@ -189,12 +193,12 @@ TEST(IndexListRun, EarlierSiblingWithoutEntriesGetsNoLine) {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
 
   const std::map<std::string, std::string> wanted = {
-      {"IDX.TXT", Page("IDX.TXT", "IDX.TXT", {Division("T", "S1_T.TXT", "IDX.TXT", 0, 0)})},
-      {"S1_T.TXT", Page("IDX.TXT", "IDX.TXT",
+      {"IDX.TXT", Page("Index", "IDX.TXT", "IDX.TXT", {Division("T", "S1_T.TXT", "IDX.TXT", 0, 0)})},
+      {"S1_T.TXT", Page("Sub T", "IDX.TXT", "IDX.TXT",
                         {Division("T.B", "S2_T.B.TXT", "IDX.TXT", 1, 0)})},
-      {"S2_T.B.TXT", Page("IDX.TXT", "S1_T.TXT",
+      {"S2_T.B.TXT", Page("Sub T.B", "IDX.TXT", "S1_T.TXT",
                           {Division("T.B.Y", "S3_T.B.Y.TXT", "S1_T.TXT", 2, 1)})},
-      {"S3_T.B.Y.TXT", Page("IDX.TXT", "S2_T.B.TXT", {AreaLine("Y1", "S2_T.B.TXT", 3, 1)})},
+      {"S3_T.B.Y.TXT", Page("Sub T.B.Y", "IDX.TXT", "S2_T.B.TXT", {AreaLine("Y1", "S2_T.B.TXT", 3, 1)})},
   };
   std::vector<std::string> pages = FilesIn(base.inst().dir(), ".TXT");
   pages.erase(std::remove(pages.begin(), pages.end(), "ALL.TXT"), pages.end());
