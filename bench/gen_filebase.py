@@ -8,6 +8,8 @@ dates included). Layout under OUT:
   AREAS.BBS            area file: areas in nested divisions, an INCLUDE file, DATELIST areas
   AREAS2.BBS           the included part of the area file
   FILES/Dnn/Annnnn/    one download directory per area with its FILES.BBS (or files.bbs)
+  BENCH.CTL            with --ktx-dels N: a control file of N DEL lines for files of the first
+                       area (listed and on the disk, spread over its list)
 
 The lists hold realistic entries: descriptions of 1-10 lines (some close to the 8191-byte
 limit of one entry), comment runs, colour header lines, offline entries (listed but not on
@@ -89,8 +91,9 @@ def plan_sizes(rng, areas, files):
     return sizes
 
 
-def make_area(rng, root, rel_dir, count, datelist):
-    """Writes one area's directory and list; returns the number of files on the disk."""
+def make_area(rng, root, rel_dir, count, datelist, listed=None):
+    """Writes one area's directory and list; returns the number of files on the disk.
+    Appends the names that are listed and on the disk to `listed` when given."""
     host_dir = os.path.join(root, *rel_dir.split("\\"))
     os.makedirs(host_dir, exist_ok=True)
     crlf = rng.random() > 0.08           # a few LF-only lists
@@ -133,6 +136,8 @@ def make_area(rng, root, rel_dir, count, datelist):
             first = "%-12s %s" % (name, sentence(rng, 3, 9))
         lines.append(first)
         lines.extend(description(rng, rng.random() < 0.002))
+        if listed is not None and not offline:
+            listed.append(name)
     if wildcard_ext:
         lines.append("*." + wildcard_ext + "       " + sentence(rng, 2, 5))
     list_name = "files.bbs" if lower_name else "FILES.BBS"
@@ -150,6 +155,7 @@ def main():
     ap.add_argument("--tree", default="",
                     help="T,M,B: the areas in a three-level division tree of T top divisions "
                          "with M divisions each with B divisions each (areas in the deepest)")
+    ap.add_argument("--ktx-dels", type=int, default=0)
     args = ap.parse_args()
     rng = random.Random(args.seed)
     root = args.out
@@ -172,6 +178,7 @@ def main():
     # Areas in nested divisions: division blocks of 10-60 areas, some with a sub-division.
     main_lines, include_lines = ["% synthetic area file", ""], ["% included part"]
     area_no, division_no, total_on_disk = 0, 0, 0
+    first_listed, first_tag = [], ""
     split_at = args.areas * 3 // 4   # the last quarter lives in the included file
     while area_no < args.areas:
         out = main_lines if area_no < split_at else include_lines
@@ -184,7 +191,12 @@ def main():
                 out.append("  FILEDIVISIONBEGIN SUB")
             rel = "FILES\\D%03d\\A%05d" % (division_no, area_no)
             datelist = rng.random() < 0.01
-            total_on_disk += make_area(rng, root, rel, sizes[area_no], datelist)
+            total_on_disk += make_area(rng, root, rel, sizes[area_no], datelist,
+                                       first_listed if area_no == 0 else None)
+            if area_no == 0:
+                # The benchmark configurations leave division tags off (no USEFILEDIVISION),
+                # so an area's full tag is its own tag.
+                first_tag = "A%05d" % area_no
             out.append("  FILEAREA A%05d" % area_no)
             out.append("    DESC " + sentence(rng, 2, 6)[:60])
             out.append("    DOWNLOAD " + rel)
@@ -200,6 +212,12 @@ def main():
         f.write("\r\n".join(main_lines) + "\r\n")
     with open(os.path.join(root, "AREAS2.BBS"), "w", newline="") as f:
         f.write("\r\n".join(include_lines) + "\r\n")
+    if args.ktx_dels > 0:
+        # Names spread evenly over the first area's list, so the cuts reach all of it.
+        step = max(1, len(first_listed) // args.ktx_dels)
+        chosen = first_listed[::step][:args.ktx_dels]
+        with open(os.path.join(root, "BENCH.CTL"), "w", newline="") as f:
+            f.write("".join("DEL %s %s\r\n" % (name, first_tag) for name in chosen))
     print("generated %d areas, %d files on disk, largest area %d files"
           % (args.areas, total_on_disk, max(sizes)), file=sys.stderr)
 

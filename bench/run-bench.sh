@@ -12,6 +12,19 @@
 # Then the one-area case: one area of --one-area N files (200,000 unless told otherwise; 0 leaves
 # the case out), read by kordex and by tabulon; it prints each program's peak memory per entry,
 # whole and above the same program's peak on an empty area.
+#
+# Then the control-file case: one area of --ktx-area N files (50,000 unless told otherwise; 0
+# leaves the case out) and a control file of --ktx-lines N DEL lines (1,000) for files spread
+# over its list. The control step's time is the run with the control file less the same run
+# without it (the fastest of three each, on fresh copies of one base, the area left out of the
+# main run by NOPROCESS so that only start-up and the step remain); it is printed against a
+# baseline that reads the area's list once and writes it back once (temporary file, flush to
+# disk, rename), as the step does.
+#
+# Then the index case: a division tree in three levels (--index-tree T,M,B: T top divisions with
+# M divisions each with B divisions each; 25,14,14 gives 5,275 divisions; "0" leaves the case
+# out), one area of ten files in each deepest division, and tabulon run on it without and with
+# an HTML INDEX list over the tree; it prints the time the index list adds.
 set -eu
 
 AREAS=2000
@@ -20,6 +33,8 @@ SEED=1
 KEEP=0
 ONE_AREA=200000
 INDEX_TREE=25,14,14
+KTX_AREA=50000
+KTX_LINES=1000
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) AREAS=200; FILES=20000 ;;
@@ -30,6 +45,8 @@ while [ $# -gt 0 ]; do
     --keep) KEEP=1 ;;
     --one-area) ONE_AREA="$2"; shift ;;
     --index-tree) INDEX_TREE="$2"; shift ;;
+    --ktx-area) KTX_AREA="$2"; shift ;;
+    --ktx-lines) KTX_LINES="$2"; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -140,6 +157,68 @@ if [ "$INDEX_TREE" != 0 ]; then
   python3 -c "import sys; a=float(sys.argv[1]); b=float(sys.argv[2]); print('index list adds:       %.1f %%' % ((b - a) * 100.0 / a if a > 0 else 0))" "$PLAIN_TIME" "$INDEX_TIME"
   cd "$ROOT"
   if [ "$KEEP" = 0 ]; then rm -rf "$TREE"; else echo "index tree kept in $TREE"; fi
+fi
+
+# The control-file case.
+if [ "$KTX_AREA" -gt 0 ]; then
+  KTX=$(mktemp -d "${TMPDIR:-/tmp}/ktx-bench.XXXXXX")
+  ONE="$KTX"  # removed on exit like the one-area bases
+  echo "== generating one area of $KTX_AREA files and $KTX_LINES DEL lines (seed $SEED) in $KTX"
+  python3 "$ROOT/bench/gen_filebase.py" --out "$KTX/base" --areas 1 --files "$KTX_AREA" \
+    --seed "$SEED" --ktx-dels "$KTX_LINES"
+  mv "$KTX/base/BENCH.CTL" "$KTX/BENCH.CTL"
+  mkdir "$KTX/base/CTL"
+  ln -s "$BUILD/tabulon" "$KTX/base/tabulon"
+  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nKTXCONTROLDIR CTL\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+    > "$KTX/base/WARM.CFG"
+  # The measured runs leave the area out of the main run, so they time the start-up and the
+  # control step alone.
+  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nKTXCONTROLDIR CTL\r\nNOPROCESS AREA *\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+    > "$KTX/base/BENCH.CFG"
+  # One full run first, so the list is in the form the program writes.
+  (cd "$KTX/base" && ./tabulon -CWARM.CFG </dev/null >/dev/null) || true
+  KTX_LIST=$(find "$KTX/base/FILES" -iname files.bbs | head -n 1)
+  # The baseline: one read of the list and one write of it back, flushed to disk and renamed.
+  rewrite_list() {
+    python3 - "$1" <<'PY'
+import os, sys, time
+path = sys.argv[1]
+start = time.monotonic()
+with open(path, "rb") as f:
+    data = f.read()
+with open(path + ".new", "wb") as f:
+    f.write(data)
+    f.flush()
+    os.fsync(f.fileno())
+os.replace(path + ".new", path)
+print("%.4f" % (time.monotonic() - start))
+PY
+  }
+  fastest() { printf '%s\n' "$@" | sort -g | head -n 1; }
+  B1=$(rewrite_list "$KTX_LIST"); B2=$(rewrite_list "$KTX_LIST"); B3=$(rewrite_list "$KTX_LIST")
+  KTX_BASE=$(fastest "$B1" "$B2" "$B3")
+  PLAIN=""; WITH=""; DELS=0; LEFT=0
+  for round in 1 2 3; do
+    rm -rf "$KTX/work"; cp -a "$KTX/base" "$KTX/work"
+    set -- $(cd "$KTX/work" && measure ./tabulon -CBENCH.CFG); PLAIN="$PLAIN $1"
+    rm -rf "$KTX/work"; cp -a "$KTX/base" "$KTX/work"
+    cp "$KTX/BENCH.CTL" "$KTX/work/CTL/BENCH.CTL"
+    set -- $(cd "$KTX/work" && measure ./tabulon -CBENCH.CFG); WITH="$WITH $1"; KTX_RC=$3
+    DELS=$(grep -c '\[DEL ' "$KTX/work/TABULON.LOG" || true)
+    LEFT=$(grep -c -e 'File not exist' -e 'not exist$' "$KTX/work/TABULON.LOG" || true)
+  done
+  T_PLAIN=$(fastest $PLAIN)
+  T_WITH=$(fastest $WITH)
+  LIST_BYTES=$(stat -c %s "$KTX_LIST")
+  echo "== control file: $KTX_LINES DEL lines, one area of $KTX_AREA files, $LIST_BYTES bytes of list"
+  echo "exit code:             $KTX_RC ($DELS DEL lines logged, $LEFT of them not carried out)"
+  echo "run without control:   ${T_PLAIN} s"
+  echo "run with control file: ${T_WITH} s"
+  echo "baseline time:         ${KTX_BASE} s  (one read and one flushed rewrite of the list)"
+  python3 -c "import sys; b=float(sys.argv[1]); w=float(sys.argv[2]); p=float(sys.argv[3]); print('control step:          %.3f s\nratio step/baseline:   %.2f  (goal: at most 5)' % (w - p, (w - p) / b if b > 0 else 0))" "$KTX_BASE" "$T_WITH" "$T_PLAIN"
+  if [ "$KEEP" = 1 ]; then echo "control-file base kept in $KTX"; fi
+  ONE=""
+  if [ "$KEEP" = 0 ]; then rm -rf "$KTX"; fi
 fi
 
 [ "$ONE_AREA" -gt 0 ] || exit 0

@@ -69,6 +69,15 @@ for list in ALLFILES.TXT NEWFILES.TXT ALLFILES.HTM; do
   fi
 done
 
+echo "Per-area outputs (HTMLBBSHEADER and OKFILE in TABULON.CFG):"
+for page in FILES/ARCHIVE/FILES.HTM FILES/EDITORS/FILES.HTM FILES/UPLOADS/FILES.HTM FILES.OK; do
+  if [ -f "$out/$page" ]; then
+    echo "  $out/$page"
+  else
+    echo "  $out/$page (not written by this build)"
+  fi
+done
+
 echo
 echo "Results are in $out:"
 written=$(cd "$out" && find . -type f -newer .demo-start ! -name '*.out' | sed 's|^\./|  |' | sort)

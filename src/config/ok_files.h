@@ -27,6 +27,7 @@ struct OkFileRec {
   uint8_t mode = kOkModeNone;  // MODE
   bool header_written = false;
   bool hide_type_cd = false;   // HIDETYPECD
+  bool write_failed = false;   // a write failed: the file is given up, the old one stays
 };
 using OkFileList = std::vector<OkFileRec>;  // configuration order
 

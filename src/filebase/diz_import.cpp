@@ -6,6 +6,7 @@
 #include "foundation/area_records.h"
 #include "foundation/config_records.h"
 #include "foundation/desc_store.h"
+#include "foundation/description_text.h"
 #include "foundation/description_editor.h"
 #include "foundation/file_services.h"
 #include "foundation/files.h"
@@ -174,42 +175,6 @@ bool FileHasSize(const std::string& path) {
   uint32_t stamp = 0;
   GetFileSizeAndStamp(path, size, stamp);
   return size > 0;
-}
-
-void CleanControlBytes(std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '\t')
-      out += ' ';
-    else if (b >= 0x20 || c == '\r' || c == '\n')
-      out += c;
-  }
-  text.swap(out);
-}
-
-void NormaliseImportedText(std::string& text) {
-  while (!text.empty() && std::string_view("\t\n\r\x1A ").find(text.back()) != std::string_view::npos)
-    text.pop_back();
-  if (text.empty()) return;
-  text += "\r\n";
-  for (;;) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i >= text.size() || (text[i] != '\r' && text[i] != '\n')) break;
-    std::size_t next = i + 1;
-    if (text[i] == '\r' && next < text.size() && text[next] == '\n') ++next;
-    text.erase(0, next);
-  }
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
-  }
-  text.swap(out);
-  ReindentContinuationLines(text, 0, 0);
 }
 
 bool ImportDescription(const std::string& directory, const std::string& name,

@@ -18,12 +18,5 @@ bool ImportDescription(const std::string& directory, const std::string& name,
 // True when the file is there with a size above 0.
 bool FileHasSize(const std::string& path);
 
-// Control bytes leave imported and edited text: CR and LF stay, a TAB becomes a blank, every
-// other byte below 20h goes (so no text can forge the header-line marker 16h 05h CR LF).
-void CleanControlBytes(std::string& text);
-// The shape of an imported text: trailing TAB, CR, LF, 1Ah and blanks cut; when not empty a
-// final CR LF, leading empty lines gone, CR LF line ends, continuation lines from column 0.
-void NormaliseImportedText(std::string& text);
-
 // Puts the import into the area list reader and the external editor into the editor.
 void InstallDizImport();

@@ -36,13 +36,7 @@
 namespace {
 
 
-// What the totals pass leaves for the rewrite.
-struct RewritePlan {
-  std::vector<FileEntryRec*> order;
-  const FileEntryRec* last_file = nullptr;
-  uint32_t file_lines = 0;  // file lines with a size above 0, for the progress
-};
-RewritePlan g_plan;
+BbsTotalsPass g_plan;
 
 bool SelectsCurrentArea(const SelectionList& list) {
   const AreaFileState& areas = AreaFile();
@@ -169,17 +163,6 @@ void TraceLeavingFile(const FileEntryRec& entry, const std::string& text) {
   LogLine('#', "\xC0\xC4" "From " + area->download_dir);
 }
 
-// The text of a line without the path in front of its name (the directory part of its first
-// field).
-std::string WithoutPath(const std::string& text) {
-  std::size_t start = 0;
-  while (start < text.size() && text[start] == ' ') ++start;
-  std::size_t end = start;
-  while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n') ++end;
-  const std::size_t cut = text.find_last_of("\\/:", end == 0 ? 0 : end - 1);
-  if (cut == std::string::npos || cut < start || cut >= end) return text;
-  return text.substr(0, start) + text.substr(cut + 1);
-}
 
 const char* MoveFailureText(int result) {
   switch (result) {
@@ -249,7 +232,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   LogLine('&', "Moving " + name + sizes);
 
   // The line with the target directory in front of the name: it stays listed here.
-  const std::string with_target = target_dir + WithoutPath(text);
+  const std::string with_target = target_dir + LineWithoutPath(text);
   if (add_move_path) {
     LogLine('&', "Path (" + target_dir + ") inserted");
     WriteEntryLine(out, entry, with_target);
@@ -258,7 +241,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   }
   TemplateRun().current_file_entry = &entry;
   const EntryWriteResult appended =
-      WriteFileEntry(target_list, WithoutPath(text), AreaList().area_template, BbsMinIndent(),
+      WriteFileEntry(target_list, LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
                      AreaList().desc_column, true);
   const int closed = CloseFileChecked(target_list);
   if (appended.written < 0 || closed < 0) {
@@ -310,6 +293,18 @@ void LongDescriptionPassStep() { LongDescriptionPass(); }
 
 }  // namespace
 
+std::string LineWithoutPath(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  std::size_t end = start;
+  while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n') ++end;
+  const std::size_t cut = text.find_last_of("\\/:", end == 0 ? 0 : end - 1);
+  if (cut == std::string::npos || cut < start || cut >= end) return text;
+  return text.substr(0, start) + text.substr(cut + 1);
+}
+
+const BbsTotalsPass& TotalsPass() { return g_plan; }
+
 RewriteRunTotals& RewriteTotals() {
   static RewriteRunTotals totals;
   return totals;
@@ -348,7 +343,7 @@ void LongDescriptionPass() {
 void WriteBbsTotals() {
   Cfg().file_name_width = kDefaultFileNameWidth;
   AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
-  g_plan = RewritePlan{};
+  g_plan = BbsTotalsPass{};
   g_plan.order = BbsOrder();
   const LineFiles lines = FilesByLine();
   for (FileEntryRec* entry : g_plan.order) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the run's rewrites moved and erased (the end-of-run statistics report them).
 struct RewriteRunTotals {
@@ -16,6 +17,20 @@ struct RewriteRunTotals {
   uint64_t bytes_erased = 0;
 };
 RewriteRunTotals& RewriteTotals();
+
+struct FileEntryRec;
+
+// What the totals pass leaves for the writers of the area's FILES.BBS-type outputs (the
+// rewrite, the ftp index, the per-area HTML list).
+struct BbsTotalsPass {
+  std::vector<FileEntryRec*> order;          // FILES.BBS order (NOSORT for FILES.BBS) or name order
+  const FileEntryRec* last_file = nullptr;   // the last file line with a size above 0
+  uint32_t file_lines = 0;                   // file lines with a size above 0, for the progress
+};
+const BbsTotalsPass& TotalsPass();
+
+// The text of an entry's line without the path written in front of its name.
+std::string LineWithoutPath(const std::string& text);
 
 // The FILES.BBS path with the extension B$$.
 std::string RewriteTempPath(std::string_view files_bbs_path);

@@ -175,15 +175,17 @@ int CopyOrMoveFile(std::string_view source, std::string_view target, bool progre
   return kCopyDone;
 }
 
-void AppendFileContents(DosFile& output, std::string_view name) {
-  if (name.empty()) return;
+int AppendFileContents(DosFile& output, std::string_view name) {
+  if (name.empty()) return 0;
   DosFile in;
-  if (OpenExistingFile(in, name, kModeRead) < 0) return;
+  if (OpenExistingFile(in, name, kModeRead) < 0) return 0;
   std::vector<char> buffer(kAppendBlock);
   for (;;) {
     const int got = ReadFileBlock(in, buffer.data(), kAppendBlock);
-    if (got <= 0) break;
-    WriteFileBlock(output, buffer.data(), static_cast<uint16_t>(got));
+    if (got <= 0) return 0;
+    const int put = WriteFileBlock(output, buffer.data(), static_cast<uint16_t>(got));
+    if (put < 0) return put;
+    if (put != got) return -kDosDiskFull;
   }
 }
 

@@ -47,8 +47,9 @@ int CopyOrMoveFile(std::string_view source, std::string_view target, bool progre
                    bool replace_target = true);
 
 // Appends the whole file to the open output; an empty name or a file that cannot be opened
-// adds nothing.
-void AppendFileContents(DosFile& output, std::string_view name);
+// adds nothing. 0, or minus the DOS error code of a write to the output that failed (a short
+// write counts as a full disk); the rest of the file is then not appended.
+int AppendFileContents(DosFile& output, std::string_view name);
 
 // The first archiver of Cfg().archiver_list whose identification bytes stand at their offset
 // in the file (compared with bit 5 cleared on both sides), or nullptr. `stamp` receives the

@@ -9,6 +9,8 @@
 #include "config/config_state.h"
 #include "foundation/area_records.h"
 #include "foundation/break_question.h"
+#include "foundation/description_text.h"
+#include "foundation/ext_attr.h"
 #include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/line_breaks.h"
@@ -148,6 +150,7 @@ std::string ReadSmallFile(const std::string& path, std::size_t limit) {
 void LimitDescription(std::string& text, const std::string& file) {
   if (text.size() <= kMaxDescription) return;
   text.resize(kMaxDescription - 2);
+  if (text.back() == '\r') text.pop_back();  // never half a line break
   text += "\r\n";
   WriteLogLine('#', "Description of " + file + " cut to " + std::to_string(kMaxDescription) +
                         " bytes");
@@ -202,8 +205,24 @@ bool RunArchiver(const std::string& command, const std::string& title, const std
   return true;
 }
 
+// A file that already carries extended attributes gets the new description (without its final
+// line break, the form the list rewrite stores) as its .COMMENTS attribute too.
+void WriteDescriptionAttribute(const FoundEntry& e, std::string text) {
+  if (!FileExists(e.path) || !HasExtAttributes(e.path)) return;
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  const int rc = WriteCommentsEA(e.path, text);
+  if (rc != 0)
+    WriteLogLine('!', "Error writing EAs to " + ExtractFileName(e.path) + ", Rc: " +
+                          std::to_string(rc));
+}
+
+// The archive's copy of the description is wrapped; wrapping may make it longer than one
+// description holds, so it is cut again.
 void UpdateArchiveDiz(const FoundEntry& e, std::string text) {
-  if (Cfg().ktx_desc_width > 0) WrapDescriptionText(text);
+  if (Cfg().ktx_desc_width > 0) {
+    WrapDescriptionText(text);
+    LimitDescription(text, e.name);
+  }
   EraseDizFiles();
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
@@ -322,7 +341,7 @@ bool DoMove(FoundEntry& e, const std::string& file, const std::string& destinati
 }
 
 bool DoDesc(FoundEntry& e, std::string description) {
-  CleanDescriptionText(description);
+  CleanControlBytes(description);
   description += "\r\n";
   LimitDescription(description, e.name);
   const std::string head = BuildHead(e);
@@ -331,33 +350,17 @@ bool DoDesc(FoundEntry& e, std::string description) {
     return true;
   }
   RewriteListEntry(e.list, e.start, e.length, head, description, false);
+  WriteDescriptionAttribute(e, description);
   UpdateArchiveDiz(e, description);
   return true;
 }
 
-// The FILE_ID.DIZ text as the list takes it.
+// The FILE_ID.DIZ text as the list takes it: the import's cleaning and shape, then its
+// continuation lines at the description column of the area's BBSHEADER template.
 void PrepareDizText(std::string& text, const FoundEntry& e) {
-  CleanDescriptionText(text);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n'))
-    text.pop_back();
-  text += "\r\n";
-  for (;;) {
-    const int len = LengthToLineBreak(text);
-    if (len >= static_cast<int>(text.size())) break;
-    if (text.find_first_not_of(' ') < static_cast<std::size_t>(len)) break;
-    const int next = NextLineOffset(text);
-    if (next < 0) break;
-    text.erase(0, static_cast<std::size_t>(next));
-  }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
-      text.insert(i, 1, '\r');
-      ++i;
-    } else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) {
-      text.insert(i + 1, 1, '\n');
-    }
-  }
-  ReindentContinuationLines(text, 0, 0);
+  CleanControlBytes(text);
+  NormaliseImportedText(text);
+  if (text.empty()) text = "\r\n";  // a FILE_ID.DIZ of blanks gives an empty description
   AreaFile().current_area = e.area;
   AreaFile().current_division = e.division;
   std::string picture;
@@ -613,20 +616,6 @@ void WrapDescriptionText(std::string& text) {
     while (pos + blanks < text.size() && text[pos + blanks] == ' ') ++blanks;
     text.erase(pos, blanks);
   }
-}
-
-void CleanDescriptionText(std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\t') {
-      out += ' ';
-    } else if (c == '\r' || c == '\n' || u >= 0x20) {
-      out += c;
-    }
-  }
-  text = std::move(out);
 }
 
 bool ExecuteKtxCommand(const std::string& area, const std::string& file,

@@ -55,8 +55,6 @@ AreaRec* FindAreaByKtxName(const std::string& name, DivisionRec** division = nul
 std::string AreaNameToSubdir(const std::string& name);
 // Wraps the text into lines of about KTXDESCWIDTH characters.
 void WrapDescriptionText(std::string& text);
-// Removes control bytes except CR and LF from outside description text; a TAB becomes a blank.
-void CleanDescriptionText(std::string& text);
 
 // Forgets the translation file (the end of the step does it).
 void CloseKtxTranslation();

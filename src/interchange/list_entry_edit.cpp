@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
+#include "foundation/description_text.h"
 #include "foundation/entry_file_name.h"
+#include "foundation/ext_attr.h"
 #include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/line_breaks.h"
@@ -23,23 +26,57 @@ constexpr std::string_view kGeneratedLineEnd{"\x16\x05\r\n", 4};
 
 // One file entry of a held list: its bytes and its bare name in upper case.
 struct IndexedEntry {
-  uint32_t start = 0;
+  uint32_t start = 0;    // offset in the held text, which still holds the entries cut so far
   uint32_t length = 0;
-  std::string name;  // as the line gives it, upper case
-  std::string bare;  // without directory
-  bool removed = false;  // cut out of the list (kept in place: no strings move)
+  std::string name;      // as the line gives it, upper case
+  std::string bare;      // without directory
+  bool removed = false;  // cut out of the list; its bytes leave the text when it is written
+  uint32_t next_same = 0;  // 1 + the number of the next entry of the same bare name, 0 for none
+};
+
+// Sums of the bytes cut out in front of an entry (a Fenwick tree over the entry numbers), so
+// the offset of an entry in the list as it now stands is found without moving any text.
+class CutBytes {
+ public:
+  void Reset(std::size_t count) { tree_.assign(count + 1, 0); }
+  // One entry more at the end, with nothing cut.
+  void Push() {
+    const std::size_t i = tree_.size();
+    tree_.push_back(Before(i - 1) - Before(i - (i & (~i + 1))));
+  }
+  void Add(std::size_t index, uint64_t bytes) {
+    for (std::size_t i = index + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += bytes;
+  }
+  // The bytes cut out of the first `count` entries.
+  uint64_t Before(std::size_t count) const {
+    uint64_t sum = 0;
+    for (std::size_t i = count; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+    return sum;
+  }
+
+ private:
+  std::vector<uint64_t> tree_{0};
 };
 
 struct HeldList {
   std::string path;   // the name it was first asked for by
+  // The list as read with what was appended since. Cut entries stay in it, marked, until the
+  // list is written (or an edit that is not the cut of one whole entry needs the plain text),
+  // so a batch of cuts moves no text.
   std::string text;
   bool exists = false;
   bool changed = false;
   // The file entries in list order, kept up to date through cuts and appends, so a batch of
-  // commands scans the list once instead of once per command.
+  // commands scans the list once instead of once per command. Without an index the text holds
+  // no cut entries.
   bool indexed = false;
   bool late_marker = false;  // a header marker behind the first block: every change re-scans
   std::vector<IndexedEntry> entries;
+  // Bare name -> 1 + the number of its first and of its last entry (the others are chained
+  // through next_same).
+  std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> by_name;
+  CutBytes cut;
+  uint64_t cut_total = 0;  // bytes of the cut entries still in the text
 };
 
 std::map<std::string, HeldList>& HeldLists() {
@@ -59,11 +96,23 @@ std::string KeyOf(std::string_view path) {
   return key;
 }
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole file into one buffer of its size; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view name, std::string& text) {
   text.clear();
   DosFile file;
   if (OpenExistingFile(file, name, kModeRead) < 0) return false;
+  const uint64_t size = GetOpenFileSize(file);
+  text.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const std::size_t want = std::min<std::size_t>(text.size() - done, 65535);
+    const int got = ReadFileBlock(file, text.data() + done, static_cast<uint16_t>(want));
+    if (got < 0) return false;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  text.resize(done);
+  // What the file grew by meanwhile.
   char block[8192];
   for (;;) {
     const int got = ReadFileBlock(file, block, sizeof block);
@@ -115,10 +164,23 @@ void ScanEntries(const std::string& text, std::size_t p, std::vector<IndexedEntr
   }
 }
 
+void AddToNameIndex(HeldList& held, std::size_t from) {
+  held.by_name.reserve(held.entries.size());
+  for (std::size_t i = from; i < held.entries.size(); ++i) {
+    const uint32_t number = static_cast<uint32_t>(i) + 1;
+    auto [it, made] = held.by_name.try_emplace(held.entries[i].bare, number, number);
+    if (!made) {
+      held.entries[it->second.second - 1].next_same = number;
+      it->second.second = number;
+    }
+  }
+}
+
 // A generated header ends each of its lines with the marker: entries start behind its last
-// line in the list's first block.
+// line in the list's first block. The text holds no cut entries here.
 void IndexList(HeldList& held) {
   held.entries.clear();
+  held.by_name.clear();
   const std::string& text = held.text;
   std::size_t p = 0;
   const std::string_view first(text.data(), std::min(text.size(), kHeaderScanSize));
@@ -128,12 +190,52 @@ void IndexList(HeldList& held) {
                      text.find(kGeneratedLineEnd, kHeaderScanSize - kGeneratedLineEnd.size() + 1) !=
                          std::string::npos;
   ScanEntries(text, p, held.entries);
+  AddToNameIndex(held, 0);
+  held.cut.Reset(held.entries.size());
+  held.cut_total = 0;
   held.indexed = true;
 }
 
-bool EndsWithBreak(std::string_view text) {
-  return !text.empty() && (text.back() == '\r' || text.back() == '\n');
+// Takes the cut entries out of the text; the index is made again when next needed.
+void Materialise(HeldList& held) {
+  if (held.cut_total > 0) {
+    std::string out;
+    out.reserve(held.text.size() - held.cut_total);
+    std::size_t from = 0;
+    for (const IndexedEntry& e : held.entries) {
+      if (!e.removed) continue;
+      out.append(held.text, from, e.start - from);
+      from = e.start + e.length;
+    }
+    out.append(held.text, from, std::string::npos);
+    held.text = std::move(out);
+  }
+  held.entries.clear();
+  held.by_name.clear();
+  held.cut_total = 0;
+  held.indexed = false;
 }
+
+// Offset of entry i in the list as it now stands.
+uint64_t CurrentStart(const HeldList& held, std::size_t i) {
+  return held.entries[i].start - held.cut.Before(i);
+}
+
+// The end of the list as it now stands, as an offset in the held text: cut entries at the end
+// do not count.
+std::size_t CurrentEnd(const HeldList& held) {
+  std::size_t end = held.text.size();
+  for (std::size_t i = held.entries.size(); i > 0; --i) {
+    const IndexedEntry& e = held.entries[i - 1];
+    if (!e.removed || e.start + e.length != end) break;
+    end = e.start;
+  }
+  return end;
+}
+
+bool IsLineBreakByte(char c) { return c == '\r' || c == '\n'; }
+
+bool EndsWithBreak(std::string_view text) { return !text.empty() && IsLineBreakByte(text.back()); }
 
 void MakeBackup(const HeldList& list, bool backup) {
   if (!backup || !list.exists || FileExists(BackupName())) return;
@@ -163,12 +265,17 @@ std::string FindListEntry(std::string_view list_file, std::string_view file_path
   HeldList& held = Held(list_file);
   if (held.exists && !wanted.empty()) {
     if (!held.indexed) IndexList(held);
-    for (const IndexedEntry& e : held.entries) {
-      if (e.removed || e.bare != wanted) continue;
-      start = e.start;
-      length = e.length;
-      if (copy) ListEdit().entry_text = held.text.substr(e.start, e.length);
-      return e.name;
+    const auto it = held.by_name.find(wanted);
+    if (it != held.by_name.end()) {
+      for (uint32_t n = it->second.first; n != 0; n = held.entries[n - 1].next_same) {
+        const std::size_t i = n - 1;
+        const IndexedEntry& e = held.entries[i];
+        if (e.removed) continue;
+        start = static_cast<uint32_t>(CurrentStart(held, i));
+        length = e.length;
+        if (copy) ListEdit().entry_text = held.text.substr(e.start, e.length);
+        return e.name;
+      }
     }
   }
   if (FileExists(file_path)) return ExtractFileName(file_path);
@@ -181,44 +288,79 @@ bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool b
   if (!held.exists) return true;
   MakeBackup(held, backup);
   if (length == 0) return true;
-  if (static_cast<std::size_t>(start) + length > held.text.size()) return false;
-  held.text.erase(start, length);
+  if (static_cast<uint64_t>(start) + length > held.text.size() - held.cut_total) return false;
   held.changed = true;
   if (held.indexed && !held.late_marker) {
-    auto it = std::find_if(held.entries.begin(), held.entries.end(), [&](const IndexedEntry& e) {
-      return !e.removed && e.start >= start;
-    });
-    if (it != held.entries.end() && it->start == start && it->length == length) {
-      it->removed = true;
-      for (++it; it != held.entries.end(); ++it) it->start -= length;
+    // The entries' current offsets grow with their number: the first one at `start` that is
+    // not cut yet is the one meant, when its length agrees.
+    std::size_t lo = 0, hi = held.entries.size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (CurrentStart(held, mid) < start) lo = mid + 1; else hi = mid;
+    }
+    while (lo < held.entries.size() && held.entries[lo].removed && CurrentStart(held, lo) == start)
+      ++lo;
+    if (lo < held.entries.size() && CurrentStart(held, lo) == start &&
+        held.entries[lo].length == length) {
+      held.entries[lo].removed = true;
+      held.cut.Add(lo, length);
+      held.cut_total += length;
       return true;
     }
   }
-  held.indexed = false;
+  Materialise(held);
+  held.text.erase(start, length);
   return true;
 }
 
 void AppendToList(std::string_view list_file, std::string_view text) {
   HeldList& held = Held(list_file);
-  if (!held.text.empty() && !EndsWithBreak(held.text)) held.text += "\r\n";
+  std::size_t end = CurrentEnd(held);
+  // A marker byte near the join could make a header line: then the list is scanned anew.
+  const std::size_t near = end >= 3 ? end - 3 : 0;
+  const bool marker_bytes =
+      text.find_first_of("\x16\x05") != std::string_view::npos ||
+      std::string_view(held.text).substr(near, end - near).find_first_of("\x16\x05") !=
+          std::string_view::npos;
+  if (held.indexed && (held.late_marker || marker_bytes)) {
+    Materialise(held);
+    end = held.text.size();
+  }
+  // CR LF goes in front when the list as it stands does not end with a line break (behind
+  // cut entries at the end is the same place once they are gone).
+  if (end > 0 && !IsLineBreakByte(held.text[end - 1])) held.text += "\r\n";
   const std::size_t old_size = held.text.size();
   held.text += text;
   if (!EndsWithBreak(text)) held.text += "\r\n";
   held.exists = true;
   held.changed = true;
-  // The appended lines start with a name, so they form entries of their own.
-  const std::size_t look_from = old_size >= 4 ? old_size - 4 : 0;
-  if (held.indexed && !held.late_marker &&
-      held.text.find(kGeneratedLineEnd, look_from) == std::string::npos) {
+  if (held.indexed) {
+    // The appended lines start with a name, so they form entries of their own.
+    const std::size_t first_new = held.entries.size();
     ScanEntries(held.text, old_size, held.entries);
-  } else {
-    held.indexed = false;
+    AddToNameIndex(held, first_new);
+    for (std::size_t i = first_new; i < held.entries.size(); ++i) held.cut.Push();
   }
 }
 
 int MoveFileWithEntry(std::string_view source, std::string_view destination,
                       std::string_view destination_list, std::string_view source_list,
                       uint32_t start, uint32_t length, uint32_t desc_col, bool backup) {
+  // A file without entry brings the description of its .COMMENTS attribute, read before the
+  // move (a copy to another file system does not carry attributes), bounded by the room the
+  // padded name and the final line break leave in one entry.
+  const std::string padded = PadStr(ExtractFileName(destination), Cfg().file_name_width + 1, 0);
+  std::string entry = length > 0 ? ListEdit().entry_text : std::string();
+  if (length == 0 && FileExists(source)) {
+    const std::size_t taken = padded.size() + 2;
+    std::string text;
+    if (kCommentsTextRoom > taken &&
+        ReadCommentsEA(source, text, kCommentsTextRoom - taken) == 0 && !text.empty()) {
+      CleanControlBytes(text);
+      entry = text;
+      desc_col = 0;
+    }
+  }
   if (FileExists(source)) {
     const int r = CopyOrMoveFile(source, destination, true, true, true);
     if (r != kCopyDone) {
@@ -234,16 +376,12 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
       return r;
     }
   }
-  // The entry's text is taken before any list changes.
-  std::string entry = length > 0 ? ListEdit().entry_text : std::string();
   if (!source_list.empty()) CutFileRange(source_list, start, length, backup);
   uint32_t old_start = 0, old_length = 0;
   if (!FindListEntry(destination_list, destination, old_start, old_length, false).empty() &&
       old_length > 0)
     CutFileRange(destination_list, old_start, old_length, backup);
   if (desc_col > entry.size()) desc_col = static_cast<uint32_t>(entry.size());
-  const std::string padded =
-      PadStr(ExtractFileName(destination), Cfg().file_name_width + 1, 0);
   AppendToList(destination_list, padded + entry.substr(desc_col));
   if (!backup) {
     FormBackupName(destination_list);
@@ -264,7 +402,15 @@ int FlushListEdits() {
     if (!held.changed) continue;
     AtomicReplace out;
     int rc = out.Open(held.path);
-    if (rc >= 0) rc = out.Write(held.text);
+    // The text without the cut entries, written piece by piece.
+    std::size_t from = 0;
+    for (const IndexedEntry& e : held.entries) {
+      if (rc < 0) break;
+      if (!e.removed) continue;
+      rc = out.Write(std::string_view(held.text).substr(from, e.start - from));
+      from = e.start + e.length;
+    }
+    if (rc >= 0) rc = out.Write(std::string_view(held.text).substr(from));
     if (rc >= 0) rc = out.Commit();
     if (rc < 0) {
       out.Abort();

@@ -41,8 +41,9 @@ void AppendToList(std::string_view list_file, std::string_view text);
 // start/length is cut out of source_list (when given; the range is still that of the unchanged
 // list), an older entry of the destination's name is cut out of destination_list, and the entry
 // text of ListEdit() from desc_col on, behind the destination name padded to name_width + 1, is
-// appended to it. 0 on success, else the copy's result (1-4) with the log lines, and no list
-// is changed.
+// appended to it. A file without entry (length 0) takes its text from its .COMMENTS attribute
+// when it has one (cut to the room one entry leaves). 0 on success, else the copy's result
+// (1-4) with the log lines, and no list is changed.
 int MoveFileWithEntry(std::string_view source, std::string_view destination,
                       std::string_view destination_list, std::string_view source_list,
                       uint32_t start, uint32_t length, uint32_t desc_col, bool backup);

@@ -85,6 +85,12 @@ int AtomicReplace::Write(const void* data, std::size_t size) {
   return written < 0 ? static_cast<int>(written) : -kDosDiskFull;
 }
 
+int AtomicReplace::ShareHandle() {
+  if (fd_ < 0 || failed_) return -kDosInvalidHandle;
+  const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  return fd >= 0 ? fd : LastError();
+}
+
 int AtomicReplace::SetModified(int64_t unix_seconds) {
   if (fd_ < 0 || failed_) return -kDosInvalidHandle;
   return HostSetOpenFileModified(fd_, unix_seconds);

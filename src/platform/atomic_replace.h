@@ -33,6 +33,10 @@ class AtomicReplace {
   // a full disk). After a failure the replacement can only be abandoned.
   int Write(const void* data, std::size_t size);
   int Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // A second descriptor of the open temporary file (close-on-exec), for writers that take a
+  // plain descriptor; the caller closes it before Finish or Commit. The descriptor or minus a
+  // DOS error code.
+  int ShareHandle();
   // Gives the temporary file a last-write time (seconds since 1970), as a copy takes its
   // source's. 0 or minus a DOS error code.
   int SetModified(int64_t unix_seconds);

@@ -5,6 +5,7 @@
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "filebase/area_list_reader.h"
+#include "filebase/area_outputs.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_selections.h"
 #include "filebase/dupe_check.h"
@@ -98,6 +99,7 @@ void InstallTabulonHooks() {
   Steps().is_no_process_area = IsNoProcessArea;
   InstallListSelectionSteps();
   InstallFilesBbsRewriteSteps();
+  InstallAreaOutputSteps();
   InstallDizImport();
   Steps().process_ktx_control_dir = ProcessKtxControlDir;
   KtxScreen() = {KtxWrite, KtxProgressBar, KtxProgressUpdate, KtxFreeMemory};

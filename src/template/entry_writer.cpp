@@ -12,6 +12,7 @@
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
+#include "platform/dos_errors.h"
 #include "template/files_bbs_line.h"
 #include "template/html_text.h"
 #include "template/template_buffer.h"
@@ -63,8 +64,9 @@ void WriteAll(DosFile& file, std::string_view text, int& written) {
   while (!text.empty()) {
     const std::size_t n = std::min<std::size_t>(text.size(), 32767);
     const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(n));
-    if (rc < 0) {
-      written = rc;
+    if (rc < 0 || static_cast<std::size_t>(rc) != n) {
+      // A short write means the disk (or the file size limit) is full.
+      written = rc < 0 ? rc : -kDosDiskFull;
       return;
     }
     written += rc;
@@ -327,6 +329,29 @@ void ReindentContinuationLines(std::string& buf, std::size_t start, int column) 
     text.replace(s, n, target, ' ');
   }
   buf.replace(start, std::string::npos, text);
+}
+
+void NormaliseImportedText(std::string& text) {
+  while (!text.empty() && std::string_view("\t\n\r\x1A ").find(text.back()) != std::string_view::npos)
+    text.pop_back();
+  if (text.empty()) return;
+  text += "\r\n";
+  for (;;) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size() || (text[i] != '\r' && text[i] != '\n')) break;
+    std::size_t next = i + 1;
+    if (text[i] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.erase(0, next);
+  }
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  text.swap(out);
+  ReindentContinuationLines(text, 0, 0);
 }
 
 void JoinDescriptionLines(std::string& buf, std::size_t limit) {

@@ -59,6 +59,11 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
 // least indented one starts at `column`.
 void ReindentContinuationLines(std::string& buf, std::size_t start, int column);
 
+// The shape of an imported description (FILE_ID.DIZ): trailing TAB, CR, LF, 1Ah and blanks
+// cut; when not empty a final CR LF, leading empty lines gone, CR LF line ends, continuation
+// lines from column 0.
+void NormaliseImportedText(std::string& text);
+
 // Joins the description of an entry into one line of at most `limit` characters.
 void JoinDescriptionLines(std::string& buf, std::size_t limit);
 

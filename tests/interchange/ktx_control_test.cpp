@@ -62,12 +62,6 @@ TEST(KtxControl, WrapCutsBehindTokensOrHard) {
   EXPECT_EQ(words, "one two, \r\nthree-four\r\n");
 }
 
-TEST(KtxControl, DescriptionsLoseControlBytes) {
-  std::string text = "a\tb\x16\x05\r\nc\x1A\x7F";
-  CleanDescriptionText(text);
-  EXPECT_EQ(text, "a b\r\nc\x7F");
-}
-
 TEST(KtxControl, EmptyTranslationFileEnds252) {
   TempDir dir;
   WriteFileBytes(dir.path() / "TRANS.TXT", "");

@@ -4,12 +4,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/settings.h"
+#include "foundation/xattr_test_util.h"
 #include "test_util.h"
 
 namespace {
@@ -154,6 +157,46 @@ TEST(ListEntryEdit, EntriesAreFoundAfterCutsAndAppends) {
   DropListEdits();
 }
 
+// A batch of finds, cuts (of whole entries and of other ranges) and appends, against the same
+// edits done on a plain copy of the text one by one: the same offsets and the same list.
+TEST(ListEntryEdit, BatchEditsEqualEditsOneByOne) {
+  TempDir dir;
+  std::string model = "Head\x16\x05\r\n-- comment\r\n";
+  for (int i = 0; i < 60; ++i)
+    model += "F" + std::to_string(i) + ".ZIP  text\r\n" + (i % 3 == 0 ? "  more\r\n" : "");
+  model += "LAST.ZIP  no final break";
+  WriteFileBytes(dir.path() / "FILES.BBS", model);
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) { seed = seed * 1103515245u + 12345u; return (seed >> 8) % n; };
+  for (int step = 0; step < 200; ++step) {
+    const uint32_t what = next(10);
+    if (what < 6) {
+      const std::string name = next(12) == 0 ? "LAST.ZIP" : "F" + std::to_string(next(70)) + ".ZIP";
+      uint32_t start = 0, length = 0;
+      FindListEntry("FILES.BBS", name, start, length, true);
+      if (length == 0) continue;
+      ASSERT_EQ(model.substr(start, length), ListEdit().entry_text) << step << " " << name;
+      ASSERT_EQ(model.compare(start, name.size(), name), 0) << step << " " << name;
+      ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false));
+      model.erase(start, length);
+    } else if (what < 9) {
+      const std::string text = "F" + std::to_string(next(70)) + ".ZIP  again" + (what == 8 ? "" : "\r\n");
+      AppendToList("FILES.BBS", text);
+      if (!model.empty() && model.back() != '\n' && model.back() != '\r') model += "\r\n";
+      model += text;
+      if (model.back() != '\n') model += "\r\n";
+    } else if (model.size() > 40) {
+      // A range that is no entry: the bytes of a comment line.
+      const std::size_t at = model.find("-- comment");
+      if (at == std::string::npos) continue;
+      ASSERT_TRUE(CutFileRange("FILES.BBS", static_cast<uint32_t>(at), 3, false));
+      model.erase(at, 3);
+    }
+  }
+  EXPECT_EQ(FlushListEdits(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FILES.BBS"), model);
+}
+
 // A list that cannot be written whole (the file-size limit stands for a full disk) stays as it
 // was, and no temporary file is left beside it.
 TEST(ListEntryEdit, FullDiskDuringACutLeavesTheListWhole) {
@@ -180,6 +223,49 @@ TEST(ListEntryEdit, FullDiskDuringACutLeavesTheListWhole) {
     ++files;
   }
   EXPECT_EQ(files, 1);
+}
+
+
+// A temporary folder on tmpfs when there is one: since Linux 6.6 it keeps user attributes of
+// any size, where ext4 keeps a value within one block.
+std::unique_ptr<TempDir> TempDirForLargeAttributes() {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  if (std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+  auto dir = std::make_unique<TempDir>();
+  if (old != nullptr) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  return dir;
+}
+
+// A file without entry brings its .COMMENTS text, cut so the whole entry (padded name, text,
+// CR LF) fits into one entry's 8191 bytes; a file without the attribute brings its name only.
+TEST(ListEntryEdit, FileWithoutEntryTakesItsAttributeWithinTheRoom) {
+  const auto temp = TempDirForLargeAttributes();
+  const TempDir& dir = *temp;
+  REQUIRE_USER_XATTRS(dir.path());
+  Cfg().file_name_width = 12;
+  std::filesystem::create_directories(dir.path() / "DST");
+  WriteFileBytes(dir.path() / "SRC/FILES.BBS", "");
+  WriteFileBytes(dir.path() / "SRC/BIG.ZIP", "b");
+  WriteFileBytes(dir.path() / "SRC/PLAIN.ZIP", "p");
+  const std::string text(9000, 'x');
+  std::string value = {'\xDF', '\xFF', 0, 0, 1, 0, '\xFD', '\xFF'};
+  value += static_cast<char>(text.size() & 0xFF);
+  value += static_cast<char>(text.size() >> 8);
+  if (!SetUserAttr(dir.path() / "SRC/BIG.ZIP", ".COMMENTS", value + text))
+    GTEST_SKIP() << "no file system here keeps a value longer than an entry";
+  for (const char* name : {"BIG.ZIP", "PLAIN.ZIP"}) {
+    uint32_t start = 0, length = 0;
+    ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", std::string("SRC\\") + name, start, length, true), name);
+    ASSERT_EQ(length, 0u);
+    EXPECT_EQ(MoveFileWithEntry(std::string("SRC\\") + name, std::string("DST\\") + name,
+                                "DST\\FILES.BBS", "SRC\\FILES.BBS", start, length, 13, false),
+              0);
+  }
+  EXPECT_EQ(FlushListEdits(), 0);
+  const std::string big_entry = "BIG.ZIP      " + std::string(8191 - 13 - 2, 'x') + "\r\n";
+  EXPECT_EQ(ReadFileBytes(dir.path() / "DST/FILES.BBS"), big_entry + "PLAIN.ZIP    \r\n");
+  EXPECT_EQ(big_entry.size(), 8191u);
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#include "filebase/area_html.h"
+
+#include "filebase/area_list_state.h"
+#include "filebase/area_outputs.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/files_bbs_rewrite.h"
+#include "filebase/html_head.h"
+#include "filebase/list_selections.h"
+#include "foundation/break_question.h"
+#include "foundation/defines.h"
+#include "foundation/desc_store.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
+#include "foundation/file_services.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/replaced_file.h"
+#include "foundation/settings.h"
+#include "template/entry_writer.h"
+#include "template/template_expansion.h"
+#include "template/template_run_state.h"
+#include "template/template_selections.h"
+#include "platform/dos_errors.h"
+
+namespace {
+
+// The entries, the footer and "</html>"; 0 or the result of the first write that failed.
+int WriteBody(DosFile& file, const TemplateRec* header) {
+  const BbsTotalsPass& pass = TotalsPass();
+  int rc = WriteHtmlHead(file);
+  if (rc < 0) return rc;
+  rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0);
+  if (rc < 0) return rc;
+  std::string date_picture;
+  ReadFileDescSettings(header, date_picture);
+  SetDefine("FILEPREV", "NIL");
+  SetDefine("FILENEXT", "");
+
+  uint32_t handled = 0;
+  for (const FileEntryRec* entry : pass.order) {
+    if (entry->is_comment || !entry->owns_line) continue;
+    CheckBreak();
+    if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
+    std::string text = StoreRead(entry->store_offset, entry->length);
+    const SelectionItemRec* item = nullptr;
+    bool taken = CheckMoveOldFile(*entry, item, false);
+    if (!taken) {
+      // A file that goes with ADDMOVEPATH stays listed, with its new directory in front.
+      if (const SelectionItemRec* moving = AddMovePathItem(*entry, false)) {
+        text = AddMovePathDirectory(*moving) + LineWithoutPath(text);
+        taken = true;
+      }
+    }
+    if (taken) {
+      TemplateRun().current_file_entry = entry;
+      const EntryWriteResult result = WriteFileEntry(file, text, header, BbsMinIndent(),
+                                                     AreaList().desc_column, true);
+      if (result.written < 0) return result.written;
+    }
+    ++handled;
+    RunCalls().update_progress_bar(handled, pass.file_lines, StatusWindow::kLeft);
+    SetDefine("FILEPREV", "");
+  }
+  TemplateRun().current_file_entry = nullptr;
+
+  const TemplateRec* footer = SelectTemplateForArea(Cfg().html_bbs_footer_list);
+  TemplateRun().per_area_footer = true;
+  rc = WriteTemplatePart(file, footer, kCtxGroupTitle, 0);
+  TemplateRun().per_area_footer = false;
+  if (rc < 0) return rc;
+  rc = WriteFileLine(file, "</html>");
+  return rc < 0 ? rc : rc == 9 ? 0 : -kDosDiskFull;
+}
+
+}  // namespace
+
+std::string AreaHtmlPath(std::string_view files_bbs_path) {
+  return ChangeExtension(files_bbs_path, ".HTM");
+}
+
+void WriteAreaHtml() {
+  FileBaseRunState& run = FileBaseRun();
+  const std::string path = AreaHtmlPath(run.files_bbs_path);
+  // ERASEOLDHTMLBBS: an old page goes where no new one takes its place (a new one replaces it
+  // only when complete). Debug mode keeps it.
+  const bool erase_old = Cfg().erase_old_html_bbs && !Cfg().debug_mode;
+  const TemplateRec* header = SelectTemplateForArea(Cfg().html_bbs_header_list);
+  if (header == nullptr) {
+    if (erase_old) DeleteFileForce(path);
+    return;
+  }
+  RunCalls().recheck_semaphores();
+  ReplacedFile out;
+  if (out.Open(path) < 0) {
+    LogLine('*', "Can't create html-file (" + path + ")");
+    if (erase_old) DeleteFileForce(path);
+    return;
+  }
+  RunCalls().start_progress_bar("HTM", "", StatusWindow::kLeft);
+  const bool html_before = run.html_output;
+  run.html_output = true;
+  int rc = WriteBody(out.file, header);
+  run.html_output = html_before;
+  TemplateRun().current_file_entry = nullptr;
+  TemplateRun().per_area_footer = false;
+  if (rc >= 0) rc = out.Commit();
+  if (rc < 0) {
+    out.Abort();
+    ReportOutputWriteFailure(path, rc);
+  }
+}
+
+void InstallAreaHtmlSteps() { Steps().write_area_html = WriteAreaHtml; }

@@ -1,0 +1,31 @@
+// What the per-area outputs beside FILES.BBS (OK files, ftp index files, per-area HTML lists)
+// share: how a failed write is reported, where a file that goes with ADDMOVEPATH lies now, and
+// which directories belong to the file base.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct FileEntryRec;
+struct SelectionItemRec;
+
+// A write or close of the output file failed: '!' names the file and the error, and the run
+// will end with the disk-write code. The caller keeps the old file.
+void ReportOutputWriteFailure(std::string_view path, int rc);
+
+// The MOVEOLDFILE item when the entry goes with an ADDMOVEPATH target (it stays listed here with
+// its new path), else nullptr. for_list: the move rule in list mode, else FILES.BBS mode.
+const SelectionItemRec* AddMovePathItem(const FileEntryRec& entry, bool for_list);
+// The directory such an entry is moved to: the item's target and the sub-path of the area's
+// download directory, upper case.
+std::string AddMovePathDirectory(const SelectionItemRec& item);
+
+// True when the directory lies in the file base: it is the download directory of an area of the
+// area file or a MOVEOLDFILE target, or lies below one (compared as DirIdentity). A directory
+// written with "." or ".." components never counts.
+bool IsFileBaseDirectory(std::string_view directory);
+// Forgets the directories learnt (the area file was read anew; for tests).
+void ResetFileBaseDirectories();
+
+// Puts the OK-file, ftp-index and per-area HTML steps into the main run.
+void InstallAreaOutputSteps();

@@ -1,0 +1,151 @@
+#include "filebase/ftp_index.h"
+
+#include <limits>
+#include <set>
+
+#include "filebase/area_directory.h"
+#include "filebase/area_list_state.h"
+#include "filebase/area_outputs.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/files_bbs_rewrite.h"
+#include "filebase/list_selections.h"
+#include "foundation/break_question.h"
+#include "foundation/defines.h"
+#include "foundation/desc_store.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "foundation/settings.h"
+#include "template/entry_writer.h"
+#include "template/template_expansion.h"
+#include "template/template_run_state.h"
+#include "template/template_selections.h"
+
+namespace {
+
+std::string IndexPath(const FtpIndexRec& rec) {
+  return rec.directory + FileBaseRun().ftp_index_name;
+}
+
+// A failed write gives the new index up; the old one stays.
+bool Check(FtpIndexRec& rec, int rc) {
+  if (rc >= 0) return true;
+  ReportOutputWriteFailure(IndexPath(rec), rc);
+  rec.out.Abort();
+  rec.state = kFtpIndexFailed;
+  return false;
+}
+
+// The directory an entry is indexed under: its resolved directory, or the target of an
+// ADDMOVEPATH move. Empty when the entry is not indexed (it leaves the area).
+std::string IndexDirectory(const FileEntryRec& entry) {
+  const SelectionItemRec* item = nullptr;
+  if (CheckMoveOldFile(entry, item, false)) return std::string(entry.directory);
+  const SelectionItemRec* moving = AddMovePathItem(entry, false);
+  return moving != nullptr ? AddMovePathDirectory(*moving) : std::string();
+}
+
+void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const TemplateRec* header) {
+  if ((rec.state & kFtpIndexOpen) == 0) return;
+  if ((rec.state & kFtpIndexHeaderWritten) == 0) {
+    if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0))) return;
+    rec.state |= kFtpIndexHeaderWritten;
+  }
+  std::string text = StoreRead(entry.store_offset, entry.length);
+  JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max());
+  TemplateRun().current_file_entry = &entry;
+  const EntryWriteResult result = WriteFileEntry(rec.out.file, text, header, BbsMinIndent(),
+                                                 AreaList().desc_column, true);
+  Check(rec, result.written);
+}
+
+// Footers, the new files put in place, the erases of DELETE; the records freed.
+void FinishArea() {
+  FtpIndexSet& set = FtpIndexes();
+  const TemplateRec* footer = SelectTemplateForArea(Cfg().ftp_footer_list);
+  TemplateRun().per_area_footer = true;
+  for (auto& rec : set.records) {
+    if ((rec->state & kFtpIndexOpen) != 0) {
+      TemplateRun().current_file_entry = nullptr;
+      if (Check(*rec, WriteTemplatePart(rec->out.file, footer, kCtxGroupTitle, 0)))
+        Check(*rec, rec->out.Commit());
+    } else if (rec->state == kFtpIndexDelete) {
+      DeleteFileForce(IndexPath(*rec));
+    }
+  }
+  TemplateRun().per_area_footer = false;
+  set.records.clear();
+  set.by_identity.clear();
+}
+
+}  // namespace
+
+FtpIndexSet& FtpIndexes() {
+  static FtpIndexSet set;
+  return set;
+}
+
+FtpIndexRec* OpenFtpIndexFile(const std::string& directory) {
+  FtpIndexSet& set = FtpIndexes();
+  const std::string identity = DirIdentity(directory);
+  auto found = set.by_identity.find(identity);
+  if (found != set.by_identity.end()) return found->second;
+  auto rec = std::make_unique<FtpIndexRec>();
+  rec->directory = directory;
+  if (FileBaseRun().ftp_index_delete) {
+    rec->state = kFtpIndexDelete;
+  } else {
+    const std::string path = IndexPath(*rec);
+    if (rec->out.Open(path) == 0) {
+      rec->state = kFtpIndexOpen;
+      LogLine('%', "Creating ftp-index " + path);
+    } else {
+      LogLine('*', "Can't create ftp-index (" + path + ")");
+    }
+  }
+  FtpIndexRec* made = rec.get();
+  set.records.push_back(std::move(rec));
+  set.by_identity.emplace(identity, made);
+  return made;
+}
+
+void WriteFtpIndex() {
+  FileBaseRunState& run = FileBaseRun();
+  if (run.ftp_index_name.empty()) return;
+  const TemplateRec* header = SelectTemplateForArea(Cfg().ftp_header_list);
+  if (header == nullptr) return;
+
+  const BbsTotalsPass& pass = TotalsPass();
+  RunCalls().start_progress_bar("FTP", run.ftp_index_delete ? "" : run.ftp_index_name,
+                                StatusWindow::kLeft);
+  TemplateRun().ftp_index_writing = true;
+  std::string date_picture;
+  ReadFileDescSettings(header, date_picture);
+  SetDefine("FILEPREV", "NIL");
+  SetDefine("FILENEXT", "");
+
+  std::set<std::string> outside;  // directories outside the file base, logged once
+  uint32_t handled = 0;
+  for (const FileEntryRec* entry : pass.order) {
+    if (entry->is_comment || !entry->owns_line) continue;
+    CheckBreak();
+    if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
+    const std::string directory = IndexDirectory(*entry);
+    if (!directory.empty()) {
+      if (IsFileBaseDirectory(directory)) {
+        WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header);
+      } else if (outside.insert(DirIdentity(directory)).second) {
+        LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
+      }
+    }
+    ++handled;
+    RunCalls().update_progress_bar(handled, pass.file_lines, StatusWindow::kLeft);
+    SetDefine("FILEPREV", "");
+  }
+  TemplateRun().current_file_entry = nullptr;
+  FinishArea();
+  TemplateRun().ftp_index_writing = false;
+}
+
+void InstallFtpIndexSteps() { Steps().write_ftp_index = WriteFtpIndex; }

@@ -1,0 +1,45 @@
+// The ftp index files of an area: one file (FTPINDEXLIST's name) per directory the area's files
+// lie in, written through the FTPHEADER template, each replacing the old index of its directory
+// only when it is complete; or, with DELETE, the old index files erased.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/replaced_file.h"
+
+// State bits of an index record.
+constexpr uint8_t kFtpIndexFailed = 0;         // not created, or a write failed
+constexpr uint8_t kFtpIndexOpen = 1;
+constexpr uint8_t kFtpIndexDelete = 2;         // DELETE: nothing written, erased at the area's end
+constexpr uint8_t kFtpIndexHeaderWritten = 0x10;
+
+// The index file of one directory met in the area.
+struct FtpIndexRec {
+  std::string directory;  // as the first entry of the directory named it (DOS form, with '\')
+  ReplacedFile out;       // the new index while it is written
+  uint8_t state = kFtpIndexFailed;
+};
+
+// The area's index records in order of creation, found by the directory's identity
+// (DirIdentity), so two spellings of one directory share one record and one file.
+struct FtpIndexSet {
+  std::vector<std::unique_ptr<FtpIndexRec>> records;
+  std::unordered_map<std::string, FtpIndexRec*> by_identity;
+};
+FtpIndexSet& FtpIndexes();
+
+// Finds or makes the record of the directory: with DELETE for the area the state is DELETE and
+// nothing is created; otherwise the index (directory + the area's index name) is started, logged
+// '%' "Creating ftp-index ...", or on failure '*' "Can't create ftp-index (...)" with state 0.
+FtpIndexRec* OpenFtpIndexFile(const std::string& directory);
+
+// The ftp index of the current area (after the FILES.BBS rewrite).
+void WriteFtpIndex();
+
+// Puts the step into the main run.
+void InstallFtpIndexSteps();

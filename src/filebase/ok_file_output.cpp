@@ -1,0 +1,120 @@
+#include "filebase/ok_file_output.h"
+
+#include <string>
+
+#include "config/ok_files.h"
+#include "filebase/area_list_state.h"
+#include "filebase/area_outputs.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/list_selections.h"
+#include "foundation/area_records.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
+#include "foundation/file_services.h"
+#include "foundation/files.h"
+#include "foundation/program_hooks.h"
+#include "platform/dos_errors.h"
+#include "platform/host_io.h"
+
+namespace {
+
+constexpr std::size_t kOkNameColumn = 15;
+
+// A failed write gives the OK file up: its temporary file goes, the old OK file stays.
+bool Check(OkFileRec& rec, int rc) {
+  if (rc >= 0) return true;
+  ReportOutputWriteFailure(rec.name, rc);
+  rec.write_failed = true;
+  rec.output_file = DosFile{};
+  DeleteFileForce(rec.temp_name);
+  return false;
+}
+
+bool WriteLine(OkFileRec& rec, const std::string& text) {
+  const std::string line = text + "\r\n";
+  const int rc = WriteFileBlock(rec.output_file, line.data(), static_cast<uint16_t>(line.size()));
+  return Check(rec, rc < 0 ? rc : static_cast<std::size_t>(rc) == line.size() ? 0 : -kDosDiskFull);
+}
+
+bool WriteHeader(OkFileRec& rec) {
+  for (const StringItemRec& file : rec.header_files)
+    if (!Check(rec, AppendFileContents(rec.output_file, file.text))) return false;
+  return Check(rec, AppendFileContents(rec.output_file, rec.magic_file));
+}
+
+bool IsCdArea() {
+  const AreaRec* area = AreaFile().current_area;
+  return area != nullptr && (area->type & kAreaTypeCd) != 0;
+}
+
+// LONG: one line per file that stays by the move rule in list mode, is on the disk and owns its
+// line, in name order. A file that goes with ADDMOVEPATH is named in its new directory.
+void WriteLongLines(OkFileRec& rec) {
+  for (const FileEntryRec* entry : AreaList().name_order) {
+    if (entry->is_comment || entry->size <= 0 || !entry->owns_line) continue;
+    const SelectionItemRec* item = nullptr;
+    if (!CheckMoveOldFile(*entry, item, true)) continue;
+    const std::string name = entry->file_name;
+    const SelectionItemRec* moving = AddMovePathItem(*entry, true);
+    const std::string directory =
+        moving != nullptr ? AddMovePathDirectory(*moving) : std::string(entry->directory);
+    std::string line = "@" + name;
+    if (line.size() < kOkNameColumn + 1) line.resize(kOkNameColumn + 1, ' ');
+    line += " " + directory + name + GetOkFilePasswordText(rec.passwords, name);
+    if (!WriteLine(rec, line)) return;
+  }
+}
+
+}  // namespace
+
+void WriteOkFileLines() {
+  const AreaRec* area = AreaFile().current_area;
+  for (OkFileRec& rec : OkFiles()) {
+    if (rec.write_failed) continue;
+    if (!rec.header_written) {
+      rec.header_written = true;
+      if (!WriteHeader(rec)) continue;
+    }
+    if (FileBaseRun().area_bbs_totals.file_count == 0 || !ListFilterPasses(rec.filter) ||
+        (rec.hide_type_cd && IsCdArea()))
+      continue;
+    const std::string download = area != nullptr ? area->download_dir : std::string();
+    switch (rec.mode) {
+      case kOkModeLong:
+        WriteLongLines(rec);
+        break;
+      case kOkModeShort:
+        WriteLine(rec, download + GetOkFilePasswordText(rec.passwords, ""));
+        break;
+      case kOkModeWildcard:
+        WriteLine(rec, download + "*.*" + GetOkFilePasswordText(rec.passwords, ""));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void CloseOkFiles() {
+  for (OkFileRec& rec : OkFiles()) {
+    if (rec.write_failed || !rec.output_file.IsOpen()) continue;
+    bool written = true;
+    for (const StringItemRec& file : rec.footer_files)
+      if (!(written = Check(rec, AppendFileContents(rec.output_file, file.text)))) break;
+    if (!written) continue;
+    if (!Check(rec, HostFlushToDisk(rec.output_file.fd))) continue;
+    if (!Check(rec, CloseFileChecked(rec.output_file))) continue;
+    const int renamed = RenameFileOver(rec.temp_name, rec.name);
+    if (renamed < 0) {
+      LogLine('!', "Can't rename " + rec.temp_name + " to " + rec.name + ", Rc: " +
+                       std::to_string(-renamed));
+      FileBaseRun().output_write_failed = true;
+      rec.write_failed = true;
+    }
+  }
+}
+
+void InstallOkFileSteps() {
+  Steps().write_ok_file_lines = WriteOkFileLines;
+  Steps().close_ok_files = CloseOkFiles;
+}

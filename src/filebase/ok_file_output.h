@@ -1,0 +1,13 @@
+// The lines of the OK files (OKFILE blocks): per area the header once, then the area's files,
+// its download directory or its wildcard, each with its password text; at the end of the run
+// the footers, and each file put under its configured name.
+#pragma once
+
+// Writes the current area's lines into every OK file (after the FILES.BBS totals).
+void WriteOkFileLines();
+// Appends the footers, closes every OK file and renames it from its temporary name over the
+// configured one in one rename(2). A file whose writing failed keeps the old OK file.
+void CloseOkFiles();
+
+// Puts the two steps into the main run.
+void InstallOkFileSteps();

@@ -1,0 +1,252 @@
+// The per-area outputs beside FILES.BBS, written by the real tabulon: ftp index files (DELETE,
+// paths outside the file base, two spellings of one directory), the per-area HTML list (checked
+// with tidy and a headless chromium), and write failures that keep the old file. (The OK files'
+// lines: tests/filebase/ok_file_output_test.cpp.)
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "e2e/rewrite_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEntryFormat = "@FORMAT(@FILENAME @FILEDESC(31,79,0,,))";
+
+// FTP.TPL writes "Index" and one line per entry; FOOT.TPL "End".
+void FtpTemplates(const SmallBase& base) {
+  base.Write("FTP.TPL", "Index\r\n" + kEntryFormat);
+  base.Write("FOOT.TPL", "End\r\n");
+}
+
+TEST(AreaOutputsRun, FtpIndexPerDirectoryAndDelete) {
+  SmallBase base;
+  base.Config(
+      "FTPINDEXLIST AREA UTIL INDEX.TXT\r\nFTPINDEXLIST AREA GAMES INDEX.TXT DELETE\r\n"
+      "FTPHEADER AREA * FTP.TPL\r\nFTPFOOTER AREA * FOOT.TPL\r\n"
+      "MOVEOLDFILE AREA UTIL 5000 OLD\\ ADDMOVEPATH\r\nHTMLBBSHEADER AREA UTIL HTML.TPL\r\n");
+  FtpTemplates(base);
+  base.Write("HTML.TPL", "<body><pre>\r\n@FORMAT(@FILEPATH@FILENAME @FILEDESC(31,79,0,,))");
+  base.Areas(SmallBase::Area("UTIL", "FILES") + SmallBase::Area("GAMES", "GAMES"));
+  base.File("FILES/A.ZIP", "aaaa", "2020-01-02");
+  base.File("FILES/SUB/S.ZIP", "s", "2020-01-02");
+  base.File("FILES/OLD.ZIP", "old", "2001-02-03");
+  base.Write("FILES/FILES.BBS",
+             "A.ZIP        First file\r\nSUB\\S.ZIP    In a sub-directory\r\n"
+             "OLD.ZIP      An old file\r\n");
+  base.Write("FILES/INDEX.TXT", "an old index\r\n");
+  base.File("GAMES/G.ZIP", "g", "2020-01-04");
+  base.Write("GAMES/FILES.BBS", "G.ZIP        A game\r\n");
+  base.Write("GAMES/INDEX.TXT", "to be erased\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  const std::string main_index = base.Read("FILES/INDEX.TXT");
+  EXPECT_EQ(main_index.rfind("Index\r\nA.ZIP", 0), 0u) << main_index;
+  EXPECT_TRUE(Has(main_index, "First file")) << main_index;
+  EXPECT_TRUE(Has(main_index, "\r\nEnd\r\n")) << main_index;
+  EXPECT_FALSE(Has(main_index, "S.ZIP")) << main_index;
+  EXPECT_FALSE(Has(main_index, "OLD.ZIP")) << main_index;
+  const std::string sub_index = base.Read("FILES/SUB/INDEX.TXT");
+  EXPECT_TRUE(Has(sub_index, "S.ZIP")) << sub_index;
+  EXPECT_TRUE(Has(sub_index, "In a sub-directory")) << sub_index;
+  // The file that goes with ADDMOVEPATH is indexed in its new directory.
+  const std::string moved_index = base.Read("OLD/INDEX.TXT");
+  EXPECT_TRUE(Has(moved_index, "OLD.ZIP")) << moved_index;
+  EXPECT_TRUE(Has(moved_index, "An old file")) << moved_index;
+  // The per-area HTML list shows it with its new directory as well.
+  const std::string page = base.Read("FILES/FILES.HTM");
+  EXPECT_TRUE(Has(page, "\r\nOLD\\OLD.ZIP An old file\r\n")) << page;
+  EXPECT_TRUE(Has(page, "\r\nFILES\\SUB\\S.ZIP In a sub-directory\r\n")) << page;
+  // DELETE erases the index and writes nothing.
+  EXPECT_FALSE(base.Exists("GAMES/INDEX.TXT"));
+  const std::string log = base.Log();
+  EXPECT_TRUE(Has(log, "Creating ftp-index FILES\\INDEX.TXT")) << log;
+  EXPECT_TRUE(Has(log, "Creating ftp-index FILES\\SUB\\INDEX.TXT")) << log;
+  for (const auto& entry : fs::recursive_directory_iterator(base.Path("")))
+    EXPECT_EQ(entry.path().filename().string().find(".INDEX.TXT."), std::string::npos)
+        << entry.path();
+}
+
+// A host path in DOS form.
+std::string Dos(const fs::path& path) {
+  std::string text = path.string();
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+TEST(AreaOutputsRun, FtpIndexStaysInsideTheFileBaseAndKeysDirectoriesByIdentity) {
+  for (bool erase : {false, true}) {
+    SmallBase base;
+    base.Write("OUTSIDE/INDEX.TXT", "not ours\r\n");
+    base.File("OUTSIDE/X.ZIP", "x", "2020-01-02");
+    base.File("OUTSIDE/Y.ZIP", "y", "2020-01-02");
+    base.Config(std::string("FTPINDEXLIST AREA UTIL INDEX.TXT") + (erase ? " DELETE" : "") +
+                "\r\nFTPHEADER AREA * FTP.TPL\r\nFTPFOOTER AREA * FOOT.TPL\r\n");
+    FtpTemplates(base);
+    // The download directory as an absolute path; one line names it with a drive letter (a
+    // second spelling of the same directory), one names a directory outside every area, one
+    // climbs out of the download directory with "..".
+    base.Areas(SmallBase::Area("UTIL", Dos(base.Path("FILES"))));
+    base.File("FILES/A.ZIP", "aaaa", "2020-01-02");
+    base.File("FILES/B.ZIP", "bb", "2020-01-03");
+    base.Write("FILES/FILES.BBS", "A.ZIP        First file\r\n" + Dos(base.Path("OUTSIDE")) +
+                                      "\\X.ZIP Outside\r\nC:" + Dos(base.Path("FILES")) +
+                                      "\\B.ZIP Second file\r\n"
+                                      "..\\OUTSIDE\\Y.ZIP Up and out\r\n");
+    base.Write("FILES/INDEX.TXT", "an old index\r\n");
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << (erase ? "DELETE " : "") << r.out << r.err;
+    EXPECT_EQ(base.Read("OUTSIDE/INDEX.TXT"), "not ours\r\n") << erase;
+    EXPECT_TRUE(Has(base.Log(), "lies outside the file base")) << base.Log();
+    if (erase) {
+      EXPECT_FALSE(base.Exists("FILES/INDEX.TXT"));
+      continue;
+    }
+    const std::string index = base.Read("FILES/INDEX.TXT");
+    EXPECT_TRUE(Has(index, "First file")) << index;
+    EXPECT_TRUE(Has(index, "Second file")) << index;
+    EXPECT_FALSE(Has(index, "Outside")) << index;
+    EXPECT_FALSE(Has(index, "Up and out")) << index;
+    EXPECT_EQ(index.find("Index\r\n", 1), std::string::npos) << "one header: " << index;
+  }
+}
+
+// The text of a DOM dump: tags dropped, the entities the serializer writes turned back.
+std::string DomText(std::string dom) {
+  std::string text;
+  bool in_tag = false;
+  for (char c : dom) {
+    if (c == '<') in_tag = true;
+    else if (c == '>') in_tag = false;
+    else if (!in_tag) text += c;
+  }
+  for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                  {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", " "},
+                                  {"&amp;", "&"}}) {
+    for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
+      text.replace(at, entity.size(), c);
+  }
+  return text;
+}
+
+bool ToolMissing(const char* tool) {
+  const std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(probe.c_str()) != 0;
+}
+
+TEST(AreaOutputsRun, PerAreaHtmlListPassesTidyAndShowsEveryTextLiterally) {
+  for (const char* tool : {"tidy", "chromium"}) {
+    if (ToolMissing(tool)) {
+      if (std::getenv("CI") != nullptr) FAIL() << tool << " is missing";
+      GTEST_SKIP() << tool << " is not installed";
+    }
+  }
+  SmallBase base;
+  base.Config("HTMLBBSHEADER AREA * HTML.TPL\r\nHTMLBBSFOOTER AREA * HFOOT.TPL\r\n"
+              "ERASEOLDHTMLBBS\r\nNOSORT AREA * BBS\r\n");
+  base.Write("HTML.TPL", "<head><title>Files</title></head><body><pre>\r\n" + kEntryFormat);
+  base.Write("HFOOT.TPL", "</pre></body>\r\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/A.ZIP", "aaaa", "2020-01-02");
+  base.File("FILES/B.ZIP", "bb", "2020-01-03");
+  base.Write("FILES/FILES.BBS",
+             "A.ZIP        <b>x</b> & \"y\"\r\n"
+             "                             second line of A\r\n"
+             "B.ZIP        Umlauts \x84\x94\x81 here\r\n");
+  base.Write("FILES/FILES.HTM", "old page\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string page = base.Read("FILES/FILES.HTM");
+  EXPECT_EQ(page.rfind("<html>\r\n<!--\r\n  Produced by TABULON v3.10 at ", 0), 0u) << page;
+  EXPECT_TRUE(Has(page, "</pre></body>\r\n</html>\r\n")) << page;
+
+  const fs::path html = base.Path("FILES/FILES.HTM");
+  const std::string tidy = "tidy -errors -quiet " + html.string() + " >/dev/null 2>&1";
+  const int tidy_status = std::system(tidy.c_str());
+  ASSERT_TRUE(WIFEXITED(tidy_status));
+  EXPECT_LT(WEXITSTATUS(tidy_status), 2) << page;
+
+  const fs::path dump = base.Path("DOM.TXT");
+  const std::string chromium = "chromium --headless --no-sandbox --disable-gpu --dump-dom file://" +
+                               html.string() + " >" + dump.string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(chromium.c_str()), 0);
+  const std::string dom = base.Read("DOM.TXT");
+  const std::string text = DomText(dom);
+  for (const char* wanted : {"A.ZIP", "B.ZIP", "<b>x</b> & \"y\"", "second line of A",
+                             "Umlauts \xC3\xA4\xC3\xB6\xC3\xBC here"})
+    EXPECT_TRUE(Has(text, wanted)) << wanted << "\n" << dom;
+  EXPECT_FALSE(Has(dom, "<b>x")) << "a description became markup: " << dom;
+}
+
+TEST(AreaOutputsRun, EraseOldHtmlOnlyWhereNoNewPageIsMadeAndNotInDebugMode) {
+  for (bool debug : {false, true}) {
+    SmallBase base;
+    base.Config("HTMLBBSHEADER AREA UTIL HTML.TPL\r\nERASEOLDHTMLBBS\r\n");
+    base.Write("HTML.TPL", "<body>\r\n" + kEntryFormat);
+    base.Areas(SmallBase::Area("UTIL", "FILES") + SmallBase::Area("GAMES", "GAMES"));
+    base.File("FILES/A.ZIP", "aaaa", "2020-01-02");
+    base.Write("FILES/FILES.BBS", "A.ZIP        First file\r\n");
+    base.Write("FILES/FILES.HTM", "old page\r\n");
+    base.File("GAMES/G.ZIP", "g", "2020-01-04");
+    base.Write("GAMES/FILES.BBS", "G.ZIP        A game\r\n");
+    base.Write("GAMES/FILES.HTM", "stale page\r\n");
+    RunResult r = base.Run(debug ? std::vector<std::string>{"-T"} : std::vector<std::string>{});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(base.Read("FILES/FILES.HTM"), "First file")) << debug;
+    EXPECT_EQ(base.Exists("GAMES/FILES.HTM"), debug) << debug;
+  }
+}
+
+// Writes beyond the limit fail (with the signal ignored) while tabulon runs.
+RunResult RunWithFileLimit(const SmallBase& base, rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &small);
+  RunResult r = base.Run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  return r;
+}
+
+TEST(AreaOutputsRun, AWriteFailureKeepsTheOldFile) {
+  const std::string big_header = std::string(6000, 'H') + "\r\n";
+  const struct {
+    const char* what;
+    std::string config;
+    std::string target;  // the file whose old version must stay
+  } cases[] = {
+      {"per-area HTML", "HTMLBBSHEADER AREA * BIG.TPL\r\n", "FILES/FILES.HTM"},
+      {"ftp index", "FTPINDEXLIST AREA * INDEX.TXT\r\nFTPHEADER AREA * BIG.TPL\r\n",
+       "FILES/INDEX.TXT"},
+      {"OK file", "OKFILE LONG.OK\r\n  MODE LONG\r\n  HEADERFILE BIG.TPL\r\nEND OKFILE\r\n",
+       "LONG.OK"},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config(c.config);
+    base.Write("BIG.TPL", big_header + kEntryFormat);
+    base.Areas(SmallBase::Area("UTIL", "FILES"));
+    base.File("FILES/A.ZIP", "aaaa", "2020-01-02");
+    base.Write("FILES/FILES.BBS", "A.ZIP        First file\r\n");
+    base.Write(c.target, "the old file\r\n");
+    RunResult r = RunWithFileLimit(base, 4096);
+    EXPECT_EQ(base.Read(c.target), "the old file\r\n") << c.what << r.out << r.err;
+    const std::string log = base.Log();
+    EXPECT_TRUE(Has(log, "Error writing ")) << c.what << log;
+    EXPECT_FALSE(base.Exists("LONG.$01")) << c.what;
+    for (const auto& entry : fs::recursive_directory_iterator(base.Path("")))
+      EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos)
+          << c.what << " left " << entry.path();
+  }
+}
+
+}  // namespace

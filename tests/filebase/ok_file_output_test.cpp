@@ -1,0 +1,105 @@
+#include "filebase/ok_file_output.h"
+
+#include <gtest/gtest.h>
+
+#include "config/ok_files.h"
+#include "filebase/area_test_util.h"
+#include "filebase/files_bbs_rewrite.h"
+#include "filebase/list_selections.h"
+#include "foundation/file_services.h"
+#include "foundation/text_search.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Logged(const std::string& part) {
+  for (const std::string& line : TestLog())
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+SelectionItemRec Item(uint8_t type, const std::string& value, const std::string& parameter) {
+  SelectionItemRec item;
+  item.type = type;
+  item.value = value;
+  item.parameter = parameter;
+  return item;
+}
+
+TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
+  TestArea area;
+  OkFiles().clear();
+  SelectionItemRec rule = Item(kSelectArea, "*", "OLD\\");
+  rule.number = 30;
+  rule.flags = kAddMovePath;
+  Cfg().move_old_file_list = {rule};
+  area.File("A.ZIP", 4);
+  area.File("B.ZIP", 2);
+  area.File("OLD.ZIP", 3, 100);
+  area.List("B.ZIP        Second\r\nA.ZIP        First\r\nOFF.ZIP      Offline\r\n"
+            "OLD.ZIP      Old\r\n");
+  area.Read();
+  WriteFileBytes(fs::current_path() / "HEAD.TXT", "; head\r\n");
+  WriteFileBytes(fs::current_path() / "MAGIC.TXT", "ALL ALL.TXT\r\n");
+  WriteFileBytes(fs::current_path() / "FOOT.TXT", "; foot\r\n");
+  WriteFileBytes(fs::current_path() / "LONG.OK", "an old OK file\r\n");
+
+  const char* names[] = {"LONG.OK", "SHORT.OK", "WILD.OK", "FILTERED.OK"};
+  for (int i = 0; i < 4; ++i) CreateOkFileRec(OkFiles(), names[i], i + 1);
+  OkFileRec& long_ok = OkFiles()[0];
+  long_ok.mode = kOkModeLong;
+  long_ok.header_files = {{"HEAD.TXT", 0}};
+  long_ok.magic_file = "MAGIC.TXT";
+  long_ok.footer_files = {{"FOOT.TXT", 0}};
+  long_ok.passwords = {Item(kSelectFile, "B.ZIP", "SECRET")};
+  OkFiles()[1].mode = kOkModeShort;
+  OkFiles()[1].passwords = {Item(kSelectArea, "TEST", "AREAPW")};
+  OkFiles()[2].mode = kOkModeWildcard;
+  OkFiles()[3].mode = kOkModeWildcard;
+  OkFiles()[3].header_files = {{"HEAD.TXT", 0}};
+  OkFiles()[3].filter = {Item(kSelectArea, "TEST", "")};
+
+  WriteBbsTotals();
+  WriteOkFileLines();
+  // A later area without files on the disk: no lines, and no second header.
+  FileBaseRun().area_bbs_totals.file_count = 0;
+  WriteOkFileLines();
+  CloseOkFiles();
+
+  const std::string dl = area.DownloadDir();
+  const std::string moved = UpperCaseStr("OLD\\" + MoveSubPath(dl));
+  const std::string wanted[] = {
+      "; head\r\nALL ALL.TXT\r\n"
+      "@A.ZIP           " + dl + "A.ZIP\r\n"
+      "@B.ZIP           " + dl + "B.ZIP  SECRET\r\n"
+      "@OLD.ZIP         " + moved + "OLD.ZIP\r\n"
+      "; foot\r\n",
+      dl + "  AREAPW\r\n",
+      dl + "*.*\r\n",
+      "; head\r\n",
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(ReadFileBytes(names[i]), wanted[i]) << names[i];
+    EXPECT_FALSE(fs::exists(ChangeExtension(names[i], ".$0" + std::to_string(i + 1))));
+  }
+  EXPECT_EQ(fs::status("LONG.OK").permissions() & fs::perms::others_read, fs::perms::none);
+  EXPECT_FALSE(FileBaseRun().output_write_failed);
+  OkFiles().clear();
+}
+
+TEST(OkFileOutput, AFailedRenameIsLoggedAndKeepsTheTemporaryFile) {
+  TestArea area;
+  OkFiles().clear();
+  fs::create_directories("TAKEN.OK");  // a directory stands where the OK file should go
+  CreateOkFileRec(OkFiles(), "TAKEN.OK", 1);
+  OkFiles()[0].mode = kOkModeWildcard;
+  CloseOkFiles();
+  EXPECT_TRUE(fs::is_directory("TAKEN.OK"));
+  EXPECT_TRUE(fs::exists("TAKEN.$01"));
+  EXPECT_TRUE(Logged("! Can't rename TAKEN.$01 to TAKEN.OK")) << TestLog().size();
+  EXPECT_TRUE(FileBaseRun().output_write_failed);
+  OkFiles().clear();
+}
+
+}  // namespace
