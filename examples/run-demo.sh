@@ -68,7 +68,12 @@ for list in ALLFILES.TXT NEWFILES.TXT ALLFILES.HTM; do
     echo "  $out/$list ($what)"
   fi
 done
+if [ -f "$out/WWW/INDEX.HTM" ]; then
+  echo "  $out/WWW/INDEX.HTM (the HTML index of the file areas; each division's own page beside"
+  echo "    it: $(cd "$out/WWW" && ls | grep -v '^INDEX.HTM$' | tr '\n' ' '))"
+fi
 
+echo
 echo "Per-area outputs (HTMLBBSHEADER and OKFILE in TABULON.CFG):"
 for page in FILES/ARCHIVE/FILES.HTM FILES/EDITORS/FILES.HTM FILES/UPLOADS/FILES.HTM FILES.OK; do
   if [ -f "$out/$page" ]; then
@@ -82,11 +87,6 @@ echo
 echo "Results are in $out:"
 written=$(cd "$out" && find . -type f -newer .demo-start ! -name '*.out' | sed 's|^\./|  |' | sort)
 echo "${written:-  (no files written by this build yet)}"
-if [ -f "$out/WWW/INDEX.HTM" ]; then
-  echo
-  echo "HTML index of the file areas: $out/WWW/INDEX.HTM"
-  echo "  (each division's own page beside it: $(cd "$out/WWW" && ls | grep -v '^INDEX.HTM$' | tr '\n' ' '))"
-fi
 if [ -f "$out/TABULON.LOG" ]; then
   echo
   echo "Log ($out/TABULON.LOG):"

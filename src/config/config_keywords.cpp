@@ -1,8 +1,11 @@
 #include "config/config_keywords.h"
 
+#include "foundation/build_flavour.h"
+
 #include "config/config_blocks.h"
 #include "config/config_reader.h"
 #include "config/config_state.h"
+#include "foundation/build_flavour.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/files.h"
@@ -151,6 +154,7 @@ void KeywordLoadFont() {
 
 void KeywordMaxFileHandles() {
   int32_t wanted = Number();
+  if constexpr (kDosFlavour) return;  // DOS: the number is taken and ignored
   if (wanted <= 255) return;
   switch (RaiseOpenFileLimit(wanted)) {
     case LimitChange::kDone: return;
@@ -256,14 +260,26 @@ const Keyword kKeywords[] = {
     {"ADDCOMMENT", [] { SetFlag(Cfg().add_comment); }},
     {"WRITEBBSTYPECD", [] { SetFlag(Cfg().write_bbs_type_cd); }},
     {"HDRINEMPTYBBS", [] { SetFlag(Cfg().hdr_in_empty_bbs); }},
+#ifdef TABULON_DOS_FLAVOUR
+    // DOS has no extended attributes and no creation stamps: the keywords are taken and
+    // ignored (WRITEDESCTOEA's word with them).
+    {"READDESCFROMEA", [] {}},
+    {"WRITEDESCTOEA", [] { WordUpper(); }},
+    {"CREATEFILEFROMEA", [] {}},
+#else
     {"READDESCFROMEA", [] { SetFlag(Cfg().read_desc_from_ea); }},
     {"WRITEDESCTOEA", [] {
        Cfg().write_desc_to_ea = true;
        if (WordUpper() == "ALLWAY") Cfg().write_desc_to_ea_always = true;
      }},
     {"CREATEFILEFROMEA", [] { SetFlag(Cfg().create_file_from_ea); }},
+#endif
     {"USEFILEDIVISION", [] { SetFlag(Cfg().use_file_division); }},
+#ifdef TABULON_DOS_FLAVOUR
+    {"USEFCREATIONDATE", [] {}},
+#else
     {"USEFCREATIONDATE", [] { Cfg().creation_date_flag = kCreationDateFlag; }},
+#endif
     {"MAINGROUPATFRONT", [] { SetFlag(Cfg().main_group_at_front); }},
     {"USEMAXHOMEDIR", [] { SetFlag(Cfg().use_bbs_home_dir); }},
     {"DAYNAME", [] {

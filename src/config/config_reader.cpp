@@ -22,6 +22,9 @@
 #include "foundation/text_search.h"
 #include "foundation/text_words.h"
 #include "platform/system_facts.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/multitasker.h"
+#endif
 
 namespace {
 
@@ -99,10 +102,12 @@ const ConfigDialect kTabulonDialect{kCaption, HandleEnd, Dispatch};
 
 // The running system's version as the start-up took it: major in the high byte, minor in the
 // low byte.
+#ifndef TABULON_DOS_FLAVOUR
 std::string SystemVersionText() {
   uint16_t word = Cfg().os_version_word;
   return std::to_string(word >> 8) + "." + std::to_string(word & 0xFF);
 }
+#endif
 
 }  // namespace
 
@@ -334,12 +339,35 @@ void FinishConfigReading() {
 
 void WriteLogHeader() {
   LogLine('+', Cfg().begin_line);
-  LogLine(':', "Running under Linux V" + SystemVersionText());
   uint32_t bits = Cfg().platform_bits;
+#ifdef TABULON_DOS_FLAVOUR
+  // The host as the multitasker probes found it, else the DOS version.
+  const MultitaskerFlags& host = Multitasker();
+  const std::string dos = std::to_string(DosMajorVersion()) + "." + std::to_string(DosMinorVersion());
+  std::string running;
+  if (host.DesqviewPresent) {
+    running = " under DESQview version " + std::to_string(host.DesqviewVersion >> 8) + "." +
+              std::to_string(host.DesqviewVersion & 0xFF);
+  } else if (host.InOs2DosSession) {
+    const uint16_t os2 = GetOs2VersionFromDos();
+    running = " under OS/2 V" + std::to_string(os2 >> 8) + "." + std::to_string(os2 & 0xFF);
+  } else if (host.TimeSliceCallAvailable) {
+    running = " in a Virtual DOS V" + dos + " Machine";
+  } else {
+    running = " under DOS V" + dos;
+  }
+  LogLine(':', "Running" + running);
+#else
+  LogLine(':', "Running under Linux V" + SystemVersionText());
+#endif
   if (bits & kPlatformWinNt)
     LogLine(':', Reader().os_name + "Windows NT");
   else if (bits & kPlatformWin9x)
     LogLine(':', Reader().os_name + "Windows 95/98");
+#ifdef TABULON_DOS_FLAVOUR
+  else if (host.TimeSliceCallAvailable && (bits & kPlatformOs2))
+    LogLine(':', Reader().os_name + "OS/2");
+#endif
   const std::string* os = FindDefine("OS");
   LogLine(':', "%OS% is " + UpperCaseStr(os ? *os : std::string()));
 }

@@ -9,7 +9,11 @@
 constexpr const char* kProgramWord = "TABULON";
 constexpr const char* kVersionMajor = "3.";
 constexpr const char* kVersionMinor = "10";
+#ifdef TABULON_DOS_FLAVOUR
+constexpr const char* kBuildSuffix = "-DPMI";  // the DOS protected-mode build's
+#else
 constexpr const char* kBuildSuffix = "-Linux";
+#endif
 constexpr int kBuildYear = 1999, kBuildMonth = 5, kBuildDay = 30;
 constexpr int kMaxIfDepth = 31;
 

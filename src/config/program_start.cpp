@@ -13,7 +13,11 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
+#include "foundation/text_search.h"
 #include "platform/system_facts.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/multitasker.h"
+#endif
 
 namespace {
 
@@ -69,6 +73,32 @@ void BeginRun(std::string_view program_word) {
       "Begin " + std::string(program_word) + " " + VersionText() + " (" + BuildDateText() + ")";
 }
 
+#ifdef TABULON_DOS_FLAVOUR
+// The DOS protected-mode build: the DOS version (major in the low byte, minor in the high
+// byte), the build bit, and what runs the program: Windows NT, Windows 95/98, an OS/2 DOS box or
+// plain DOS, as the OS variable and the multitasker probes tell.
+void DetectSystem() {
+  Settings& cfg = Cfg();
+  cfg.os_version_word = static_cast<uint16_t>(DosMinorVersion() << 8 | DosMajorVersion());
+  std::string name = UpperCaseStr(EnvironmentValue("OS").value_or(""));
+  uint32_t bits = kPlatformDosProt;
+  if (name == "WINDOWS_NT") {
+    bits |= kPlatformWinNt;
+  } else if (name == "WIN_95" || name == "WIN_98" ||
+             (Multitasker().TimeSliceCallAvailable && DosMajorVersion() == 7)) {
+    bits |= kPlatformWin9x;
+    name = "WIN_95/98";
+  } else if (Multitasker().InOs2DosSession) {
+    bits |= kPlatformOs2;
+    name = "OS/2";
+  } else {
+    bits |= kPlatformDos;
+    name = "DOS";
+  }
+  cfg.platform_bits = bits;
+  Reader().os_name = name;
+}
+#else
 void DetectSystem() {
   Settings& cfg = Cfg();
   const KernelVersion kernel = RunningKernelVersion();
@@ -77,6 +107,7 @@ void DetectSystem() {
   cfg.platform_bits = kPlatformOs2Build | kPlatformOs2;
   Reader().os_name = "LINUX";
 }
+#endif
 
 void DefineSystemVariables() {
   SetDefine("OS", Reader().os_name);

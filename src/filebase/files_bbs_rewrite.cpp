@@ -1,5 +1,6 @@
 #include "filebase/files_bbs_rewrite.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -98,12 +99,16 @@ std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// The open FILES.B$$ of the rewrite. Any failed write ends the run: the old FILES.BBS stays.
+// The open FILES.B$$ of the rewrite. Its lines are gathered and written in large blocks, not
+// one write per entry. Any failed write ends the run: the old FILES.BBS stays.
 struct TempList {
+  static constexpr std::size_t kWriteAt = 65536;  // gathered bytes that make a write
   DosFile file;
   std::string path;
+  std::string pending;  // lines not written yet
 
   [[noreturn]] void Fail(int rc) {
+    pending.clear();
     file = DosFile{};
     DeleteFileForce(path);
     LogLine('!', "Error writing " + path + ", Rc: " + std::to_string(rc < 0 ? -rc : rc));
@@ -113,8 +118,24 @@ struct TempList {
   void Check(int rc) {
     if (rc < 0) Fail(rc);
   }
-  // Flushes and closes the file.
+  // Writes what is gathered, in blocks the file routines take.
+  void WritePending() {
+    std::string_view rest = pending;
+    while (!rest.empty()) {
+      const std::size_t n = std::min<std::size_t>(rest.size(), 32767);
+      const int rc = WriteFileBlock(file, rest.data(), static_cast<uint16_t>(n));
+      if (rc != static_cast<int>(n)) Fail(rc < 0 ? rc : -kDosDiskFull);
+      rest.remove_prefix(n);
+    }
+    pending.clear();
+  }
+  void Put(std::string_view text) {
+    pending.append(text);
+    if (pending.size() >= kWriteAt) WritePending();
+  }
+  // Writes the rest, flushes it to disk and closes the file.
   void Finish() {
+    WritePending();
     Check(HostFlushToDisk(file.fd));
     Check(CloseFileChecked(file));
   }
@@ -150,9 +171,10 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
 
 void WriteEntryLine(TempList& out, const FileEntryRec& entry, const std::string& text) {
   TemplateRun().current_file_entry = &entry;
-  const EntryWriteResult result = WriteFileEntry(out.file, text, AreaList().area_template,
-                                                 BbsMinIndent(), AreaList().desc_column, true);
-  out.Check(result.written);
+  EntryWriteResult result = LayOutFileEntry(text, AreaList().area_template, BbsMinIndent(),
+                                            AreaList().desc_column, true);
+  out.Put(result.text);
+  result.written = static_cast<int>(result.text.size());
   WriteDescriptionAttribute(entry, result);
 }
 
@@ -410,6 +432,7 @@ void RewriteFilesBbs() {
 
     if (entry.is_comment) {
       TemplateRun().current_file_entry = &entry;
+      out.WritePending();  // the comment run is written straight after the lines before it
       const bool has_text = !text.empty();
       if (WriteRawEntry(out.file, entry, text, false) == 0 && has_text) out.Fail(-kDosUnknownError);
     } else {

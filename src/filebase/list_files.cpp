@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filebase/file_base_steps.h"
+#include "filebase/html_head.h"
 #include "filebase/list_selections.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
@@ -26,10 +27,6 @@
 #include "template/template_file.h"
 
 namespace {
-
-constexpr uint16_t kAppendBlock = 32767;
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // What this unit keeps of one list besides its record.
 struct ListFileState {
@@ -181,29 +178,12 @@ void CreateListFile(ListRec& list, bool erase_only) {
   FileBaseRunState& run = FileBaseRun();
   const bool html_before = run.html_output;
   run.html_output = list.html_format;
-  if (list.html_format) CheckListWrite(list, WriteHtmlHead(list));
+  if (list.html_format && ListWritable(list))
+    CheckListWrite(list, WriteHtmlHead(list.output_file));
   AppendListFiles(list, list.header_files);
   WriteListTemplate(list, list.templates[kTplListTitle].get(), kCtxListTitle, 0);
   run.html_output = html_before;
   defs.current_list = current_before;
-}
-
-std::string HtmlHeadProducedLine(uint32_t packed_date) {
-  const unsigned day = (packed_date >> 16) & 31;
-  const unsigned month = (packed_date >> 21) & 15;
-  const unsigned year = 1980 + (packed_date >> 25);
-  const char* name = month >= 1 && month <= 12 ? kMonths[month - 1] : "???";
-  return "  Produced by TABULON v3.10 at " + std::to_string(day) + "-" + name + "-" +
-         std::to_string(year);
-}
-
-int WriteHtmlHead(ListRec& list) {
-  const std::string head = "<html>\r\n<!--\r\n" +
-                           HtmlHeadProducedLine(RunCalls().get_packed_now()) + "\r\n//-->\r\n";
-  if (!ListWritable(list)) return -kDosInvalidHandle;
-  const int rc = WriteFileBlock(list.output_file, head.data(), static_cast<uint16_t>(head.size()));
-  if (rc < 0) return rc;
-  return rc == static_cast<int>(head.size()) ? 0 : -kDosDiskFull;
 }
 
 // --- Names ----------------------------------------------------------------------------------
@@ -358,19 +338,10 @@ bool WriteListLine(ListRec& list, std::string_view text) {
 }
 
 bool AppendListFiles(ListRec& list, const StringList& files) {
-  std::vector<char> buffer;
   for (const StringItemRec& item : files) {
     if (item.text.empty()) continue;
-    DosFile in;
-    if (OpenExistingFile(in, item.text, kModeRead) < 0) continue;
     if (!ListWritable(list)) return false;
-    buffer.resize(kAppendBlock);
-    for (;;) {
-      const int got = ReadFileBlock(in, buffer.data(), kAppendBlock);
-      if (got <= 0) break;
-      const int rc = WriteFileBlock(list.output_file, buffer.data(), static_cast<uint16_t>(got));
-      if (!CheckListWrite(list, rc < 0 ? rc : rc == got ? 0 : -kDosDiskFull)) return false;
-    }
+    if (!CheckListWrite(list, AppendFileContents(list.output_file, item.text))) return false;
   }
   return true;
 }

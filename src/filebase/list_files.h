@@ -29,18 +29,13 @@ struct TemplateRec;
 
 // Opens the list's file (nothing when the list is open): '%' "Creating filelist " + name, the
 // missing directories (55 when they cannot be made), the temporary file (a run-time error with
-// the error number when it cannot be made), the HTML head of an HTMLFORMAT list, the
-// LISTHEADERFILE files and the LISTTITLE body (context 11); the list is open afterwards.
+// the error number when it cannot be made), the HTML head of an HTMLFORMAT list (WriteHtmlHead
+// of html_head.h), the LISTHEADERFILE files and the LISTTITLE body (context 11); the list is
+// open afterwards.
 // HtmlOutput is the list's HTMLFORMAT while it is written and as it was afterwards.
 // With `erase_only` (ANNOUNCE lists at the start of the run) nothing is done now: the old file
 // is removed at the end of the run when no new one was written (ClosePendingAnnounceLists).
 void CreateListFile(ListRec& list, bool erase_only);
-
-// The four head lines of an HTML list, each with CR LF: "<html>", "<!--", "  Produced by
-// TABULON v3.10 at D-Mon-YYYY" (today), "//-->". 0 or minus the error of the write.
-int WriteHtmlHead(ListRec& list);
-// The third head line for a packed date.
-std::string HtmlHeadProducedLine(uint32_t packed_date);
 
 // --- Names and titles of parts ------------------------------------------------------------
 

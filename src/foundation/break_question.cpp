@@ -4,8 +4,11 @@
 
 #include "foundation/message_box.h"
 #include "foundation/run_halt.h"
+#include "platform/console_platform.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/bios_console.h"
+#endif
 
 const std::string_view AbortQuestionText = "\x03" "Do you want abbort this session ?";
 
@@ -22,20 +25,35 @@ void OnSignal(int sig) {
 }
 
 // The question can only be answered where keys can be read.
-bool CanAsk() { return !TerminalHeadless() && TerminalCanRead(); }
+bool CanAsk() { return !Console().headless() && Console().can_read(); }
 
 }  // namespace
 
 void InstallBreakHandling() {
   // A call that waits when a signal comes is ended, not restarted: the flag is seen at once.
+#ifdef TABULON_DOS_FLAVOUR
+  // Ctrl-C and Ctrl-Break reach the DOS console as keys (the emulated BIOS); only the
+  // process-level requests stay signals.
+  for (StopSignal sig : {StopSignal::kTerminate, StopSignal::kHangUp}) CatchStopSignal(sig, OnSignal);
+#else
   for (StopSignal sig : {StopSignal::kInterrupt, StopSignal::kQuit, StopSignal::kTerminate,
                          StopSignal::kHangUp})
     CatchStopSignal(sig, OnSignal);
+#endif
+}
+
+int16_t AskBreakQuestion() {
+  if (!g_enabled) return 1;   // the run is ending: the request is dropped
+  if (!CanAsk()) return 0;    // nobody can answer: a request means Yes
+  return ShowMessageBox(3, "", AbortQuestionText, &YesNoButtons, 1);
 }
 
 bool BreakPending() { return g_request || g_hangup; }
 
 void CheckBreak() {
+#ifdef TABULON_DOS_FLAVOUR
+  if (BreakQuestionShownDos()) return;
+#endif
   if (!BreakPending() || g_question_open || !g_enabled) return;
   if (g_hangup || !CanAsk()) {
     g_hangup = 0;
@@ -47,6 +65,11 @@ void CheckBreak() {
 }
 
 void ConfirmAbortOnSignal() {
+#ifdef TABULON_DOS_FLAVOUR
+  g_request = 0;
+  ConfirmAbortDos();
+  return;
+#endif
   if (g_question_open) return;
   g_question_open = true;
   int16_t answer;

@@ -8,6 +8,7 @@
 // A hang-up (the terminal is gone) ends the run with 253 without asking.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // 03h (centre) and the question.
@@ -22,5 +23,8 @@ void CheckBreak();
 bool BreakPending();
 // Asks the question now; Yes ends the run with 253, No or Esc returns.
 void ConfirmAbortOnSignal();
+// The question as a box: 0 Yes, 1 No, -1 Esc; Yes when nobody can answer (headless), No while
+// the run is ending.
+int16_t AskBreakQuestion();
 // Off while the run is ending (the exit step): requests are then noted and ignored.
 void SetBreakQuestionEnabled(bool enabled);

@@ -8,8 +8,12 @@
 
 #include "foundation/break_question.h"
 #include "foundation/keyboard.h"
+#include "foundation/run_halt.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/bios_console.h"
+#endif
 #include "platform/host_io.h"
-#include "platform/terminal.h"
+#include "platform/console_platform.h"
 
 // clang-format off
 const uint8_t ColourSchemes[10][9] = {
@@ -72,12 +76,12 @@ bool Framed(const WindowRec* w) {
 void ShadeScreenCells(int row, int col, int count) {
   if (count <= 0) return;
   std::vector<ScreenCell> cells(static_cast<size_t>(count));
-  ScreenReadCells(row, col, cells.data(), count);
+  Console().read_cells(row, col, cells.data(), count);
   for (auto& c : cells) {
     c.attr = 0x08;
     if (c.ch == 0xB2) c.ch = 0xB0;
   }
-  ScreenWriteCells(row, col, cells.data(), count);
+  Console().write_cells(row, col, cells.data(), count);
 }
 
 void WriteFrameRow(const WindowRec* w, int outer_row, uint8_t left, uint8_t middle, uint8_t right) {
@@ -87,7 +91,7 @@ void WriteFrameRow(const WindowRec* w, int outer_row, uint8_t left, uint8_t midd
   cells.push_back({left, attr});
   for (int i = 0; i < w->inner_width; ++i) cells.push_back({middle, attr});
   cells.push_back({right, attr});
-  ScreenWriteCells(w->row + outer_row, w->column, cells.data(), static_cast<int>(cells.size()));
+  Console().write_cells(w->row + outer_row, w->column, cells.data(), static_cast<int>(cells.size()));
 }
 
 void DrawWindow(WindowRec* w) {
@@ -95,10 +99,10 @@ void DrawWindow(WindowRec* w) {
   if (ow > 0 && oh > 0) {
     w->background.assign(static_cast<size_t>(ow) * static_cast<size_t>(oh), ScreenCell{});
     for (int r = 0; r < oh; ++r)
-      ScreenReadCells(w->row + r, w->column, &w->background[static_cast<size_t>(r) * ow], ow);
+      Console().read_cells(w->row + r, w->column, &w->background[static_cast<size_t>(r) * ow], ow);
   }
   if (!Framed(w)) {
-    for (int r = 0; r < oh; ++r) ScreenFillCell(w->row + r, w->column, FillCell(w), ow);
+    for (int r = 0; r < oh; ++r) Console().write_cell_repeated(w->row + r, w->column, FillCell(w), ow);
     return;
   }
   int shrink = w->frame_style == kFrameSingle ? 2 : 3;
@@ -149,7 +153,7 @@ struct LineWriter {
         w->cursor_col = static_cast<int16_t>(w->cursor_col + (w->inner_width - w->cursor_col + 1 - n) / 2);
       }
       int f = Framed(w) ? 1 : 0;
-      ScreenWriteCells(w->row + w->cursor_row + f - 1, w->column + w->cursor_col + f - 1,
+      Console().write_cells(w->row + w->cursor_row + f - 1, w->column + w->cursor_col + f - 1,
                        pending.data(), n);
       w->cursor_col = static_cast<int16_t>(w->cursor_col + n);
       pending.clear();
@@ -233,6 +237,40 @@ class EmptyInputBuf : public std::streambuf {};
 
 void ExitHook() { RestoreScreenAtExit(); }
 
+// One window write, then the point where a pending break request is handled.
+void WriteTextAndCheck(std::string_view text, bool wrap) {
+  WriteText(text, wrap);
+  CheckBreak();
+}
+
+void UnitStart() {
+  // A descriptor 0, 1 or 2 closed at start (cron) would be handed to the next file opened.
+  KeepStandardDescriptors();
+  Console().start();
+  std::atexit(ExitHook);  // runs before the terminal is given back (registered after it)
+  g_console.exit_done = false;
+  Console().flush_keys();
+  Console().save_screen(g_console.start_screen);
+  g_console.start_saved = true;
+  SetCursorShape(-1, 0);
+  AssignWindowText(std::cin);
+  AssignWindowText(std::cout);
+  HelpKeyHook = DefaultHelpHook;
+  InstallBreakHandling();
+}
+
+void UnitEnd() {
+  if (g_console.exit_done) return;
+  g_console.exit_done = true;
+  std::cout.flush();
+  CloseAllWindows();
+  SetCursorShape(12, 15);
+  if (g_console.saved_cout) std::cout.rdbuf(g_console.saved_cout);
+  if (g_console.saved_cin) std::cin.rdbuf(g_console.saved_cin);
+  g_console.saved_cout = g_console.saved_cin = nullptr;
+  Console().refresh(true);
+}
+
 }  // namespace
 
 WindowRec* CurrentWindow() { return g_console.current; }
@@ -263,7 +301,7 @@ void CloseCurrentWindow() {
   int ow = w->outer_width;
   if (!w->background.empty()) {
     for (int r = 0; r < w->outer_height; ++r)
-      ScreenWriteCells(w->row + r, w->column, &w->background[static_cast<size_t>(r) * ow], ow);
+      Console().write_cells(w->row + r, w->column, &w->background[static_cast<size_t>(r) * ow], ow);
   }
 }
 
@@ -272,7 +310,7 @@ void CloseAllWindows() {
     g_console.current = g_console.windows.back().get();
     while (g_console.current) CloseCurrentWindow();
   }
-  if (g_console.start_saved) ScreenRestore(g_console.start_screen);
+  if (g_console.start_saved) Console().restore_screen(g_console.start_screen);
 }
 
 void SelectWindow(int n) {
@@ -308,12 +346,15 @@ uint8_t GetCursorRow() { return g_console.current ? static_cast<uint8_t>(g_conso
 
 void PlaceHardwareCursor() {
   if (!g_console.current) return;
-  ScreenSetCursor(g_console.current->row + g_console.current->cursor_row, g_console.current->column + g_console.current->cursor_col);
+  Console().set_cursor_pos(g_console.current->row + g_console.current->cursor_row, g_console.current->column + g_console.current->cursor_col);
 }
 
 void WriteWindowText(std::string_view text, bool wrap) {
-  WriteText(text, wrap);
-  CheckBreak();
+#ifdef TABULON_DOS_FLAVOUR
+  WriteWindowTextDos(text, wrap);
+#else
+  WriteTextAndCheck(text, wrap);
+#endif
 }
 
 void WriteAt(int column, int row, std::string_view text) {
@@ -325,7 +366,7 @@ void WriteAt(int column, int row, std::string_view text) {
 void ScrollWindowUp() {
   WindowRec* w = g_console.current;
   if (!w) return;
-  ScreenScrollUp(w->row + 1, w->column + 1, w->row + w->inner_height, w->column + w->inner_width,
+  Console().scroll_up(w->row + 1, w->column + 1, w->row + w->inner_height, w->column + w->inner_width,
                  1, FillCell(w));
 }
 
@@ -333,7 +374,7 @@ void ClearWindow() {
   WindowRec* w = g_console.current;
   if (!w) return;
   for (int r = 1; r <= w->inner_height; ++r)
-    ScreenFillCell(w->row + r, w->column + 1, FillCell(w), w->inner_width);
+    Console().write_cell_repeated(w->row + r, w->column + 1, FillCell(w), w->inner_width);
   w->cursor_col = w->cursor_row = 1;
 }
 
@@ -341,40 +382,36 @@ void ClearWindowRow(int row) {
   WindowRec* w = g_console.current;
   if (!w) return;
   int f = Framed(w) ? 1 : 0;
-  ScreenFillCell(w->row + row + f - 1, w->column + f, FillCell(w), w->inner_width);
+  Console().write_cell_repeated(w->row + row + f - 1, w->column + f, FillCell(w), w->inner_width);
 }
 
 void ClearToLineEnd(int row) {
   WindowRec* w = g_console.current;
   if (!w || w->cursor_col > w->inner_width) return;
-  ScreenFillCell(w->row + row, w->column + w->cursor_col, FillCell(w),
+  Console().write_cell_repeated(w->row + row, w->column + w->cursor_col, FillCell(w),
                  w->inner_width - w->cursor_col + 1);
 }
 
 void SetCursorShape(int start, int end) {
   // Compared as the bytes the video call takes: -1 is 255.
   auto s = static_cast<uint8_t>(start), e = static_cast<uint8_t>(end);
-  if (s >= e) {
-    ScreenShowCursor(false);
-  } else {
-    ScreenSetCursorShape(s, e);
-    ScreenShowCursor(true);
-  }
+  Console().set_cursor_type(s, e, s < e);
 }
 
 void SaveAndClearScreen(bool clear) {
   g_console.child_screen = std::make_unique<ScreenModel>();
-  ScreenSnapshot(*g_console.child_screen);
-  if (clear) ScreenClear();
+  Console().save_screen(*g_console.child_screen);
+  if (clear)
+    for (int r = 0; r < kScreenRows; ++r) Console().write_cell_repeated(r, 0, ScreenCell{}, kScreenCols);
   SetCursorShape(12, 15);
-  ScreenSetCursor(0, 0);
-  TerminalSuspend();
+  Console().set_cursor_pos(0, 0);
+  Console().suspend();
 }
 
 void RestoreSavedScreen() {
-  TerminalResume();
+  Console().resume();
   if (g_console.child_screen) {
-    ScreenRestore(*g_console.child_screen);
+    Console().restore_screen(*g_console.child_screen);
     g_console.child_screen.reset();
   }
   SetCursorShape(-1, 0);
@@ -416,29 +453,24 @@ void AssignWindowText(std::istream& in) {
 void InitConsoleUnit() {
   if (g_console.unit_started) return;
   g_console.unit_started = true;
-  // A descriptor 0, 1 or 2 closed at start (cron) would be handed to the next file opened.
-  KeepStandardDescriptors();
-  TerminalStart();
-  std::atexit(ExitHook);  // runs before the terminal is given back (registered after it)
-  g_console.exit_done = false;
-  FlushKeys();
-  ScreenSnapshot(g_console.start_screen);
-  g_console.start_saved = true;
-  SetCursorShape(-1, 0);
-  AssignWindowText(std::cin);
-  AssignWindowText(std::cout);
-  HelpKeyHook = DefaultHelpHook;
-  InstallBreakHandling();
+#ifdef TABULON_DOS_FLAVOUR
+  DosConsoleUnitSteps steps;
+  steps.unit_start = UnitStart;
+  steps.unit_end = UnitEnd;
+  steps.write_text = WriteTextAndCheck;
+  steps.ask_break_question = AskBreakQuestion;
+  steps.end_with_user_break = [] { HaltRun(ExitCode::kUserBreak); };
+  SetDosConsoleUnitSteps(steps);
+  InitConsoleUnitDos();
+#else
+  UnitStart();
+#endif
 }
 
 void RestoreScreenAtExit() {
-  if (g_console.exit_done) return;
-  g_console.exit_done = true;
-  std::cout.flush();
-  CloseAllWindows();
-  SetCursorShape(12, 15);
-  if (g_console.saved_cout) std::cout.rdbuf(g_console.saved_cout);
-  if (g_console.saved_cin) std::cin.rdbuf(g_console.saved_cin);
-  g_console.saved_cout = g_console.saved_cin = nullptr;
-  TerminalRefresh(true);
+#ifdef TABULON_DOS_FLAVOUR
+  RestoreScreenAtExitDos();
+#else
+  UnitEnd();
+#endif
 }

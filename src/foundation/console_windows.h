@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/console_platform.h"
 
 // Column, row: 1-based screen position of the outer top-left corner; width, height: outer size.
 struct WindowRect {

@@ -1,7 +1,7 @@
 #include "foundation/keyboard.h"
 
 #include "foundation/break_question.h"
-#include "platform/sleeping.h"
+#include "foundation/build_flavour.h"
 
 HelpHook HelpKeyHook = DefaultHelpHook;
 
@@ -19,29 +19,40 @@ bool IsHelpKey(uint16_t key) {
 }
 
 // A request to stop ends the pause at once; the caller's next break check answers it.
-void RealSleep(int32_t ms) { SleepMilliseconds(ms, BreakPending); }
+void RealSleep(int32_t ms) { Console().sleep_ms(ms, BreakPending); }
 
 }  // namespace
 
 uint16_t ReadKeyCode() {
   for (;;) {
     CheckBreak();
-    InputEvent ev = ReadInputEvent(kPollMs);
-    if (ev.kind != InputEvent::kKey) continue;  // nothing yet, or a mouse press
-    if (IsHelpKey(ev.key)) {
-      HelpKeyHook(ev.key);
+    KeyRecord record;
+    if (!Console().read_key(kPollMs, record)) continue;  // nothing yet, or a mouse press
+    const uint16_t key = KeyCodeOf(record);
+    if (IsHelpKey(key)) {
+      HelpKeyHook(key);
       return 0;
     }
-    return ev.key;
+    return key;
   }
 }
 
 bool IsKeyWaiting() {
   CheckBreak();
-  return KeyWaiting();
+  KeyRecord record;
+  Console().peek_key(record);
+  return record.status == kKeyComplete;
 }
 
 uint16_t WaitForKey() {
+  if constexpr (kDosFlavour) {
+    // The DOS console looks at the keyboard with a peek between sleeps, so a Ctrl-C or
+    // Ctrl-Break waiting there raises the break question before any key is read.
+    while (!IsKeyWaiting()) {
+      if (!Console().can_read()) break;  // nothing can come: the read answers Esc
+      WaitMilliseconds(kPollMs);
+    }
+  }
   // ReadKeyCode polls in steps of 10 ms and handles a break request between them; with no
   // input possible it returns Esc at once.
   return ReadKeyCode();
@@ -52,21 +63,19 @@ void PlayTone(int frequency, int duration_ms) {
     g_tone_hook(frequency, duration_ms);
     return;
   }
-  if (!TerminalActive()) return;
-  if (frequency > 18) TerminalBell();
-  WaitMilliseconds(duration_ms);
+  Console().tone(frequency, duration_ms);
 }
 
 void BeepError() { PlayTone(440, 30); }
 
 void WaitMilliseconds(int32_t ms) {
-  TerminalRefresh(true);
+  Console().refresh(true);
   if (g_sleep_hook) g_sleep_hook(ms);
   else RealSleep(ms);
 }
 
 void DisplayPause(int32_t ms) {
-  if (TerminalHeadless()) return;
+  if (Console().headless()) return;
   WaitMilliseconds(ms);
 }
 

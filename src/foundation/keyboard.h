@@ -1,13 +1,13 @@
 // Keys, tones and waits of the console.
 //
 // A key code is the character code, or the scan code shifted left by 8 for an extended key
-// (platform/terminal.h lists the codes). Every key wait draws the pending screen changes
+// (platform/key_codes.h lists the codes). Every key wait draws the pending screen changes
 // first and is a point where a break request (break_question.h) is handled.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/terminal.h"
+#include "platform/console_platform.h"
 
 constexpr uint16_t kKeyCtrlT = 0x0014;
 constexpr uint16_t kKeyCtrlW = 0x0017;

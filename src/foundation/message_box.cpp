@@ -69,8 +69,8 @@ void DrawButton(int column, int row, const ButtonRec& button, bool selected) {
     cells.push_back({static_cast<uint8_t>(*p), hot ? hot_attr : caption_attr});
   }
   cells.push_back({0xDC, shadow_attr});
-  ScreenWriteCells(w->row + row, w->column + column, cells.data(), static_cast<int>(cells.size()));
-  ScreenFillCell(w->row + row + 1, w->column + column + 1, {0xDF, shadow_attr}, button.width);
+  Console().write_cells(w->row + row, w->column + column, cells.data(), static_cast<int>(cells.size()));
+  Console().write_cell_repeated(w->row + row + 1, w->column + column + 1, {0xDF, shadow_attr}, button.width);
 }
 
 int16_t RunButtonBar(int row, const ButtonSet* buttons, int selected) {
@@ -142,7 +142,7 @@ int16_t ShowMessageBox(uint8_t scheme, std::string_view title, std::string_view 
     CloseCurrentWindow();
   } else if (t != 0) {
     DrawButton((w - 8) / 2, win->inner_height - 1, DoneButton, true);
-    if (!TerminalHeadless()) {
+    if (!Console().headless()) {
       int span = t < 0 ? -static_cast<int>(t) : t;
       for (int elapsed = 0; !IsKeyWaiting() && elapsed < span; elapsed += 50) {
         if (t < 0) {

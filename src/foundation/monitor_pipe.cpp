@@ -6,6 +6,7 @@
 #include "platform/dos_path.h"
 #include "platform/fifo.h"
 #include "platform/host_io.h"
+#include "foundation/build_flavour.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ MonitorPipeRec& MonitorPipe() {
 std::string MonitorPipeFilePath(std::string_view name) { return HostPathOf(PipeFileName(name)); }
 
 void CreateMonitorPipe(std::string_view name, std::string_view greeting) {
+  if constexpr (kDosFlavour) return;  // DOS has no monitor pipe: nothing is ever opened
   CloseMonitorPipe();
   std::string file_name = PipeFileName(name);
   if (file_name.empty() || file_name.back() == '\\' || file_name.back() == '/') return;

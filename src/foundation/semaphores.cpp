@@ -1,11 +1,13 @@
 #include "foundation/semaphores.h"
 
 #include "foundation/break_question.h"
+#include "foundation/build_flavour.h"
 #include "foundation/busy_file.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
 #include "foundation/file_services.h"
 #include "foundation/files.h"
+#include "foundation/keyboard.h"
 #include "foundation/message_box.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
@@ -73,6 +75,10 @@ void WaitForSemaphore(const std::string& name, int hours) {
       continue;
     }
     Pause(100);
+    // The DOS console reads and drops a key typed meanwhile (a Ctrl-C or Ctrl-Break among them
+    // raises the break question).
+    if constexpr (kDosFlavour)
+      if (IsKeyWaiting()) WaitForKey();
     CheckBreak();
     if (--counter == 0) {
       if (FindFileStamp(name) == 0) break;

@@ -6,6 +6,9 @@
 #include "foundation/keyboard.h"
 #include "foundation/settings.h"
 #include "platform/system_facts.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/multitasker.h"
+#endif
 
 namespace {
 
@@ -57,8 +60,12 @@ int ProgressCells(int percent) {
 
 void StartProgressBar(std::string_view percent_text, std::string_view title, int n) {
   if (n < 0 || n >= kStatusSlotCount) return;
+#ifdef TABULON_DOS_FLAVOUR
+  IdleCallDos();  // DOS: the time slice goes to OS/2 when it runs the program, no pause
+#else
   // A short pause that only keeps the previous bar in view: skipped without a terminal.
   DisplayPause(5);
+#endif
   StatusSlotRec& slot = StatusSlots()[n];
   slot.cells_drawn = 0;
   slot.percent_shown = kNoPercentField;

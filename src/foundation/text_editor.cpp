@@ -4,7 +4,7 @@
 
 #include "foundation/console_windows.h"
 #include "foundation/keyboard.h"
-#include "platform/screen.h"
+#include "platform/console_platform.h"
 
 namespace {
 
@@ -188,8 +188,8 @@ struct EditorView {
           done = true;
         }
       }
-      ScreenWriteCells(frame.top + row, frame.left, row_cells, count);
-      ScreenFillCell(frame.top + row, frame.left + count, frame.fill, frame.width - count);
+      Console().write_cells(frame.top + row, frame.left, row_cells, count);
+      Console().write_cell_repeated(frame.top + row, frame.left + count, frame.fill, frame.width - count);
     }
     redraw = false;
   }
@@ -199,8 +199,8 @@ struct EditorView {
     ScreenCell side{0xB3, frame.frame_attr};
     ScreenCell up = rows_above > 0 ? ScreenCell{0x18, frame.mark_attr} : side;
     ScreenCell down = shown_end < text.size() ? ScreenCell{0x19, frame.mark_attr} : side;
-    ScreenWriteCells(frame.top, right, &up, 1);
-    ScreenWriteCells(frame.top + frame.height - 1, right, &down, 1);
+    Console().write_cells(frame.top, right, &up, 1);
+    Console().write_cells(frame.top + frame.height - 1, right, &down, 1);
   }
 
   void ShowPositionAndCursor() {

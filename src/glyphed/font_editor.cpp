@@ -6,9 +6,11 @@
 #include "glyphed/glyph_dialogs.h"
 #include "glyphed/glyph_edit.h"
 #include "glyphed/glyph_event.h"
-#include "platform/terminal.h"
+#include "platform/console_platform.h"
 #include "platform/host_io.h"
-#include "platform/sleeping.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/bios_console.h"
+#endif
 
 namespace {
 
@@ -20,9 +22,7 @@ void SetDesktopStatus(const std::string& text) { SetStatusLine(Editor().DesktopW
 
 // One tone on a terminal: a bell, then a pause of the tone's length.
 void Tone(int milliseconds) {
-  if (!TerminalActive()) return;
-  TerminalBell();
-  SleepMilliseconds(milliseconds);
+  Console().tone(880, milliseconds);
 }
 
 void CharsetBar(int x, int y, bool on) {
@@ -402,14 +402,18 @@ void RunFontEditor() {
 }
 
 int RunGlyphed() {
-  if (TerminalHeadless() || !StandardInputIsTerminal()) {
+  if (Console().headless() || !StandardInputIsTerminal()) {
     std::fprintf(stderr,
                  "glyphed: the font editor is interactive and needs a terminal "
                  "(standard input and output are not both a terminal)\n");
     return 1;
   }
   InstallEventSignals();
-  TerminalStart();
+#ifdef TABULON_DOS_FLAVOUR
+  // Video memory and the keyboard through the BIOS; no mouse.
+  SetConsolePlatform(BiosConsolePlatform());
+#endif
+  Console().start();
   InitScreenUnit();
   OpenEventMouse();
   int code = 0;
@@ -419,11 +423,11 @@ int RunGlyphed() {
     code = halt.code;
   } catch (...) {
     CloseEventMouse();
-    TerminalStop();
+    Console().stop();
     throw;
   }
   CloseEventMouse();
-  TerminalStop();
+  Console().stop();
   return code;
 }
 

@@ -84,4 +84,8 @@ std::string WordToZeroPaddedStr(uint32_t value, int width);
 std::string PadRight(std::string_view text, std::size_t length);
 
 // The header line of the desktop.
+#ifdef TABULON_DOS_FLAVOUR
+constexpr const char* kGlyphedHeader = "Glyphsmith Version 1.20 - DOS";
+#else
 constexpr const char* kGlyphedHeader = "Glyphsmith Version 1.20 - Linux";
+#endif

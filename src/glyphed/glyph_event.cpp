@@ -26,8 +26,8 @@ std::deque<InputEvent>& Waiting() {
 
 // Takes every event that is already there, without waiting for more.
 void TakeWaitingEvents() {
-  while (TerminalCanRead()) {
-    InputEvent event = ReadInputEvent(0);
+  while (Console().can_read()) {
+    InputEvent event = Console().read_event(0);
     if (event.kind == InputEvent::kNone) return;
     Waiting().push_back(event);
   }
@@ -60,9 +60,9 @@ InputEventRec ReadEvent() {
     // A request to end from outside, or a terminal whose input has gone, ends the editor
     // (the caller gives the terminal back).
     if (g_end_signal != 0) HaltRun(SignalExitCode(g_end_signal));
-    if (!TerminalCanRead()) HaltRun(ExitCode::kTerminalGone);
-    TerminalRefresh(true);
-    InputEvent event = ReadInputEvent(50);
+    if (!Console().can_read()) HaltRun(ExitCode::kTerminalGone);
+    Console().refresh(true);
+    InputEvent event = Console().read_event(50);
     if (event.kind != InputEvent::kNone) waiting.push_back(event);
   }
   // Mouse presses are looked at before keys: a press that waits behind keys comes first.
@@ -83,7 +83,7 @@ void InstallEventSignals() {
   CatchStopSignal(StopSignal::kHangUp, OnEndSignal);
 }
 
-void OpenEventMouse() { TerminalEnableMouse(true); }
-void CloseEventMouse() { TerminalEnableMouse(false); }
+void OpenEventMouse() { Console().enable_mouse(true); }
+void CloseEventMouse() { Console().enable_mouse(false); }
 
 void SetEventSource(std::function<InputEvent()> source) { Source() = std::move(source); }

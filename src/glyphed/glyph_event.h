@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/terminal.h"
+#include "platform/console_platform.h"
 
 struct InputEventRec {
   uint8_t kind = 0;       // 1 mouse press, 2 key

@@ -5,8 +5,7 @@
 #include <memory>
 
 #include "glyphed/glyph_event.h"
-#include "platform/terminal.h"
-#include "platform/sleeping.h"
+#include "platform/console_platform.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ bool InWindow(const ScreenWindowRec& w, int column, int row) {
 }
 
 void ShowRow(ScreenWindowRec& w, int row) {
-  ScreenWriteCells(w.row + row, w.column, &w.content[static_cast<std::size_t>(row * w.width)],
+  Console().write_cells(w.row + row, w.column, &w.content[static_cast<std::size_t>(row * w.width)],
                    w.width);
 }
 
@@ -145,10 +144,10 @@ ScreenWindowRec* OpenScreenWindow(int column, int row, int width, int height, ui
   w.line_colours = unit.default_line_colours;
   w.field_colours = unit.default_field_colours;
   w.previous = unit.current;
-  ScreenGetCursor(w.saved_cursor_row, w.saved_cursor_col);
+  Console().get_cursor_pos(w.saved_cursor_row, w.saved_cursor_col);
   w.content.resize(static_cast<std::size_t>(width * height));
   for (int r = 0; r < height; ++r)
-    ScreenReadCells(w.row + r, w.column, &w.content[static_cast<std::size_t>(r * width)], width);
+    Console().read_cells(w.row + r, w.column, &w.content[static_cast<std::size_t>(r * width)], width);
   w.save_under = w.content;
   OpenWindows().push_back(std::move(owned));
   unit.current = &w;
@@ -179,8 +178,8 @@ ScreenWindowRec* OpenScreenWindow(int column, int row, int width, int height, ui
       w.content = w.save_under;
       DrawBox(w, left, top, right, bottom);
       RefreshScreenWindow(&w);
-      TerminalRefresh(true);
-      SleepMilliseconds(unit.explode_delay);
+      Console().refresh(true);
+      Console().sleep_ms(unit.explode_delay, nullptr);
     }
     w.content = w.save_under;
   }
@@ -213,7 +212,7 @@ ScreenWindowRec* OpenScreenWindow(int column, int row, int width, int height, ui
 void CloseScreenWindow(ScreenWindowRec* window) {
   if (!IsWindowOpen(window)) return;
   for (int r = 0; r < window->height; ++r)
-    ScreenWriteCells(window->row + r, window->column,
+    Console().write_cells(window->row + r, window->column,
                      &window->save_under[static_cast<std::size_t>(r * window->width)],
                      window->width);
   ScreenWindowRec* previous = window->previous;
@@ -344,16 +343,15 @@ int WindowWhereY() {
 
 void PlaceScreenCursor(ScreenWindowRec* window) {
   if (!window) return;
-  ScreenSetCursor(window->inner_top + window->cursor_row, window->inner_left + window->cursor_col);
+  Console().set_cursor_pos(window->inner_top + window->cursor_row, window->inner_left + window->cursor_col);
 }
 
 void SetScreenCursorShape(int shape) {
   if (shape < 0) {
-    ScreenShowCursor(false);
+    Console().set_cursor_type(0, 0, false);
     return;
   }
-  ScreenSetCursorShape((shape >> 8) & 0xFF, shape & 0xFF);
-  ScreenShowCursor(true);
+  Console().set_cursor_type((shape >> 8) & 0xFF, shape & 0xFF, true);
 }
 
 void MoveBytes(const void* source, void* destination, std::size_t count) {
@@ -394,7 +392,7 @@ std::string EditField(int column, int row, int width, std::string_view text,
       if (InWindow(*w, column + i, row)) CellAt(*w, column + i, row) = cell;
     }
     RefreshScreenWindow(w);
-    ScreenSetCursor(w->row + row, w->column + column + pos - 1);
+    Console().set_cursor_pos(w->row + row, w->column + column + pos - 1);
     InputEventRec ev = ReadEvent();
     bool first = awaiting_first;
     awaiting_first = false;

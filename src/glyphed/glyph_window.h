@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/console_platform.h"
 
 // Window flags.
 constexpr uint16_t kWinExplode = 0x01;

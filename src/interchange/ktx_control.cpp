@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/config_state.h"
+#include "foundation/build_flavour.h"
 #include "foundation/area_records.h"
 #include "foundation/break_question.h"
 #include "foundation/description_text.h"
@@ -206,9 +207,10 @@ bool RunArchiver(const std::string& command, const std::string& title, const std
 }
 
 // A file that already carries extended attributes gets the new description (without its final
-// line break, the form the list rewrite stores) as its .COMMENTS attribute too.
+// line break, the form the list rewrite stores) as its .COMMENTS attribute too. The DOS
+// flavour has no extended attributes.
 void WriteDescriptionAttribute(const FoundEntry& e, std::string text) {
-  if (!FileExists(e.path) || !HasExtAttributes(e.path)) return;
+  if (kDosFlavour || !FileExists(e.path) || !HasExtAttributes(e.path)) return;
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
   const int rc = WriteCommentsEA(e.path, text);
   if (rc != 0)

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/build_flavour.h"
 #include "foundation/description_text.h"
 #include "foundation/entry_file_name.h"
 #include "foundation/ext_attr.h"
@@ -351,7 +352,7 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
   // padded name and the final line break leave in one entry.
   const std::string padded = PadStr(ExtractFileName(destination), Cfg().file_name_width + 1, 0);
   std::string entry = length > 0 ? ListEdit().entry_text : std::string();
-  if (length == 0 && FileExists(source)) {
+  if (!kDosFlavour && length == 0 && FileExists(source)) {
     const std::size_t taken = padded.size() + 2;
     std::string text;
     if (kCommentsTextRoom > taken &&

@@ -18,6 +18,10 @@
 #include "platform/dos_path.h"
 #include "platform/system_facts.h"
 #include "platform/working_dir.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "config/config_state.h"
+#include "dosplatform/bios_console.h"
+#endif
 
 const std::string kNoTitle(1, '\0');
 
@@ -293,6 +297,14 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
     }
   }
   std::string shell = EnvironmentValue("COMSPEC").value_or("");
+#ifdef TABULON_DOS_FLAVOUR
+  // DOS under Windows 95/98 or NT: the shell is CMD.EXE in the directory of COMSPEC.
+  if ((Cfg().platform_bits & (kPlatformDosReal | kPlatformDosProt)) &&
+      (Cfg().platform_bits & (kPlatformWin9x | kPlatformWinNt)) && !shell.empty()) {
+    const std::size_t cut = shell.find_last_of("\\/:");
+    shell = (cut == std::string::npos ? std::string() : shell.substr(0, cut + 1)) + "CMD.EXE";
+  }
+#endif
   if (shell.empty()) shell = kDefaultShell;
 
   const bool no_title = title == kNoTitle;
@@ -388,11 +400,19 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
   const bool box = quiet && !no_title;
   if (box) ShowMessageBox(3, "", title_text, nullptr, 0);
   SaveAndClearScreen(!quiet);
+#ifdef TABULON_DOS_FLAVOUR
+  // The protected-mode DOS build: the saved interrupt vectors go in for the child and come back
+  // after it; there is no monitor pipe and no memory resize.
+  SwapInterruptVectorsDos();
+#endif
   CloseLogFile(-1);
   DisconnectMonitorPipe();
   const ChildOutcome outcome = RunChildProcess(argv, quiet);
   if (!Cfg().log_file_name.empty()) OpenLogFile();
   ReconnectMonitorPipe();
+#ifdef TABULON_DOS_FLAVOUR
+  SwapInterruptVectorsDos();
+#endif
   if (direct && outcome.started)
     LogLine('@', "Child-Rc = " + RcText(outcome));
   else

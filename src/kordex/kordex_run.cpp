@@ -24,6 +24,9 @@
 #include "kordex/kordex_config.h"
 #include "kordex/kordex_services.h"
 #include "kordex/kordex_state.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/multitasker.h"
+#endif
 
 namespace {
 
@@ -78,6 +81,9 @@ void ClaimKordexBusyFile() {
 }
 
 void RunKordexSteps() {
+#ifdef TABULON_DOS_FLAVOUR
+  InitMultitaskerUnit();  // Kordex's DOS builds leave the handle limit as it is
+#endif
   InitConsoleUnit();
   InitKordexServicesUnit();
 

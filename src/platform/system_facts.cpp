@@ -28,6 +28,22 @@ LimitChange RaiseOpenFileLimit(int64_t wanted) {
   return LimitChange::kFailed;
 }
 
+void RaiseOpenFileLimitCapped(int64_t wanted) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  rlim_t target = static_cast<rlim_t>(wanted);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < target) target = limit.rlim_max;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= target) return;
+  limit.rlim_cur = target;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+int64_t OpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+  return static_cast<int64_t>(limit.rlim_cur);
+}
+
 int64_t FreeDiskBytes(const std::string& host_path) {
   struct statvfs fs {};
   if (statvfs(host_path.c_str(), &fs) != 0) return -1;
@@ -48,4 +64,10 @@ std::optional<std::string> EnvironmentValue(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) return std::nullopt;
   return std::string(value);
+}
+
+int64_t HardOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_max == RLIM_INFINITY) return -1;
+  return static_cast<int64_t>(limit.rlim_max);
 }

@@ -23,3 +23,11 @@ int64_t AvailableMemoryKilobytes();
 
 // The value of an environment variable, when it is set.
 std::optional<std::string> EnvironmentValue(const std::string& name);
+
+// Raises the soft limit of open files to `wanted`, or to the hard limit when that is lower; a
+// soft limit already that high stays. Nothing is reported: a refusal leaves the limit as it was.
+void RaiseOpenFileLimitCapped(int64_t wanted);
+// The soft limit of open files (-1 when unlimited or unknown).
+int64_t OpenFileLimit();
+// The hard limit of open files (-1 when unlimited or unknown).
+int64_t HardOpenFileLimit();

@@ -351,13 +351,26 @@ void TerminalResume() {
 }
 
 bool KeyWaiting() {
+  uint16_t key;
+  return PeekKey(key);
+}
+
+bool PeekKey(uint16_t& key) {
   for (const auto& ev : g_term.script)
-    if (ev.kind == InputEvent::kKey) return true;
+    if (ev.kind == InputEvent::kKey) {
+      key = ev.key;
+      return true;
+    }
   if (!DecoderHasKey(g_term.decoder)) {
     PumpInput(0);
     SettlePartial();
   }
-  return DecoderHasKey(g_term.decoder);
+  for (const auto& ev : g_term.decoder.ready)
+    if (ev.kind == InputEvent::kKey) {
+      key = ev.key;
+      return true;
+    }
+  return false;
 }
 
 uint16_t ReadKey() {

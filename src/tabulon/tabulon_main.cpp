@@ -35,6 +35,9 @@
 #include "tabulon/startup.h"
 #include "template/template_expansion.h"
 #include "template/template_variables.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/multitasker.h"
+#endif
 
 namespace {
 
@@ -49,6 +52,10 @@ void ReleaseTabulonMemory() {
 }
 
 void RunTabulon() {
+#ifdef TABULON_DOS_FLAVOUR
+  RaiseFileHandleLimit();
+  InitMultitaskerUnit();
+#endif
   InitConsoleUnit();
   InitServicesUnit();
   InitTemplateUnit();

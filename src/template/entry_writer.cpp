@@ -149,6 +149,23 @@ void JoinForReflow(std::string& text) {
   text = out + "\r\n";
 }
 
+// The break point furthest right: the end of a break string that starts in [from, to). Every
+// break string is tried at every place; the search runs from the right and stops once no
+// place further left can end further right (no break string is longer than two characters).
+std::size_t LastBreakPoint(std::string_view text, std::size_t from, std::size_t to) {
+  constexpr std::size_t kLongestBreak = 2;
+  std::size_t best = std::string::npos;
+  for (std::size_t p = to; p-- > from;) {
+    if (best != std::string::npos && p + kLongestBreak <= best) break;
+    for (std::string_view s : kBreakStrings) {
+      if (text[p] != s[0] || text.compare(p, s.size(), s) != 0) continue;
+      const std::size_t bp = p + s.size();
+      if (best == std::string::npos || bp > best) best = bp;
+    }
+  }
+  return best;
+}
+
 // Breaks the paragraph into lines of `first_room` (then `width`) characters, continuation lines
 // indented by `column` blanks. Every break moves at least one character, so this always ends.
 void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::size_t column,
@@ -162,16 +179,7 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
     if (end - line < room) break;
     const std::size_t content = line + (first ? LeadingBlanks(text, line) : std::min(column, end - line));
     const std::size_t search_from = first ? line : line + std::min(column, end - line);
-    std::size_t best = std::string::npos;
-    for (std::string_view s : kBreakStrings) {
-      std::size_t at = std::string::npos;
-      for (std::size_t p = search_from; p < line + room && p < text.size(); ++p) {
-        if (text.compare(p, s.size(), s) == 0) at = p;
-      }
-      if (at == std::string::npos) continue;
-      const std::size_t bp = at + s.size();
-      if (best == std::string::npos || bp > best) best = bp;
-    }
+    std::size_t best = LastBreakPoint(text, search_from, std::min(line + room, text.size()));
     if (best == std::string::npos || best <= content) best = line + room;
     if (best <= content) best = content + 1;  // at least one character moves
     if (best > end) best = end;
@@ -410,14 +418,13 @@ struct EntryLayout {
 
 // Step 1: the fields of the entry line. An entry that cannot be parsed is logged (FILES.BBS-type
 // output) and kept as it stands in the FILES.BBS itself; false then.
-bool ParseEntryFields(DosFile& file, std::string& entry, bool for_bbs, bool plain_bbs,
-                      std::size_t& desc_start, EntryWriteResult& result) {
+bool ParseEntryFields(std::string& entry, bool for_bbs, bool plain_bbs, std::size_t& desc_start,
+                      EntryWriteResult& result) {
   desc_start = ParseFilesBbsLine(entry, for_bbs);
   if (desc_start < entry.size()) return true;
   result.format_error = true;
   if (for_bbs) LogFormatError(entry);
   if (plain_bbs) {
-    WriteAll(file, entry, result.written);
     result.desc_length = static_cast<uint32_t>(entry.size());
     result.text = entry;
   }
@@ -440,13 +447,11 @@ bool LeftOutOffline(const AreaRec* area, const DivisionRec* division, bool for_b
 }
 
 // The end of every path that writes: the laid-out description into the entry line at its
-// place, the line written.
-EntryWriteResult& PlaceAndWrite(DosFile& file, const EntryLayout& layout, std::string text,
-                                EntryWriteResult& result) {
+// place; the line is what is to be written.
+EntryWriteResult& Place(const EntryLayout& layout, std::string text, EntryWriteResult& result) {
   CutTrailingBreaks(text);
   if (layout.pos != std::string::npos && layout.pos <= layout.out.size())
     layout.out.insert(layout.pos, text);
-  WriteAll(file, layout.out, result.written);
   result.desc_length = static_cast<uint32_t>(layout.out.size());
   result.text = layout.out;
   return result;
@@ -569,8 +574,8 @@ void PrefixContinuationLines(std::string& desc, std::size_t column) {
 
 }  // namespace
 
-EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
-                                int bbs_min_indent, int bbs_column, bool for_bbs) {
+EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
+                                 int bbs_column, bool for_bbs) {
   EntryWriteResult result;
   const bool html = FileBaseRun().html_output;
   const bool plain_bbs = for_bbs && !html && !TemplateRun().ftp_index_writing;
@@ -578,7 +583,7 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
   const DivisionRec* division = AreaFile().current_division;
 
   std::size_t desc_start = 0;
-  if (!ParseEntryFields(file, entry, for_bbs, plain_bbs, desc_start, result)) return result;
+  if (!ParseEntryFields(entry, for_bbs, plain_bbs, desc_start, result)) return result;
 
   // 2. The description alone.
   std::string desc = entry.substr(desc_start);
@@ -602,14 +607,14 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
   EntryLayout layout{out, writer.desc_pos, max_lines, {}};
 
   // 6. to 9.: no place for it, no description, NOFORMAT, HTML.
-  if (layout.pos == std::string::npos) return PlaceAndWrite(file, layout, "", result);
+  if (layout.pos == std::string::npos) return Place(layout, "", result);
   if (!writer.has_description)
-    return PlaceAndWrite(file, layout, HtmlEscapeText(Cfg().no_description_text), result);
+    return Place(layout, HtmlEscapeText(Cfg().no_description_text), result);
   if (plain_bbs && MatchSelectionList(Cfg().no_format_list, area, division) == 0)
-    return PlaceAndWrite(file, layout, desc, result);
+    return Place(layout, desc, result);
   if (html) {
     FormatHtmlDescription(desc);
-    return PlaceAndWrite(file, layout, desc, result);
+    return Place(layout, desc, result);
   }
 
   MeasureLine(layout, templ, plain_bbs, area);
@@ -618,7 +623,15 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
   const FirstPassResult pass = FirstPass(desc, layout, for_bbs);
   ReflowOrKeepLines(desc, layout, pass);
   PrefixContinuationLines(desc, layout.column);
-  return PlaceAndWrite(file, layout, desc, result);
+  return Place(layout, desc, result);
+}
+
+EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
+                                int bbs_min_indent, int bbs_column, bool for_bbs) {
+  EntryWriteResult result =
+      LayOutFileEntry(std::move(entry), templ, bbs_min_indent, bbs_column, for_bbs);
+  if (!result.text.empty()) WriteAll(file, result.text, result.written);
+  return result;
 }
 
 std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit) {

@@ -54,6 +54,10 @@ struct EntryWriteResult {
 // for_bbs: FILES.BBS-type output (context 3) rather than an output list (context 2).
 EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
                                 int bbs_min_indent, int bbs_column, bool for_bbs);
+// What WriteFileEntry does short of the write: the entry laid out in `text` (empty when nothing
+// is to be written), `written` left 0. For a caller that gathers a whole list before it writes.
+EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
+                                 int bbs_column, bool for_bbs);
 
 // Re-indents the continuation lines of the description that starts at `start`, so that the
 // least indented one starts at `column`.

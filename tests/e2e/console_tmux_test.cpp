@@ -229,4 +229,41 @@ TEST_F(ConsoleTmux, TerminalIsGivenBackAfterACrash) {
   EXPECT_EQ(run.Screen().find("Console driver"), std::string::npos) << run.Screen();
 }
 
+// The DOS flavour: Ctrl-C reaches the program as a key in its BIOS keyboard buffer and raises
+// the question at the next window write or key wait; a second Ctrl-C while it is shown opens no
+// second box. Yes ends with 253; the log names the DPMI build and DOS.
+TEST_F(ConsoleTmux, TabulonDosAsksAtABreakKeyAndEndsWith253OnYes) {
+  Installation inst({"tabulon-dos"});
+  inst.Write("TABULON.CFG",
+             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nSEMAPHORE BUSY.SEM CHECK 1\r\n"
+             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
+  inst.Write("BUSY.SEM", "");
+  TmuxRun run("tabulon-dos", inst.dir());
+  ASSERT_TRUE(run.ScreenShows("Idle state entered")) << run.Screen();
+  EXPECT_NE(run.Screen().find("v3.10-DPMI"), std::string::npos) << run.Screen();
+
+  run.Keys("C-c");
+  ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
+  run.Keys("C-c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run.Keys("n");
+  ASSERT_TRUE(WaitFor([&] { return run.Screen().find("abbort") == std::string::npos; }))
+      << run.Screen();
+  std::string before = run.Screen();
+  EXPECT_TRUE(WaitFor([&] { return run.Screen() != before; }, 3000)) << before;
+  EXPECT_NE(run.Screen().find("WAITING"), std::string::npos) << run.Screen();
+
+  run.Keys("C-c");
+  ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
+  run.Keys("y");
+  EXPECT_EQ(run.ExitStatus(), 253);
+  std::string log = inst.Read("TABULON.LOG");
+  EXPECT_NE(log.find(" TBN3 Begin TABULON 3.10-DPMI (30.May 99)\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" TBN3 Running under DOS V6.22\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex("\r\n! \\d\\d [A-Z][a-z][a-z] \\d\\d:\\d\\d:\\d\\d TBN3 User break\r\n"
+                      "\\+ .{15} TBN3 End \\(Exitcode 253\\)\r\n\r\n$")))
+      << log;
+}
+
 }  // namespace

@@ -233,10 +233,41 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
   return done();
 }
 
-// The built-in editor on a real terminal: tabulon -I -M in tmux (its own socket, 80 x 25),
-// answered with Esc (the old text stays) or with a typed text and F2 (saved).
+// Runs tabulon with the options in tmux (its own socket, 80 x 25) until the editor shows, types
+// the text (when not empty), sends the key and waits for the run's end.
+void AnswerTheEditorUnderTmux(const SmallBase& base, const std::string& options,
+                              const std::string& typed, const std::string& key) {
+  base.Write("RUN.SH", "./tabulon " + options + "\necho $? > EXIT.TXT\n");
+  base.Write("TMUX.CONF", "set -g status off\n");
+  static int sessions = 0;
+  const std::string socket = "tbdiz" + std::to_string(getpid()) + "n" + std::to_string(++sessions);
+  const std::string tmux = "TERM=xterm tmux -L " + socket + " -f '" +
+                           base.Path("TMUX.CONF").string() + "' ";
+  Shell(tmux + "new-session -d -x 80 -y 25 -s t -c '" + base.inst().dir().string() +
+        "' sh RUN.SH 2>/dev/null");
+  const auto screen = [&] { return Shell(tmux + "capture-pane -p -t t 2>/dev/null"); };
+  const bool shown =
+      WaitUntil([&] { return screen().find("Description for") != std::string::npos; });
+  bool typed_shown = true;
+  if (shown && !typed.empty()) {
+    Shell(tmux + "send-keys -t t -l '" + typed + "'");
+    typed_shown = WaitUntil([&] { return screen().find(typed) != std::string::npos; });
+  }
+  if (shown && typed_shown) Shell(tmux + "send-keys -t t " + key);
+  const bool ended = shown && typed_shown && WaitUntil([&] { return base.Exists("EXIT.TXT"); });
+  const std::string last = screen();
+  Shell(tmux + "kill-server 2>/dev/null");
+  EXPECT_TRUE(shown) << last;
+  EXPECT_TRUE(typed_shown) << last;
+  EXPECT_TRUE(ended) << last;
+}
+
+bool TmuxMissing() { return std::system("tmux -V >/dev/null 2>&1") != 0; }
+
+// The built-in editor on a real terminal with tabulon -I -M, answered with Esc (the old text
+// stays) or with a typed text and F2 (saved).
 TEST(DizImportRun, BuiltInEditorUnderTmux) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+  if (TmuxMissing()) {
     if (std::getenv("CI") != nullptr) FAIL() << "tmux is missing";
     GTEST_SKIP() << "tmux is not installed";
   }
@@ -245,29 +276,33 @@ TEST(DizImportRun, BuiltInEditorUnderTmux) {
     PrepareBase(base, "");
     Pack(base, Format::kZip, "A.ZIP", "README.TXT", "no diz");
     base.Write("FILES/FILES.BBS", "A.ZIP\r\n");
-    base.Write("RUN.SH", "./tabulon -I -M\necho $? > EXIT.TXT\n");
-    base.Write("TMUX.CONF", "set -g status off\n");
-    const std::string socket = "tbdiz" + std::to_string(getpid()) + (save ? "s" : "e");
-    const std::string tmux = "TERM=xterm tmux -L " + socket + " -f '" +
-                             base.Path("TMUX.CONF").string() + "' ";
-    Shell(tmux + "new-session -d -x 80 -y 25 -s t -c '" + base.inst().dir().string() +
-          "' sh RUN.SH 2>/dev/null");
-    const auto screen = [&] { return Shell(tmux + "capture-pane -p -t t 2>/dev/null"); };
-    ASSERT_TRUE(WaitUntil([&] { return screen().find("Description for") != std::string::npos; }))
-        << screen();
-    if (save) {
-      Shell(tmux + "send-keys -t t -l 'Typed by hand'");
-      ASSERT_TRUE(WaitUntil([&] { return screen().find("Typed by hand") != std::string::npos; }));
-      Shell(tmux + "send-keys -t t F2");
-    } else {
-      Shell(tmux + "send-keys -t t Escape");
-    }
-    const bool ended = WaitUntil([&] { return base.Exists("EXIT.TXT"); });
-    Shell(tmux + "kill-server 2>/dev/null");
-    ASSERT_TRUE(ended);
+    AnswerTheEditorUnderTmux(base, "-I -M", save ? "Typed by hand" : "", save ? "F2" : "Escape");
     EXPECT_EQ(base.Read("FILES/FILES.BBS"),
               save ? "A.ZIP        [00] Typed by hand\r\n" : "A.ZIP        [00] <No Description available>\r\n")
         << save;
+  }
+}
+
+// "Save and add" (F3) puts the edited FILE_ID.DIZ into the archive under the spelling the
+// archive holds, so it never ends up with both file_id.diz and FILE_ID.DIZ.
+TEST(DizImportRun, SaveAndAddKeepsTheArchivesSpelling) {
+  if (TmuxMissing()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "tmux is missing";
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  for (const std::string member : {"file_id.diz", "FILE_ID.DIZ"}) {
+    SmallBase base;
+    PrepareBase(base, "");
+    Pack(base, Format::kZip, "A.ZIP", member, "Old diz\r\n");
+    base.Write("FILES/FILES.BBS", "A.ZIP        old text\r\n");
+    AnswerTheEditorUnderTmux(base, "-I -E", "Typed ", "F3");
+    const std::string archive = base.Path("FILES/A.ZIP").string();
+    EXPECT_EQ(Shell("unzip -Z1 '" + archive + "'"), member + "\n") << member;
+    EXPECT_TRUE(Has(Shell("unzip -p '" + archive + "' '" + member + "'"), "Typed ")) << member;
+    EXPECT_TRUE(Has(base.Read("FILES/FILES.BBS"), "Typed ")) << member;
+    EXPECT_TRUE(Has(base.Log(), "FILE_ID.DIZ added to archive")) << member << base.Log();
+    EXPECT_FALSE(base.Exists("FILE_ID.DIZ")) << member;
+    EXPECT_FALSE(base.Exists("file_id.diz")) << member;
   }
 }
 

@@ -120,6 +120,38 @@ TEST(FilesBbsRewrite, TheDefaultEntryLineKeepsCountersFlagsAndDatelistColumns) {
   }
 }
 
+// A DATELIST area whose BBSHEADER entry line writes size and date: the size and date the line
+// gives stay (its date read through the entry line's picture), a line without them gets the
+// file's own; a second run changes nothing.
+TEST(FilesBbsRewrite, ADatelistAreaIsWrittenThroughItsEntryLine) {
+  SmallBase base;
+  base.Config("BBSHEADER AREA * HDR.TPL\r\nNOSORT AREA * BBS\r\n");
+  base.Write("HDR.TPL", "Dated list\r\n"
+                        "@FORMAT(@FILENAME @FILESIZE(#) @FILEDATE(MM-DD-YY) @FILEDESC(31,79,0,,))");
+  base.Areas(SmallBase::Area("DATED", "FILES", "  TYPE DATELIST\r\n"));
+  base.File("FILES/A.ZIP", "abc", "2020-01-02");
+  base.File("FILES/B.ZIP", "hello", "2020-01-03");
+  base.File("FILES/C.ZIP", "seven b", "2020-01-04");
+  base.Write("FILES/FILES.BBS",
+             "-- Dated files --\r\n"
+             "B.ZIP 5 12-24-19 Second file\r\n"
+             "   more text\r\n"
+             "A.ZIP        3 01-02-20 First file\r\n"
+             "C.ZIP        Without size and date\r\n");
+  const std::string expected =
+      "Dated list\x16\x05\r\n"
+      "-- Dated files --\r\n"
+      "B.ZIP        5 12-24-19 Second file\r\n"
+      "                               more text\r\n"
+      "A.ZIP        3 01-02-20 First file\r\n"
+      "C.ZIP        7 01-04-20 Without size and date\r\n";
+  for (int run = 1; run <= 2; ++run) {
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), expected) << "run " << run;
+  }
+}
+
 TEST(FilesBbsRewrite, AreasThatAreNotWrittenKeepTheirList) {
   const struct {
     const char* what;

@@ -180,6 +180,41 @@ TEST(GlyphedTmux, CreateDrawSaveReopen) {
   EXPECT_FALSE(t.Has("Glyphsmith"));  // the screen as it was before
 }
 
+// The DOS flavour reads the keyboard only: a font is made, drawn and saved with keys alone.
+TEST(GlyphedTmux, DosFlavourEditsAndSavesWithKeys) {
+  ASSERT_TRUE(HaveTmux()) << "tmux is not installed (make test installs it)";
+  Installation inst({"glyphed-dos"});
+  TmuxSession t(inst.dir(), "./glyphed-dos; echo EXIT=$?; sleep 60");
+  ASSERT_TRUE(t.WaitFor("Open file"));
+  EXPECT_EQ(t.Row(0), " Glyphsmith Version 1.20 - DOS");
+  t.Keys("Tab");
+  t.Literal("big");
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("Create new ?"));
+  t.Keys("y");
+  ASSERT_TRUE(t.WaitFor("Charactermatrix"));
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("Characterset"));
+  t.Keys("Down Enter");
+  ASSERT_TRUE(t.WaitFor("[1,1]"));
+  t.Keys("F1 Right F2 Right F3");
+  ASSERT_TRUE(t.WaitFor("█▀▄░░"));
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("[3,1]", false));
+  t.Keys("F2");
+  ASSERT_TRUE(t.WaitFor("Saving in progress!"));
+  ASSERT_TRUE(t.WaitFor("Saving in progress!", false));
+  std::string file = inst.Read("BIG.FNT");
+  ASSERT_EQ(file.size(), 1002u);
+  EXPECT_EQ(file.substr(27 + 5 * 3 * 33, 5), std::string("\x02\x03\x04\x00\x00", 5));
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitFor("BIG.FNT"));
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitFor("ALT-X Exit"));
+  t.Keys("M-x");
+  ASSERT_TRUE(t.WaitFor("EXIT=0"));
+}
+
 TEST(GlyphedNoTerminal, RefusesToStart) {
   Installation inst({"glyphed"});
   RunResult r = inst.Run("glyphed", {}, {}, 10);

@@ -140,6 +140,23 @@ TEST(KordexIndexTest, FileBaseGivesTheRecordsInOrder) {
   EXPECT_EQ(log.find("NOTINDEX"), std::string::npos);
 }
 
+TEST(KordexIndexTest, DosFlavourWritesTheSameIndex) {
+  Installation inst({"kordex", "kordex-dos"});
+  MakeFileBase(inst);
+  RunResult native = inst.Run("kordex", {});
+  ASSERT_EQ(native.exit_code, 0) << native.out << native.err;
+  const std::string index = inst.Read("TBNANNO.IDX");
+  EXPECT_EQ(index, ExpectedIndex(0));
+  inst.Write("TBNANNO.IDX", "");
+  inst.Write("KORDEX.LOG", "");
+  RunResult dos = inst.Run("kordex-dos", {});
+  ASSERT_EQ(dos.exit_code, 0) << dos.out << dos.err;
+  EXPECT_EQ(inst.Read("TBNANNO.IDX"), index);
+  std::string log = inst.Read("KORDEX.LOG");
+  EXPECT_NE(log.find(" KRDX Begin KORDEX 3.10-DPMI (30.May 99)"), std::string::npos) << log;
+  EXPECT_NE(log.find(" KRDX Running under DOS V6.22\r\n"), std::string::npos) << log;
+}
+
 TEST(KordexIndexTest, LocalTimeZoneGivesLocalDates) {
   Installation inst({"kordex"});
   MakeFileBase(inst);

@@ -4,7 +4,8 @@
 # from the table fails too, so a new folder is given its place on purpose.
 #
 # A second rule keeps the calls of the operating system (and the system headers they need) in
-# src/platform and src/dosplatform. It is switched by CHECK_SYSTEM_CALLS below.
+# src/platform; src/dosplatform, at the same rank, reaches the system only through it. It is
+# switched by CHECK_SYSTEM_CALLS below.
 #
 # Usage: check_layers.sh SRC_DIR     (exit 0 when the tree keeps both rules)
 set -u
@@ -26,7 +27,7 @@ BEGIN {
   rank["filebase"] = 4; rank["interchange"] = 4
   rank["tabulon"] = 5; rank["kordex"] = 5; rank["glyphed"] = 5
   program_rank = 5
-  system_folder["platform"] = 1; system_folder["dosplatform"] = 1
+  system_folder["platform"] = 1
 
   # Calls of the system, and the headers that declare them.
   calls = "open|openat|creat|read|write|pread|pwrite|lseek|close|stat|lstat|fstat|fstatat|statx|" \
