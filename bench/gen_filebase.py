@@ -152,6 +152,9 @@ def main():
     ap.add_argument("--areas", type=int, default=2000)
     ap.add_argument("--files", type=int, default=200000)
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--tree", default="",
+                    help="T,M,B: the areas in a three-level division tree of T top divisions "
+                         "with M divisions each with B divisions each (areas in the deepest)")
     ap.add_argument("--ktx-dels", type=int, default=0)
     args = ap.parse_args()
     rng = random.Random(args.seed)
@@ -167,6 +170,10 @@ def main():
                 "FILELIST ALLFILES\r\n"
                 "  TEMPLATE ALLFILES.TPL\r\n"
                 "END FILELIST\r\n")
+
+    if args.tree:
+        write_tree(rng, root, sizes, [int(n) for n in args.tree.split(",")])
+        return
 
     # Areas in nested divisions: division blocks of 10-60 areas, some with a sub-division.
     main_lines, include_lines = ["% synthetic area file", ""], ["% included part"]
@@ -213,6 +220,38 @@ def main():
             f.write("".join("DEL %s %s\r\n" % (name, first_tag) for name in chosen))
     print("generated %d areas, %d files on disk, largest area %d files"
           % (args.areas, total_on_disk, max(sizes)), file=sys.stderr)
+
+
+def write_tree(rng, root, sizes, counts):
+    """The areas spread over the deepest divisions of a three-level tree, in file order."""
+    tops, mids, leaves = counts
+    leaf_count = tops * mids * leaves
+    lines, area_no, total_on_disk = ["% synthetic division tree", ""], 0, 0
+    for leaf in range(leaf_count):
+        t, rest = divmod(leaf, mids * leaves)
+        m, b = divmod(rest, leaves)
+        if rest == 0:
+            lines.append("FILEDIVISIONBEGIN T%02d" % t)
+        if b == 0:
+            lines.append(" FILEDIVISIONBEGIN M%02d" % m)
+        lines.append("  FILEDIVISIONBEGIN B%02d" % b)
+        end = len(sizes) * (leaf + 1) // leaf_count
+        while area_no < end:
+            rel = "FILES\\T%02d\\A%05d" % (t, area_no)
+            total_on_disk += make_area(rng, root, rel, sizes[area_no], False)
+            lines.append("   FILEAREA A%05d" % area_no)
+            lines.append("     DOWNLOAD " + rel)
+            lines.append("   END FILEAREA")
+            area_no += 1
+        lines.append("  FILEDIVISIONEND")
+        if b == leaves - 1:
+            lines.append(" FILEDIVISIONEND")
+        if rest == mids * leaves - 1:
+            lines.append("FILEDIVISIONEND")
+    with open(os.path.join(root, "AREAS.BBS"), "w", newline="") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+    print("generated %d areas in %d divisions, %d files on disk"
+          % (len(sizes), tops + tops * mids + leaf_count, total_on_disk), file=sys.stderr)
 
 
 if __name__ == "__main__":

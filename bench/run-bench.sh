@@ -20,6 +20,11 @@
 # main run by NOPROCESS so that only start-up and the step remain); it is printed against a
 # baseline that reads the area's list once and writes it back once (temporary file, flush to
 # disk, rename), as the step does.
+#
+# Then the index case: a division tree in three levels (--index-tree T,M,B: T top divisions with
+# M divisions each with B divisions each; 25,14,14 gives 5,275 divisions; "0" leaves the case
+# out), one area of ten files in each deepest division, and tabulon run on it without and with
+# an HTML INDEX list over the tree; it prints the time the index list adds.
 set -eu
 
 AREAS=2000
@@ -27,6 +32,7 @@ FILES=200000
 SEED=1
 KEEP=0
 ONE_AREA=200000
+INDEX_TREE=25,14,14
 KTX_AREA=50000
 KTX_LINES=1000
 while [ $# -gt 0 ]; do
@@ -38,6 +44,7 @@ while [ $# -gt 0 ]; do
     --seed) SEED="$2"; shift ;;
     --keep) KEEP=1 ;;
     --one-area) ONE_AREA="$2"; shift ;;
+    --index-tree) INDEX_TREE="$2"; shift ;;
     --ktx-area) KTX_AREA="$2"; shift ;;
     --ktx-lines) KTX_LINES="$2"; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
@@ -53,7 +60,8 @@ cmake --build "$BUILD" -j4 --target kordex tabulon >/dev/null
 
 BASE=$(mktemp -d "${TMPDIR:-/tmp}/kordex-bench.XXXXXX")
 ONE=""
-cleanup() { if [ "$KEEP" = 0 ]; then rm -rf "$BASE" ${ONE:+"$ONE"}; fi; }
+TREE=""
+cleanup() { if [ "$KEEP" = 0 ]; then rm -rf "$BASE" ${ONE:+"$ONE"} ${TREE:+"$TREE"}; fi; }
 trap cleanup EXIT INT TERM
 
 echo "== generating $AREAS areas / $FILES files (seed $SEED) in $BASE"
@@ -120,6 +128,36 @@ if [ "$KEEP" = 1 ]; then echo "file base kept in $BASE"; fi
 
 cd "$ROOT"
 if [ "$KEEP" = 0 ]; then rm -rf "$BASE"; fi
+
+if [ "$INDEX_TREE" != 0 ]; then
+  TREE=$(mktemp -d "${TMPDIR:-/tmp}/index-bench.XXXXXX")
+  LEAVES=$(echo "$INDEX_TREE" | awk -F, '{print $1 * $2 * $3}')
+  echo "== generating a division tree $INDEX_TREE with one area of 10 files per deepest division in $TREE"
+  python3 "$ROOT/bench/gen_filebase.py" --out "$TREE" --areas "$LEAVES" --files $((LEAVES * 10)) \
+    --seed "$SEED" --tree "$INDEX_TREE"
+  ln -s "$BUILD/tabulon" "$TREE/tabulon"
+  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+    > "$TREE/PLAIN.CFG"
+  printf '<p><a href="@VAR(%%IDXBASE%%)">Top</a> <a href="@VAR(%%IDXPREV%%)">Up</a></p>\r\n<ul>\r\n' > "$TREE/IDXTOP.TPL"
+  printf '<li><a href="@VAR(%%IDXNEXT%%)">@GROUPTAG</a></li>\r\n@FORMAT(<li>@AREATAG</li>)\r\n' > "$TREE/IDXLINE.TPL"
+  printf '</ul>\r\n' > "$TREE/IDXFOOT.TPL"
+  { cat "$TREE/PLAIN.CFG"
+    printf 'FILELIST INDEX WWW\\INDEX.HTM ALL Index\r\n  HTMLFORMAT\r\n  SUBIDXNAME I{Num}.HTM\r\n'
+    printf '  SUBIDXTITLE {GTag}\r\n  GROUPTITLE IDXTOP.TPL\r\n  GROUPHEADER IDXLINE.TPL\r\n'
+    printf '  GROUPFOOTER IDXFOOT.TPL\r\nEND FILELIST\r\n'; } > "$TREE/INDEX.CFG"
+  cd "$TREE"
+  ./tabulon -CPLAIN.CFG </dev/null >/dev/null 2>&1 || true   # the lists rewritten once, the cache warm
+  set -- $(measure ./tabulon -CPLAIN.CFG); PLAIN_TIME=$1; PLAIN_RC=$3
+  set -- $(measure ./tabulon -CINDEX.CFG); INDEX_TIME=$1; INDEX_RC=$3
+  PAGES=$(ls WWW 2>/dev/null | wc -l)
+  echo "== index case: $INDEX_TREE tree, $LEAVES areas, $PAGES index pages"
+  echo "exit codes:            without $PLAIN_RC, with the index $INDEX_RC"
+  echo "tabulon without index: ${PLAIN_TIME} s"
+  echo "tabulon with index:    ${INDEX_TIME} s"
+  python3 -c "import sys; a=float(sys.argv[1]); b=float(sys.argv[2]); print('index list adds:       %.1f %%' % ((b - a) * 100.0 / a if a > 0 else 0))" "$PLAIN_TIME" "$INDEX_TIME"
+  cd "$ROOT"
+  if [ "$KEEP" = 0 ]; then rm -rf "$TREE"; else echo "index tree kept in $TREE"; fi
+fi
 
 # The control-file case.
 if [ "$KTX_AREA" -gt 0 ]; then

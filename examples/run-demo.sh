@@ -68,6 +68,10 @@ for list in ALLFILES.TXT NEWFILES.TXT ALLFILES.HTM; do
     echo "  $out/$list ($what)"
   fi
 done
+if [ -f "$out/WWW/INDEX.HTM" ]; then
+  echo "  $out/WWW/INDEX.HTM (the HTML index of the file areas; each division's own page beside"
+  echo "    it: $(cd "$out/WWW" && ls | grep -v '^INDEX.HTM$' | tr '\n' ' '))"
+fi
 
 echo
 echo "Per-area outputs (HTMLBBSHEADER and OKFILE in TABULON.CFG):"

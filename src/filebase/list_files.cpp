@@ -81,6 +81,8 @@ void Fail(ListRec& list, int64_t error) {
   FileBaseRun().output_write_failed = true;
 }
 
+}  // namespace
+
 // A copy of a DYNAMIC list's definition for one of its parts: everything the list defines,
 // nothing of what a written list keeps (file, pages, statistics).
 std::unique_ptr<ListRec> CopyListDefinition(const ListRec& list) {
@@ -109,6 +111,8 @@ std::unique_ptr<ListRec> CopyListDefinition(const ListRec& list) {
   part->hide_type_cd = list.hide_type_cd;
   return part;
 }
+
+namespace {
 
 // The FILTER of a part: the DYNAMIC list's items with {GTag} and {ATag} given their values for
 // the current division (no area).

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,9 @@ std::string TakeTagParts(std::string_view tag, int count);
 // (its FILTER, name and title made anew for the current division) or else made as a copy of
 // the list, linked into the chain behind the list's other parts; returns the part.
 ListRec* StartListPart(ListRec& list);
+// A copy of a list's definition for a part or a page made from it: everything the list
+// defines but its FILTER, nothing of what a written list keeps (file, pages, statistics).
+std::unique_ptr<ListRec> CopyListDefinition(const ListRec& list);
 // Advances the running number after a part's file was created: the part counter of a list
 // split per area, else the part number of the list a part was made from.
 void NextListPartNumber(ListRec& list);

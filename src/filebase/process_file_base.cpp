@@ -113,6 +113,12 @@ void ShowDivisionHeading(DivisionRec* division) {
   FileBaseRun().header_pending = nullptr;
 }
 
+// Whether `tag` names a division above the one called `inner`: a dotted prefix of it.
+bool IsAncestorTag(std::string_view tag, std::string_view inner) {
+  return tag.size() < inner.size() && inner[tag.size()] == '.' &&
+         inner.substr(0, tag.size()) == tag;
+}
+
 // Area step 11.2: which index slots this area gives listable entries to.
 void IndexBookkeeping(DivisionRec* current, AreaRec* area) {
   FileBaseRunState& run = FileBaseRun();
@@ -126,9 +132,12 @@ void IndexBookkeeping(DivisionRec* current, AreaRec* area) {
       if (uint32_t* level_set = Steps().index_slot_level_set(k))
         *level_set |= DepthBits(top->depth, current->depth);
       area->index_bits |= bit;
+      // The divisions above the current one in the tree get the levels down to it; an
+      // earlier sibling that is no ancestor gets none (it has no page to link to).
       if (top->depth > 0) {
         for (DivisionRec* d = top; d != nullptr && d != current; d = d->next)
-          d->index_level_sets[k] |= DepthBits(top->depth, current->depth - 1);
+          if (IsAncestorTag(d->tag, current->tag))
+            d->index_level_sets[k] |= DepthBits(top->depth, current->depth - 1);
       }
       current->index_level_sets[k] |= DepthBits(current->depth, current->depth);
     }

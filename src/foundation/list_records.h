@@ -121,10 +121,25 @@ struct ListRec {
 
 constexpr int kMaxIndexLists = 5;
 
-// IndexListSlotRec: the chain of one INDEX list (the defined list first).
+constexpr int kMaxIndexDepth = 32;  // division depths that the 32-bit level sets can mark
+
+// IndexListSlotRec: the chain of one INDEX list (the defined list first, the base page; the
+// sub-index pages that the main run makes follow it) and the main run's counters of the tree
+// of pages.
 struct IndexListSlotRec {
   std::vector<std::unique_ptr<ListRec>> lists;
-  uint16_t level = 0;  // 1 when the slot is filled
+  // Running number of the sub-index pages written: 1 when the slot is filled, one more for
+  // every division of depth 1 or more that is written.
+  uint16_t level = 0;
+  // The number that names the pages looked up for the current depth; level - 1 at the start
+  // of every division block.
+  uint16_t depth_mark = 0;
+  // The depth mark of every depth the walk of the current block has entered, so that it is
+  // found again when the walk comes back up from deeper divisions (any number of levels).
+  std::array<uint16_t, kMaxIndexDepth> depth_marks{};
+  // Bit d: some area of the block at depth d (or below it) had entries for the slot; empty at
+  // the start of every block.
+  uint32_t level_set = 0;
 };
 
 struct ListDefState {

@@ -13,6 +13,7 @@
 #include "filebase/file_base_steps.h"
 #include "filebase/diz_import.h"
 #include "filebase/files_bbs_rewrite.h"
+#include "filebase/index_lists.h"
 #include "filebase/list_selections.h"
 #include "filebase/output_lists.h"
 #include "filebase/process_file_base.h"
@@ -111,6 +112,7 @@ void InstallTabulonHooks() {
   Steps().process_ktx_control_dir = ProcessKtxControlDir;
   KtxScreen() = {KtxWrite, KtxProgressBar, KtxProgressUpdate, KtxFreeMemory};
   InstallOutputListSteps();
+  InstallIndexListSteps();
   InstallTemplateVariables();
   InstallRunEndWiring();
 }

@@ -20,4 +20,11 @@ TEST(TabulonExamples, RunChecksEveryAreaAndLogsItsFindings) {
                            "End (Exitcode 0)"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   EXPECT_FALSE(inst.Exists("TABULON.BSY"));
+  // The HTML index: the division's line in the base page links to its page of areas.
+  ASSERT_TRUE(inst.Exists("WWW/INDEX.HTM"));
+  ASSERT_TRUE(inst.Exists("WWW/IDX1.HTM"));
+  const std::string index = inst.Read("WWW/INDEX.HTM");
+  EXPECT_NE(index.find("<a href=\"IDX1.HTM\">TOOLS</a>"), std::string::npos) << index;
+  EXPECT_NE(inst.Read("WWW/IDX1.HTM").find("<li>EDITORS: Text editors</li>"), std::string::npos);
+  EXPECT_EQ(index.substr(index.size() - 9), "</html>\r\n");
 }

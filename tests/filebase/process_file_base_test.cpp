@@ -216,8 +216,12 @@ TEST_F(WalkTest, DupeCheckSetUp) {
 }
 
 TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
-  // TOP (1) > TOP.SUB (2) > TOP.SUB.DEEP (3), then NEXT (1); one used index slot.
+  // TOP (1) > TOP.A (2) > TOP.A.X (3), TOP.SUB (2) > TOP.SUB.DEEP (3), then NEXT (1); one
+  // used index slot. Only DEEP has entries: the earlier siblings TOP.A and TOP.A.X are no
+  // ancestors of it and get no levels.
   DivisionRec* top = Division("TOP", 1);
+  DivisionRec* sibling = Division("TOP.A", 2);
+  DivisionRec* sibling_child = Division("TOP.A.X", 3);
   DivisionRec* sub = Division("TOP.SUB", 2);
   DivisionRec* deep = Division("TOP.SUB.DEEP", 3);
   DivisionRec* next = Division("NEXT", 1);
@@ -249,6 +253,8 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   EXPECT_EQ(sub->index_level_sets[0], DepthBits(1, 2));
   EXPECT_EQ(deep->index_level_sets[0], DepthBits(3, 3));
   EXPECT_EQ(next->index_level_sets[0], 0u);
+  EXPECT_EQ(sibling->index_level_sets[0], 0u);
+  EXPECT_EQ(sibling_child->index_level_sets[0], 0u);
   // SUB has no areas: it is not marked as a division without listable entries.
   EXPECT_EQ(sub->counter, 0u);
   EXPECT_TRUE(Logged("% Processing indexlist INDEX.HTM"));

@@ -1,0 +1,282 @@
+#include "filebase/index_lists.h"
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "filebase/area_list_state.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/list_files.h"
+#include "filebase/list_selections.h"
+#include "foundation/area_records.h"
+#include "foundation/dates.h"
+#include "foundation/defines.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
+#include "foundation/file_services.h"
+#include "foundation/list_records.h"
+#include "foundation/run_halt.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
+#include "template/template_run_state.h"
+#include "template/template_selections.h"
+
+namespace {
+
+constexpr int kBody = 0;
+constexpr int kEntryLine = 2;
+
+// What this unit keeps of one slot besides its record.
+struct SlotPages {
+  // The slot's pages by their file name without directory (the base page included); the first
+  // page of a name in chain order is the one found.
+  std::unordered_map<std::string, ListRec*> by_name;
+  // The pages that the current block wrote into; they give back their descriptors after it.
+  std::vector<ListRec*> touched;
+};
+
+std::array<SlotPages, kMaxIndexLists>& Pages() {
+  static std::array<SlotPages, kMaxIndexLists> pages;
+  return pages;
+}
+
+IndexListSlotRec& Slot(int slot) { return ListDefs().index_slots[static_cast<std::size_t>(slot)]; }
+
+ListRec& BaseList(int slot) { return *Slot(slot).lists.front(); }
+
+SlotPages& PagesOf(int slot) {
+  SlotPages& pages = Pages()[static_cast<std::size_t>(slot)];
+  if (pages.by_name.empty()) {
+    AddConfigurationDisposer(ResetIndexLists);
+    for (const auto& list : Slot(slot).lists)
+      pages.by_name.emplace(ExtractFileName(list->file_name), list.get());
+  }
+  return pages;
+}
+
+bool HoldsDepth(uint32_t set, int depth) {
+  return depth >= 0 && depth < kMaxIndexDepth && (set >> depth & 1u) != 0;
+}
+
+bool AnyAreaWithBit(const DivisionRec& division, uint32_t bit) {
+  for (const AreaRec* area = division.areas; area; area = area->next)
+    if (area->index_bits & bit) return true;
+  return false;
+}
+
+// A page is opened with its first line: the list head, then the GROUPTITLE body.
+void OpenPage(int slot, ListRec& page) {
+  SlotPages& pages = PagesOf(slot);
+  if (pages.touched.empty() || pages.touched.back() != &page) pages.touched.push_back(&page);
+  if (page.open) return;
+  CreateListFile(page, false);
+  WriteListTemplate(page, page.templates[kTplGroupTitle].get(), kCtxGroupTitle, kBody);
+}
+
+// One line per area of the division with entries for the slot (the GROUPHEADER entry line).
+void WriteAreaLines(int slot, ListRec& page, DivisionRec& division) {
+  ListRec& base = BaseList(slot);
+  const uint32_t bit = 1u << slot;
+  for (AreaRec* area = division.areas; area; area = area->next) {
+    if (!(area->index_bits & bit)) continue;
+    AreaFile().current_area = area;
+    if (base.part_number == -1) ++base.part_counter;
+    TemplateRun().list_part_secondary = base.part_counter;
+    OpenPage(slot, page);
+    WriteListTemplate(page, page.templates[kTplGroupHeader].get(), kCtxGroupTitle, kEntryLine);
+  }
+}
+
+// A page of the slot made from its first list.
+ListRec* MakePage(int slot, const std::string& leaf, int level) {
+  ListRec& base = BaseList(slot);
+  if (leaf.empty()) {
+    // Without SUBIDXNAME the pages of the divisions would have no names.
+    Run().error_detail = "SUBIDXNAME of " + base.file_name;
+    HaltRun(ExitCode::kCannotCreate);
+  }
+  std::unique_ptr<ListRec> page = CopyListDefinition(base);
+  page->open = false;
+  page->filter = base.filter;
+  page->generated_part = true;
+  page->file_name = ExtractDir(base.file_name) + leaf;
+  page->title = ExpandPartFileName(0, base.sub_index_title, level - 1, level - 1);
+  ListRec* made = page.get();
+  Slot(slot).lists.push_back(std::move(page));
+  PagesOf(slot).by_name.emplace(ExtractFileName(made->file_name), made);
+  return made;
+}
+
+int CountUsedSlots() {
+  const int last = ListDefs().index_list_count;
+  return last < 0 ? 0 : (last + 1 < kMaxIndexLists ? last + 1 : kMaxIndexLists);
+}
+
+}  // namespace
+
+int UsedIndexSlots() { return CountUsedSlots(); }
+
+std::string IndexSlotListName(int slot) {
+  if (slot < 0 || slot >= CountUsedSlots() || Slot(slot).lists.empty()) return {};
+  return BaseList(slot).file_name;
+}
+
+uint32_t* IndexSlotLevelSet(int slot) {
+  if (slot < 0 || slot >= CountUsedSlots()) return nullptr;
+  return &Slot(slot).level_set;
+}
+
+void StartIndexBlock(int slot) {
+  if (slot < 0 || slot >= CountUsedSlots()) return;
+  IndexListSlotRec& rec = Slot(slot);
+  rec.depth_mark = static_cast<uint16_t>(rec.level - 1);
+  rec.depth_marks.fill(0);
+  rec.level_set = 0;
+}
+
+void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed) {
+  any = listed = 0;
+  if (slot < 0 || slot >= CountUsedSlots() || Slot(slot).lists.empty()) return;
+  const ListRec& list = BaseList(slot);
+  const AreaFileState& areas = AreaFile();
+  const AreaRec* area = areas.current_area;
+  const bool keeps_offline = !IsRemoveOfflineArea(area, areas.current_division, false);
+  const bool hidden = list.hide_type_cd && area != nullptr && (area->type & kAreaTypeCd) != 0;
+  const bool area_taken = ListFilterPasses(list.filter);
+  for (const auto& entry : AreaList().entries) {
+    // Comment runs (and lines that are no entry) are no files: they count nowhere.
+    if (entry->is_comment || entry->verbatim) continue;
+    bool flag = entry->size > 0 || keeps_offline;
+    if (flag) ++any;
+    // Only an entry the list takes counts as listed: one its FILE items leave out, or one
+    // the move rule takes away, is not in the list, so no page may link to it.
+    const SelectionItemRec* item = nullptr;
+    if (!MatchListFileItems(list.filter, std::string_view(entry->file_name)) ||
+        !CheckMoveOldFile(*entry, item, true)) {
+      flag = false;
+    } else if (list.type == kListIndexNew) {
+      flag = IsWithinDays(entry->stamp, list.days, true);
+    }
+    if (flag && !hidden && area_taken) ++listed;
+  }
+}
+
+std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, int level) {
+  IndexListSlotRec& rec = Slot(slot);
+  ListRec& base = BaseList(slot);
+  list = &base;
+  if (level >= 2) {
+    const std::string wanted =
+        name.empty() ? ExpandPartFileName(0, base.sub_index_name, rec.depth_mark, level - 1)
+                     : std::string(name);
+    SlotPages& pages = PagesOf(slot);
+    auto found = pages.by_name.find(wanted);
+    if (found != pages.by_name.end()) {
+      list = found->second;
+    } else {
+      const std::string leaf =
+          name.empty() ? ExpandPartFileName(0, base.sub_index_name, rec.depth_mark, level)
+                       : std::string(name);
+      list = MakePage(slot, leaf, level);
+    }
+  }
+  if (!name.empty()) return {};
+  return ExpandPartFileName(0, list->sub_index_name, rec.level, level);
+}
+
+void WriteIndexLevel(int slot, DivisionRec* top) {
+  if (slot < 0 || slot >= CountUsedSlots() || Slot(slot).lists.empty() || top == nullptr)
+    return;
+  IndexListSlotRec& rec = Slot(slot);
+  ListRec& base = BaseList(slot);
+  AreaFileState& areas = AreaFile();
+  FileBaseRunState& run = FileBaseRun();
+  TemplateRunState& tpl = TemplateRun();
+  const uint32_t bit = 1u << slot;
+
+  DivisionRec* const stop = areas.current_division;
+  areas.current_division = top;
+  std::string sub_name;
+  std::string previous = ExtractFileName(base.file_name);
+  SetDefine("IDXBASE", previous);
+  if (top->depth < kMaxIndexDepth) rec.depth_marks[top->depth] = rec.depth_mark;
+
+  for (DivisionRec* division = top; division != nullptr && division != stop;) {
+    areas.current_division = division;
+    const int d = division->depth;
+    const bool own_level = HoldsDepth(division->index_level_sets[static_cast<std::size_t>(slot)], d);
+    bool written = false;
+
+    if (!(division->counter & bit) && HoldsDepth(rec.level_set, d)) {
+      // The part number counts the divisions with lines (not under SINGLEAREALIST).
+      if (own_level && base.part_counter == -1 && AnyAreaWithBit(*division, bit))
+        ++base.part_number;
+      ListRec* page = nullptr;
+      sub_name = FindIndexLevelList(slot, page, "", d);
+      ListDefs().current_list = page;
+      run.html_output = page->html_format;
+      tpl.list_part_primary = base.part_number;
+      tpl.list_part_secondary = base.part_counter;
+      SetDefine("IDXPREV", previous);
+
+      if (d == 0) {
+        SetDefine("IDXDEPTH", "0");
+        SetDefine("IDXNEXT", "");
+        WriteAreaLines(slot, *page, *division);
+      } else if (own_level) {
+        // The division's line in the page of its level, linking to its own page.
+        SetDefine("IDXDEPTH", std::to_string(d - 1));
+        SetDefine("IDXNEXT", sub_name);
+        previous = ExtractFileName(page->file_name);
+        OpenPage(slot, *page);
+        WriteListTemplate(*page, page->templates[kTplGroupHeader].get(), kCtxGroupTitle, kBody);
+        // Its own page, with the lines of its areas.
+        SetDefine("IDXPREV", previous);
+        SetDefine("IDXNEXT", "");
+        FindIndexLevelList(slot, page, sub_name, d + 1);
+        ListDefs().current_list = page;
+        SetDefine("IDXDEPTH", std::to_string(d));
+        WriteAreaLines(slot, *page, *division);
+        written = true;
+      }
+    }
+
+    DivisionRec* next = division->next;
+    if (next != nullptr && next != stop && next->depth != d) {
+      const int nd = next->depth;
+      if (nd > d) {
+        rec.depth_mark = static_cast<uint16_t>(rec.level - 1 + (nd - d));
+      } else if (nd >= 0 && nd < kMaxIndexDepth) {
+        // Back up: the mark the walk had at that depth, however many levels it climbs.
+        rec.depth_mark = rec.depth_marks[static_cast<std::size_t>(nd)];
+      }
+      if (nd >= 0 && nd < kMaxIndexDepth) rec.depth_marks[static_cast<std::size_t>(nd)] = rec.depth_mark;
+    }
+    if (written) ++rec.level;
+    division = next;
+  }
+  areas.current_division = stop;
+
+  // Pages give back their descriptors until their next line: a tree of hundreds of pages
+  // never holds hundreds of open files.
+  SlotPages& pages = PagesOf(slot);
+  for (ListRec* page : pages.touched)
+    if (page != &base) ParkListFile(*page);
+  pages.touched.clear();
+}
+
+void ResetIndexLists() {
+  for (SlotPages& pages : Pages()) pages = SlotPages{};
+}
+
+void InstallIndexListSteps() {
+  Steps().used_index_slots = UsedIndexSlots;
+  Steps().index_slot_list_name = IndexSlotListName;
+  Steps().index_slot_level_set = IndexSlotLevelSet;
+  Steps().start_index_block = StartIndexBlock;
+  Steps().count_index_entries = CountIndexEntries;
+  Steps().write_index_level = WriteIndexLevel;
+}

@@ -1,0 +1,54 @@
+// INDEX lists: a tree of pages that follows the division tree. The base page is the list's own
+// file; every division of depth 1 or more with entries for the list gets a line in the page of
+// its level and a sub-index page of its own (named from SUBIDXNAME, titled from SUBIDXTITLE)
+// that holds the lines of its areas and of its sub-divisions.
+//
+// While the areas are processed the main run only marks which divisions, areas and depths had
+// entries for which slot (CountIndexEntries tells it); at the end of every division block it
+// calls WriteIndexLevel once per used slot. The templates learn how the pages link through the
+// defines IDXBASE (the base page), IDXPREV (the page above), IDXNEXT (a division's own page)
+// and IDXDEPTH. The pages are finished and closed with the other lists at the end of the run.
+//
+// Pages are found by their file name through a map per slot. A page gives back its descriptor
+// after its block; its next write reopens it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct DivisionRec;
+struct ListRec;
+
+// The number of index slots in use.
+int UsedIndexSlots();
+// The file name of the slot's first list (the base page).
+std::string IndexSlotListName(int slot);
+// The slot's level set (bit d: the block had entries at depth d or below it).
+uint32_t* IndexSlotLevelSet(int slot);
+// Start of a division block: the depth mark := level - 1, the level set empty.
+void StartIndexBlock(int slot);
+
+// Counts the current area's entries for a slot: `any` the file entries (not comment runs) that
+// are on disk or kept offline; `listed` those the slot's first list takes: they pass its FILE
+// items and stay by the move rule in list mode, are new enough for a NEW index, the area is
+// not a CD area hidden by HIDETYPECD and passes the list's FILTER.
+void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed);
+
+// Sets `list` to the slot's page for a level, making it when the slot has none yet: the base
+// page for levels 0 and 1; otherwise the page called `name`, or, when `name` is empty, the page
+// named from SUBIDXNAME with the depth mark for the level above. With an empty `name` the
+// result is the name of the sub-index page below the level (SUBIDXNAME with the slot's level),
+// else empty.
+std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, int level);
+
+// Writes the lines of the division block that starts at `top` and ends before the current
+// division into the slot's pages. The current division is the same afterwards; the current
+// area and list are left as the walk set them.
+void WriteIndexLevel(int slot, DivisionRec* top);
+
+// Forgets the page maps (the configuration's disposal calls it; tests between runs).
+void ResetIndexLists();
+
+// Puts the index steps into Steps().
+void InstallIndexListSteps();
