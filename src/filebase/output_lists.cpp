@@ -400,8 +400,6 @@ uint32_t CountOpenLists() {
 
 void CloseOutputLists(uint32_t& closed, uint32_t open_count) {
   FileBaseRunState& run = FileBaseRun();
-  RunCalls().write_main("\r\n");
-  RunCalls().start_progress_bar("FIN", "", StatusWindow::kLeft);
   CloseIndexLists(closed, open_count);
 
   auto& chain = ListDefs().list_def_list;
