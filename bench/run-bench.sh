@@ -124,6 +124,40 @@ echo "tabulon exit code:     $TB_RC"
 echo "tabulon rewrite time:  ${TB_TIME} s"
 echo "tabulon peak memory:   ${TB_RSS} KB"
 python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio tabulon/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$TB_TIME"
+
+# The nightly run: after the rewrite above, the same base once more with eight lists (ALL, NEW,
+# an HTML list, a DYNAMIC list per area, REPORT, ANNOUNCE over Kordex's index, DUPE, a plain
+# list), an OK file, the ftp index and the per-area HTML lists; with -D and without it.
+printf '@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))\r\n' > AREA.TPL
+printf '<pre>\r\n@FORMAT(@FILENAME @FILEDESC(31,79,0,,))\r\n' > HTMLAREA.TPL
+printf '</pre>\r\n' > HTMLFOOT.TPL
+printf '@AREANAME @FILES\r\n' > REPORT.TPL
+{ printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE NIGHTLY.LOG\r\nDUPECHECK NAME\r\n'
+  printf 'FTPINDEXLIST AREA * INDEX.TXT\r\nFTPHEADER AREA * AREA.TPL\r\n'
+  printf 'HTMLBBSHEADER AREA * HTMLAREA.TPL\r\nHTMLBBSFOOTER AREA * HTMLFOOT.TPL\r\n'
+  printf 'OKFILE NIGHTLY.OK\r\n  MODE LONG\r\nEND OKFILE\r\n'
+  printf 'FILELIST N-ALL.TXT ALL All\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+  printf 'FILELIST N-NEW.TXT NEW 30 New\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+  printf 'FILELIST N-ALL.HTM ALL All\r\n  HTMLFORMAT\r\n  AREAHEADER HTMLAREA.TPL\r\nEND FILELIST\r\n'
+  printf 'FILELIST DYNAMIC AREAS\\A{NUM}.TXT ALL Area {ATAG}\r\n  SINGLEAREALIST\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+  printf 'FILELIST N-REP.TXT REPORT Areas\r\n  GROUPHEADER REPORT.TPL\r\nEND FILELIST\r\n'
+  printf 'FILELIST N-ANN.TXT ANNOUNCE New\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+  printf 'FILELIST N-DUP.TXT DUPE Dupes\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+  printf 'FILELIST N-PLAIN.TXT ALL Plain\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
+./tabulon -CNIGHTLY.CFG </dev/null >/dev/null 2>&1 || true   # the outputs exist once, the cache warm
+sh -c "$BASELINE"
+set -- $(measure sh -c "$BASELINE")
+NB_TIME=$1
+set -- $(measure ./tabulon -CNIGHTLY.CFG)
+NT_TIME=$1; NT_RSS=$2; NT_RC=$3
+set -- $(measure ./tabulon -CNIGHTLY.CFG -D)
+ND_TIME=$1; ND_RSS=$2; ND_RC=$3
+echo "== nightly run: 8 lists, OK file, ftp index, per-area HTML"
+echo "exit codes:            without -D $NT_RC, with -D $ND_RC"
+echo "baseline time:         ${NB_TIME} s"
+echo "nightly run time:      ${NT_TIME} s  (peak ${NT_RSS} KB)"
+echo "nightly run with -D:   ${ND_TIME} s  (peak ${ND_RSS} KB)"
+python3 -c "import sys; b,t,d=map(float,sys.argv[1:]); print('ratio nightly/baseline: %.2f   -D adds: %.1f %%' % (t / b if b > 0 else 0, (d - t) * 100.0 / t if t > 0 else 0))" "$NB_TIME" "$NT_TIME" "$ND_TIME"
 if [ "$KEEP" = 1 ]; then echo "file base kept in $BASE"; fi
 
 cd "$ROOT"
