@@ -1,8 +1,6 @@
 #include "filebase/file_base_steps.h"
 
 #include "foundation/dates.h"
-#include "foundation/file_base_state.h"
-#include "foundation/run_halt.h"
 
 namespace {
 
@@ -28,14 +26,6 @@ void NoIndexLevel(int, DivisionRec*) {}
 void NoClose(uint32_t&, uint32_t) {}
 uint32_t NoLists() { return 0; }
 void NoPacket(ListRec*) {}
-
-// The end of the run until its own step is put in: the lists are closed, and output that could
-// not be written ends the run with 101.
-void CloseListsOnly() {
-  uint32_t closed = 0;
-  Steps().close_output_lists(closed, Steps().count_open_lists());
-  if (FileBaseRun().output_write_failed) HaltRun(ExitCode::kDiskWrite);
-}
 
 }  // namespace
 
@@ -81,7 +71,7 @@ FileBaseSteps& Steps() {
       .count_open_lists = NoLists,
       .close_ok_files = Nothing,
       .write_list_packet = NoPacket,
-      .finish_run = CloseListsOnly,
+      .finish_run = Nothing,
   };
   return steps;
 }

@@ -310,18 +310,6 @@ std::string ProcessingLine(const AreaReading& r, const std::string& list) {
   return line;
 }
 
-std::string TwoDigits(int64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%02lld", static_cast<long long>(v));
-  return buf;
-}
-
-std::string FormatDuration(int64_t seconds) {
-  if (seconds < 0) seconds = 0;
-  return TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" +
-         TwoDigits(seconds % 60);
-}
-
 void ShowIndexProgress(uint32_t done, uint32_t total) {
   UpdateProgressBar(done, total, kProgressSlot);
 }
@@ -391,7 +379,7 @@ void ShowRunStatistics() {
   double files_per_sec =
       runtime == 0 ? static_cast<double>(c.total_entries) : static_cast<double>(c.total_entries) / runtime;
   std::snprintf(rate, sizeof rate, "%.2f", files_per_sec);
-  const std::string hms = FormatDuration(runtime);
+  const std::string hms = FormatSeconds(runtime);
   if (Kordex().progress_window >= 0) {
     int previous = CurrentWindowNumber();
     SelectWindow(Kordex().progress_window);
@@ -400,7 +388,7 @@ void ShowRunStatistics() {
     SelectIfOpen(previous);
   }
   LogLine('*', "Runtime: " + hms + "    Files/sec: " + rate);
-  LogLine('*', "Active " + FormatDuration(runtime + idle) + ", Idle " + FormatDuration(idle));
+  LogLine('*', "Active " + FormatSeconds(runtime + idle) + ", Idle " + FormatSeconds(idle));
 }
 
 }  // namespace
