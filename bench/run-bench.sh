@@ -2,16 +2,30 @@
 # Measures Kordex and Tabulon on a synthetic file base: builds release binaries, generates the
 # base (2,000 areas and 200,000 files unless told otherwise), runs kordex on it, then a tabulon
 # run that rewrites every FILES.BBS (no output lists written), and prints their time and peak
-# memory beside a baseline that only reads every list and stats every file.
+# memory beside a baseline that only reads every list and stats every file. Then the nightly
+# run on the same base (eight lists, an OK file, the ftp index, per-area HTML; without and with
+# -D) beside a baseline measured just before it.
 #
-#   sh bench/run-bench.sh [--small | --large] [--areas N] [--files N] [--seed N] [--keep]
+#   sh bench/run-bench.sh [--small | --large | --scaling] [--areas N] [--files N] [--seed N]
+#                         [--keep] [--one-area N] [--index-tree T,M,B] [--ktx-area N]
+#                         [--ktx-lines N] [--repeat N] [--scaling-sizes A:F,A:F,...]
 #
 # --small is 200 areas / 20,000 files, --large 5,000 areas / 500,000 files. --keep leaves the
-# generated base in place (its path is printed). It is a benchmark, not a test.
+# generated bases in place (their paths are printed). It is a benchmark, not a test.
+# --repeat N runs the baselines, kordex and the nightly runs N times each and keeps the fastest
+# time (and the largest peak memory); the rewrite runs once, as it is the first rewrite of the
+# generated lists. On a shared machine a few repeats steady the figures.
 #
-# Then the one-area case: one area of --one-area N files (200,000 unless told otherwise; 0 leaves
-# the case out), read by kordex and by tabulon; it prints each program's peak memory per entry,
-# whole and above the same program's peak on an empty area.
+# --scaling runs kordex, the rewrite and the nightly run at each of the three sizes (20,000,
+# 200,000 and 500,000 files, 100 files per area as above) and prints each program's time
+# against the baseline per size and how its time grows from one size to the next, before the
+# cases below (which run once). --scaling-sizes gives other sizes (areas:files, smallest first).
+#
+# Then the index case: a division tree in three levels (--index-tree T,M,B: T top divisions with
+# M divisions each with B divisions each; 25,14,14 gives 5,275 divisions; "0" leaves the case
+# out), one area of ten files in each deepest division, and tabulon run on it (divisions read)
+# without and with an HTML INDEX list over the tree (a base page and one page per division); it
+# prints the pages written and the time the index list adds.
 #
 # Then the control-file case: one area of --ktx-area N files (50,000 unless told otherwise; 0
 # leaves the case out) and a control file of --ktx-lines N DEL lines (1,000) for files spread
@@ -21,16 +35,22 @@
 # baseline that reads the area's list once and writes it back once (temporary file, flush to
 # disk, rename), as the step does.
 #
-# Then the index case: a division tree in three levels (--index-tree T,M,B: T top divisions with
-# M divisions each with B divisions each; 25,14,14 gives 5,275 divisions; "0" leaves the case
-# out), one area of ten files in each deepest division, and tabulon run on it without and with
-# an HTML INDEX list over the tree; it prints the time the index list adds.
+# Then the one-area case: one area of --one-area N files (200,000 unless told otherwise; 0 leaves
+# the case out), read by kordex and by tabulon; it prints each program's peak memory per entry,
+# whole and above the same program's peak on an empty area.
+#
+# Last, one report of every figure beside its goal, met or missed (bench/bench_report.py),
+# printed and written to build-bench/bench-report.txt; the raw figures it is made from are in
+# build-bench/bench-figures.txt.
 set -eu
 
 AREAS=2000
 FILES=200000
 SEED=1
 KEEP=0
+SCALING=0
+REPEAT=1
+SIZES="200:20000 2000:200000 5000:500000"
 ONE_AREA=200000
 INDEX_TREE=25,14,14
 KTX_AREA=50000
@@ -39,6 +59,9 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --small) AREAS=200; FILES=20000 ;;
     --large) AREAS=5000; FILES=500000 ;;
+    --scaling) SCALING=1 ;;
+    --scaling-sizes) SCALING=1; SIZES=$(echo "$2" | tr ',' ' '); shift ;;
+    --repeat) REPEAT="$2"; shift ;;
     --areas) AREAS="$2"; shift ;;
     --files) FILES="$2"; shift ;;
     --seed) SEED="$2"; shift ;;
@@ -56,21 +79,23 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build-bench"
 echo "== building a release kordex and tabulon in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTABULON_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j4 --target kordex tabulon >/dev/null
+cmake --build "$BUILD" -j "${BENCH_JOBS:-3}" --target kordex tabulon >/dev/null
 
-BASE=$(mktemp -d "${TMPDIR:-/tmp}/kordex-bench.XXXXXX")
 ONE=""
 TREE=""
-cleanup() { if [ "$KEEP" = 0 ]; then rm -rf "$BASE" ${ONE:+"$ONE"} ${TREE:+"$TREE"}; fi; }
+BASE=""
+cleanup() { if [ "$KEEP" = 0 ]; then rm -rf ${BASE:+"$BASE"} ${ONE:+"$ONE"} ${TREE:+"$TREE"}; fi; }
 trap cleanup EXIT INT TERM
 
-echo "== generating $AREAS areas / $FILES files (seed $SEED) in $BASE"
-python3 "$ROOT/bench/gen_filebase.py" --out "$BASE" --areas "$AREAS" --files "$FILES" --seed "$SEED"
-ln -s "$BUILD/kordex" "$BASE/kordex"
-ln -s "$BUILD/tabulon" "$BASE/tabulon"
-# Tabulon's own configuration: the same area file, one list whose output is not measured.
-printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
-  > "$BASE/BENCH.CFG"
+# Every figure is also written as "key value" lines here; the report at the end reads them.
+FIGS="$BUILD/bench-figures.txt"
+REPORT="$BUILD/bench-report.txt"
+: > "$FIGS"
+fig() { echo "$1 $2" >> "$FIGS"; }
+fig seed "$SEED"
+fig repeat "$REPEAT"
+fig machine_load "$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
+fig cores "$(nproc 2>/dev/null || echo unknown)"
 
 # Runs a command with the measurement of time and peak memory; prints "seconds maxrss_kb rc".
 # GNU time measures the program alone; the Python fallback forks itself first, which adds the
@@ -94,74 +119,136 @@ print("%.3f %d %d" % (elapsed, rss, rc))
 PY
 }
 
+# The same measurement $REPEAT times: the fastest time, the largest peak memory, and the first
+# nonzero exit code (or 0).
+measure_best() {
+  best=""
+  n=0
+  while [ "$n" -lt "$REPEAT" ]; do
+    r=$(measure "$@")
+    best=$(printf '%s\n%s\n' "$best" "$r" | awk 'NF == 3 {
+      if (t == "" || $1 + 0 < t + 0) t = $1
+      if ($2 + 0 > m + 0) m = $2
+      if (bad == "" && $3 != 0) bad = $3 }
+      END { print t, m + 0, (bad == "" ? 0 : bad) }')
+    n=$((n + 1))
+  done
+  echo "$best"
+}
+
 BASELINE='find FILES -type f -printf "%p %s %T@\n" >/dev/null && find FILES -iname files.bbs -exec cat {} + >/dev/null'
-cd "$BASE"
-# Warm the page cache once so that both measurements read from memory.
-sh -c "$BASELINE"
-set -- $(measure sh -c "$BASELINE")
-BASE_TIME=$1
-set -- $(measure ./kordex)
-KX_TIME=$1
-KX_RSS=$2
-KX_RC=$3
 
-# The rewrite run changes the lists (orphans added, lines re-laid): it runs after kordex.
-set -- $(measure ./tabulon -CBENCH.CFG)
-TB_TIME=$1
-TB_RSS=$2
-TB_RC=$3
+# The main case at one size: kordex, the rewrite run and the nightly run on a base of $1 areas
+# and $2 files; its figures are recorded under "main.<files>.".
+main_case() {
+  M_AREAS=$1
+  M_FILES=$2
+  K="main.$M_FILES"
+  BASE=$(mktemp -d "${TMPDIR:-/tmp}/kordex-bench.XXXXXX")
+  echo "== generating $M_AREAS areas / $M_FILES files (seed $SEED) in $BASE"
+  python3 "$ROOT/bench/gen_filebase.py" --out "$BASE" --areas "$M_AREAS" --files "$M_FILES" --seed "$SEED"
+  ln -s "$BUILD/kordex" "$BASE/kordex"
+  ln -s "$BUILD/tabulon" "$BASE/tabulon"
+  # Tabulon's own configuration: the same area file, one list whose output is not measured.
+  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+    > "$BASE/BENCH.CFG"
 
-LIST_BYTES=$(find FILES -iname files.bbs -printf "%s\n" | awk '{s+=$1} END {print s}')
-RECORDS=$(( $(stat -c %s TBNANNO.IDX 2>/dev/null || echo 0) / 16 ))
-echo "== results ($AREAS areas, $FILES files, $LIST_BYTES bytes of lists)"
-echo "kordex exit code:      $KX_RC"
-echo "index records:         $RECORDS"
-echo "kordex time:           ${KX_TIME} s"
-echo "kordex peak memory:    ${KX_RSS} KB"
-echo "baseline time:         ${BASE_TIME} s  (find -printf of every file + cat of every list)"
-python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio kordex/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$KX_TIME"
-echo "tabulon exit code:     $TB_RC"
-echo "tabulon rewrite time:  ${TB_TIME} s"
-echo "tabulon peak memory:   ${TB_RSS} KB"
-python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio tabulon/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$TB_TIME"
+  cd "$BASE"
+  # Warm the page cache once so that both measurements read from memory.
+  sh -c "$BASELINE"
+  set -- $(measure_best sh -c "$BASELINE")
+  BASE_TIME=$1
+  set -- $(measure_best ./kordex)
+  KX_TIME=$1
+  KX_RSS=$2
+  KX_RC=$3
 
-# The nightly run: after the rewrite above, the same base once more with eight lists (ALL, NEW,
-# an HTML list, a DYNAMIC list per area, REPORT, ANNOUNCE over Kordex's index, DUPE, a plain
-# list), an OK file, the ftp index and the per-area HTML lists; with -D and without it.
-printf '@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))\r\n' > AREA.TPL
-printf '<pre>\r\n@FORMAT(@FILENAME @FILEDESC(31,79,0,,))\r\n' > HTMLAREA.TPL
-printf '</pre>\r\n' > HTMLFOOT.TPL
-printf '@AREANAME @FILES\r\n' > REPORT.TPL
-{ printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE NIGHTLY.LOG\r\nDUPECHECK NAME\r\n'
-  printf 'FTPINDEXLIST AREA * INDEX.TXT\r\nFTPHEADER AREA * AREA.TPL\r\n'
-  printf 'HTMLBBSHEADER AREA * HTMLAREA.TPL\r\nHTMLBBSFOOTER AREA * HTMLFOOT.TPL\r\n'
-  printf 'OKFILE NIGHTLY.OK\r\n  MODE LONG\r\nEND OKFILE\r\n'
-  printf 'FILELIST N-ALL.TXT ALL All\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
-  printf 'FILELIST N-NEW.TXT NEW 30 New\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
-  printf 'FILELIST N-ALL.HTM ALL All\r\n  HTMLFORMAT\r\n  AREAHEADER HTMLAREA.TPL\r\nEND FILELIST\r\n'
-  printf 'FILELIST DYNAMIC AREAS\\A{NUM}.TXT ALL Area {ATAG}\r\n  SINGLEAREALIST\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
-  printf 'FILELIST N-REP.TXT REPORT Areas\r\n  GROUPHEADER REPORT.TPL\r\nEND FILELIST\r\n'
-  printf 'FILELIST N-ANN.TXT ANNOUNCE New\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
-  printf 'FILELIST N-DUP.TXT DUPE Dupes\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
-  printf 'FILELIST N-PLAIN.TXT ALL Plain\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
-./tabulon -CNIGHTLY.CFG </dev/null >/dev/null 2>&1 || true   # the outputs exist once, the cache warm
-sh -c "$BASELINE"
-set -- $(measure sh -c "$BASELINE")
-NB_TIME=$1
-set -- $(measure ./tabulon -CNIGHTLY.CFG)
-NT_TIME=$1; NT_RSS=$2; NT_RC=$3
-set -- $(measure ./tabulon -CNIGHTLY.CFG -D)
-ND_TIME=$1; ND_RSS=$2; ND_RC=$3
-echo "== nightly run: 8 lists, OK file, ftp index, per-area HTML"
-echo "exit codes:            without -D $NT_RC, with -D $ND_RC"
-echo "baseline time:         ${NB_TIME} s"
-echo "nightly run time:      ${NT_TIME} s  (peak ${NT_RSS} KB)"
-echo "nightly run with -D:   ${ND_TIME} s  (peak ${ND_RSS} KB)"
-python3 -c "import sys; b,t,d=map(float,sys.argv[1:]); print('ratio nightly/baseline: %.2f   -D adds: %.1f %%' % (t / b if b > 0 else 0, (d - t) * 100.0 / t if t > 0 else 0))" "$NB_TIME" "$NT_TIME" "$ND_TIME"
-if [ "$KEEP" = 1 ]; then echo "file base kept in $BASE"; fi
+  # The rewrite run changes the lists (orphans added, lines re-laid): it runs after kordex.
+  set -- $(measure ./tabulon -CBENCH.CFG)
+  TB_TIME=$1
+  TB_RSS=$2
+  TB_RC=$3
 
-cd "$ROOT"
-if [ "$KEEP" = 0 ]; then rm -rf "$BASE"; fi
+  LIST_BYTES=$(find FILES -iname files.bbs -printf "%s\n" | awk '{s+=$1} END {print s}')
+  RECORDS=$(( $(stat -c %s TBNANNO.IDX 2>/dev/null || echo 0) / 16 ))
+  echo "== results ($M_AREAS areas, $M_FILES files, $LIST_BYTES bytes of lists)"
+  echo "kordex exit code:      $KX_RC"
+  echo "index records:         $RECORDS"
+  echo "kordex time:           ${KX_TIME} s"
+  echo "kordex peak memory:    ${KX_RSS} KB"
+  echo "baseline time:         ${BASE_TIME} s  (find -printf of every file + cat of every list)"
+  python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio kordex/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$KX_TIME"
+  echo "tabulon exit code:     $TB_RC"
+  echo "tabulon rewrite time:  ${TB_TIME} s"
+  echo "tabulon peak memory:   ${TB_RSS} KB"
+  python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio tabulon/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$TB_TIME"
+  fig "$K.areas" "$M_AREAS"
+  fig "$K.list_bytes" "$LIST_BYTES"
+  fig "$K.records" "$RECORDS"
+  fig "$K.base_time" "$BASE_TIME"
+  fig "$K.kordex_time" "$KX_TIME"
+  fig "$K.kordex_kb" "$KX_RSS"
+  fig "$K.kordex_rc" "$KX_RC"
+  fig "$K.rewrite_time" "$TB_TIME"
+  fig "$K.rewrite_kb" "$TB_RSS"
+  fig "$K.rewrite_rc" "$TB_RC"
+
+  # The nightly run: after the rewrite above, the same base once more with eight lists (ALL, NEW,
+  # an HTML list, a DYNAMIC list per area, REPORT, ANNOUNCE over Kordex's index, DUPE, a plain
+  # list), an OK file, the ftp index and the per-area HTML lists; with -D and without it.
+  printf '@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))\r\n' > AREA.TPL
+  printf '<pre>\r\n@FORMAT(@FILENAME @FILEDESC(31,79,0,,))\r\n' > HTMLAREA.TPL
+  printf '</pre>\r\n' > HTMLFOOT.TPL
+  printf '@AREANAME @FILES\r\n' > REPORT.TPL
+  { printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE NIGHTLY.LOG\r\nDUPECHECK NAME\r\n'
+    printf 'FTPINDEXLIST AREA * INDEX.TXT\r\nFTPHEADER AREA * AREA.TPL\r\n'
+    printf 'HTMLBBSHEADER AREA * HTMLAREA.TPL\r\nHTMLBBSFOOTER AREA * HTMLFOOT.TPL\r\n'
+    printf 'OKFILE NIGHTLY.OK\r\n  MODE LONG\r\nEND OKFILE\r\n'
+    printf 'FILELIST N-ALL.TXT ALL All\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+    printf 'FILELIST N-NEW.TXT NEW 30 New\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+    printf 'FILELIST N-ALL.HTM ALL All\r\n  HTMLFORMAT\r\n  AREAHEADER HTMLAREA.TPL\r\nEND FILELIST\r\n'
+    printf 'FILELIST DYNAMIC AREAS\\A{NUM}.TXT ALL Area {ATAG}\r\n  SINGLEAREALIST\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+    printf 'FILELIST N-REP.TXT REPORT Areas\r\n  GROUPHEADER REPORT.TPL\r\nEND FILELIST\r\n'
+    printf 'FILELIST N-ANN.TXT ANNOUNCE New\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+    printf 'FILELIST N-DUP.TXT DUPE Dupes\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
+    printf 'FILELIST N-PLAIN.TXT ALL Plain\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
+  ./tabulon -CNIGHTLY.CFG </dev/null >/dev/null 2>&1 || true   # the outputs exist once, the cache warm
+  sh -c "$BASELINE"
+  set -- $(measure_best sh -c "$BASELINE")
+  NB_TIME=$1
+  set -- $(measure_best ./tabulon -CNIGHTLY.CFG)
+  NT_TIME=$1; NT_RSS=$2; NT_RC=$3
+  set -- $(measure_best ./tabulon -CNIGHTLY.CFG -D)
+  ND_TIME=$1; ND_RSS=$2; ND_RC=$3
+  echo "== nightly run: 8 lists, OK file, ftp index, per-area HTML"
+  echo "exit codes:            without -D $NT_RC, with -D $ND_RC"
+  echo "baseline time:         ${NB_TIME} s"
+  echo "nightly run time:      ${NT_TIME} s  (peak ${NT_RSS} KB)"
+  echo "nightly run with -D:   ${ND_TIME} s  (peak ${ND_RSS} KB)"
+  python3 -c "import sys; b,t,d=map(float,sys.argv[1:]); print('ratio nightly/baseline: %.2f   -D adds: %.1f %%' % (t / b if b > 0 else 0, (d - t) * 100.0 / t if t > 0 else 0))" "$NB_TIME" "$NT_TIME" "$ND_TIME"
+  fig "$K.nightly_base_time" "$NB_TIME"
+  fig "$K.nightly_time" "$NT_TIME"
+  fig "$K.nightly_kb" "$NT_RSS"
+  fig "$K.nightly_rc" "$NT_RC"
+  fig "$K.nightly_d_time" "$ND_TIME"
+  fig "$K.nightly_d_kb" "$ND_RSS"
+  fig "$K.nightly_d_rc" "$ND_RC"
+  if [ "$KEEP" = 1 ]; then echo "file base kept in $BASE"; fi
+
+  cd "$ROOT"
+  if [ "$KEEP" = 0 ]; then rm -rf "$BASE"; fi
+  BASE=""
+}
+
+if [ "$SCALING" = 1 ]; then
+  for size in $SIZES; do
+    main_case "${size%%:*}" "${size#*:}"
+    fig scaling.size "${size#*:}"
+  done
+  python3 "$ROOT/bench/bench_report.py" --scaling "$FIGS"
+else
+  main_case "$AREAS" "$FILES"
+fi
 
 if [ "$INDEX_TREE" != 0 ]; then
   TREE=$(mktemp -d "${TMPDIR:-/tmp}/index-bench.XXXXXX")
@@ -170,7 +257,9 @@ if [ "$INDEX_TREE" != 0 ]; then
   python3 "$ROOT/bench/gen_filebase.py" --out "$TREE" --areas "$LEAVES" --files $((LEAVES * 10)) \
     --seed "$SEED" --tree "$INDEX_TREE"
   ln -s "$BUILD/tabulon" "$TREE/tabulon"
-  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+  # USEFILEDIVISION: without it the area file's divisions are not read, and the index list
+  # would be one flat page of area lines.
+  printf 'MAXAREAFILE AREAS.BBS\r\nUSEFILEDIVISION\r\nLOGFILE TABULON.LOG\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
     > "$TREE/PLAIN.CFG"
   printf '<p><a href="@VAR(%%IDXBASE%%)">Top</a> <a href="@VAR(%%IDXPREV%%)">Up</a></p>\r\n<ul>\r\n' > "$TREE/IDXTOP.TPL"
   printf '<li><a href="@VAR(%%IDXNEXT%%)">@GROUPTAG</a></li>\r\n@FORMAT(<li>@AREATAG</li>)\r\n' > "$TREE/IDXLINE.TPL"
@@ -181,14 +270,22 @@ if [ "$INDEX_TREE" != 0 ]; then
     printf '  GROUPFOOTER IDXFOOT.TPL\r\nEND FILELIST\r\n'; } > "$TREE/INDEX.CFG"
   cd "$TREE"
   ./tabulon -CPLAIN.CFG </dev/null >/dev/null 2>&1 || true   # the lists rewritten once, the cache warm
-  set -- $(measure ./tabulon -CPLAIN.CFG); PLAIN_TIME=$1; PLAIN_RC=$3
-  set -- $(measure ./tabulon -CINDEX.CFG); INDEX_TIME=$1; INDEX_RC=$3
-  PAGES=$(ls WWW 2>/dev/null | wc -l)
+  set -- $(measure_best ./tabulon -CPLAIN.CFG); PLAIN_TIME=$1; PLAIN_RC=$3
+  set -- $(measure_best ./tabulon -CINDEX.CFG); INDEX_TIME=$1; INDEX_RC=$3
+  # The base page and every division's page (SUBIDXNAME) are written beside each other in WWW.
+  PAGES=$(find WWW -type f 2>/dev/null | wc -l)
   echo "== index case: $INDEX_TREE tree, $LEAVES areas, $PAGES index pages"
   echo "exit codes:            without $PLAIN_RC, with the index $INDEX_RC"
   echo "tabulon without index: ${PLAIN_TIME} s"
   echo "tabulon with index:    ${INDEX_TIME} s"
   python3 -c "import sys; a=float(sys.argv[1]); b=float(sys.argv[2]); print('index list adds:       %.1f %%' % ((b - a) * 100.0 / a if a > 0 else 0))" "$PLAIN_TIME" "$INDEX_TIME"
+  fig index.tree "$INDEX_TREE"
+  fig index.areas "$LEAVES"
+  fig index.pages "$PAGES"
+  fig index.plain_time "$PLAIN_TIME"
+  fig index.plain_rc "$PLAIN_RC"
+  fig index.with_time "$INDEX_TIME"
+  fig index.with_rc "$INDEX_RC"
   cd "$ROOT"
   if [ "$KEEP" = 0 ]; then rm -rf "$TREE"; else echo "index tree kept in $TREE"; fi
 fi
@@ -250,37 +347,57 @@ PY
   echo "run with control file: ${T_WITH} s"
   echo "baseline time:         ${KTX_BASE} s  (one read and one flushed rewrite of the list)"
   python3 -c "import sys; b=float(sys.argv[1]); w=float(sys.argv[2]); p=float(sys.argv[3]); print('control step:          %.3f s\nratio step/baseline:   %.2f  (goal: at most 5)' % (w - p, (w - p) / b if b > 0 else 0))" "$KTX_BASE" "$T_WITH" "$T_PLAIN"
+  fig ktx.area "$KTX_AREA"
+  fig ktx.lines "$KTX_LINES"
+  fig ktx.dels_logged "$DELS"
+  fig ktx.dels_left "$LEFT"
+  fig ktx.rc "$KTX_RC"
+  fig ktx.base_time "$KTX_BASE"
+  fig ktx.plain_time "$T_PLAIN"
+  fig ktx.with_time "$T_WITH"
   if [ "$KEEP" = 1 ]; then echo "control-file base kept in $KTX"; fi
   ONE=""
   if [ "$KEEP" = 0 ]; then rm -rf "$KTX"; fi
 fi
 
-[ "$ONE_AREA" -gt 0 ] || exit 0
-
 # The one-area case: memory per entry of one large area, above the program's size on an empty one.
-ONE=$(mktemp -d "${TMPDIR:-/tmp}/one-area-bench.XXXXXX")
-echo "== generating one area of $ONE_AREA files (seed $SEED) in $ONE"
-for base in empty full; do
-  files=$ONE_AREA
-  [ "$base" = full ] || files=0
-  python3 "$ROOT/bench/gen_filebase.py" --out "$ONE/$base" --areas 1 --files "$files" --seed "$SEED"
-  ln -s "$BUILD/kordex" "$ONE/$base/kordex"
-  ln -s "$BUILD/tabulon" "$ONE/$base/tabulon"
-  printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
-    > "$ONE/$base/BENCH.CFG"
-done
-(cd "$ONE/full" && find FILES -type f >/dev/null)  # the page cache warmed once
-set -- $(cd "$ONE/empty" && measure ./kordex); KX_EMPTY=$2
-set -- $(cd "$ONE/full" && measure ./kordex); KX_PEAK=$2; KX_RC=$3
-set -- $(cd "$ONE/empty" && measure ./tabulon -CBENCH.CFG); TB_EMPTY=$2
-set -- $(cd "$ONE/full" && measure ./tabulon -CBENCH.CFG); TB_PEAK=$2; TB_RC=$3
-ENTRIES=$(( $(stat -c %s "$ONE/full/TBNANNO.IDX" 2>/dev/null || echo 0) / 16 ))
-LIST_BYTES=$(find "$ONE/full/FILES" -iname files.bbs -printf "%s\n" | awk '{s+=$1} END {print s}')
-echo "== one area: $ENTRIES entries, $LIST_BYTES bytes of list"
-per_entry() {
-  python3 -c "import sys; n=int(sys.argv[3]); p=int(sys.argv[1]); e=int(sys.argv[2]); print('%-8s peak %7d KB, %5.0f bytes per entry (%4.0f above an empty area of %d KB)' % (sys.argv[4], p, p*1024.0/n if n else 0, (p-e)*1024.0/n if n else 0, e))" "$@"
-}
-echo "exit codes:  kordex $KX_RC, tabulon $TB_RC"
-per_entry "$KX_PEAK" "$KX_EMPTY" "$ENTRIES" kordex
-per_entry "$TB_PEAK" "$TB_EMPTY" "$ENTRIES" tabulon
-if [ "$KEEP" = 1 ]; then echo "one-area bases kept in $ONE"; fi
+if [ "$ONE_AREA" -gt 0 ]; then
+  ONE=$(mktemp -d "${TMPDIR:-/tmp}/one-area-bench.XXXXXX")
+  echo "== generating one area of $ONE_AREA files (seed $SEED) in $ONE"
+  for base in empty full; do
+    files=$ONE_AREA
+    [ "$base" = full ] || files=0
+    python3 "$ROOT/bench/gen_filebase.py" --out "$ONE/$base" --areas 1 --files "$files" --seed "$SEED"
+    ln -s "$BUILD/kordex" "$ONE/$base/kordex"
+    ln -s "$BUILD/tabulon" "$ONE/$base/tabulon"
+    printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE TABULON.LOG\r\nFILELIST BENCH.TXT ALL Bench\r\nEND FILELIST\r\n' \
+      > "$ONE/$base/BENCH.CFG"
+  done
+  (cd "$ONE/full" && find FILES -type f >/dev/null)  # the page cache warmed once
+  set -- $(cd "$ONE/empty" && measure ./kordex); KX_EMPTY=$2
+  set -- $(cd "$ONE/full" && measure ./kordex); KX_PEAK=$2; KX_RC=$3
+  set -- $(cd "$ONE/empty" && measure ./tabulon -CBENCH.CFG); TB_EMPTY=$2
+  set -- $(cd "$ONE/full" && measure ./tabulon -CBENCH.CFG); TB_PEAK=$2; TB_RC=$3
+  ENTRIES=$(( $(stat -c %s "$ONE/full/TBNANNO.IDX" 2>/dev/null || echo 0) / 16 ))
+  LIST_BYTES=$(find "$ONE/full/FILES" -iname files.bbs -printf "%s\n" | awk '{s+=$1} END {print s}')
+  echo "== one area: $ENTRIES entries, $LIST_BYTES bytes of list"
+  per_entry() {
+    python3 -c "import sys; n=int(sys.argv[3]); p=int(sys.argv[1]); e=int(sys.argv[2]); print('%-8s peak %7d KB, %5.0f bytes per entry (%4.0f above an empty area of %d KB)' % (sys.argv[4], p, p*1024.0/n if n else 0, (p-e)*1024.0/n if n else 0, e))" "$@"
+  }
+  echo "exit codes:  kordex $KX_RC, tabulon $TB_RC"
+  per_entry "$KX_PEAK" "$KX_EMPTY" "$ENTRIES" kordex
+  per_entry "$TB_PEAK" "$TB_EMPTY" "$ENTRIES" tabulon
+  fig one.entries "$ENTRIES"
+  fig one.kordex_rc "$KX_RC"
+  fig one.kordex_kb "$KX_PEAK"
+  fig one.kordex_empty_kb "$KX_EMPTY"
+  fig one.tabulon_rc "$TB_RC"
+  fig one.tabulon_kb "$TB_PEAK"
+  fig one.tabulon_empty_kb "$TB_EMPTY"
+  if [ "$KEEP" = 1 ]; then echo "one-area bases kept in $ONE"; else rm -rf "$ONE"; fi
+  ONE=""
+fi
+
+# The report: every figure beside its goal.
+fig machine_load_end "$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
+python3 "$ROOT/bench/bench_report.py" "$FIGS" "$REPORT"
