@@ -6,20 +6,23 @@
 # run on the same base (eight lists, an OK file, the ftp index, per-area HTML; without and with
 # -D) beside a baseline measured just before it.
 #
-#   sh bench/run-bench.sh [--small | --large | --scaling] [--areas N] [--files N] [--seed N]
-#                         [--keep] [--one-area N] [--index-tree T,M,B] [--ktx-area N]
+#   sh bench/run-bench.sh [--single | --small | --large | --scaling] [--areas N] [--files N]
+#                         [--seed N] [--keep] [--one-area N] [--index-tree T,M,B] [--ktx-area N]
 #                         [--ktx-lines N] [--repeat N] [--scaling-sizes A:F,A:F,...]
 #
-# --small is 200 areas / 20,000 files, --large 5,000 areas / 500,000 files. --keep leaves the
-# generated bases in place (their paths are printed). It is a benchmark, not a test.
+# Without a size the main case runs at three sizes (the scaling run below). --single is one
+# run of 2,000 areas / 200,000 files, --small 200 areas / 20,000 files, --large 5,000 areas /
+# 500,000 files; --areas and --files give one run of another size. --keep leaves the generated
+# bases in place (their paths are printed). It is a benchmark, not a test.
 # --repeat N runs the baselines, kordex and the nightly runs N times each and keeps the fastest
 # time (and the largest peak memory); the rewrite runs once, as it is the first rewrite of the
 # generated lists. On a shared machine a few repeats steady the figures.
 #
-# --scaling runs kordex, the rewrite and the nightly run at each of the three sizes (20,000,
-# 200,000 and 500,000 files, 100 files per area as above) and prints each program's time
-# against the baseline per size and how its time grows from one size to the next, before the
-# cases below (which run once). --scaling-sizes gives other sizes (areas:files, smallest first).
+# The scaling run (the default, or --scaling after a size option) runs kordex, the rewrite and
+# the nightly run at each of three sizes (20,000, 200,000 and 500,000 files, 100 files per area
+# as above) and prints each program's time against the baseline per size and how its time
+# grows from one size to the next, before the cases below (which run once). --scaling-sizes
+# gives other sizes (areas:files, smallest first).
 #
 # Then the index case: a division tree in three levels (--index-tree T,M,B: T top divisions with
 # M divisions each with B divisions each; 25,14,14 gives 5,275 divisions; "0" leaves the case
@@ -48,7 +51,7 @@ AREAS=2000
 FILES=200000
 SEED=1
 KEEP=0
-SCALING=0
+SCALING=1
 REPEAT=1
 SIZES="200:20000 2000:200000 5000:500000"
 ONE_AREA=200000
@@ -57,13 +60,14 @@ KTX_AREA=50000
 KTX_LINES=1000
 while [ $# -gt 0 ]; do
   case "$1" in
-    --small) AREAS=200; FILES=20000 ;;
-    --large) AREAS=5000; FILES=500000 ;;
+    --single) SCALING=0 ;;
+    --small) AREAS=200; FILES=20000; SCALING=0 ;;
+    --large) AREAS=5000; FILES=500000; SCALING=0 ;;
     --scaling) SCALING=1 ;;
     --scaling-sizes) SCALING=1; SIZES=$(echo "$2" | tr ',' ' '); shift ;;
     --repeat) REPEAT="$2"; shift ;;
-    --areas) AREAS="$2"; shift ;;
-    --files) FILES="$2"; shift ;;
+    --areas) AREAS="$2"; SCALING=0; shift ;;
+    --files) FILES="$2"; SCALING=0; shift ;;
     --seed) SEED="$2"; shift ;;
     --keep) KEEP=1 ;;
     --one-area) ONE_AREA="$2"; shift ;;
@@ -194,13 +198,14 @@ main_case() {
   fig "$K.rewrite_rc" "$TB_RC"
 
   # The nightly run: after the rewrite above, the same base once more with eight lists (ALL, NEW,
-  # an HTML list, a DYNAMIC list per area, REPORT, ANNOUNCE over Kordex's index, DUPE, a plain
-  # list), an OK file, the ftp index and the per-area HTML lists; with -D and without it.
+  # an HTML list, a DYNAMIC list per area, REPORT, ANNOUNCE over Kordex's index, DUPE, a DYNAMIC
+  # list per division), an OK file, the ftp index and the per-area HTML lists; with -D and
+  # without it.
   printf '@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))\r\n' > AREA.TPL
   printf '<pre>\r\n@FORMAT(@FILENAME @FILEDESC(31,79,0,,))\r\n' > HTMLAREA.TPL
   printf '</pre>\r\n' > HTMLFOOT.TPL
   printf '@AREANAME @FILES\r\n' > REPORT.TPL
-  { printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE NIGHTLY.LOG\r\nDUPECHECK NAME\r\n'
+  { printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE NIGHTLY.LOG\r\nDUPECHECK NAME\r\nUSEFILEDIVISION\r\n'
     printf 'FTPINDEXLIST AREA * INDEX.TXT\r\nFTPHEADER AREA * AREA.TPL\r\n'
     printf 'HTMLBBSHEADER AREA * HTMLAREA.TPL\r\nHTMLBBSFOOTER AREA * HTMLFOOT.TPL\r\n'
     printf 'OKFILE NIGHTLY.OK\r\n  MODE LONG\r\nEND OKFILE\r\n'
@@ -211,7 +216,7 @@ main_case() {
     printf 'FILELIST N-REP.TXT REPORT Areas\r\n  GROUPHEADER REPORT.TPL\r\nEND FILELIST\r\n'
     printf 'FILELIST N-ANN.TXT ANNOUNCE New\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
     printf 'FILELIST N-DUP.TXT DUPE Dupes\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
-    printf 'FILELIST N-PLAIN.TXT ALL Plain\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
+    printf 'FILELIST DYNAMIC DIVS\\D{NUM}.TXT ALL Division {GTAG}\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
   ./tabulon -CNIGHTLY.CFG </dev/null >/dev/null 2>&1 || true   # the outputs exist once, the cache warm
   sh -c "$BASELINE"
   set -- $(measure_best sh -c "$BASELINE")
