@@ -5,12 +5,14 @@
 #   make fuzz  - build the libFuzzer targets with clang (installed as root when missing) and
 #                run each for FUZZ_TIME seconds, FUZZ_PARALLEL at once (FUZZ_TARGETS: a subset)
 #   make bench - release build, then speed and memory of Kordex and Tabulon on generated file
-#                bases: the main case at 20,000, 200,000 and 500,000 files with the growth of
-#                each program's time, then the index, control-file and one-area cases, ending
-#                with one report of every figure against its goal (build-bench/bench-report.txt).
-#                About 12 minutes here on a busy machine; BENCH_ARGS=--single gives one run at
-#                200,000 files (about 4.5 minutes); other options in bench/run-bench.sh
-#                (--small, --large, --repeat N, ...)
+#                bases (the main case at 200,000 files, then the index, control-file and
+#                one-area cases), ending with one report of every figure against its goal
+#                (build-bench/bench-report.txt). 5-8 minutes here. BENCH_ARGS go to
+#                bench/run-bench.sh (--small, --large, --repeat N, ...).
+#   make bench-scaling - the same with the main case at 20,000, 200,000 and 500,000 files and
+#                the growth of each program's time from size to size. 12 minutes here while
+#                the nightly run grew linearly, 26 minutes with today's nightly run, so plain
+#                `make bench` leaves it out.
 JOBS ?= $(shell nproc)
 TEST_DIR := build-test
 DEMO_DIR := build-demo
@@ -23,7 +25,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS ?= $(patsubst tests/fuzz/fuzz_%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))
 PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium
 
-.PHONY: all build test deps demo bench clean fuzz
+.PHONY: all build test deps demo bench bench-scaling clean fuzz
 
 all: build
 
@@ -63,6 +65,9 @@ fuzz:
 
 bench:
 	@sh bench/run-bench.sh $(BENCH_ARGS)
+
+bench-scaling:
+	@sh bench/run-bench.sh --scaling $(BENCH_ARGS)
 
 clean:
 	rm -rf build $(TEST_DIR) $(DEMO_DIR) $(DEMO_OUT) $(FUZZ_DIR)

@@ -198,7 +198,7 @@ def report(figs):
         out.append("(the time and memory goals are set for %s files; this run measured %s)" % (
             format(GOAL_SIZE, ","), format(size, ",")))
     if len(sizes_run(figs)) < 2:
-        out.append("(growth with the number of files: the scaling run, make bench without a size)")
+        out.append("(growth with the number of files: make bench-scaling, or --scaling)")
     met = sum(1 for row in table.rows if row[3] == "met")
     judged = sum(1 for row in table.rows if row[3] in ("met", "missed") or row[3].startswith("run"))
     out.append("%d of %d goals met" % (met, judged))

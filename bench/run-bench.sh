@@ -6,23 +6,21 @@
 # run on the same base (eight lists, an OK file, the ftp index, per-area HTML; without and with
 # -D) beside a baseline measured just before it.
 #
-#   sh bench/run-bench.sh [--single | --small | --large | --scaling] [--areas N] [--files N]
-#                         [--seed N] [--keep] [--one-area N] [--index-tree T,M,B] [--ktx-area N]
+#   sh bench/run-bench.sh [--small | --large | --scaling] [--areas N] [--files N] [--seed N]
+#                         [--keep] [--one-area N] [--index-tree T,M,B] [--ktx-area N]
 #                         [--ktx-lines N] [--repeat N] [--scaling-sizes A:F,A:F,...]
 #
-# Without a size the main case runs at three sizes (the scaling run below). --single is one
-# run of 2,000 areas / 200,000 files, --small 200 areas / 20,000 files, --large 5,000 areas /
-# 500,000 files; --areas and --files give one run of another size. --keep leaves the generated
-# bases in place (their paths are printed). It is a benchmark, not a test.
+# --small is 200 areas / 20,000 files, --large 5,000 areas / 500,000 files. --keep leaves the
+# generated bases in place (their paths are printed). It is a benchmark, not a test.
 # --repeat N runs the baselines, kordex and the nightly runs N times each and keeps the fastest
 # time (and the largest peak memory); the rewrite runs once, as it is the first rewrite of the
 # generated lists. On a shared machine a few repeats steady the figures.
 #
-# The scaling run (the default, or --scaling after a size option) runs kordex, the rewrite and
-# the nightly run at each of three sizes (20,000, 200,000 and 500,000 files, 100 files per area
-# as above) and prints each program's time against the baseline per size and how its time
-# grows from one size to the next, before the cases below (which run once). --scaling-sizes
-# gives other sizes (areas:files, smallest first).
+# --scaling (make bench-scaling) runs kordex, the rewrite and the nightly run at each of three
+# sizes (20,000, 200,000 and 500,000 files, 100 files per area as above) in place of one, and
+# prints each program's time against the baseline per size and how its time grows from one
+# size to the next, before the cases below (which run once). --scaling-sizes gives other sizes
+# (areas:files, smallest first).
 #
 # Then the index case: a division tree in three levels (--index-tree T,M,B: T top divisions with
 # M divisions each with B divisions each; 25,14,14 gives 5,275 divisions; "0" leaves the case
@@ -51,7 +49,7 @@ AREAS=2000
 FILES=200000
 SEED=1
 KEEP=0
-SCALING=1
+SCALING=0
 REPEAT=1
 SIZES="200:20000 2000:200000 5000:500000"
 ONE_AREA=200000
@@ -60,14 +58,13 @@ KTX_AREA=50000
 KTX_LINES=1000
 while [ $# -gt 0 ]; do
   case "$1" in
-    --single) SCALING=0 ;;
-    --small) AREAS=200; FILES=20000; SCALING=0 ;;
-    --large) AREAS=5000; FILES=500000; SCALING=0 ;;
+    --small) AREAS=200; FILES=20000 ;;
+    --large) AREAS=5000; FILES=500000 ;;
     --scaling) SCALING=1 ;;
     --scaling-sizes) SCALING=1; SIZES=$(echo "$2" | tr ',' ' '); shift ;;
     --repeat) REPEAT="$2"; shift ;;
-    --areas) AREAS="$2"; SCALING=0; shift ;;
-    --files) FILES="$2"; SCALING=0; shift ;;
+    --areas) AREAS="$2"; shift ;;
+    --files) FILES="$2"; shift ;;
     --seed) SEED="$2"; shift ;;
     --keep) KEEP=1 ;;
     --one-area) ONE_AREA="$2"; shift ;;
