@@ -197,7 +197,8 @@ main_case() {
   # The nightly run: after the rewrite above, the same base once more with eight lists (ALL, NEW,
   # an HTML list, a DYNAMIC list per area, REPORT, ANNOUNCE over Kordex's index, DUPE, a DYNAMIC
   # list per division), an OK file, the ftp index and the per-area HTML lists; with -D and
-  # without it.
+  # without it. The per-division list's FILTER leaves every other division out of a part:
+  # without it each part would take its own division and every later one.
   printf '@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))\r\n' > AREA.TPL
   printf '<pre>\r\n@FORMAT(@FILENAME @FILEDESC(31,79,0,,))\r\n' > HTMLAREA.TPL
   printf '</pre>\r\n' > HTMLFOOT.TPL
@@ -213,7 +214,8 @@ main_case() {
     printf 'FILELIST N-REP.TXT REPORT Areas\r\n  GROUPHEADER REPORT.TPL\r\nEND FILELIST\r\n'
     printf 'FILELIST N-ANN.TXT ANNOUNCE New\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
     printf 'FILELIST N-DUP.TXT DUPE Dupes\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
-    printf 'FILELIST DYNAMIC DIVS\\D{NUM}.TXT ALL Division {GTAG}\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
+    printf 'FILELIST DYNAMIC DIVS\\D{NUM}.TXT ALL Division {GTAG}\r\n  AREAHEADER AREA.TPL\r\n'
+    printf '  FILTER GROUP *\r\n  FILTER NOT GROUP {GTAG}\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
   ./tabulon -CNIGHTLY.CFG </dev/null >/dev/null 2>&1 || true   # the outputs exist once, the cache warm
   sh -c "$BASELINE"
   set -- $(measure_best sh -c "$BASELINE")
