@@ -19,6 +19,11 @@
 #include <string>
 #include <string_view>
 
+// Removes what killed runs left beside the host file `host_dir`/`leaf`: the temporary names
+// this routine and the busy file's creation give (".LEAF.<pid>.<n>", the exact leaf) whose
+// process no longer runs. Nothing else is touched; a name of a live process stays.
+void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf);
+
 class AtomicReplace {
  public:
   AtomicReplace() = default;

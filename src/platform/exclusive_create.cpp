@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/atomic_replace.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_path.h"
 
@@ -125,6 +126,7 @@ CreateOutcome CreateAt(const std::string& host_dir, const std::string& host_path
   // unlocked file while its creator lives.
   std::string dir = host_dir;
   if (dir.back() != '/') dir += '/';
+  RemoveStaleTemporaries(host_dir, LeafOf(host_path));
   const std::string stem = dir + "." + LeafOf(host_path) + "." + std::to_string(getpid()) + ".";
   for (int n = 0; n < 100; ++n) {
     std::string temp = stem + std::to_string(n);

@@ -247,12 +247,12 @@ std::vector<std::string> CheckKilled(const Tree& old, const Tree& fresh, const T
   for (const auto& [rel, bytes] : killed) names.insert(rel);
   for (const std::string& rel : names) {
     const auto k = killed.find(rel);
+    if (k != killed.end() && IsWorkFile(rel) && old.count(rel) == 0 && fresh.count(rel) == 0)
+      continue;
     if (k != killed.end() && old_place.count(k->second) != 0 && rel.back() != '/') {
       found[k->second].push_back(rel);
       continue;
     }
-    if (k != killed.end() && IsWorkFile(rel) && old.count(rel) == 0 && fresh.count(rel) == 0)
-      continue;
     const auto o = old.find(rel);
     const auto f = fresh.find(rel);
     const bool like_old = (k == killed.end()) == (o == old.end()) &&
