@@ -254,7 +254,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   LogLine('&', "Moving " + name + sizes);
 
   // The line with the target directory in front of the name: it stays listed here.
-  const std::string with_target = target_dir + LineWithoutPath(text);
+  const std::string with_target = MovePathInList(target_dir) + LineWithoutPath(text);
   if (add_move_path) {
     LogLine('&', "Path (" + target_dir + ") inserted");
     WriteEntryLine(out, entry, with_target);

@@ -35,8 +35,8 @@ std::string DirOf(const std::string& path) {
 // The process number of a temporary name ".LEAF.<pid>.<n>" made for `leaf`; 0 when the name
 // is not of that form.
 pid_t TemporaryOwner(std::string_view name, std::string_view leaf) {
-  if (name.size() < leaf.size() + 5 || name[0] != '.' || name.substr(1, leaf.size()) != leaf ||
-      name[leaf.size() + 1] != '.')
+  if (name.size() < leaf.size() + 5 || name[0] != '.' ||
+      UpperAscii(name.substr(1, leaf.size())) != UpperAscii(leaf) || name[leaf.size() + 1] != '.')
     return 0;
   const std::string_view rest = name.substr(leaf.size() + 2);
   const std::size_t dot = rest.find('.');
@@ -47,6 +47,16 @@ pid_t TemporaryOwner(std::string_view name, std::string_view leaf) {
 }
 
 }  // namespace
+
+std::string TemporaryLeaf(std::string_view leaf, unsigned number) {
+  return "." + std::string(leaf) + "." + std::to_string(getpid()) + "." + std::to_string(number);
+}
+
+void RemoveStaleTemporariesBeside(std::string_view dos_name) {
+  const ResolvedPath resolved = ResolveDosPath(dos_name);
+  if (resolved.dir_missing || resolved.host.empty() || resolved.leaf.empty()) return;
+  RemoveStaleTemporaries(DirOf(resolved.host), LeafOf(resolved.host));
+}
 
 void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf) {
   const std::shared_ptr<const DirListing> listing = GetDirListing(host_dir);
@@ -101,10 +111,9 @@ int AtomicReplace::Open(std::string_view target) {
   RemoveStaleTemporaries(dest_dir_, dest_leaf_);
 
   // A hidden name of our own beside the target, never an existing file.
-  const std::string stem = dest_dir_ + (dest_dir_.back() == '/' ? "." : "/.") + dest_leaf_ + "." +
-                           std::to_string(getpid()) + ".";
-  for (int n = 0; n < 100; ++n) {
-    std::string temp = stem + std::to_string(n);
+  const std::string dir = dest_dir_ + (dest_dir_.back() == '/' ? "" : "/");
+  for (unsigned n = 0; n < 100; ++n) {
+    std::string temp = dir + TemporaryLeaf(dest_leaf_, n);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;

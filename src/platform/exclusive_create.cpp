@@ -127,9 +127,8 @@ CreateOutcome CreateAt(const std::string& host_dir, const std::string& host_path
   std::string dir = host_dir;
   if (dir.back() != '/') dir += '/';
   RemoveStaleTemporaries(host_dir, LeafOf(host_path));
-  const std::string stem = dir + "." + LeafOf(host_path) + "." + std::to_string(getpid()) + ".";
-  for (int n = 0; n < 100; ++n) {
-    std::string temp = stem + std::to_string(n);
+  for (unsigned n = 0; n < 100; ++n) {
+    std::string temp = dir + TemporaryLeaf(LeafOf(host_path), n);
     int fd = open(temp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -109,7 +110,7 @@ void BuildBase(const fs::path& base) {
                  "KTXCONTROLDIR CTL\r\nKTXDELETEDIR DELETED\r\n"
                  "AUTOADDFILES AREA UP *.*\r\n"
                  "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n"
-                 "MOVEOLDFILE AREA GAMES 30 ARC\\\r\n"
+                 "MOVEOLDFILE AREA GAMES 30 ARC\\ ADDMOVEPATH\r\n"
                  "ARCHIVER ZIP\r\n  IDENT 0,504B0304\r\n  EXTENSION ZIP\r\n"
                  "  EXTRACT unzip -o -j -C %A %F -d %P\r\nEND ARCHIVER\r\n"
                  "FILELIST ALL.TXT ALL All files\r\n  AREAHEADER AH.TPL\r\nEND FILELIST\r\n"
@@ -188,7 +189,18 @@ void CopyBase(const fs::path& from, const fs::path& to) {
   }
 }
 
+// The base's folder as lists name it (a moved file's line may name it): upper case, '\\'.
+std::string DosFormOf(const fs::path& base) {
+  std::string text = base.string() + "/";
+  for (char& c : text)
+    c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Every file with the base's own folder in its text given as "@BASE@\\", so bases in
+// different folders compare.
 Tree Snapshot(const fs::path& base) {
+  const std::string folder = DosFormOf(base);
   Tree tree;
   for (const auto& entry : fs::recursive_directory_iterator(base)) {
     const std::string rel = fs::relative(entry.path(), base).generic_string();
@@ -196,20 +208,24 @@ Tree Snapshot(const fs::path& base) {
     if (entry.is_directory()) {
       tree[rel + "/"] = "";
     } else {
-      tree[rel] = ReadFileBytes(entry.path());
+      std::string bytes = ReadFileBytes(entry.path());
+      for (std::size_t at = bytes.find(folder); at != std::string::npos;
+           at = bytes.find(folder, at))
+        bytes.replace(at, folder.size(), "@BASE@\\");
+      tree[rel] = bytes;
     }
   }
   return tree;
 }
 
-// The names the program gives its work files: hidden temporaries of the replace routine and
-// the busy file (".NAME.<pid>.<n>"), of the lists (".NAME.TBN<n>"), OK files written under
+// The names the program gives its work files: hidden temporaries of the replace routine, the
+// busy file and the lists (".NAME.<pid>.<n>"), OK files written under
 // ".$nn", the rewrite's FILES.B$$, the description store and other ".!!!" names, the import's
 // FILE_ID.DIZ and FILE_ID.### beside the configuration, ".###" backups, the busy file and the
 // duplicate file.
 bool IsWorkFile(const std::string& rel) {
   static const std::regex patterns(
-      R"(^\..*\.[0-9]+\.[0-9]+$|^\..*\.TBN[0-9]+$|\.\$[0-9][0-9]+$|\.[BH]\$\$$|\.\$\$[$A]$|)"
+      R"(^\..*\.[0-9]+\.[0-9]+$|\.\$[0-9][0-9]+$|\.[BH]\$\$$|\.\$\$[$A]$|)"
       R"(\.!!!|\.###$|^TABULON\.(BSY|DUP)$)",
       std::regex::icase);
   const std::string leaf = fs::path(rel).filename().string();

@@ -120,8 +120,9 @@ pid_t DeadPid() {
   return child;
 }
 
-// Temporaries a killed run left beside the file go when the file is next replaced; names of a
-// live process, of other files, without the number pair, or that are not regular files stay.
+// Temporaries a killed run left beside the file (in any case) go when the file is next
+// replaced; names of a live process, of other files, without the number pair, or that are not
+// plain files stay.
 TEST(AtomicReplaceTest, StaleTemporariesOfTheSameFileGoWhenItIsNextReplaced) {
   TempDir dir;
   const std::string dead = std::to_string(DeadPid());
@@ -135,7 +136,7 @@ TEST(AtomicReplaceTest, StaleTemporariesOfTheSameFileGoWhenItIsNextReplaced) {
       {".LIST.TXT." + live + ".0", true},
       {".LIST.TXT." + dead, true},
       {".LIST.TXT.x" + dead + ".0", true},
-      {".list.txt." + dead + ".0", true},
+      {".list.txt." + dead + ".0", false},
       {".OTHER.TXT." + dead + ".0", true},
       {"LIST.TXT." + dead + ".0", true},
   };
