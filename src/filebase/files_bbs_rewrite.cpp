@@ -21,6 +21,7 @@
 #include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
+#include "foundation/replaced_file.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
@@ -198,21 +199,52 @@ const char* MoveFailureText(int result) {
 
 // Opens the target's list for appending; a list whose last byte is no line break gets CR LF
 // first, so the new entry does not join its last line.
-int OpenTargetList(DosFile& list, const std::string& path) {
-  int rc = OpenOrCreateForAppend(list, path, kModeReadWrite);
+// The list a moved file's entry goes to. It is opened before the file moves, so a file never
+// arrives without its description, and it changes only by one write of the whole entry: a new
+// list appears whole under its name, an existing one gets the entry (after a line break when
+// its last line has none) in one append. A run killed at any point leaves it old or new.
+struct TargetList {
+  DosFile file;        // an existing list, open for appending
+  ReplacedFile fresh;  // a new list, written beside its name
+  bool needs_break = false;
+};
+
+int OpenTargetList(TargetList& list, const std::string& path) {
+  if (!FileExists(path)) {
+    // (DirectoryExists takes a file too: here only a directory can answer.)
+    if (DirectoryExists(path)) return -kDosAccessDenied;
+    return list.fresh.Open(path);
+  }
+  int rc = OpenOrCreateForAppend(list.file, path, kModeReadWrite);
   if (rc < 0) return rc;
-  const auto size = GetOpenFileSize(list);
-  if (size == 0) return 0;
+  const auto size = GetOpenFileSize(list.file);
+  if (size <= 0) return 0;
   char last = 0;
   uint64_t at = 0;
-  rc = ReadFileBlockAt(list, &last, at, size - 1, 1);
+  rc = ReadFileBlockAt(list.file, &last, at, size - 1, 1);
   if (rc < 0) return rc;
-  SeekFileFrom(list, 0, kSeekBackFromEnd);
-  if (last != '\r' && last != '\n') {
-    rc = WriteFileBlock(list, "\r\n", 2);
-    if (rc < 0) return rc;
-  }
+  list.needs_break = last != '\r' && last != '\n';
   return 0;
+}
+
+// Adds the laid-out entry to the list and closes it. 0 or minus a DOS error code.
+int AppendToTargetList(TargetList& list, const std::string& entry) {
+  const std::string bytes = (list.needs_break ? "\r\n" : "") + entry;
+  const auto size = static_cast<uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
+  if (bytes.size() > size) return -kDosUnknownError;
+  DosFile& file = list.fresh.IsOpen() ? list.fresh.file : list.file;
+  if (!list.fresh.IsOpen()) SeekFileFrom(file, 0, kSeekBackFromEnd);
+  const int written = size == 0 ? 0 : WriteFileBlock(file, bytes.data(), size);
+  const int result = written < 0 ? written : written != size ? -kDosDiskFull : 0;
+  if (list.fresh.IsOpen()) {
+    if (result < 0) {
+      list.fresh.Abort();
+      return result;
+    }
+    return list.fresh.Commit();
+  }
+  const int closed = CloseFileChecked(list.file);
+  return result < 0 ? result : closed;
 }
 
 // An old file moved to the item's target (with the download directory's sub-path). The target
@@ -234,7 +266,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   };
   if (CreatePath(target_dir, false) != 0) return keep_line("Can't create path " + target_dir);
 
-  DosFile target_list;
+  TargetList target_list;
   const std::string target_list_name =
       target_dir + (cfg.debug_mode ? "FILES.B$$" : "FILES.BBS");
   if (!add_move_path && OpenTargetList(target_list, target_list_name) < 0) {
@@ -262,11 +294,10 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
     return false;
   }
   TemplateRun().current_file_entry = &entry;
-  const EntryWriteResult appended =
-      WriteFileEntry(target_list, LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
-                     AreaList().desc_column, true);
-  const int closed = CloseFileChecked(target_list);
-  if (appended.written < 0 || closed < 0) {
+  const EntryWriteResult laid_out =
+      LayOutFileEntry(LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
+                      AreaList().desc_column, true);
+  if (AppendToTargetList(target_list, laid_out.text) < 0) {
     LogLine('!', "Error: can't write filedescription to " + target_dir);
     WriteEntryLine(out, entry, with_target);
     TraceLeavingFile(entry, text);

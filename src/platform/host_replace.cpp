@@ -1,5 +1,6 @@
 #include "platform/host_replace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,5 +35,20 @@ int HostRenameOverKeepingLink(std::string_view old_name, std::string_view new_na
   InvalidateDirListing(to.host_dir.empty() ? "." : to.host_dir);
   const std::size_t slash = dest.rfind('/');
   if (slash != std::string::npos) InvalidateDirListing(slash == 0 ? "/" : dest.substr(0, slash));
+  return 0;
+}
+
+int HostMoveNoReplace(std::string_view old_name, std::string_view new_name) {
+  const ResolvedPath from = ResolveDosPath(old_name);
+  const ResolvedPath to = ResolveDosPath(new_name);
+  if (!from.exists) return -DosErrorFromErrno(ENOENT, from.dir_missing);
+  if (to.dir_missing) return -kDosPathNotFound;
+  if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return -kDosAccessDenied;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS) return -kDosNotSameDevice;
+    return -DosErrorFromErrno(errno);
+  }
+  InvalidateDirListing(from.host_dir.empty() ? "." : from.host_dir);
+  InvalidateDirListing(to.host_dir.empty() ? "." : to.host_dir);
   return 0;
 }

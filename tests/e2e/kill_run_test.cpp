@@ -306,8 +306,12 @@ std::vector<std::string> Differences(const Tree& expected, const Tree& got) {
       problems.push_back(rel + (IsWorkFile(rel) ? " (a work file)" : "") + " is left over: " +
                          Shown(got, rel));
     } else if (e->second != bytes) {
-      problems.push_back(rel + " differs: " + Shown(got, rel) + "\n--- expected: " +
-                         Shown(expected, rel));
+      std::size_t at = 0;
+      while (at < bytes.size() && at < e->second.size() && bytes[at] == e->second[at]) ++at;
+      const std::size_t from = at > 120 ? at - 120 : 0;
+      problems.push_back(rel + " differs from byte " + std::to_string(at) + ": ..." +
+                         bytes.substr(from, 300) + "\n--- expected: ..." +
+                         e->second.substr(from, 300));
     }
   }
   for (const auto& [rel, bytes] : expected)
