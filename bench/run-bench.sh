@@ -126,13 +126,14 @@ echo "tabulon peak memory:   ${TB_RSS} KB"
 python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio tabulon/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$TB_TIME"
 
 # The nightly run: after the rewrite above, the same base once more with eight lists (ALL, NEW,
-# an HTML list, a DYNAMIC list per area, REPORT, ANNOUNCE over Kordex's index, DUPE, a plain
-# list), an OK file, the ftp index and the per-area HTML lists; with -D and without it.
+# an HTML list, a DYNAMIC list per area, REPORT, ANNOUNCE over Kordex's index, DUPE, a DYNAMIC
+# list per division), an OK file, the ftp index and the per-area HTML lists; with -D and
+# without it.
 printf '@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))\r\n' > AREA.TPL
 printf '<pre>\r\n@FORMAT(@FILENAME @FILEDESC(31,79,0,,))\r\n' > HTMLAREA.TPL
 printf '</pre>\r\n' > HTMLFOOT.TPL
 printf '@AREANAME @FILES\r\n' > REPORT.TPL
-{ printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE NIGHTLY.LOG\r\nDUPECHECK NAME\r\n'
+{ printf 'MAXAREAFILE AREAS.BBS\r\nLOGFILE NIGHTLY.LOG\r\nDUPECHECK NAME\r\nUSEFILEDIVISION\r\n'
   printf 'FTPINDEXLIST AREA * INDEX.TXT\r\nFTPHEADER AREA * AREA.TPL\r\n'
   printf 'HTMLBBSHEADER AREA * HTMLAREA.TPL\r\nHTMLBBSFOOTER AREA * HTMLFOOT.TPL\r\n'
   printf 'OKFILE NIGHTLY.OK\r\n  MODE LONG\r\nEND OKFILE\r\n'
@@ -143,7 +144,7 @@ printf '@AREANAME @FILES\r\n' > REPORT.TPL
   printf 'FILELIST N-REP.TXT REPORT Areas\r\n  GROUPHEADER REPORT.TPL\r\nEND FILELIST\r\n'
   printf 'FILELIST N-ANN.TXT ANNOUNCE New\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
   printf 'FILELIST N-DUP.TXT DUPE Dupes\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
-  printf 'FILELIST N-PLAIN.TXT ALL Plain\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
+  printf 'FILELIST DYNAMIC DIVS\\D{NUM}.TXT ALL Division {GTAG}\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
 ./tabulon -CNIGHTLY.CFG </dev/null >/dev/null 2>&1 || true   # the outputs exist once, the cache warm
 sh -c "$BASELINE"
 set -- $(measure sh -c "$BASELINE")

@@ -39,6 +39,7 @@ OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number
   DeleteFileForce(rec.temp_name);
   const int result = DeleteAndCreatePrivateFile(rec.output_file, rec.temp_name, kModeReadWrite);
   if (result < 0) HaltRun(ExitCodeOfDosError(-result));
+  BufferFileWrites(rec.output_file);
   list.push_back(std::move(rec));
   return list.back();
 }

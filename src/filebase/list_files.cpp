@@ -170,6 +170,7 @@ void CreateListFile(ListRec& list, bool erase_only) {
     state.temp.clear();
     RaiseRuntimeError(static_cast<ExitCode>(-rc));
   }
+  BufferFileWrites(list.output_file);
   list.open = true;
   list.pages.clear();
   list.largest_page = 0;
@@ -297,6 +298,11 @@ void CutListPage(ListRec& list, bool force) {
       list.pages.empty() ? 0 : uint64_t{list.pages.back().start} + list.pages.back().length;
   const uint64_t pending = size >= end ? size - end : 0;
   if (!force && pending < static_cast<uint64_t>(Cfg().max_msg_size)) return;
+  // A page goes out only when its bytes are in the file: the gathered ones are handed over now.
+  if (const int rc = FlushFileBuffer(list.output_file); rc < 0) {
+    Fail(list, rc);
+    return;
+  }
   ListPageRec page;
   page.number = end == 0 || list.pages.empty() ? 1 : static_cast<uint16_t>(list.pages.back().number + 1);
   page.start = static_cast<uint32_t>(end);
@@ -357,7 +363,7 @@ bool ListWriteFailed(const ListRec& list) {
 bool CloseListFile(ListRec& list) {
   if (!ListWritable(list)) return false;
   ListFileState& state = StateOf(list);
-  int rc = HostFlushToDisk(list.output_file.fd);
+  int rc = FlushFileToDisk(list.output_file);
   const int closed = CloseFileChecked(list.output_file);
   if (rc >= 0) rc = closed;
   if (rc >= 0) rc = HostRenameOverKeepingLink(state.temp, list.file_name);

@@ -102,7 +102,7 @@ void CloseOkFiles() {
     for (const StringItemRec& file : rec.footer_files)
       if (!(written = Check(rec, AppendFileContents(rec.output_file, file.text)))) break;
     if (!written) continue;
-    if (!Check(rec, HostFlushToDisk(rec.output_file.fd))) continue;
+    if (!Check(rec, FlushFileToDisk(rec.output_file))) continue;
     if (!Check(rec, CloseFileChecked(rec.output_file))) continue;
     const int renamed = RenameFileOver(rec.temp_name, rec.name);
     if (renamed < 0) {

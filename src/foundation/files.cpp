@@ -18,19 +18,68 @@
 // ---- DosFile ----
 
 DosFile::DosFile(DosFile&& other) noexcept
-    : fd(std::exchange(other.fd, -1)), name(std::move(other.name)) {}
+    : fd(std::exchange(other.fd, -1)),
+      name(std::move(other.name)),
+      gather_writes(other.gather_writes),
+      pending(std::move(other.pending)),
+      write_error(std::exchange(other.write_error, 0)) {
+  other.pending.clear();
+}
 
+// A file dropped without a checked close still gets the bytes written to it (as direct writes
+// would have); a failure there has no one left to report to.
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    if (fd >= 0) HostClose(fd);
+    if (fd >= 0) {
+      FlushFileBuffer(*this);
+      HostClose(fd);
+    }
     fd = std::exchange(other.fd, -1);
     name = std::move(other.name);
+    gather_writes = other.gather_writes;
+    pending = std::move(other.pending);
+    other.pending.clear();
+    write_error = std::exchange(other.write_error, 0);
   }
   return *this;
 }
 
 DosFile::~DosFile() {
-  if (fd >= 0) HostClose(fd);
+  if (fd >= 0) {
+    FlushFileBuffer(*this);
+    HostClose(fd);
+  }
+}
+
+void BufferFileWrites(DosFile& file) { file.gather_writes = true; }
+
+int FlushFileBuffer(DosFile& file) {
+  if (file.pending.empty()) return 0;
+  if (file.fd < 0) {
+    file.pending.clear();
+    return -kDosInvalidHandle;
+  }
+  std::size_t done = 0;
+  int result = 0;
+  while (done < file.pending.size()) {
+    const int64_t n = HostWriteBlock(file.fd, file.pending.data() + done, file.pending.size() - done);
+    if (n <= 0) {
+      result = n < 0 ? static_cast<int>(n) : -kDosDiskFull;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // Bytes that could not be written are dropped; the failure is kept for the close, so a
+  // caller that did not look at this result (a position or size query) still learns of it.
+  file.pending.clear();
+  if (result < 0 && file.write_error == 0) file.write_error = result;
+  return result;
+}
+
+int FlushFileToDisk(DosFile& file) {
+  const int flushed = FlushFileBuffer(file);
+  const int synced = HostFlushToDisk(file.fd);
+  return flushed < 0 ? flushed : synced;
 }
 
 // ---- results ----
@@ -59,8 +108,13 @@ std::optional<HostAccess> AccessOfMode(uint8_t mode) {
 
 // Hands a new descriptor (or -error) to the file; an open file is closed first.
 int Attach(DosFile& file, int fd_or_error, std::string_view name) {
-  if (file.fd >= 0) HostClose(file.fd);
+  if (file.fd >= 0) {
+    FlushFileBuffer(file);
+    HostClose(file.fd);
+  }
   file.fd = -1;
+  file.pending.clear();
+  file.write_error = 0;
   if (fd_or_error < 0) return fd_or_error;
   file.fd = fd_or_error;
   file.name = std::string(name);
@@ -100,17 +154,27 @@ int OpenOrCreateForAppend(DosFile& file, std::string_view name, uint8_t mode) {
 
 int CloseFileChecked(DosFile& file) {
   if (file.fd < 0) return -kDosInvalidHandle;
-  return HostClose(std::exchange(file.fd, -1));
+  FlushFileBuffer(file);
+  const int closed = HostClose(std::exchange(file.fd, -1));
+  const int failed = std::exchange(file.write_error, 0);
+  return failed < 0 ? failed : closed;
 }
 
 // ---- block I/O ----
 
 int ReadFileBlock(DosFile& file, void* buffer, uint16_t count) {
+  if (const int flushed = FlushFileBuffer(file); flushed < 0) return flushed;
   return static_cast<int>(HostReadBlock(file.fd, buffer, count));
 }
 
 int WriteFileBlock(DosFile& file, const void* buffer, uint16_t count) {
-  return static_cast<int>(HostWriteBlock(file.fd, buffer, count));
+  if (!file.gather_writes) return static_cast<int>(HostWriteBlock(file.fd, buffer, count));
+  if (file.fd < 0) return -kDosInvalidHandle;
+  file.pending.append(static_cast<const char*>(buffer), count);
+  if (file.pending.size() >= kFileWriteBlock) {
+    if (const int flushed = FlushFileBuffer(file); flushed < 0) return flushed;
+  }
+  return count;
 }
 
 int WriteFileLine(DosFile& file, std::string_view text) {
@@ -120,6 +184,7 @@ int WriteFileLine(DosFile& file, std::string_view text) {
 }
 
 int SeekFileFrom(DosFile& file, int64_t offset, int origin) {
+  if (const int flushed = FlushFileBuffer(file); flushed < 0) return flushed;
   int64_t result;
   switch (origin) {
     case kSeekFromStart:
@@ -140,24 +205,31 @@ int SeekFileFrom(DosFile& file, int64_t offset, int origin) {
 int ReadFileBlockAt(DosFile& file, void* buffer, uint64_t& offset_var, uint64_t offset,
                     uint16_t count) {
   offset_var = offset;
+  if (const int flushed = FlushFileBuffer(file); flushed < 0) return flushed;
   int64_t moved = HostSeek(file.fd, static_cast<int64_t>(offset), SeekFrom::kStart);
   if (moved < 0) return static_cast<int>(moved);
   return ReadFileBlock(file, buffer, count);
 }
 
+// Gathered bytes are written at the position where the file stands: position and size count
+// them without handing them over.
 uint64_t GetFilePosition(DosFile& file) {
   int64_t pos = HostSeek(file.fd, 0, SeekFrom::kCurrent);
-  return pos < 0 ? 0 : static_cast<uint64_t>(pos);
+  return pos < 0 ? 0 : static_cast<uint64_t>(pos) + file.pending.size();
 }
 
 uint64_t GetOpenFileSize(DosFile& file) {
   int64_t size = HostOpenFileSize(file.fd);
-  return size < 0 ? 0 : static_cast<uint64_t>(size);
+  if (size < 0) return 0;
+  if (file.pending.empty()) return static_cast<uint64_t>(size);
+  const uint64_t end = GetFilePosition(file);
+  return end > static_cast<uint64_t>(size) ? end : static_cast<uint64_t>(size);
 }
 
 // ---- stamps ----
 
 int GetOpenFileStamp(DosFile& file, uint32_t& stamp) {
+  if (const int flushed = FlushFileBuffer(file); flushed < 0) return flushed;
   int64_t modified = 0;
   int result = HostOpenFileModified(file.fd, modified);
   if (result < 0) return result;
@@ -167,6 +239,7 @@ int GetOpenFileStamp(DosFile& file, uint32_t& stamp) {
 
 // Sets the last-write stamp. A creation stamp cannot be set on Linux: the flag changes nothing.
 int SetOpenFileStamp(DosFile& file, uint32_t stamp, uint16_t creation_flag) {
+  if (const int flushed = FlushFileBuffer(file); flushed < 0) return flushed;
   return HostSetOpenFileModified(file.fd, HostTimeOfStamp(stamp));
 }
 

@@ -30,9 +30,18 @@ constexpr int kSeekFromCurrent = 0;
 constexpr int kSeekBackFromEnd = 1;
 
 // An open file for block I/O with a record size of one byte. Closes itself when destroyed.
+//
+// A file whose writes are gathered (BufferFileWrites) keeps written bytes in memory and hands
+// them to the system in blocks; every other routine on it (read, seek, position, size, stamps,
+// flush to disk, close) writes the gathered bytes first, so callers see the same file as with
+// direct writes. A write error then shows at the write that hands the block over or at the
+// close, never not at all.
 struct DosFile {
   int fd = -1;
   std::string name;  // the name it was opened with
+  bool gather_writes = false;  // writes are gathered in `pending` (kept across reopening)
+  std::string pending;         // written bytes not yet handed to the system
+  int write_error = 0;         // the first failure to hand gathered bytes over (-error), or 0
   DosFile() = default;
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
@@ -71,7 +80,16 @@ int DeleteAndCreateFile(DosFile& file, std::string_view name, uint8_t mode);
 // group only (mode 0640).
 int DeleteAndCreatePrivateFile(DosFile& file, std::string_view name, uint8_t mode);
 int OpenOrCreateForAppend(DosFile& file, std::string_view name, uint8_t mode);
+// Closes the file; a gathered block that cannot be written makes the result an error too.
 int CloseFileChecked(DosFile& file);
+// From now on the file's writes are gathered in blocks of kFileWriteBlock bytes (for files
+// written in many small pieces: lists, indexes, HTML pages).
+constexpr std::size_t kFileWriteBlock = 64 * 1024;
+void BufferFileWrites(DosFile& file);
+// Hands the gathered bytes to the system. 0 / -error.
+int FlushFileBuffer(DosFile& file);
+// Writes the gathered bytes and then the file's data through to the disk. 0 / -error.
+int FlushFileToDisk(DosFile& file);
 int ReadFileBlock(DosFile& file, void* buffer, uint16_t count);
 int WriteFileBlock(DosFile& file, const void* buffer, uint16_t count);
 int WriteFileLine(DosFile& file, std::string_view text);

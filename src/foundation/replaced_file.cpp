@@ -15,6 +15,7 @@ int ReplacedFile::Open(std::string_view target) {
   }
   file.fd = fd;
   file.name = std::string(target);
+  BufferFileWrites(file);
   return 0;
 }
 

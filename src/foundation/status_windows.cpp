@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/console_windows.h"
+#include "foundation/dates.h"
 #include "foundation/keyboard.h"
 #include "foundation/settings.h"
 #include "platform/system_facts.h"
@@ -102,9 +103,18 @@ void UpdateProgressBar(uint32_t done, uint32_t total, int n) {
   }
 }
 
+// The figure is read from the system at most once a second: it is shown several times per
+// area, and reading it is far slower than drawing it.
 void ShowFreeMemory() {
   if (!CurrentWindow() || BannerWindowNumber() < 0) return;
-  long kb = AvailableKilobytes();
+  static int64_t read_at = -1;
+  static long last_kb = 0;
+  const int64_t now = ElapsedClockSeconds();
+  if (read_at < 0 || now != read_at) {
+    last_kb = AvailableKilobytes();
+    read_at = now;
+  }
+  long kb = last_kb;
   if (kb > 99999) kb = 99999;
   std::string figure = std::to_string(kb);
   figure.insert(0, 5 - figure.size(), ' ');

@@ -1,5 +1,7 @@
 #include "template/files_bbs_line.h"
 
+#include <algorithm>
+
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/files.h"
@@ -91,8 +93,20 @@ std::size_t ParseSizeAndDate(std::string_view line, std::size_t pos, int32_t& si
   return p;
 }
 
+namespace {
+bool NeedsNormalising(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u == 0xFF || (u < 0x20 && c != '\t' && c != '\r' && c != '\n');
+}
+}  // namespace
+
 void NormaliseEntryText(std::string& entry) {
   while (!entry.empty() && IsLineBreak(entry.back())) entry.pop_back();
+  // Most entries hold nothing to change: they only get their line end.
+  if (std::none_of(entry.begin(), entry.end(), NeedsNormalising)) {
+    entry += "\r\n";
+    return;
+  }
   std::string out;
   out.reserve(entry.size() + 2);
   for (std::size_t i = 0; i < entry.size(); ++i) {

@@ -140,7 +140,11 @@ TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
   ASSERT_GE(full, 0);
   ASSERT_GE(dup2(full, list.output_file.fd), 0);
   close(full);
-  EXPECT_FALSE(WriteListLine(list, "some entry"));
+  // Lines are gathered in blocks: the failure shows when a block is handed over.
+  int written = 0;
+  while (written < 100000 && WriteListLine(list, "some entry")) ++written;
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, 100000);
   EXPECT_TRUE(ListWriteFailed(list));
   EXPECT_FALSE(WriteListLine(list, "no more writes"));
   EXPECT_FALSE(CloseListFile(list));
@@ -148,6 +152,22 @@ TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
   EXPECT_TRUE(FileBaseRun().output_write_failed);
   EXPECT_TRUE(Logged("! Error writing LIST.TXT, Rc: ")) << (logs.empty() ? "" : logs.back());
+}
+
+TEST_F(ListFilesTest, AFailureInTheLastGatheredBlockShowsAtTheClose) {
+  WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
+  ListRec& list = AddList("LIST.TXT");
+  CreateListFile(list, false);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(dup2(full, list.output_file.fd), 0);
+  close(full);
+  EXPECT_TRUE(WriteListLine(list, "one entry"));  // gathered
+  EXPECT_FALSE(CloseListFile(list));
+  EXPECT_EQ(ReadFileBytes("LIST.TXT"), "old list\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
+  EXPECT_TRUE(FileBaseRun().output_write_failed);
+  EXPECT_TRUE(Logged("! Error writing LIST.TXT, Rc: "));
 }
 
 TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {

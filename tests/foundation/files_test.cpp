@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <csignal>
+
 #include <filesystem>
 
 #include "platform/dir_cache.h"
@@ -46,10 +48,15 @@ TEST(Files, OpenErrorsFollowTheDosCodes) {
   EXPECT_EQ(CloseFileChecked(f), -6);
 }
 
-TEST(Files, BlockIoSeeksAndLines) {
+// The same calls with direct and with gathered writes: a gathered file looks the same to every
+// routine (size, position, reads, seeks) before its bytes are handed over.
+class FilesBothWays : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FilesBothWays, BlockIoSeeksAndLines) {
   TempDir dir;
   DosFile f;
   ASSERT_EQ(DeleteAndCreateFile(f, "DATA.BIN", kModeReadWrite), 0);
+  if (GetParam()) BufferFileWrites(f);
   EXPECT_EQ(WriteFileLine(f, std::string(254, 'a')), 255);  // 253 characters and CR LF
   EXPECT_EQ(WriteFileLine(f, std::string(255, 'b')), 255);
   EXPECT_EQ(WriteFileLine(f, "end"), 5);
@@ -70,6 +77,74 @@ TEST(Files, BlockIoSeeksAndLines) {
   EXPECT_EQ(CloseFileChecked(f), 0);
   std::string bytes = ReadFileBytes("DATA.BIN");
   EXPECT_EQ(bytes.substr(0, 255), std::string(253, 'a') + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectAndGathered, FilesBothWays, ::testing::Bool());
+
+TEST(Files, GatheredWritesReachTheFileInBlocksAndAtEveryHandOver) {
+  TempDir dir;
+  DosFile f;
+  ASSERT_EQ(DeleteAndCreateFile(f, "LIST.TXT", kModeReadWrite), 0);
+  BufferFileWrites(f);
+  EXPECT_EQ(WriteFileLine(f, "first"), 7);
+  EXPECT_EQ(fs::file_size("LIST.TXT"), 0u);  // still gathered
+  EXPECT_EQ(GetOpenFileSize(f), 7u);
+  EXPECT_EQ(FlushFileToDisk(f), 0);
+  EXPECT_EQ(ReadFileBytes("LIST.TXT"), "first\r\n");
+  const std::string block(1000, 'x');
+  for (std::size_t n = 0; n * block.size() < kFileWriteBlock; ++n)
+    ASSERT_EQ(WriteFileBlock(f, block.data(), 1000), 1000);
+  EXPECT_GE(fs::file_size("LIST.TXT"), kFileWriteBlock);  // a whole block went on its own
+  ASSERT_EQ(WriteFileLine(f, "last"), 6);
+  const uint64_t size = GetOpenFileSize(f);
+  // Parked and reopened for appending, as a list part is: nothing lost, gathering kept.
+  ASSERT_EQ(CloseFileChecked(f), 0);
+  EXPECT_EQ(fs::file_size("LIST.TXT"), size);
+  ASSERT_EQ(OpenExistingFile(f, "LIST.TXT", kModeReadWrite), 0);
+  ASSERT_EQ(SeekFileFrom(f, 0, kSeekBackFromEnd), 0);
+  ASSERT_EQ(WriteFileLine(f, "again"), 7);
+  EXPECT_EQ(fs::file_size("LIST.TXT"), size);
+  { DosFile moved = std::move(f); }  // dropped unclosed: the bytes still reach the file
+  EXPECT_EQ(fs::file_size("LIST.TXT"), size + 7);
+}
+
+// A write that fails after it was gathered is reported: by the write that hands the block over,
+// and by the close, also when only a size query handed it over.
+TEST(Files, GatheredWriteFailuresAreNeverLost) {
+  TempDir dir;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string block(1000, 'x');
+
+  DosFile by_write;
+  ASSERT_EQ(DeleteAndCreateFile(by_write, "A.TXT", kModeReadWrite), 0);
+  BufferFileWrites(by_write);
+  int last = 0;
+  for (std::size_t n = 0; n * block.size() < kFileWriteBlock && last >= 0; ++n)
+    last = WriteFileBlock(by_write, block.data(), 1000);
+  EXPECT_LT(last, 0);
+  EXPECT_LT(CloseFileChecked(by_write), 0);
+
+  DosFile by_close;
+  ASSERT_EQ(DeleteAndCreateFile(by_close, "B.TXT", kModeReadWrite), 0);
+  BufferFileWrites(by_close);
+  for (int n = 0; n < 8; ++n) ASSERT_EQ(WriteFileBlock(by_close, block.data(), 1000), 1000);
+  EXPECT_LT(FlushFileToDisk(by_close), 0);
+  EXPECT_LT(CloseFileChecked(by_close), 0);
+
+  DosFile by_seek;
+  ASSERT_EQ(DeleteAndCreateFile(by_seek, "C.TXT", kModeReadWrite), 0);
+  BufferFileWrites(by_seek);
+  for (int n = 0; n < 8; ++n) ASSERT_EQ(WriteFileBlock(by_seek, block.data(), 1000), 1000);
+  EXPECT_LT(SeekFileFrom(by_seek, 0, kSeekFromStart), 0);
+  EXPECT_LT(CloseFileChecked(by_seek), 0);
+
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
 }
 
 TEST(Files, CreatingReusesACaseVariantAndNeverAddsASecondFile) {
