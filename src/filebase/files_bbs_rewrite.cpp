@@ -26,11 +26,13 @@
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
+#include "foundation/text_search.h"
 #include "platform/dos_errors.h"
 #include "platform/host_io.h"
 #include "platform/host_replace.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
+#include "template/template_selections.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
@@ -307,6 +309,64 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   return true;
 }
 
+// True when the list holds an entry line for the name (its first word, without regard to case).
+bool ListHoldsEntry(const std::string& list_path, const std::string& name) {
+  DosFile list;
+  if (OpenExistingFile(list, list_path, kModeRead) < 0) return false;
+  std::string text;
+  std::vector<char> block(0x8000);
+  for (;;) {
+    const int got = ReadFileBlock(list, block.data(), static_cast<uint16_t>(block.size()));
+    if (got <= 0) break;
+    text.append(block.data(), static_cast<std::size_t>(got));
+  }
+  CloseFileChecked(list);
+  const std::string upper_name = UpperCaseStr(name);
+  for (std::size_t line = 0; line < text.size();) {
+    const std::size_t end = text.find_first_of("\r\n", line);
+    const std::size_t stop = end == std::string::npos ? text.size() : end;
+    if (stop - line > upper_name.size() &&
+        UpperCaseStr(text.substr(line, upper_name.size())) == upper_name &&
+        (text[line + upper_name.size()] == ' ' || text[line + upper_name.size()] == '\t'))
+      return true;
+    if (stop - line == upper_name.size() && UpperCaseStr(text.substr(line, stop - line)) == upper_name)
+      return true;
+    line = stop + 1;
+  }
+  return false;
+}
+
+// A listed file that is gone from the download directory while an old file of its name stands
+// at its MOVEOLDFILE target (and, when the line goes along, its entry stands in the target's
+// list): a run that moved it stopped before this list was rewritten. The move is finished as
+// that run would have finished it. True when the line was handled (left out, or written with
+// the target path for ADDMOVEPATH).
+bool FinishInterruptedMove(TempList& out, const FileEntryRec& entry, const std::string& text) {
+  const Settings& cfg = Cfg();
+  const AreaFileState& areas = AreaFile();
+  const AreaRec* area = areas.current_area;
+  const std::string name = entry.file_name;
+  const std::string_view listed = entry.list_name;
+  if (entry.size > 0 || cfg.debug_mode || area == nullptr || (area->type & kAreaTypeCd) != 0 ||
+      name.find_first_of("*?") != std::string::npos ||
+      listed.find_first_of("\\/:") != std::string_view::npos)
+    return false;
+  const SelectionItemRec* item =
+      DecidingSelectionItem(cfg.move_old_file_list, area, areas.current_division, name);
+  if (item == nullptr || item->parameter.empty()) return false;
+  const std::string target_dir = item->parameter + MoveSubPath(area->download_dir);
+  const std::string target = target_dir + name;
+  if (!FileExists(target) || IsWithinDays(FindFileStamp(target), item->number, false)) return false;
+  if ((item->flags & kAddMovePath) != 0) {
+    LogLine('&', "Path (" + target_dir + ") inserted");
+    WriteEntryLine(out, entry, MovePathInList(target_dir) + LineWithoutPath(text));
+    return true;
+  }
+  if (!ListHoldsEntry(target_dir + "FILES.BBS", name)) return false;
+  LogLine('&', "Moved before: " + name + " is listed in " + target_dir);
+  return true;
+}
+
 // An old file that goes: erased or moved. True when its line leaves this FILES.BBS.
 bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec& item,
                        const std::string& text) {
@@ -468,7 +528,9 @@ void RewriteFilesBbs() {
       if (WriteRawEntry(out.file, entry, text, false) == 0 && has_text) out.Fail(-kDosUnknownError);
     } else {
       const SelectionItemRec* item = nullptr;
-      if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
+      if (FinishInterruptedMove(out, entry, text)) {
+        // handled: moved by a run that stopped before this list was rewritten
+      } else if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
         WriteEntryLine(out, entry, text);
       } else if (HandleLeavingFile(out, entry, *item, text)) {
         // The other files of a wildcard line keep it: the next one takes it over.

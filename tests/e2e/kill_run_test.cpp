@@ -26,7 +26,6 @@
 #include <random>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -412,16 +411,14 @@ TEST(KillRun, EveryKillLeavesOldOrNewAndTheNextRunSettlesTheBase) {
   const WholeRun second = RunWhole(reference.dir());
   ASSERT_EQ(Differences(fresh, Snapshot(reference.dir())), std::vector<std::string>{})
       << "a second undisturbed run changes the base";
-  // The run did what the kills are to interrupt.
+  // The run did what the kills are to interrupt, and left no work file.
   for (const char* rel : {"OLD/UTIL/OLDTOOL.ZIP", "ARC/GAMES/OLDGAME.ZIP",
                           "DELETED/DOCS/BDOC.TXT", "FILES/MISC/ZDOC.ZIP", "ALL.TXT", "NEW.TXT",
                           "ALL.HTM", "FILES.OK", "PARTS/A1UTIL.TXT"})
-    EXPECT_EQ(fresh.count(rel), 1u) << rel << " after an undisturbed run" << Joined([&] {
-      std::vector<std::string> all;
-      for (const auto& [name, bytes] : fresh) all.push_back(name);
-      return all;
-    }());
+    EXPECT_EQ(fresh.count(rel), 1u) << rel << " after an undisturbed run";
   EXPECT_NE(fresh.at("FILES/UP/FILES.BBS").find("Upload 3 from the archive"), std::string::npos);
+  EXPECT_NE(fresh.at("FILES/GAMES/FILES.BBS").find("@BASE@\\ARC\\GAMES\\OLDGAME.ZIP"),
+            std::string::npos);
   for (const auto& [rel, bytes] : fresh) EXPECT_FALSE(IsWorkFile(rel)) << rel;
 
   const uint64_t seed = KillSeed();

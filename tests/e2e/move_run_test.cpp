@@ -157,3 +157,45 @@ TEST(MoveRun, AWildcardLineStaysWhenItsFirstFileMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run stopped after it moved a file (and wrote its entry into the target's list) but before
+// it rewrote the area's own list: the next run finds the line of a file that is gone and
+// finishes the move, leaving the base as one whole run does. A file of that name at the target
+// without an entry in the target's list proves nothing: that line stays.
+TEST(MoveRun, AMoveStoppedBeforeTheListWasRewrittenIsFinishedByTheNextRun) {
+  const struct {
+    const char* what;
+    std::string rule;
+    bool target_entry_dropped;  // the entry is taken out of the target's list before the rerun
+    bool finished;
+  } cases[] = {
+      {"line moves along", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", false, true},
+      {"ADDMOVEPATH", "MOVEOLDFILE AREA UTIL 30 OLD\\ ADDMOVEPATH\r\n", false, true},
+      {"no entry at the target", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", true, false},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config(c.rule + "NOSORT AREA * BBS\r\n");
+    base.Areas(SmallBase::Area("UTIL", "FILES"));
+    OldAndNew(base, "FILES");
+    ASSERT_EQ(base.Run().exit_code, 0) << c.what;
+    const std::string here = base.Read("FILES/FILES.BBS");
+    const bool has_target_list = base.Exists("OLD/FILES.BBS");
+    const std::string there = has_target_list ? base.Read("OLD/FILES.BBS") : "";
+    // The state such a stopped run leaves: the file and its entry moved, the list still old.
+    base.Write("FILES/FILES.BBS", kNewLine + kOldLine);
+    if (c.target_entry_dropped) base.Write("OLD/FILES.BBS", "");
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), c.finished ? here : kNewLine + kOldLine) << c.what;
+    if (has_target_list && !c.target_entry_dropped) {
+      EXPECT_EQ(base.Read("OLD/FILES.BBS"), there) << c.what;
+    }
+    EXPECT_EQ(base.Read("OLD/OLD.ZIP"), "old bytes") << c.what;
+    EXPECT_FALSE(base.Exists("FILES/OLD.ZIP")) << c.what;
+  }
+}
+
+}  // namespace
