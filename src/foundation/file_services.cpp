@@ -144,8 +144,7 @@ int CopyOrMoveFile(std::string_view source, std::string_view target, bool progre
   // Within one file system a move is one rename: the file is in one place or the other,
   // whatever stops the run. Across file systems (or where that fails otherwise) it is copied.
   if (move) {
-    const int renamed = replace_target ? HostRenameOverKeepingLink(source, target)
-                                       : HostMoveNoReplace(source, target);
+    const int renamed = HostMoveFile(source, target, replace_target);
     if (renamed == 0) return kCopyDone;
     if (!replace_target && renamed == -kDosAccessDenied) return kCopyTargetExists;
   }

@@ -4,8 +4,9 @@
 // either as it was before the run or as an undisturbed run leaves it, and a following run
 // finishes and leaves the base exactly as an undisturbed run does, with no work file left.
 //
-// TABULON_KILLS sets the number of kills (a few by default; `make killtest` runs many),
-// TABULON_KILL_SEED the seed of the kill points (printed with every failure, for a replay).
+// TABULON_KILLS sets the number of kills (`make killtest` runs many). Without it the test makes
+// a few and stops early when a loaded machine makes them slow, so `make test` stays short.
+// TABULON_KILL_SEED sets the seed of the kill points (printed with every failure, for a replay).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -38,6 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDefaultKills = 12;
+// The time after which the default run makes no further kill.
+constexpr double kDefaultBudgetSeconds = 30;
 
 // Every file of a base by its path relative to the base ("/"-separated); a directory is kept
 // as its path with a final "/" and no bytes. The program links and the log are left out.
@@ -423,13 +426,19 @@ TEST(KillRun, EveryKillLeavesOldOrNewAndTheNextRunSettlesTheBase) {
 
   const uint64_t seed = KillSeed();
   const int kills = KillCount();
+  const bool bounded = std::getenv("TABULON_KILLS") == nullptr;
   std::mt19937_64 rng(seed);
   // The kill points spread over the whole run and a little beyond it.
   std::uniform_real_distribution<double> delay(0.0, first.seconds * 1.15);
   int inside = 0;
   std::set<std::string> left_by_kills;
   const auto started = std::chrono::steady_clock::now();
+  int made = 0;
   for (int i = 0; i < kills; ++i) {
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (bounded && i > 0 && spent > kDefaultBudgetSeconds) break;
+    ++made;
     const double seconds = delay(rng);
     Installation inst;
     CopyBase(master.dir(), inst.dir());
@@ -451,7 +460,7 @@ TEST(KillRun, EveryKillLeavesOldOrNewAndTheNextRunSettlesTheBase) {
   }
   std::string left;
   for (const auto& name : left_by_kills) left += " " + name;
-  std::cout << kills << " kills (seed " << seed << "), " << inside
+  std::cout << made << " kills (seed " << seed << "), " << inside
             << " during the run; a run takes " << first.seconds * 1000 << " ms; "
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
             << " s; work files seen after kills:" << (left.empty() ? " none" : left) << "\n";
