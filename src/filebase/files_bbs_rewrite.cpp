@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/area_records.h"
@@ -336,34 +337,50 @@ bool ListHoldsEntry(const std::string& list_path, const std::string& name) {
   return false;
 }
 
-// A listed file that is gone from the download directory while an old file of its name stands
-// at its MOVEOLDFILE target (and, when the line goes along, its entry stands in the target's
-// list): a run that moved it stopped before this list was rewritten. The move is finished as
-// that run would have finished it. True when the line was handled (left out, or written with
-// the target path for ADDMOVEPATH).
-bool FinishInterruptedMove(TempList& out, const FileEntryRec& entry, const std::string& text) {
-  const Settings& cfg = Cfg();
+// The entries of the current area whose move a stopped run made (FindInterruptedMoves).
+std::unordered_set<const FileEntryRec*>& InterruptedMoves() {
+  static std::unordered_set<const FileEntryRec*> entries;
+  return entries;
+}
+
+// The MOVEOLDFILE item with a target that decides for the entry in the current area, and that
+// target directory; nullptr when there is none.
+const SelectionItemRec* MoveTargetOf(const FileEntryRec& entry, std::string& target_dir) {
   const AreaFileState& areas = AreaFile();
   const AreaRec* area = areas.current_area;
-  const std::string name = entry.file_name;
-  const std::string_view listed = entry.list_name;
-  if (entry.size > 0 || cfg.debug_mode || area == nullptr || (area->type & kAreaTypeCd) != 0 ||
-      name.find_first_of("*?") != std::string::npos ||
-      listed.find_first_of("\\/:") != std::string_view::npos)
-    return false;
-  const SelectionItemRec* item =
-      DecidingSelectionItem(cfg.move_old_file_list, area, areas.current_division, name);
-  if (item == nullptr || item->parameter.empty()) return false;
-  const std::string target_dir = item->parameter + MoveSubPath(area->download_dir);
-  const std::string target = target_dir + name;
-  if (!FileExists(target) || IsWithinDays(FindFileStamp(target), item->number, false)) return false;
+  if (area == nullptr || (area->type & kAreaTypeCd) != 0) return nullptr;
+  const SelectionItemRec* item = DecidingSelectionItem(
+      Cfg().move_old_file_list, area, areas.current_division, std::string(entry.file_name));
+  if (item == nullptr || item->parameter.empty()) return nullptr;
+  target_dir = item->parameter + MoveSubPath(area->download_dir);
+  return item;
+}
+
+// Finishes a move a stopped run made: the line goes to the target's list (unless that list
+// holds an entry of the name already) or, for ADDMOVEPATH, takes the target path. False when
+// the target's list cannot take it: the line stays here.
+bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string& text) {
+  std::string target_dir;
+  const SelectionItemRec* item = MoveTargetOf(entry, target_dir);
+  if (item == nullptr) return false;
   if ((item->flags & kAddMovePath) != 0) {
     LogLine('&', "Path (" + target_dir + ") inserted");
     WriteEntryLine(out, entry, MovePathInList(target_dir) + LineWithoutPath(text));
     return true;
   }
-  if (!ListHoldsEntry(target_dir + "FILES.BBS", name)) return false;
-  LogLine('&', "Moved before: " + name + " is listed in " + target_dir);
+  const std::string name = entry.file_name;
+  const std::string target_list_name = target_dir + "FILES.BBS";
+  if (!ListHoldsEntry(target_list_name, name)) {
+    TargetList target_list;
+    if (OpenTargetList(target_list, target_list_name) < 0) return false;
+    TemplateRun().current_file_entry = &entry;
+    const EntryWriteResult laid_out =
+        LayOutFileEntry(LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
+                        AreaList().desc_column, true);
+    if (AppendToTargetList(target_list, laid_out.text) < 0) return false;
+  }
+  LogLine('&', "Move of " + name + " to " + target_dir + " finished");
+  TraceLeavingFile(entry, text);
   return true;
 }
 
@@ -528,8 +545,11 @@ void RewriteFilesBbs() {
       if (WriteRawEntry(out.file, entry, text, false) == 0 && has_text) out.Fail(-kDosUnknownError);
     } else {
       const SelectionItemRec* item = nullptr;
-      if (FinishInterruptedMove(out, entry, text)) {
-        // handled: moved by a run that stopped before this list was rewritten
+      if (InterruptedMoves().count(&entry) != 0) {
+        if (!FinishInterruptedMove(out, entry, text)) {
+          LogLine('!', "Error: can't write filedescription to the target of " + std::string(entry.file_name));
+          WriteEntryLine(out, entry, text);
+        }
       } else if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
         WriteEntryLine(out, entry, text);
       } else if (HandleLeavingFile(out, entry, *item, text)) {
@@ -569,7 +589,33 @@ bool WriteHeaderOnlyFilesBbs() {
   return true;
 }
 
+void FindInterruptedMoves() {
+  InterruptedMoves().clear();
+  if (Cfg().debug_mode || Cfg().move_old_file_list.empty()) return;
+  for (auto& entry : AreaList().entries) {
+    const std::string_view listed = entry->list_name;
+    if (entry->is_comment || entry->verbatim || entry->size > 0 ||
+        listed.find_first_of("\\/:*?") != std::string_view::npos)
+      continue;
+    std::string target_dir;
+    const SelectionItemRec* item = MoveTargetOf(*entry, target_dir);
+    if (item == nullptr) continue;
+    FileSearchRec search;
+    const int found = StartFileSearch(search, target_dir + std::string(entry->file_name),
+                                      kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+    const int32_t size = static_cast<int32_t>(search.size);
+    const uint32_t stamp = search.stamp;
+    EndFileSearch(search);
+    if (found != 0 || size <= 0 || IsWithinDays(stamp, item->number, false)) continue;
+    // As the stopped run saw it before the move.
+    entry->size = size;
+    entry->stamp = stamp;
+    InterruptedMoves().insert(entry.get());
+  }
+}
+
 void InstallFilesBbsRewriteSteps() {
+  Steps().find_interrupted_moves = FindInterruptedMoves;
   Steps().long_description_pass = LongDescriptionPassStep;
   Steps().write_bbs_totals = WriteBbsTotals;
   Steps().rewrite_files_bbs = RewriteFilesBbs;

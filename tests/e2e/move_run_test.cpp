@@ -160,20 +160,18 @@ TEST(MoveRun, AWildcardLineStaysWhenItsFirstFileMoves) {
 
 namespace {
 
-// A run stopped after it moved a file (and wrote its entry into the target's list) but before
-// it rewrote the area's own list: the next run finds the line of a file that is gone and
-// finishes the move, leaving the base as one whole run does. A file of that name at the target
-// without an entry in the target's list proves nothing: that line stays.
+// A run stopped after it moved a file but before it rewrote the area's own list (its entry in
+// the target's list or not yet): the next run finds the line of a file that is gone while the
+// file stands at its target, finishes the move and leaves the lists as one whole run does.
 TEST(MoveRun, AMoveStoppedBeforeTheListWasRewrittenIsFinishedByTheNextRun) {
   const struct {
     const char* what;
     std::string rule;
-    bool target_entry_dropped;  // the entry is taken out of the target's list before the rerun
-    bool finished;
+    bool entry_reached_target;  // the stopped run wrote the entry into the target's list
   } cases[] = {
-      {"line moves along", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", false, true},
-      {"ADDMOVEPATH", "MOVEOLDFILE AREA UTIL 30 OLD\\ ADDMOVEPATH\r\n", false, true},
-      {"no entry at the target", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", true, false},
+      {"line moves along", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", true},
+      {"the entry not yet in the target's list", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", false},
+      {"ADDMOVEPATH", "MOVEOLDFILE AREA UTIL 30 OLD\\ ADDMOVEPATH\r\n", true},
   };
   for (const auto& c : cases) {
     SmallBase base;
@@ -182,16 +180,19 @@ TEST(MoveRun, AMoveStoppedBeforeTheListWasRewrittenIsFinishedByTheNextRun) {
     OldAndNew(base, "FILES");
     ASSERT_EQ(base.Run().exit_code, 0) << c.what;
     const std::string here = base.Read("FILES/FILES.BBS");
+    const std::string all = base.Read("ALL.TXT");
     const bool has_target_list = base.Exists("OLD/FILES.BBS");
     const std::string there = has_target_list ? base.Read("OLD/FILES.BBS") : "";
-    // The state such a stopped run leaves: the file and its entry moved, the list still old.
+    // The state the stopped run leaves: the file moved, the area's list still the old one.
     base.Write("FILES/FILES.BBS", kNewLine + kOldLine);
-    if (c.target_entry_dropped) base.Write("OLD/FILES.BBS", "");
+    if (!c.entry_reached_target) std::filesystem::remove(base.Path("OLD/FILES.BBS"));
     RunResult r = base.Run();
     ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
-    EXPECT_EQ(base.Read("FILES/FILES.BBS"), c.finished ? here : kNewLine + kOldLine) << c.what;
-    if (has_target_list && !c.target_entry_dropped) {
-      EXPECT_EQ(base.Read("OLD/FILES.BBS"), there) << c.what;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), here) << c.what;
+    EXPECT_EQ(base.Read("ALL.TXT"), all) << c.what;
+    EXPECT_EQ(base.Exists("OLD/FILES.BBS"), has_target_list) << c.what;
+    if (has_target_list) {
+      EXPECT_EQ(base.Read("OLD/FILES.BBS"), there) << c.what;  // the entry once
     }
     EXPECT_EQ(base.Read("OLD/OLD.ZIP"), "old bytes") << c.what;
     EXPECT_FALSE(base.Exists("FILES/OLD.ZIP")) << c.what;
