@@ -357,8 +357,8 @@ const SelectionItemRec* MoveTargetOf(const FileEntryRec& entry, std::string& tar
 }
 
 // Finishes a move a stopped run made: the line goes to the target's list (unless that list
-// holds an entry of the name already) or, for ADDMOVEPATH, takes the target path. False when
-// the target's list cannot take it: the line stays here.
+// holds an entry of the name already) or, for ADDMOVEPATH, takes the target path. False (and
+// logged) when the target's list cannot take it: the line then stays here.
 bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string& text) {
   std::string target_dir;
   const SelectionItemRec* item = MoveTargetOf(entry, target_dir);
@@ -372,12 +372,15 @@ bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string
   const std::string target_list_name = target_dir + "FILES.BBS";
   if (!ListHoldsEntry(target_list_name, name)) {
     TargetList target_list;
-    if (OpenTargetList(target_list, target_list_name) < 0) return false;
     TemplateRun().current_file_entry = &entry;
     const EntryWriteResult laid_out =
         LayOutFileEntry(LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
                         AreaList().desc_column, true);
-    if (AppendToTargetList(target_list, laid_out.text) < 0) return false;
+    if (OpenTargetList(target_list, target_list_name) < 0 ||
+        AppendToTargetList(target_list, laid_out.text) < 0) {
+      LogLine('!', "Error: can't write filedescription to " + target_dir);
+      return false;
+    }
   }
   LogLine('&', "Move of " + name + " to " + target_dir + " finished");
   TraceLeavingFile(entry, text);
@@ -546,10 +549,7 @@ void RewriteFilesBbs() {
     } else {
       const SelectionItemRec* item = nullptr;
       if (InterruptedMoves().count(&entry) != 0) {
-        if (!FinishInterruptedMove(out, entry, text)) {
-          LogLine('!', "Error: can't write filedescription to the target of " + std::string(entry.file_name));
-          WriteEntryLine(out, entry, text);
-        }
+        if (!FinishInterruptedMove(out, entry, text)) WriteEntryLine(out, entry, text);
       } else if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
         WriteEntryLine(out, entry, text);
       } else if (HandleLeavingFile(out, entry, *item, text)) {

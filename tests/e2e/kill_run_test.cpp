@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -424,12 +425,23 @@ TEST(KillRun, EveryKillLeavesOldOrNewAndTheNextRunSettlesTheBase) {
             std::string::npos);
   for (const auto& [rel, bytes] : fresh) EXPECT_FALSE(IsWorkFile(rel)) << rel;
 
+  // The length of an undisturbed run: the middle one of three on fresh copies, so one slow
+  // moment of the machine does not push the kill points past the run's end.
+  std::vector<double> lengths = {first.seconds};
+  for (int i = 0; i < 2; ++i) {
+    Installation timing;
+    CopyBase(master.dir(), timing.dir());
+    lengths.push_back(RunWhole(timing.dir()).seconds);
+  }
+  std::sort(lengths.begin(), lengths.end());
+  const double run_length = lengths[1];
+
   const uint64_t seed = KillSeed();
   const int kills = KillCount();
   const bool bounded = std::getenv("TABULON_KILLS") == nullptr;
   std::mt19937_64 rng(seed);
   // The kill points spread over the whole run and a little beyond it.
-  std::uniform_real_distribution<double> delay(0.0, first.seconds * 1.15);
+  std::uniform_real_distribution<double> delay(0.0, run_length * 1.15);
   int inside = 0;
   std::set<std::string> left_by_kills;
   const auto started = std::chrono::steady_clock::now();
@@ -461,7 +473,7 @@ TEST(KillRun, EveryKillLeavesOldOrNewAndTheNextRunSettlesTheBase) {
   std::string left;
   for (const auto& name : left_by_kills) left += " " + name;
   std::cout << made << " kills (seed " << seed << "), " << inside
-            << " during the run; a run takes " << first.seconds * 1000 << " ms; "
+            << " during the run; a run takes " << run_length * 1000 << " ms; "
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
             << " s; work files seen after kills:" << (left.empty() ? " none" : left) << "\n";
 }
