@@ -13,6 +13,8 @@
 #                the growth of each program's time from size to size. 12 minutes here while
 #                the nightly run grew linearly, 26 minutes with today's nightly run, so plain
 #                `make bench` leaves it out.
+#   make killtest - the kill test of make test with KILLS kills (default 500) instead of a few:
+#                Tabulon killed at random points of a run, each kill checked (KILL_SEED replays)
 JOBS ?= $(shell nproc)
 TEST_DIR := build-test
 DEMO_DIR := build-demo
@@ -22,10 +24,12 @@ FUZZ_TIME ?= 60
 FUZZ_PARALLEL ?= 1
 FUZZ_JOBS ?= 2
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+KILLS ?= 500
+KILL_SEED ?=
 FUZZ_TARGETS ?= $(patsubst tests/fuzz/fuzz_%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))
 PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium
 
-.PHONY: all build test deps demo bench bench-scaling clean fuzz
+.PHONY: all build test deps demo bench bench-scaling clean fuzz killtest
 
 all: build
 
@@ -62,6 +66,11 @@ fuzz:
 	  -DTABULON_FUZZ=ON -DTABULON_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(FUZZ_JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@sh tests/fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_PARALLEL) $(FUZZ_TARGETS)
+
+killtest: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTABULON_WERROR=ON -DTABULON_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS) --target e2e_tests
+	TABULON_KILLS=$(KILLS) TABULON_KILL_SEED=$(KILL_SEED) $(TEST_DIR)/e2e_tests --gtest_filter='KillRun.*'
 
 bench:
 	@sh bench/run-bench.sh $(BENCH_ARGS)

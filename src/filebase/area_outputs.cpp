@@ -30,7 +30,11 @@ void BuildRoots() {
   for (const auto& area : AreaFile().area_store)
     if (!area->download_dir.empty()) g_dirs.roots.insert(DirIdentity(area->download_dir));
   for (const SelectionItemRec& item : Cfg().move_old_file_list)
-    if (!item.parameter.empty()) g_dirs.roots.insert(DirIdentity(item.parameter));
+    if (!item.parameter.empty()) {
+      g_dirs.roots.insert(DirIdentity(item.parameter));
+      // The spelling an ADDMOVEPATH line gives the target.
+      g_dirs.roots.insert(DirIdentity(MovePathInList(item.parameter)));
+    }
 }
 
 bool HasDotComponent(std::string_view identity) {
@@ -77,7 +81,8 @@ const SelectionItemRec* AddMovePathItem(const FileEntryRec& entry, bool for_list
 
 std::string AddMovePathDirectory(const SelectionItemRec& item) {
   const AreaRec* area = AreaFile().current_area;
-  return UpperCaseStr(item.parameter + MoveSubPath(area != nullptr ? area->download_dir : ""));
+  return UpperCaseStr(
+      MovePathInList(item.parameter + MoveSubPath(area != nullptr ? area->download_dir : "")));
 }
 
 bool IsFileBaseDirectory(std::string_view directory) {

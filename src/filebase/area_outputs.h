@@ -17,7 +17,7 @@ void ReportOutputWriteFailure(std::string_view path, int rc);
 // its new path), else nullptr. for_list: the move rule in list mode, else FILES.BBS mode.
 const SelectionItemRec* AddMovePathItem(const FileEntryRec& entry, bool for_list);
 // The directory such an entry is moved to: the item's target and the sub-path of the area's
-// download directory, upper case.
+// download directory, upper case, in the form its FILES.BBS line names it (MovePathInList).
 std::string AddMovePathDirectory(const SelectionItemRec& item);
 
 // True when the directory lies in the file base: it is the download directory of an area of the

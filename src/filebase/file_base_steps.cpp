@@ -54,6 +54,7 @@ FileBaseSteps& Steps() {
       .read_area_list = Nothing,
       .empty_area_rule = Nothing,
       .long_description_pass = Nothing,
+      .find_interrupted_moves = Nothing,
       .file_name_width = DefaultWidth,
       .write_output_lists = Nothing,
       .write_bbs_totals = Nothing,

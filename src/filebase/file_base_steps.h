@@ -44,6 +44,7 @@ struct FileBaseSteps {
   void (*read_area_list)();
   void (*empty_area_rule)();
   void (*long_description_pass)();
+  void (*find_interrupted_moves)();      // moves a stopped run made before the list's rewrite
   uint16_t (*file_name_width)();         // the FNAMELEN width of the current area
   void (*write_output_lists)();
   void (*write_bbs_totals)();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/area_records.h"
@@ -21,15 +22,18 @@
 #include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
+#include "foundation/replaced_file.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
+#include "foundation/text_search.h"
 #include "platform/dos_errors.h"
 #include "platform/host_io.h"
 #include "platform/host_replace.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
+#include "template/template_selections.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
@@ -198,21 +202,52 @@ const char* MoveFailureText(int result) {
 
 // Opens the target's list for appending; a list whose last byte is no line break gets CR LF
 // first, so the new entry does not join its last line.
-int OpenTargetList(DosFile& list, const std::string& path) {
-  int rc = OpenOrCreateForAppend(list, path, kModeReadWrite);
+// The list a moved file's entry goes to. It is opened before the file moves, so a file never
+// arrives without its description, and it changes only by one write of the whole entry: a new
+// list appears whole under its name, an existing one gets the entry (after a line break when
+// its last line has none) in one append. A run killed at any point leaves it old or new.
+struct TargetList {
+  DosFile file;        // an existing list, open for appending
+  ReplacedFile fresh;  // a new list, written beside its name
+  bool needs_break = false;
+};
+
+int OpenTargetList(TargetList& list, const std::string& path) {
+  if (!FileExists(path)) {
+    // (DirectoryExists takes a file too: here only a directory can answer.)
+    if (DirectoryExists(path)) return -kDosAccessDenied;
+    return list.fresh.Open(path);
+  }
+  int rc = OpenOrCreateForAppend(list.file, path, kModeReadWrite);
   if (rc < 0) return rc;
-  const auto size = GetOpenFileSize(list);
-  if (size == 0) return 0;
+  const auto size = GetOpenFileSize(list.file);
+  if (size <= 0) return 0;
   char last = 0;
   uint64_t at = 0;
-  rc = ReadFileBlockAt(list, &last, at, size - 1, 1);
+  rc = ReadFileBlockAt(list.file, &last, at, size - 1, 1);
   if (rc < 0) return rc;
-  SeekFileFrom(list, 0, kSeekBackFromEnd);
-  if (last != '\r' && last != '\n') {
-    rc = WriteFileBlock(list, "\r\n", 2);
-    if (rc < 0) return rc;
-  }
+  list.needs_break = last != '\r' && last != '\n';
   return 0;
+}
+
+// Adds the laid-out entry to the list and closes it. 0 or minus a DOS error code.
+int AppendToTargetList(TargetList& list, const std::string& entry) {
+  const std::string bytes = (list.needs_break ? "\r\n" : "") + entry;
+  const auto size = static_cast<uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
+  if (bytes.size() > size) return -kDosUnknownError;
+  DosFile& file = list.fresh.IsOpen() ? list.fresh.file : list.file;
+  if (!list.fresh.IsOpen()) SeekFileFrom(file, 0, kSeekBackFromEnd);
+  const int written = size == 0 ? 0 : WriteFileBlock(file, bytes.data(), size);
+  const int result = written < 0 ? written : written != size ? -kDosDiskFull : 0;
+  if (list.fresh.IsOpen()) {
+    if (result < 0) {
+      list.fresh.Abort();
+      return result;
+    }
+    return list.fresh.Commit();
+  }
+  const int closed = CloseFileChecked(list.file);
+  return result < 0 ? result : closed;
 }
 
 // An old file moved to the item's target (with the download directory's sub-path). The target
@@ -234,7 +269,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   };
   if (CreatePath(target_dir, false) != 0) return keep_line("Can't create path " + target_dir);
 
-  DosFile target_list;
+  TargetList target_list;
   const std::string target_list_name =
       target_dir + (cfg.debug_mode ? "FILES.B$$" : "FILES.BBS");
   if (!add_move_path && OpenTargetList(target_list, target_list_name) < 0) {
@@ -254,7 +289,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   LogLine('&', "Moving " + name + sizes);
 
   // The line with the target directory in front of the name: it stays listed here.
-  const std::string with_target = target_dir + LineWithoutPath(text);
+  const std::string with_target = MovePathInList(target_dir) + LineWithoutPath(text);
   if (add_move_path) {
     LogLine('&', "Path (" + target_dir + ") inserted");
     WriteEntryLine(out, entry, with_target);
@@ -262,16 +297,92 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
     return false;
   }
   TemplateRun().current_file_entry = &entry;
-  const EntryWriteResult appended =
-      WriteFileEntry(target_list, LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
-                     AreaList().desc_column, true);
-  const int closed = CloseFileChecked(target_list);
-  if (appended.written < 0 || closed < 0) {
+  const EntryWriteResult laid_out =
+      LayOutFileEntry(LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
+                      AreaList().desc_column, true);
+  if (AppendToTargetList(target_list, laid_out.text) < 0) {
     LogLine('!', "Error: can't write filedescription to " + target_dir);
     WriteEntryLine(out, entry, with_target);
     TraceLeavingFile(entry, text);
     return false;
   }
+  TraceLeavingFile(entry, text);
+  return true;
+}
+
+// True when the list holds an entry line for the name (its first word, without regard to case).
+bool ListHoldsEntry(const std::string& list_path, const std::string& name) {
+  DosFile list;
+  if (OpenExistingFile(list, list_path, kModeRead) < 0) return false;
+  std::string text;
+  std::vector<char> block(0x8000);
+  for (;;) {
+    const int got = ReadFileBlock(list, block.data(), static_cast<uint16_t>(block.size()));
+    if (got <= 0) break;
+    text.append(block.data(), static_cast<std::size_t>(got));
+  }
+  CloseFileChecked(list);
+  const std::string upper_name = UpperCaseStr(name);
+  for (std::size_t line = 0; line < text.size();) {
+    const std::size_t end = text.find_first_of("\r\n", line);
+    const std::size_t stop = end == std::string::npos ? text.size() : end;
+    if (stop - line > upper_name.size() &&
+        UpperCaseStr(text.substr(line, upper_name.size())) == upper_name &&
+        (text[line + upper_name.size()] == ' ' || text[line + upper_name.size()] == '\t'))
+      return true;
+    if (stop - line == upper_name.size() && UpperCaseStr(text.substr(line, stop - line)) == upper_name)
+      return true;
+    line = stop + 1;
+  }
+  return false;
+}
+
+// The entries of the current area whose move a stopped run made (FindInterruptedMoves).
+std::unordered_set<const FileEntryRec*>& InterruptedMoves() {
+  static std::unordered_set<const FileEntryRec*> entries;
+  return entries;
+}
+
+// The MOVEOLDFILE item with a target that decides for the entry in the current area, and that
+// target directory; nullptr when there is none.
+const SelectionItemRec* MoveTargetOf(const FileEntryRec& entry, std::string& target_dir) {
+  const AreaFileState& areas = AreaFile();
+  const AreaRec* area = areas.current_area;
+  if (area == nullptr || (area->type & kAreaTypeCd) != 0) return nullptr;
+  const SelectionItemRec* item = DecidingSelectionItem(
+      Cfg().move_old_file_list, area, areas.current_division, std::string(entry.file_name));
+  if (item == nullptr || item->parameter.empty()) return nullptr;
+  target_dir = item->parameter + MoveSubPath(area->download_dir);
+  return item;
+}
+
+// Finishes a move a stopped run made: the line goes to the target's list (unless that list
+// holds an entry of the name already) or, for ADDMOVEPATH, takes the target path. False (and
+// logged) when the target's list cannot take it: the line then stays here.
+bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string& text) {
+  std::string target_dir;
+  const SelectionItemRec* item = MoveTargetOf(entry, target_dir);
+  if (item == nullptr) return false;
+  if ((item->flags & kAddMovePath) != 0) {
+    LogLine('&', "Path (" + target_dir + ") inserted");
+    WriteEntryLine(out, entry, MovePathInList(target_dir) + LineWithoutPath(text));
+    return true;
+  }
+  const std::string name = entry.file_name;
+  const std::string target_list_name = target_dir + "FILES.BBS";
+  if (!ListHoldsEntry(target_list_name, name)) {
+    TargetList target_list;
+    TemplateRun().current_file_entry = &entry;
+    const EntryWriteResult laid_out =
+        LayOutFileEntry(LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
+                        AreaList().desc_column, true);
+    if (OpenTargetList(target_list, target_list_name) < 0 ||
+        AppendToTargetList(target_list, laid_out.text) < 0) {
+      LogLine('!', "Error: can't write filedescription to " + target_dir);
+      return false;
+    }
+  }
+  LogLine('&', "Move of " + name + " to " + target_dir + " finished");
   TraceLeavingFile(entry, text);
   return true;
 }
@@ -437,7 +548,9 @@ void RewriteFilesBbs() {
       if (WriteRawEntry(out.file, entry, text, false) == 0 && has_text) out.Fail(-kDosUnknownError);
     } else {
       const SelectionItemRec* item = nullptr;
-      if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
+      if (InterruptedMoves().count(&entry) != 0) {
+        if (!FinishInterruptedMove(out, entry, text)) WriteEntryLine(out, entry, text);
+      } else if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
         WriteEntryLine(out, entry, text);
       } else if (HandleLeavingFile(out, entry, *item, text)) {
         // The other files of a wildcard line keep it: the next one takes it over.
@@ -476,7 +589,33 @@ bool WriteHeaderOnlyFilesBbs() {
   return true;
 }
 
+void FindInterruptedMoves() {
+  InterruptedMoves().clear();
+  if (Cfg().debug_mode || Cfg().move_old_file_list.empty()) return;
+  for (auto& entry : AreaList().entries) {
+    const std::string_view listed = entry->list_name;
+    if (entry->is_comment || entry->verbatim || entry->size > 0 ||
+        listed.find_first_of("\\/:*?") != std::string_view::npos)
+      continue;
+    std::string target_dir;
+    const SelectionItemRec* item = MoveTargetOf(*entry, target_dir);
+    if (item == nullptr) continue;
+    FileSearchRec search;
+    const int found = StartFileSearch(search, target_dir + std::string(entry->file_name),
+                                      kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+    const int32_t size = static_cast<int32_t>(search.size);
+    const uint32_t stamp = search.stamp;
+    EndFileSearch(search);
+    if (found != 0 || size <= 0 || IsWithinDays(stamp, item->number, false)) continue;
+    // As the stopped run saw it before the move.
+    entry->size = size;
+    entry->stamp = stamp;
+    InterruptedMoves().insert(entry.get());
+  }
+}
+
 void InstallFilesBbsRewriteSteps() {
+  Steps().find_interrupted_moves = FindInterruptedMoves;
   Steps().long_description_pass = LongDescriptionPassStep;
   Steps().write_bbs_totals = WriteBbsTotals;
   Steps().rewrite_files_bbs = RewriteFilesBbs;

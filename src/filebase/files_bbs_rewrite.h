@@ -37,6 +37,12 @@ std::string RewriteTempPath(std::string_view files_bbs_path);
 
 // Joins each file's description into one line of the area's long-description length.
 void LongDescriptionPass();
+// Finds the entries whose file a stopped run moved (MOVEOLDFILE) before it rewrote this list:
+// the file is gone from the download directory while an old file of its name stands at the
+// target. Each gets that file's size and date, as the stopped run saw it, so the lists show it
+// as one whole run does, and the rewrite finishes its move (the line goes to the target's
+// list unless an entry of the name stands there already, or takes the ADDMOVEPATH path).
+void FindInterruptedMoves();
 // AreaBbsTotals and the last file of the area's FILES.BBS.
 void WriteBbsTotals();
 // Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description).

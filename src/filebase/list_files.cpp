@@ -19,6 +19,7 @@
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
+#include "platform/atomic_replace.h"
 #include "platform/dos_errors.h"
 #include "platform/host_io.h"
 #include "platform/host_replace.h"
@@ -54,7 +55,7 @@ ListFileState& StateOf(const ListRec& list) { return State().lists[&list]; }
 std::string TempNameFor(const std::string& file_name) {
   const std::string dir = ExtractDir(file_name);
   const std::string leaf = ExtractFileName(file_name);
-  return dir + "." + leaf + ".TBN" + std::to_string(++State().temp_counter);
+  return dir + TemporaryLeaf(leaf, ++State().temp_counter);
 }
 
 // Replaces every occurrence of the macro (found without regard to case) by the text.
@@ -161,6 +162,8 @@ void CreateListFile(ListRec& list, bool erase_only) {
   CreatePath(list.file_name, true);
   state.failed = false;
   state.erase_pending = false;
+  // What a killed run left beside this list goes before its new temporary file is made.
+  RemoveStaleTemporariesBeside(list.file_name);
   state.temp = TempNameFor(list.file_name);
   const int rc = DeleteAndCreateFile(list.output_file, state.temp, kModeReadWrite);
   if (rc < 0) {

@@ -4,9 +4,12 @@
 #include "foundation/list_records.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/file_entry.h"
+#include "foundation/files.h"
+#include "foundation/run_state.h"
 #include "foundation/dates.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
+#include "foundation/text_search.h"
 #include "template/template_run_state.h"
 #include "template/template_selections.h"
 
@@ -117,6 +120,12 @@ std::string MoveSubPath(std::string_view download_dir) {
   return sub;
 }
 
+std::string MovePathInList(std::string_view target_dir) {
+  const bool rooted = HasDriveSpec(target_dir) ||
+                      (!target_dir.empty() && (target_dir[0] == '\\' || target_dir[0] == '/'));
+  return rooted ? std::string(target_dir) : Run().home_dir + std::string(target_dir);
+}
+
 bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, bool list_mode) {
   item = nullptr;
   const AreaRec* area = AreaFile().current_area;
@@ -129,9 +138,11 @@ bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, 
   // download directory without a drive and root the sub-path is empty, and the test would
   // take every plain name for "moved before".
   if (!deciding->parameter.empty()) {
-    const std::string listed_at_target =
-        deciding->parameter + MoveSubPath(area->download_dir) + std::string(entry.file_name);
-    if (std::string_view(entry.list_name) == listed_at_target) return true;
+    const std::string target_dir = deciding->parameter + MoveSubPath(area->download_dir);
+    const std::string listed = std::string(entry.list_name);
+    if (listed == target_dir + std::string(entry.file_name) ||
+        listed == UpperCaseStr(MovePathInList(target_dir)) + std::string(entry.file_name))
+      return true;
   }
   if (IsWithinDays(entry.stamp, deciding->number, false)) return true;
   item = deciding;

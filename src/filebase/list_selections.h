@@ -52,6 +52,11 @@ AreaStatsRec* AddAreaStats(DivisionStatsRec& division);
 // with a trailing '\'; empty when it has no '\'.
 std::string MoveSubPath(std::string_view download_dir);
 
+// The directory an ADDMOVEPATH move writes in front of the name in FILES.BBS: the target
+// directory, from the program's directory when it is named relative to it (a list line's
+// relative path is read below the area's download directory, so it would name another place).
+std::string MovePathInList(std::string_view target_dir);
+
 // The move rule. True when the entry stays. An entry of size above 0 outside a CD area, that
 // MOVEOLDFILE selects, is not dated in the future, is not listed at the target already and is
 // older than the item's days is old: then `item` is the deciding MOVEOLDFILE item, and in list

@@ -203,6 +203,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
       Steps().empty_area_rule();
     } else {
       if (run.long_desc_length > 0) Steps().long_description_pass();
+      Steps().find_interrupted_moves();
       IndexBookkeeping(division, area);
       RunCalls().recheck_semaphores();
       Cfg().file_name_width = Steps().file_name_width();

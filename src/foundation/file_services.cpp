@@ -13,6 +13,7 @@
 #include "foundation/status_windows.h"
 #include "platform/atomic_replace.h"
 #include "platform/dos_errors.h"
+#include "platform/host_replace.h"
 #include "platform/host_files.h"
 #include "platform/stamps.h"
 
@@ -140,6 +141,13 @@ int CopyOrMoveFile(std::string_view source, std::string_view target, bool progre
   if (!replace_target && FileExists(target)) return kCopyTargetExists;
 
   if (NamesDirectory(target)) return kCopyTargetNotCreated;
+  // Within one file system a move is one rename: the file is in one place or the other,
+  // whatever stops the run. Across file systems (or where that fails otherwise) it is copied.
+  if (move) {
+    const int renamed = HostMoveFile(source, target, replace_target);
+    if (renamed == 0) return kCopyDone;
+    if (!replace_target && renamed == -kDosAccessDenied) return kCopyTargetExists;
+  }
   AtomicReplace out;
   if (out.Open(target) < 0) return kCopyTargetNotCreated;
   std::vector<char> buffer(kCopyBlock);

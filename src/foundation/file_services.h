@@ -39,9 +39,10 @@ enum CopyResult : int {
   kCopyTargetExists = 5,      // the target exists and was not to be replaced: left whole
 };
 
-// Copies (or moves) the source to the target. The copy is written under a temporary name in
-// the target's directory, gets the source's stamp, is flushed and renamed over the target; a
-// move deletes the source only after that. A failure removes only the temporary file, so the
+// Copies (or moves) the source to the target. A move within one file system is one rename.
+// Otherwise the copy is written under a temporary name in the target's directory, gets the
+// source's stamp, is flushed and renamed over the target; a move deletes the source only after
+// that. A failure removes only the temporary file, so the
 // source and an existing target stay whole. With `progress` a window shows the copy.
 int CopyOrMoveFile(std::string_view source, std::string_view target, bool progress, bool move,
                    bool replace_target = true);

@@ -1,13 +1,16 @@
 #include "platform/atomic_replace.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dir_cache.h"
 #include "platform/dos_errors.h"
@@ -29,7 +32,59 @@ std::string DirOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// The process number of a temporary name ".LEAF.<pid>.<n>" made for `leaf`; 0 when the name
+// is not of that form.
+pid_t TemporaryOwner(std::string_view name, std::string_view leaf) {
+  if (name.size() < leaf.size() + 5 || name[0] != '.' ||
+      UpperAscii(name.substr(1, leaf.size())) != UpperAscii(leaf) || name[leaf.size() + 1] != '.')
+    return 0;
+  const std::string_view rest = name.substr(leaf.size() + 2);
+  const std::size_t dot = rest.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size() || dot > 9) return 0;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (i != dot && (rest[i] < '0' || rest[i] > '9')) return 0;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dot))));
+}
+
 }  // namespace
+
+std::string TemporaryLeaf(std::string_view leaf, unsigned number) {
+  return "." + std::string(leaf) + "." + std::to_string(getpid()) + "." + std::to_string(number);
+}
+
+void RemoveStaleTemporariesBeside(std::string_view dos_name) {
+  const ResolvedPath resolved = ResolveDosPath(dos_name);
+  if (resolved.dir_missing || resolved.host.empty() || resolved.leaf.empty()) return;
+  RemoveStaleTemporaries(DirOf(resolved.host), LeafOf(resolved.host));
+}
+
+void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf) {
+  const std::shared_ptr<const DirListing> listing = GetDirListing(host_dir);
+  if (listing == nullptr) return;
+  // Names sort by their upper-cased form: the candidates stand together.
+  const std::string prefix = UpperAscii("." + std::string(leaf) + ".");
+  std::vector<std::string> stale;
+  std::size_t lo = 0, hi = listing->Size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (UpperAscii(listing->NameAt(mid)) < prefix) lo = mid + 1;
+    else hi = mid;
+  }
+  for (std::size_t i = lo; i < listing->Size(); ++i) {
+    const std::string_view name = listing->NameAt(i);
+    if (UpperAscii(name.substr(0, prefix.size())) != prefix) break;
+    const pid_t owner = TemporaryOwner(name, leaf);
+    if (owner <= 0 || owner == getpid()) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;  // its process lives (or may)
+    stale.emplace_back(name);
+  }
+  const std::string dir = host_dir.empty() || host_dir.back() == '/' ? host_dir : host_dir + "/";
+  for (const std::string& name : stale) {
+    struct stat st {};
+    if (lstat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlink((dir + name).c_str()) == 0) NoteEntryRemoved(host_dir, name);
+  }
+}
 
 AtomicReplace::~AtomicReplace() { Abort(); }
 
@@ -53,12 +108,12 @@ int AtomicReplace::Open(std::string_view target) {
   // (A directory in the target's place is found by the rename, which leaves it alone.)
   struct stat st {};
   const bool replacing = stat(dest_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  RemoveStaleTemporaries(dest_dir_, dest_leaf_);
 
   // A hidden name of our own beside the target, never an existing file.
-  const std::string stem = dest_dir_ + (dest_dir_.back() == '/' ? "." : "/.") + dest_leaf_ + "." +
-                           std::to_string(getpid()) + ".";
-  for (int n = 0; n < 100; ++n) {
-    std::string temp = stem + std::to_string(n);
+  const std::string dir = dest_dir_ + (dest_dir_.back() == '/' ? "" : "/");
+  for (unsigned n = 0; n < 100; ++n) {
+    std::string temp = dir + TemporaryLeaf(dest_leaf_, n);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;

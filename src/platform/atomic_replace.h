@@ -19,6 +19,18 @@
 #include <string>
 #include <string_view>
 
+// The name of this process's temporary file number `number` beside a file named `leaf`:
+// ".LEAF.<pid>.<number>". The replace below, the busy file and the output lists name their
+// temporaries so.
+std::string TemporaryLeaf(std::string_view leaf, unsigned number);
+
+// Removes what killed runs left beside the host file `host_dir`/`leaf`: temporary names of the
+// form above (the leaf in any case) whose process no longer runs. Nothing else is touched; a
+// name of a live process and anything that is not a plain file stay.
+void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf);
+// The same beside a DOS-form name (resolved case-blind); nothing when its directory is missing.
+void RemoveStaleTemporariesBeside(std::string_view dos_name);
+
 class AtomicReplace {
  public:
   AtomicReplace() = default;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/atomic_replace.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_path.h"
 
@@ -125,9 +126,9 @@ CreateOutcome CreateAt(const std::string& host_dir, const std::string& host_path
   // unlocked file while its creator lives.
   std::string dir = host_dir;
   if (dir.back() != '/') dir += '/';
-  const std::string stem = dir + "." + LeafOf(host_path) + "." + std::to_string(getpid()) + ".";
-  for (int n = 0; n < 100; ++n) {
-    std::string temp = stem + std::to_string(n);
+  RemoveStaleTemporaries(host_dir, LeafOf(host_path));
+  for (unsigned n = 0; n < 100; ++n) {
+    std::string temp = dir + TemporaryLeaf(LeafOf(host_path), n);
     int fd = open(temp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;

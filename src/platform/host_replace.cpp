@@ -1,5 +1,6 @@
 #include "platform/host_replace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,5 +35,27 @@ int HostRenameOverKeepingLink(std::string_view old_name, std::string_view new_na
   InvalidateDirListing(to.host_dir.empty() ? "." : to.host_dir);
   const std::size_t slash = dest.rfind('/');
   if (slash != std::string::npos) InvalidateDirListing(slash == 0 ? "/" : dest.substr(0, slash));
+  return 0;
+}
+
+int HostMoveFile(std::string_view old_name, std::string_view new_name, bool replace) {
+  const ResolvedPath from = ResolveDosPath(old_name);
+  const ResolvedPath to = ResolveDosPath(new_name);
+  if (!from.exists) return -DosErrorFromErrno(ENOENT, from.dir_missing);
+  if (to.dir_missing) return -kDosPathNotFound;
+  struct stat link_st {};
+  if (replace && lstat(to.host.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode))
+    return -kDosNotSameDevice;
+  const int renamed =
+      replace ? std::rename(from.host.c_str(), to.host.c_str())
+              : renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0) {
+    if (errno == EEXIST) return -kDosAccessDenied;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS) return -kDosNotSameDevice;
+    return -DosErrorFromErrno(errno);
+  }
+  // The cached listings follow the change (a large area is not scanned again for each move).
+  NoteEntryRemoved(from.host_dir.empty() ? "." : from.host_dir, from.leaf);
+  NoteEntryAdded(to.host_dir.empty() ? "." : to.host_dir, to.leaf);
   return 0;
 }

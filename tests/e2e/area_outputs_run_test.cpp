@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -59,9 +60,12 @@ TEST(AreaOutputsRun, FtpIndexPerDirectoryAndDelete) {
   const std::string moved_index = base.Read("OLD/INDEX.TXT");
   EXPECT_TRUE(Has(moved_index, "OLD.ZIP")) << moved_index;
   EXPECT_TRUE(Has(moved_index, "An old file")) << moved_index;
-  // The per-area HTML list shows it with its new directory as well.
+  // The per-area HTML list shows it with its new directory as well, named as its FILES.BBS
+  // line names it (a relative target from the program's directory).
+  std::string home = base.inst().dir().string() + "/";
+  for (char& c : home) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string page = base.Read("FILES/FILES.HTM");
-  EXPECT_TRUE(Has(page, "\r\nOLD\\OLD.ZIP An old file\r\n")) << page;
+  EXPECT_TRUE(Has(page, "\r\n" + home + "OLD\\OLD.ZIP An old file\r\n")) << page;
   EXPECT_TRUE(Has(page, "\r\nFILES\\SUB\\S.ZIP In a sub-directory\r\n")) << page;
   // DELETE erases the index and writes nothing.
   EXPECT_FALSE(base.Exists("GAMES/INDEX.TXT"));

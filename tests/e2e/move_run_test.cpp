@@ -3,6 +3,7 @@
 // not happen.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,15 @@ namespace fs = std::filesystem;
 
 const std::string kOldLine = "OLD.ZIP      An old file\r\n";
 const std::string kNewLine = "NEW.ZIP      A new file\r\n";
+
+// The text with @HOME@ replaced by the installation folder in the form lists name it.
+std::string ReplacedHome(std::string text, const SmallBase& base) {
+  std::string home = base.inst().dir().string() + "/";
+  for (char& c : home) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::size_t at = text.find("@HOME@");
+  if (at != std::string::npos) text.replace(at, 6, home);
+  return text;
+}
 
 void OldAndNew(const SmallBase& base, const std::string& dir) {
   base.File(dir + "/OLD.ZIP", "old bytes", "2001-02-03");
@@ -34,8 +44,10 @@ TEST(MoveRun, TheLineGoesWithTheFileOrStaysWithItsNewPath) {
        kNewLine, kOldLine},
       {"sub-path of the download directory", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", "FILES/UTIL",
        "OLD/UTIL/OLD.ZIP", kNewLine, kOldLine},
+      // A relative target is written from the program's directory (@HOME@), since a relative
+      // path in FILES.BBS is read below the download directory.
       {"ADDMOVEPATH keeps the line here", "MOVEOLDFILE AREA UTIL 30 OLD\\ ADDMOVEPATH\r\n",
-       "FILES", "OLD/OLD.ZIP", kNewLine + "OLD\\OLD.ZIP      An old file\r\n", "-"},
+       "FILES", "OLD/OLD.ZIP", kNewLine + "@HOME@OLD\\OLD.ZIP      An old file\r\n", "-"},
   };
   for (const auto& c : cases) {
     SmallBase base;
@@ -46,7 +58,8 @@ TEST(MoveRun, TheLineGoesWithTheFileOrStaysWithItsNewPath) {
     ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
     EXPECT_FALSE(base.Exists(c.download + "/OLD.ZIP")) << c.what;
     EXPECT_EQ(base.Read(c.target), "old bytes") << c.what;
-    EXPECT_EQ(base.Read(c.download + "/FILES.BBS"), c.here) << c.what;
+    const std::string here = ReplacedHome(c.here, base);
+    EXPECT_EQ(base.Read(c.download + "/FILES.BBS"), here) << c.what;
     const std::string there_list = fs::path(c.target).parent_path().string() + "/FILES.BBS";
     if (c.there == "-") {
       EXPECT_FALSE(base.Exists(there_list)) << c.what;
@@ -56,6 +69,13 @@ TEST(MoveRun, TheLineGoesWithTheFileOrStaysWithItsNewPath) {
     const std::string log = base.Log();
     EXPECT_TRUE(Has(log, "Moving OLD.ZIP  (03.02.2001, 9 Bytes)")) << c.what << log;
     EXPECT_TRUE(Has(log, "\xC3\xC4" "Desc An old file")) << c.what << log;
+    // A second run finds the file where its line says and changes nothing.
+    r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(base.Read(c.download + "/FILES.BBS"), here) << c.what << " (second run)";
+    EXPECT_EQ(base.Read(c.target), "old bytes") << c.what << " (second run)";
+    const std::string second = base.Log().substr(log.size());
+    EXPECT_FALSE(Has(second, "Error while moving") || Has(second, "Can't find")) << c.what << second;
   }
 }
 
@@ -134,6 +154,49 @@ TEST(MoveRun, AWildcardLineStaysWhenItsFirstFileMoves) {
   EXPECT_EQ(base.Read("OLD/A1.ZIP"), "one");
   EXPECT_EQ(base.Read("FILES/FILES.BBS"), "*.ZIP        Every archive\r\n");
   EXPECT_EQ(base.Read("OLD/FILES.BBS"), "*.ZIP        Every archive\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A run stopped after it moved a file but before it rewrote the area's own list (its entry in
+// the target's list or not yet): the next run finds the line of a file that is gone while the
+// file stands at its target, finishes the move and leaves the lists as one whole run does.
+TEST(MoveRun, AMoveStoppedBeforeTheListWasRewrittenIsFinishedByTheNextRun) {
+  const struct {
+    const char* what;
+    std::string rule;
+    bool entry_reached_target;  // the stopped run wrote the entry into the target's list
+  } cases[] = {
+      {"line moves along", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", true},
+      {"the entry not yet in the target's list", "MOVEOLDFILE AREA UTIL 30 OLD\\\r\n", false},
+      {"ADDMOVEPATH", "MOVEOLDFILE AREA UTIL 30 OLD\\ ADDMOVEPATH\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config(c.rule + "NOSORT AREA * BBS\r\n");
+    base.Areas(SmallBase::Area("UTIL", "FILES"));
+    OldAndNew(base, "FILES");
+    ASSERT_EQ(base.Run().exit_code, 0) << c.what;
+    const std::string here = base.Read("FILES/FILES.BBS");
+    const std::string all = base.Read("ALL.TXT");
+    const bool has_target_list = base.Exists("OLD/FILES.BBS");
+    const std::string there = has_target_list ? base.Read("OLD/FILES.BBS") : "";
+    // The state the stopped run leaves: the file moved, the area's list still the old one.
+    base.Write("FILES/FILES.BBS", kNewLine + kOldLine);
+    if (!c.entry_reached_target) std::filesystem::remove(base.Path("OLD/FILES.BBS"));
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), here) << c.what;
+    EXPECT_EQ(base.Read("ALL.TXT"), all) << c.what;
+    EXPECT_EQ(base.Exists("OLD/FILES.BBS"), has_target_list) << c.what;
+    if (has_target_list) {
+      EXPECT_EQ(base.Read("OLD/FILES.BBS"), there) << c.what;  // the entry once
+    }
+    EXPECT_EQ(base.Read("OLD/OLD.ZIP"), "old bytes") << c.what;
+    EXPECT_FALSE(base.Exists("FILES/OLD.ZIP")) << c.what;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -103,6 +104,11 @@ TEST_F(ListFilesTest, PartNamesTakeTheAreaTheNumberAndTheDivisionTag) {
 TEST_F(ListFilesTest, ListIsWrittenBesideItsFileAndTakesItsPlaceWhenClosed) {
   WriteFileBytes(dir_.path() / "HEAD.TXT", "Header file\r\n");
   WriteFileBytes(dir_.path() / "OUT/LIST.HTM", "old list\r\n");
+  // A half list a killed run left beside it goes when the list is made again.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  WriteFileBytes(dir_.path() / "OUT" / (".LIST.HTM." + std::to_string(gone) + ".1"), "half");
   auto title = std::make_shared<TemplateRec>();
   title->body = "Title\r\n";
   ListRec& list = AddList("OUT\\LIST.HTM");

@@ -7,6 +7,7 @@
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_selections.h"
 #include "foundation/file_services.h"
+#include "foundation/run_state.h"
 #include "foundation/text_search.h"
 
 namespace {
@@ -30,6 +31,8 @@ SelectionItemRec Item(uint8_t type, const std::string& value, const std::string&
 TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   TestArea area;
   OkFiles().clear();
+  // A target relative to the program's directory is named from there.
+  ::Run().home_dir = "C:\\BBS\\";
   SelectionItemRec rule = Item(kSelectArea, "*", "OLD\\");
   rule.number = 30;
   rule.flags = kAddMovePath;
@@ -68,7 +71,7 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   CloseOkFiles();
 
   const std::string dl = area.DownloadDir();
-  const std::string moved = UpperCaseStr("OLD\\" + MoveSubPath(dl));
+  const std::string moved = UpperCaseStr("C:\\BBS\\OLD\\" + MoveSubPath(dl));
   const std::string wanted[] = {
       "; head\r\nALL ALL.TXT\r\n"
       "@A.ZIP           " + dl + "A.ZIP\r\n"

@@ -1,8 +1,10 @@
 #include "foundation/file_services.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -125,7 +127,12 @@ TEST(CopyOrMove, CopiesAndMovesWholeFilesWithTheirStamp) {
   EXPECT_EQ(FindFileStamp("DST\\EMPTY.TXT"), stamp);
   EXPECT_TRUE(fs::exists(dir.path() / "src" / "empty.txt"));
 
+  // A move within one file system is a rename: the very file arrives (never a copy beside it).
+  struct stat before {}, after {};
+  ASSERT_EQ(stat((dir.path() / "src" / "big.bin").c_str(), &before), 0);
   EXPECT_EQ(CopyOrMoveFile("SRC\\BIG.BIN", "DST\\BIG.BIN", true, true), kCopyDone);
+  ASSERT_EQ(stat((dir.path() / "dst" / "BIG.BIN").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(ReadFileBytes(dir.path() / "dst" / "BIG.BIN"), std::string(100000, 'b'));
   EXPECT_EQ(FindFileStamp("DST\\BIG.BIN"), stamp);
   EXPECT_FALSE(fs::exists(dir.path() / "src" / "big.bin"));
@@ -165,6 +172,33 @@ TEST(CopyOrMove, ExistingTargetReplacedWholeOrLeftWhole) {
   EXPECT_EQ(CopyOrMoveFile("NEW.TXT", "OUT\\TARGET.TXT", false, false, true), kCopyDone);
   EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "Target.TXT"), "new content");
   EXPECT_EQ(EntryCount(dir.path() / "out"), 1u);
+  // A move (a rename) replaces it the same way.
+  WriteFileBytes(dir.path() / "moved.txt", "moved content");
+  EXPECT_EQ(CopyOrMoveFile("MOVED.TXT", "OUT\\TARGET.TXT", false, true, true), kCopyDone);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "Target.TXT"), "moved content");
+  EXPECT_EQ(EntryCount(dir.path() / "out"), 1u);
+  EXPECT_FALSE(fs::exists(dir.path() / "moved.txt"));
+}
+
+// A move to another file system cannot be a rename: the file is copied whole, then the source
+// goes.
+TEST(CopyOrMove, MoveAcrossFileSystemsCopiesThenRemovesTheSource) {
+  TempDir dir;
+  const fs::path shm = fs::path("/dev/shm") / ("tbmove" + std::to_string(getpid()));
+  fs::create_directories(shm);
+  struct stat here {}, there {};
+  stat(dir.str().c_str(), &here);
+  stat(shm.c_str(), &there);
+  if (here.st_dev == there.st_dev) {
+    fs::remove_all(shm);
+    GTEST_SKIP() << "/dev/shm and the temporary folder lie on one file system";
+  }
+  WriteFileBytes(shm / "FAR.ZIP", std::string(70000, 'f'));
+  EXPECT_EQ(CopyOrMoveFile((shm / "FAR.ZIP").string(), "FAR.ZIP", false, true, false), kCopyDone);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FAR.ZIP"), std::string(70000, 'f'));
+  EXPECT_FALSE(fs::exists(shm / "FAR.ZIP"));
+  EXPECT_EQ(EntryCount(dir.path()), 1u);
+  fs::remove_all(shm);
 }
 
 TEST(CopyOrMove, WriteFailureLosesNothing) {
@@ -178,10 +212,10 @@ TEST(CopyOrMove, WriteFailureLosesNothing) {
   rlimit small = saved;
   small.rlim_cur = 50000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int moved = CopyOrMoveFile("BIG.BIN", "OUT\\BIG.BIN", true, true);
+  const int replaced = CopyOrMoveFile("BIG.BIN", "OUT\\BIG.BIN", true, false, true);
   const int copied = CopyOrMoveFile("BIG.BIN", "OUT\\NEW.BIN", false, false);
   setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_EQ(moved, kCopySizesDiffer);
+  EXPECT_EQ(replaced, kCopySizesDiffer);
   EXPECT_EQ(copied, kCopySizesDiffer);
   EXPECT_EQ(ReadFileBytes(dir.path() / "big.bin"), std::string(200000, 'z'));
   EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "BIG.BIN"), "previous");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -104,6 +106,49 @@ TEST(AtomicReplaceTest, CommitNewNeverReplacesAndKeepsTheGivenTime) {
   EXPECT_EQ(late.CommitNew(), -kDosAccessDenied);
   EXPECT_EQ(ReadFileBytes(dir.path() / "COPY.BIN"), "copy");
   EXPECT_EQ(EntryCount(dir.path()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A process number that no process has any more.
+pid_t DeadPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// Temporaries a killed run left beside the file (in any case) go when the file is next
+// replaced; names of a live process, of other files, without the number pair, or that are not
+// plain files stay.
+TEST(AtomicReplaceTest, StaleTemporariesOfTheSameFileGoWhenItIsNextReplaced) {
+  TempDir dir;
+  const std::string dead = std::to_string(DeadPid());
+  const std::string live = std::to_string(getppid());
+  const struct {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".LIST.TXT." + dead + ".0", false},
+      {".LIST.TXT." + dead + ".17", false},
+      {".LIST.TXT." + live + ".0", true},
+      {".LIST.TXT." + dead, true},
+      {".LIST.TXT.x" + dead + ".0", true},
+      {".list.txt." + dead + ".0", false},
+      {".OTHER.TXT." + dead + ".0", true},
+      {"LIST.TXT." + dead + ".0", true},
+  };
+  for (const auto& c : cases) WriteFileBytes(dir.path() / c.name, "left");
+  fs::create_directory(dir.path() / (".LIST.TXT." + dead + ".5"));
+  AtomicReplace out;
+  ASSERT_EQ(out.Open("LIST.TXT"), 0);
+  ASSERT_EQ(out.Write("new"), 0);
+  ASSERT_EQ(out.Commit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "LIST.TXT"), "new");
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.path() / c.name), c.stays) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir.path() / (".LIST.TXT." + dead + ".5")));
 }
 
 }  // namespace
