@@ -121,11 +121,13 @@ PY
 }
 
 # The same measurement $REPEAT times: the fastest time, the largest peak memory, and the first
-# nonzero exit code (or 0).
+# nonzero exit code (or 0). Each run starts after a sync, so that it does not wait for the
+# write-back of what the run before it wrote.
 measure_best() {
   best=""
   n=0
   while [ "$n" -lt "$REPEAT" ]; do
+    sync
     r=$(measure "$@")
     best=$(printf '%s\n%s\n' "$best" "$r" | awk 'NF == 3 {
       if (t == "" || $1 + 0 < t + 0) t = $1
@@ -164,7 +166,8 @@ main_case() {
   KX_RSS=$2
   KX_RC=$3
 
-  # The rewrite run changes the lists (orphans added, lines re-laid): it runs after kordex.
+  # The rewrite run changes the lists (lines re-laid): it runs after kordex.
+  sync
   set -- $(measure ./tabulon -CBENCH.CFG)
   TB_TIME=$1
   TB_RSS=$2
