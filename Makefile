@@ -7,12 +7,12 @@
 #   make bench - release build, then speed and memory of Kordex and Tabulon on generated file
 #                bases (the main case at 200,000 files, then the index, control-file and
 #                one-area cases), ending with one report of every figure against its goal
-#                (build-bench/bench-report.txt). 5-8 minutes here. BENCH_ARGS go to
+#                (build-bench/bench-report.txt). 3.5-4.5 minutes here. BENCH_ARGS go to
 #                bench/run-bench.sh (--small, --large, --repeat N, ...).
 #   make bench-scaling - the same with the main case at 20,000, 200,000 and 500,000 files and
-#                the growth of each program's time from size to size. 12 minutes here while
-#                the nightly run grew linearly, 26 minutes with today's nightly run, so plain
-#                `make bench` leaves it out.
+#                the growth of each program's time from size to size: 8 minutes here on a
+#                quiet machine, 12 on a busy one, more whenever the nightly run grows faster
+#                than the base, so plain `make bench` leaves it out.
 #   make killtest - the kill test of make test with KILLS kills (default 500) instead of a few:
 #                Tabulon killed at random points of a run, each kill checked (KILL_SEED replays)
 JOBS ?= $(shell nproc)
