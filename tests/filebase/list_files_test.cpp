@@ -59,6 +59,13 @@ class ListFilesTest : public ::testing::Test {
     for (const auto& list : ListDefs().list_def_list) names.push_back(list->file_name);
     return names;
   }
+  // After a failed LIST.TXT: the old list stands alone, the failure is logged and flagged.
+  static void ExpectOldListKeptAndReported() {
+    EXPECT_EQ(ReadFileBytes("LIST.TXT"), "old list\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
+    EXPECT_TRUE(FileBaseRun().output_write_failed);
+    EXPECT_TRUE(Logged("! Error writing LIST.TXT, Rc: "));
+  }
   static bool Logged(const std::string& part) {
     for (const std::string& line : logs)
       if (line.find(part) != std::string::npos) return true;
@@ -131,15 +138,19 @@ TEST_F(ListFilesTest, ListIsWrittenBesideItsFileAndTakesItsPlaceWhenClosed) {
   EXPECT_FALSE(FileBaseRun().output_write_failed);
 }
 
-TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
-  WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
-  ListRec& list = AddList("LIST.TXT");
-  CreateListFile(list, false);
-  // The disk is full from now on.
+// The disk under the list's temporary file is full from now on.
+void FillDiskUnder(ListRec& list) {
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   ASSERT_GE(dup2(full, list.output_file.fd), 0);
   close(full);
+}
+
+TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
+  WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
+  ListRec& list = AddList("LIST.TXT");
+  CreateListFile(list, false);
+  ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
   // Lines are gathered in blocks: the failure shows when a block is handed over.
   int written = 0;
   while (written < 100000 && WriteListLine(list, "some entry")) ++written;
@@ -148,26 +159,17 @@ TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
   EXPECT_TRUE(ListWriteFailed(list));
   EXPECT_FALSE(WriteListLine(list, "no more writes"));
   EXPECT_FALSE(CloseListFile(list));
-  EXPECT_EQ(ReadFileBytes("LIST.TXT"), "old list\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
-  EXPECT_TRUE(FileBaseRun().output_write_failed);
-  EXPECT_TRUE(Logged("! Error writing LIST.TXT, Rc: ")) << (logs.empty() ? "" : logs.back());
+  ExpectOldListKeptAndReported();
 }
 
 TEST_F(ListFilesTest, AFailureInTheLastGatheredBlockShowsAtTheClose) {
   WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
   ListRec& list = AddList("LIST.TXT");
   CreateListFile(list, false);
-  const int full = open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  ASSERT_GE(dup2(full, list.output_file.fd), 0);
-  close(full);
+  ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
   EXPECT_TRUE(WriteListLine(list, "one entry"));  // gathered
   EXPECT_FALSE(CloseListFile(list));
-  EXPECT_EQ(ReadFileBytes("LIST.TXT"), "old list\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
-  EXPECT_TRUE(FileBaseRun().output_write_failed);
-  EXPECT_TRUE(Logged("! Error writing LIST.TXT, Rc: "));
+  ExpectOldListKeptAndReported();
 }
 
 TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
