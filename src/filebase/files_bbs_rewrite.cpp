@@ -29,7 +29,6 @@
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "platform/dos_errors.h"
-#include "platform/host_io.h"
 #include "platform/host_replace.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
@@ -106,13 +105,10 @@ std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text) {
 // The open FILES.B$$ of the rewrite. Its lines are gathered and written in large blocks, not
 // one write per entry. Any failed write ends the run: the old FILES.BBS stays.
 struct TempList {
-  static constexpr std::size_t kWriteAt = 65536;  // gathered bytes that make a write
-  DosFile file;
+  DosFile file;  // gathers its writes (BufferFileWrites) once created
   std::string path;
-  std::string pending;  // lines not written yet
 
   [[noreturn]] void Fail(int rc) {
-    pending.clear();
     file = DosFile{};
     DeleteFileForce(path);
     LogLine('!', "Error writing " + path + ", Rc: " + std::to_string(rc < 0 ? -rc : rc));
@@ -122,25 +118,18 @@ struct TempList {
   void Check(int rc) {
     if (rc < 0) Fail(rc);
   }
-  // Writes what is gathered, in blocks the file routines take.
-  void WritePending() {
-    std::string_view rest = pending;
-    while (!rest.empty()) {
-      const std::size_t n = std::min<std::size_t>(rest.size(), 32767);
-      const int rc = WriteFileBlock(file, rest.data(), static_cast<uint16_t>(n));
-      if (rc != static_cast<int>(n)) Fail(rc < 0 ? rc : -kDosDiskFull);
-      rest.remove_prefix(n);
-    }
-    pending.clear();
-  }
+  // Writes the text in pieces the file routines take; the file hands them over in blocks.
   void Put(std::string_view text) {
-    pending.append(text);
-    if (pending.size() >= kWriteAt) WritePending();
+    while (!text.empty()) {
+      const std::size_t n = std::min<std::size_t>(text.size(), 32767);
+      const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(n));
+      if (rc != static_cast<int>(n)) Fail(rc < 0 ? rc : -kDosDiskFull);
+      text.remove_prefix(n);
+    }
   }
   // Writes the rest, flushes it to disk and closes the file.
   void Finish() {
-    WritePending();
-    Check(HostFlushToDisk(file.fd));
+    Check(FlushFileToDisk(file));
     Check(CloseFileChecked(file));
   }
 };
@@ -516,6 +505,7 @@ void RewriteFilesBbs() {
     Run().error_detail = out.path;
     HaltRun(ExitCode::kCannotCreate);
   }
+  BufferFileWrites(out.file);
   if (g_plan.order.empty() && !AreaList().entries.empty()) g_plan.order = BbsOrder();
   RunCalls().start_progress_bar("BBS", "", StatusWindow::kLeft);
   if (Cfg().write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
@@ -543,7 +533,6 @@ void RewriteFilesBbs() {
 
     if (entry.is_comment) {
       TemplateRun().current_file_entry = &entry;
-      out.WritePending();  // the comment run is written straight after the lines before it
       const bool has_text = !text.empty();
       if (WriteRawEntry(out.file, entry, text, false) == 0 && has_text) out.Fail(-kDosUnknownError);
     } else {
@@ -581,7 +570,7 @@ bool WriteHeaderOnlyFilesBbs() {
   out.path = RewriteTempPath(run.files_bbs_path);
   if (DeleteAndCreateFile(out.file, out.path, kModeReadWrite) < 0) return true;
   const int written = WriteTemplatePart(out.file, header, kCtxAreaHeader, 0);
-  const int flushed = HostFlushToDisk(out.file.fd);
+  const int flushed = FlushFileToDisk(out.file);
   const int closed = CloseFileChecked(out.file);
   if (written < 0 || flushed < 0 || closed < 0 ||
       HostRenameOverKeepingLink(out.path, run.files_bbs_path) != 0)
