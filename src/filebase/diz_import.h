@@ -12,7 +12,7 @@
 // orphan) a file without any description still gets its bare name. True when a text was
 // written; a missing file or one of size 0 gets nothing.
 bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint16_t& length,
+                       const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always);
 
 // True when the file is there with a size above 0.

@@ -476,7 +476,9 @@ void MeasureLine(EntryLayout& layout, const TemplateRec* templ, bool plain_bbs,
                           : 0;
 }
 
-// Step 10: '+' after the indentation of a continuation line becomes a blank.
+// Step 10: '+' after the indentation of a continuation line becomes a blank. Only in what a
+// list shows: FILES.BBS keeps the line's text after its indentation as the sysop wrote it (a
+// '+' marker, a doubled "++", the corner of a box).
 void BlankContinuationPlus(std::string& desc) {
   const std::vector<std::size_t> starts = LineStarts(desc);
   for (std::size_t k = 1; k < starts.size(); ++k) {
@@ -618,7 +620,7 @@ EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, in
   }
 
   MeasureLine(layout, templ, plain_bbs, area);
-  BlankContinuationPlus(desc);
+  if (!plain_bbs) BlankContinuationPlus(desc);
   ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column);
   const FirstPassResult pass = FirstPass(desc, layout, for_bbs);
   ReflowOrKeepLines(desc, layout, pass);
@@ -643,7 +645,7 @@ std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit) {
     entry.store_offset = StorePosition();
     StoreAppend(text);
   }
-  entry.length = static_cast<uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF));
+  entry.length = static_cast<uint32_t>(text.size());
   return text;
 }
 

@@ -61,10 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"lines indented to the column stay as they are", "",
                    "A.ZIP short\r\n" + k31 + "second\r\n", 5, true, false, 31,
                    "A.ZIP        short\r\n" + k31 + "second\r\n"},
+        // In FILES.BBS a continuation line keeps its text after the indentation as written,
+        // a "+" marker, a doubled "+" and a box corner included; an output list shows the
+        // marker as a blank.
         WriterCase{"continuation lines re-indented to the column", "",
                    "A.ZIP short\r\n  second\r\n    third\r\n+ plus\r\n", 5, true, false, 0,
                    "A.ZIP        short\r\n" + k31 + "second\r\n" + k31 + "  third\r\n" + k31 +
-                       "plus\r\n"},
+                       "+ plus\r\n"},
+        WriterCase{"'+' lines and a box keep every '+' in FILES.BBS", "",
+                   "A.ZIP Editor\r\n++LoadIT Startup Editor++\r\n  +-----+\r\n  | box |\r\n"
+                   "  +-----+\r\n",
+                   5, true, false, 0,
+                   "A.ZIP        Editor\r\n" + k31 + "++LoadIT Startup Editor++\r\n" + k31 +
+                       "+-----+\r\n" + k31 + "| box |\r\n" + k31 + "+-----+\r\n"},
+        WriterCase{"an output list shows the '+' marker as a blank",
+                   "@FILENAME @FILEDESC(31,79,0,,)",
+                   "A.ZIP Editor\r\n" + k31 + "+plus\r\n" + k31 + " more\r\n", 5, false, false, 31,
+                   "A.ZIP        Editor\r\n" + k31 + " plus\r\n" + k31 + " more\r\n"},
         WriterCase{"an over-long first line re-flows at the rightmost break", "",
                    "A.ZIP " + kSixty + "\r\n", 5, true, false, -1,
                    "A.ZIP        Alpha beta gamma delta epsilon zeta eta theta\r\n" + k31 +
