@@ -59,6 +59,7 @@ TEST(RoundTripRun, EveryShapeOfARealListSurvivesRewritesAndImport) {
       // "+" lines: the marker, a doubled "+", a box.
       "PLUS.ZIP     Startup\r\n"
       "++LoadIT Realtime Startup Editor++\r\n"
+      "   indented line\r\n"
       "+ marked line\r\n"
       "BOX.ZIP      A boxed description\r\n"
       "             +-------------+\r\n"
@@ -77,7 +78,8 @@ TEST(RoundTripRun, EveryShapeOfARealListSurvivesRewritesAndImport) {
   ASSERT_GT(list.size(), 60000u);
 
   SmallBase base;
-  base.Config("");
+  base.Config("FILELIST SHOWN.TXT ALL Shown\r\n  AREAHEADER AH.TPL\r\nEND FILELIST\r\n");
+  base.Write("AH.TPL", "@FORMAT(@FILENAME @FILEDESC(31,79,0,,))\r\n");
   base.Areas(SmallBase::Area("UTIL", "FILES"));
   for (const char* name : {"TWOBLANK.ZIP", "PLUS.ZIP", "BOX.ZIP", "TABS.ZIP", "FAR.ZIP",
                            "GROW.ZIP", "HUGE.ZIP", "LONGLINE.ZIP"})
@@ -89,7 +91,9 @@ TEST(RoundTripRun, EveryShapeOfARealListSurvivesRewritesAndImport) {
   // The description of a name that needs two blanks starts at its first word.
   EXPECT_TRUE(Has(once, "TWOBLANK.ZIP 12/16/2010 08:17 PM  6005 Bytes\r\n")) << once;
   // Every "+" stays, a box keeps its corners.
-  EXPECT_TRUE(Has(once, k31 + "++LoadIT Realtime Startup Editor++\r\n")) << once;
+  EXPECT_TRUE(Has(once, "PLUS.ZIP     Startup\r\n" + k31 + "++LoadIT Realtime Startup Editor++\r\n" +
+                            k31 + "indented line\r\n" + k31 + "+ marked line\r\n"))
+      << once;
   EXPECT_TRUE(Has(once, "BOX.ZIP      A boxed description\r\n" + k31 + "+-------------+\r\n" +
                             k31 + "| inside box  |\r\n" + k31 + "+-------------+\r\n"))
       << once;
@@ -100,9 +104,9 @@ TEST(RoundTripRun, EveryShapeOfARealListSurvivesRewritesAndImport) {
   // The list shows the first 8191 bytes of the long ones.
   EXPECT_TRUE(Has(base.Log(), "Description to long (")) << base.Log();
   const std::size_t late = words.find(' ', 9000) + 1;
-  const std::string shown = base.Read("ALL.TXT");
-  EXPECT_TRUE(Has(shown, "word10 word11 "));
-  EXPECT_FALSE(Has(shown, words.substr(late, words.find(' ', late) - late)));
+  const std::multiset<std::string> shown = DescriptionWords(base.Read("SHOWN.TXT"));
+  EXPECT_EQ(shown.count("word10"), 1u);
+  EXPECT_EQ(shown.count(words.substr(late, words.find(' ', late) - late)), 0u);
 
   EXPECT_EQ(RunAndRead(base, {}, "second rewrite"), once);
   const std::string imported = RunAndRead(base, {"-I"}, "-I");

@@ -250,6 +250,22 @@ TEST(AreaListReader, AnUnreadableListIsLeftAlone) {
   EXPECT_FALSE(FileBaseRun().area_has_entries);
 }
 
+// A line of more than 16 MB is no text a sysop wrote (a damaged list): the list is neither
+// rewritten nor given orphans, and the run says so.
+TEST(AreaListReader, AListWithALineOver16MbIsLeftAlone) {
+  TestArea area;
+  area.File("A.ZIP", 5);
+  area.File("B.ZIP", 5);
+  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  area.List("A.ZIP a\r\nB.ZIP " + std::string((16u << 20) + 10, 'b') + "\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
+  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
+  EXPECT_EQ(TestLog().back(),
+            "! Line or entry longer than 16 MB in " + area.DownloadDir() +
+                "FILES.BBS, list left as it is");
+}
+
 TEST(AreaListReader, MissingListStillGetsOrphans) {
   TestArea area;
   area.File("A.ZIP", 5);
