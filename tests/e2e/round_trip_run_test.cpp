@@ -69,6 +69,9 @@ TEST(RoundTripRun, EveryShapeOfARealListSurvivesRewritesAndImport) {
       "TABS.ZIP\tTabbed description\r\n"
       "\tsecond line behind a TAB\r\n"
       "FAR.ZIP                  far right description\r\n"
+      // The description below the name.
+      "BELOW.ZIP\r\n"
+      "             The description below the name\r\n"
       // Grows past 8191 bytes when it is re-indented and re-flowed.
       "GROW.ZIP     Grows when re-indented\r\n" + grow +
       // Over 8191 bytes as it stands.
@@ -82,7 +85,7 @@ TEST(RoundTripRun, EveryShapeOfARealListSurvivesRewritesAndImport) {
   base.Write("AH.TPL", "@FORMAT(@FILENAME @FILEDESC(31,79,0,,))\r\n");
   base.Areas(SmallBase::Area("UTIL", "FILES"));
   for (const char* name : {"TWOBLANK.ZIP", "PLUS.ZIP", "BOX.ZIP", "TABS.ZIP", "FAR.ZIP",
-                           "GROW.ZIP", "HUGE.ZIP", "LONGLINE.ZIP"})
+                           "BELOW.ZIP", "GROW.ZIP", "HUGE.ZIP", "LONGLINE.ZIP"})
     base.File(std::string("FILES/") + name, name, "2020-01-02");
   base.Write("FILES/FILES.BBS", list);
   const std::multiset<std::string> all_words = DescriptionWords(list);

@@ -93,6 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                    5, true, false, 31, "A.ZIP        one\r\n" + k31 + "two\r\n"},
         WriterCase{"no description gives the no-description text", "",
                    "A.ZIP\r\n", 5, true, false, -1, "A.ZIP        No description <given>\r\n"},
+        // Lines below an empty first line hold the description: FILES.BBS keeps them, a list
+        // shows the no-description text.
+        WriterCase{"FILES.BBS keeps the lines below an empty first line", "",
+                   "A.ZIP\r\n   text below\r\n", 5, true, false, 3,
+                   "A.ZIP        \r\n" + k31 + "text below\r\n"},
+        WriterCase{"a list shows no description for an empty first line",
+                   "@FILENAME @FILEDESC(31,79,0,,)", "A.ZIP\r\n   text below\r\n", 5, false,
+                   false, 3, "A.ZIP        No description <given>\r\n"},
         WriterCase{"HTML: one escaped line without separator runs",
                    "<li>@FILENAME @FILEDESC(31,79,0,,)</li>",
                    "A.ZIP Big --- tool\r\n   for <all>\r\n", 5, false, true, -1,
