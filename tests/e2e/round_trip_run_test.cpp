@@ -3,11 +3,11 @@
 // description is lost on the way.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "archive_test_util.h"
 #include "e2e/rewrite_test_util.h"
@@ -19,14 +19,16 @@ namespace fs = std::filesystem;
 const std::string k31(31, ' ');
 
 // The words of the descriptions: every word of the list except the name that starts an entry
-// line (a name may be written anew, with another case or path).
+// line (a name may be written anew, with another case or path). Continuation lines start with
+// a blank, a TAB or a '+'.
 std::multiset<std::string> DescriptionWords(const std::string& list) {
   std::multiset<std::string> words;
   std::istringstream lines(list);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream in(line);
     std::string word;
-    if (!line.empty() && std::isalnum(static_cast<unsigned char>(line[0]))) in >> word;
+    if (!line.empty() && std::string_view(" \t+").find(line[0]) == std::string_view::npos)
+      in >> word;
     while (in >> word) words.insert(word);
   }
   return words;
@@ -117,8 +119,9 @@ TEST(RoundTripRun, EveryShapeOfARealListSurvivesRewritesAndImport) {
   EXPECT_EQ(RunAndRead(base, {}, "rewrite after -I"), imported);
 }
 
-// Path entries and long file names. They depend on the rewrite keeping a path entry's path as
-// written and keeping the lines of a long-named entry; enabled once that work is in.
+// Path entries and long file names, through two rewrites and -I. Disabled until the rewrite
+// writes a path entry so that the next run reads the same file (today it grows by the download
+// directory on every run) and keeps the lines of a long-named entry (today they are removed).
 TEST(RoundTripRun, DISABLED_PathEntriesAndLongNamesSurviveRewritesAndImport) {
   const std::string list =
       "sub/inner.zip  Inner file in a folder\r\n"
