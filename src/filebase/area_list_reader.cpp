@@ -400,9 +400,10 @@ bool ReadFilesBbs(ListBlockReader& reader) {
   while (reader.Pos() < reader.Block().size()) {
     const std::string_view view = reader.Block();
     std::size_t pos = reader.Pos();
-    // The block ends inside the line or entry at the read position while the file goes on.
+    // Set when the block ends inside the line or entry at the read position while the file
+    // goes on (a line too short to be looked at included).
     const bool more = reader.MoreInFile();
-    bool cut_short = more && AtLineStart(view, pos) && NextLine(view, pos) >= view.size();
+    bool cut_short = more && view.size() - pos <= kListLinePrefix;
     const bool state_before = comment_state;
     if (cut_short) {
       // Its first line is read further before it is looked at.
@@ -413,7 +414,8 @@ bool ReadFilesBbs(ListBlockReader& reader) {
       const int result = ParseEntryFileName(view.substr(pos), name, comment_state);
       if (result == 0) {
         const std::size_t next = NextLine(view, pos);
-        KeepVerbatimLine(view.substr(pos, next - pos));
+        cut_short = more && next >= view.size();
+        if (!cut_short) KeepVerbatimLine(view.substr(pos, next - pos));
         pos = next;
       } else {
         const std::size_t entry_start = pos;
