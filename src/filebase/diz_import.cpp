@@ -207,7 +207,7 @@ bool ImportDescription(const std::string& directory, const std::string& name,
 }
 
 bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint16_t& length,
+                       const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always, const ChildBounds& bounds) {
   const std::string path = directory + name;
   if (!FileHasSize(path)) return false;

@@ -40,7 +40,7 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
   Cfg().import_mode = true;
   AreaListCalls().import_description = [](const std::string& dir, const std::string& name,
                                           const std::string& prefix, const std::string& old_text,
-                                          uint16_t& length, bool always) {
+                                          uint32_t& length, bool always) {
     return ImportDescription(dir, name, prefix, old_text, length, always,
                              ChildBounds{16384, 300});
   };
