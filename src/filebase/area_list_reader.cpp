@@ -470,7 +470,9 @@ void ReadFromExtAttributes() {
       std::string text;
       const int rc = AreaListCalls().read_comments_ea(g_reader.download + name, text);
       if (rc == 0) {
-        const std::string line = PadStr(name, Cfg().file_name_width + 1, 0) + text;
+        // The line names the file as it is spelled on disk (the list may be written from it).
+        const std::string line =
+            PadStr(NameAsOnDisk(g_reader.download, name), Cfg().file_name_width + 1, 0) + text;
         ReadListEntry(line, name, false);
       } else if (rc < 0) {
         LogLine('!', "Error reading EAs from " + name + ", Rc: " + std::to_string(rc));
