@@ -119,10 +119,9 @@ TEST(RoundTripRun, EveryShapeOfARealListSurvivesRewritesAndImport) {
   EXPECT_EQ(RunAndRead(base, {}, "rewrite after -I"), imported);
 }
 
-// Path entries and long file names, through two rewrites and -I. Disabled until the rewrite
-// writes a path entry so that the next run reads the same file (today it grows by the download
-// directory on every run) and keeps the lines of a long-named entry (today they are removed).
-TEST(RoundTripRun, DISABLED_PathEntriesAndLongNamesSurviveRewritesAndImport) {
+// Path entries (below a relative download directory) and long file names, through two
+// rewrites and -I.
+TEST(RoundTripRun, PathEntriesAndLongNamesSurviveRewritesAndImport) {
   const std::string list =
       "sub/inner.zip  Inner file in a folder\r\n"
       "longfilename_v2.zip  A long-named upload\r\n"
