@@ -70,6 +70,7 @@ void ReadKordexOption(const std::string& raw) {
   } else if (key == "/D" || key == "-D") {
     Kordex().dupe_check_requested = true;
   } else {
+    ExitCalls().write_headless(EndingText::kHelp, kHelpText);
     ShowMessageBox(3, "Help", kHelpText, &OkButtons, 0);
     HaltRun(ExitCode::kHelpShown);
   }
