@@ -47,7 +47,8 @@ TEST(ConsoleHeadless, EndingsBeforeTheLogSayWhyOnTheStandardStreams) {
       {"tabulon", {}, false, false, 252, "Can't find configfile (", ""},
       {"tabulon", {}, true, true, 238, "Another copy of Tabulon is running\n", ""},
       {"tabulon", {"-?"}, true, false, 255, "", " Commandline parameter:\n  -C"},
-      {"tabulon", {"-X"}, true, false, 255, "Illegal parameter -X\n", "  -?                   - this help\n"},
+      {"tabulon", {"-X"}, true, false, 255, "Illegal parameter -X\n",
+       "  -?                   - this help\n"},
       {"kordex", {}, false, false, 252, "Can't find configfile (", ""},
       {"kordex", {}, true, true, 238, "Another copy of Tabulon/Kordex is running\n", ""},
       {"kordex", {"-?"}, true, false, 255, "", "  -B                     ignore Tabulon busy"},
@@ -56,7 +57,8 @@ TEST(ConsoleHeadless, EndingsBeforeTheLogSayWhyOnTheStandardStreams) {
     const std::string what = std::string(c.program) + " " + (c.args.empty() ? "" : c.args[0]);
     Installation inst({c.program});
     if (c.config)
-      inst.Write("TABULON.CFG", "MAXAREAFILE AREAS.BBS\r\nFILELIST ALL.TXT ALL\r\nEND FILELIST\r\n");
+      inst.Write("TABULON.CFG",
+                 "MAXAREAFILE AREAS.BBS\r\nFILELIST ALL.TXT ALL\r\nEND FILELIST\r\n");
     inst.Write("AREAS.BBS", "% none\r\n");
     std::unique_ptr<LockHolder> holder;
     if (c.busy) holder = std::make_unique<LockHolder>(inst.dir() / "TABULON.BSY");

@@ -530,7 +530,8 @@ TEST(OutputLists, HtmlNamesAreEscapedInTextAndAttributes) {
   base.Write("UTIL/FILES.BBS", "A&B.ZIP Tools and more\r\nIT'S.ZIP It is here\r\n");
   base.Areas(ListBase::Area("UTIL", "UTIL"));
   base.Write("T.TPL", "<head><title>Files</title></head>\r\n<body>\r\n");
-  base.Write("AH.TPL", "@FORMAT(<p><a href='@FILENAME'>@FILENAME</a> @FILEDESC(31,79,0,,)</p>)\r\n");
+  base.Write("AH.TPL",
+             "@FORMAT(<p><a href='@FILENAME'>@FILENAME</a> @FILEDESC(31,79,0,,)</p>)\r\n");
   base.Write("FOOT.HTM", "</body>\r\n");
   base.Config("FILELIST LIST.HTM ALL All files\r\n  HTMLFORMAT\r\n  LISTTITLE T.TPL\r\n"
               "  AREAHEADER AH.TPL\r\n  LISTFOOTERFILE FOOT.HTM\r\nEND FILELIST\r\n");

@@ -115,7 +115,8 @@ TEST_F(ExitStepTest, ErrorCodeReportsLineContextAndDetail) {
   EXPECT_EQ(HandleProgramExit(RunHalt{240, false, {}}), 240);
   EXPECT_EQ(events,
             Join({{"log ! Invalid or unknow parameter in configuration",
-                   "log = \xC0\xC4[C:\\BBS\\INC.CFG, line 12] FOO BAR", "log = C:\\LOG\\TB.LOG", "dispose", "semaphores"},
+                   "log = \xC0\xC4[C:\\BBS\\INC.CFG, line 12] FOO BAR", "log = C:\\LOG\\TB.LOG",
+                   "dispose", "semaphores"},
                   kTones,
                   {"box", "close log 240", "close pipe"},
                   kCleanUp}));
@@ -123,7 +124,8 @@ TEST_F(ExitStepTest, ErrorCodeReportsLineContextAndDetail) {
   EXPECT_EQ(boxes[0].scheme, 8);
   EXPECT_EQ(boxes[0].title, "Error");
   EXPECT_EQ(boxes[0].text,
-            "\x03Invalid or unknow parameter in configuration\r\n~ [C:\\BBS\\INC.CFG, line 12] FOO BAR\r\n~C:\\LOG\\TB.LOG");
+            "\x03Invalid or unknow parameter in configuration\r\n"
+            "~ [C:\\BBS\\INC.CFG, line 12] FOO BAR\r\n~C:\\LOG\\TB.LOG");
   EXPECT_EQ(boxes[0].buttons, BoxButtons::kNone);
   EXPECT_EQ(boxes[0].t, 5000);
   EXPECT_FALSE(BusyFileThere());

@@ -145,7 +145,7 @@ TEST(LoadTemplate, ReadsTheFileCaseBlind) {
   WriteFileBytes(dir.path() / "head.tpl", "@FORMAT(@FILENAME)\nTitle");
   auto rec = LoadTemplate("HEAD.TPL", false);
   ASSERT_NE(rec, nullptr);
-  EXPECT_EQ(rec->body, "\nTitle\r\n");
+  EXPECT_EQ(rec->body, "\r\nTitle\r\n");
   EXPECT_EQ(rec->entry_line, "\xFF\x0C(())\r\n");
   EXPECT_EQ(LoadTemplate("", false), nullptr);
   WriteFileBytes(dir.path() / "EMPTY.TPL", "");
