@@ -27,7 +27,6 @@ namespace {
 
 constexpr std::size_t kDizLimit = 8191;     // bytes read of FILE_ID.DIZ
 
-std::string DizPath() { return Run().home_dir + "FILE_ID.DIZ"; }
 std::string OldTextPath() { return Run().home_dir + "FILE_ID.###"; }
 
 // Removes the work file in every case variant (archivers on Linux write file_id.diz), so a
@@ -51,13 +50,7 @@ std::string ReadDizFile(const std::string& path) {
 bool WriteWorkFile(const std::string& path, const std::string& text) {
   DosFile file;
   if (DeleteAndCreateFile(file, path, kModeReadWrite) < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const std::size_t n = std::min<std::size_t>(text.size() - done, 32767);
-    ok = WriteFileBlock(file, text.data() + done, static_cast<uint16_t>(n)) ==
-         static_cast<int>(n);
-    done += n;
-  }
+  const bool ok = WriteFileText(file, text) == 0;
   return CloseFileChecked(file) == 0 && ok;
 }
 

@@ -7,6 +7,7 @@
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
 #include "filebase/dupe_check.h"
+#include "filebase/entry_order.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/list_files.h"
 #include "filebase/list_selections.h"
@@ -39,11 +40,6 @@ const TemplateRec* Tpl(const ListRec& list, ListTemplate slot) {
 }
 
 bool HasBody(const TemplateRec* templ) { return TemplateHasPart(templ, kBody); }
-
-bool IsCdArea() {
-  const AreaRec* area = AreaFile().current_area;
-  return area != nullptr && (area->type & kAreaTypeCd) != 0;
-}
 
 // Whether a list takes an entry at all: its FILE items and the move rule in list mode.
 bool ListTakesEntry(const ListRec& list, const FileEntryRec& entry) {
@@ -154,21 +150,13 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
   WriteListTemplate(list, header, kCtxGroupTitle, kBody);
   std::string date_picture;
   ReadFileDescSettings(header, date_picture);
-  SetDefine("FILEPREV", "NIL");
 
   const uint32_t total = static_cast<uint32_t>(list.current_area_stats->files);
   uint32_t written = 0;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    FileEntryRec& entry = *order[i];
-    if (!entry.selected) continue;
+  const auto selected = [](const FileEntryRec& entry) { return entry.selected; };
+  WalkEntries(order, last_selected, selected, [&](FileEntryRec& entry) {
     CheckBreak();
     std::string text = ListedEntryText(entry);
-    if (&entry == last_selected)
-      SetDefine("FILENEXT", "NIL");
-    else if (i + 1 < order.size() && order[i + 1]->is_comment)
-      SetDefine("FILENEXT", "COMMENT");
-    else
-      SetDefine("FILENEXT", "");
     CutListPage(list, false);
 
     TemplateRun().current_file_entry = &entry;
@@ -187,9 +175,8 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
       }
     }
     TemplateRun().current_file_entry = nullptr;
-    SetDefine("FILEPREV", entry.is_comment ? "COMMENT" : "");
     RunCalls().update_progress_bar(written, total, StatusWindow::kLeft);
-  }
+  });
   WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxGroupTitle, kBody);
 }
 
@@ -239,8 +226,9 @@ void WriteAreaIntoList(ListRec& list) {
     if (found != 0) CreateOnDemand(list);
   }
 
-  const std::vector<FileEntryRec*> order = ListOrder();
-  const bool hide = list.hide_type_cd && IsCdArea();
+  const std::vector<FileEntryRec*> order = EntriesInOutputOrder(
+      AreaList(), Cfg().no_sort_list_list, areas.current_area, areas.current_division);
+  const bool hide = list.hide_type_cd && IsCdArea(AreaFile().current_area);
   const FileEntryRec* last_selected = nullptr;
   for (FileEntryRec* entry : order) {
     entry->selected = !hide && SelectEntry(list, *entry);

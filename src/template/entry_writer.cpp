@@ -60,18 +60,9 @@ bool IsHtmlKept(char c) {
 }
 
 void WriteAll(DosFile& file, std::string_view text, int& written) {
-  written = 0;
-  while (!text.empty()) {
-    const std::size_t n = std::min<std::size_t>(text.size(), 32767);
-    const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(n));
-    if (rc < 0 || static_cast<std::size_t>(rc) != n) {
-      // A short write means the disk (or the file size limit) is full.
-      written = rc < 0 ? rc : -kDosDiskFull;
-      return;
-    }
-    written += rc;
-    text.remove_prefix(n);
-  }
+  std::size_t done = 0;
+  const int rc = WriteFileText(file, text, &done);
+  written = rc < 0 ? rc : static_cast<int>(done);
 }
 
 void CutTrailingBreaks(std::string& text) {
@@ -435,7 +426,7 @@ bool ParseEntryFields(std::string& entry, bool for_bbs, bool plain_bbs, std::siz
 bool LeftOutOffline(const AreaRec* area, const DivisionRec* division, bool for_bbs,
                     bool plain_bbs) {
   const FileEntryRec* current = TemplateRun().current_file_entry;
-  const bool cd = area != nullptr && (area->type & kAreaTypeCd) != 0;
+  const bool cd = IsCdArea(area);
   if (cd || current == nullptr || current->size != 0 ||
       !IsRemoveOfflineArea(area, division, for_bbs))
     return false;
