@@ -459,8 +459,6 @@ void SetRawCommandLine(int argc, const char* const* argv) {
   RawLine() = std::move(raw);
 }
 
-const std::string& GetRawCommandLine() { return RawLine(); }
-
 int ScanCommandWord(std::string_view raw, std::size_t& pos, int& word_length) {
   auto at = [&](std::size_t i) { return i < raw.size() ? raw[i] : '\0'; };
   while (at(pos) == ' ') ++pos;

@@ -124,7 +124,6 @@ bool HasOnlyValidChars(std::string_view text, std::string_view forbidden);
 
 // The raw command line: the program name and the arguments, split at blanks only.
 void SetRawCommandLine(int argc, const char* const* argv);
-const std::string& GetRawCommandLine();
 int ScanCommandWord(std::string_view raw, std::size_t& pos, int& word_length);
 std::string GetRawArgument(int n);
 int CountRawArguments();

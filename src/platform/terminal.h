@@ -49,8 +49,6 @@ void TerminalResume();
 bool KeyWaiting();
 // KeyWaiting that also tells which key waits (it stays waiting).
 bool PeekKey(uint16_t& key);
-// The next keystroke (mouse presses before it are dropped); waits for one.
-uint16_t ReadKey();
 // Drops typed-ahead input and scripted input.
 void FlushKeys();
 // Waits up to `timeout_ms` (negative: no limit) for a key or mouse press; draws pending
