@@ -303,8 +303,6 @@ void DropSearchedDirListings() {
   }
 }
 
-void InvalidateDirListing(const std::string& host_dir) { Cache().erase(AbsoluteDir(host_dir)); }
-
 void InvalidateDirCache() { Cache().clear(); }
 
 long DirScanCount() { return g_scan_count; }

@@ -78,8 +78,7 @@ std::vector<std::string>* LeftoverNames(
 
 // Drops the listings that directory searches used (after an area).
 void DropSearchedDirListings();
-// Drops one cached listing, or all of them.
-void InvalidateDirListing(const std::string& host_dir);
+// Drops every cached listing.
 void InvalidateDirCache();
 
 // The number of directory scans made so far (for tests of the cache).
