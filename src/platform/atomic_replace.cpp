@@ -15,6 +15,7 @@
 #include "platform/dir_cache.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
+#include "platform/dos_wildcard.h"
 #include "platform/host_io.h"
 
 namespace {
@@ -62,6 +63,33 @@ std::vector<std::string> TemporariesOfOthers(const DirListing& listing) {
   return found;
 }
 
+// A temporary name's process is gone (not this one, and no process has its number).
+bool IsStale(pid_t owner) {
+  if (owner <= 0 || owner == getpid()) return false;
+  return kill(owner, 0) != 0 && errno == ESRCH;  // a live process (or one we may not see) stays
+}
+
+// Removes the temporaries among `left` (names a listing gave) that were made for a file `takes`
+// and whose process is gone; they leave the list. Only plain files are removed.
+template <typename Takes>
+void RemoveTemporaries(const std::string& host_dir, std::vector<std::string>& left, Takes takes) {
+  const std::string dir = host_dir.empty() || host_dir.back() == '/' ? host_dir : host_dir + "/";
+  for (auto it = left.begin(); it != left.end();) {
+    std::string_view target;
+    pid_t owner = 0;
+    if (!TemporaryParts(*it, target, owner) || !takes(target) || !IsStale(owner)) {
+      ++it;
+      continue;
+    }
+    const std::string name = std::move(*it);
+    it = left.erase(it);
+    struct stat st {};
+    if (lstat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const DirChange change = BeginDirChange(host_dir);
+    if (unlink((dir + name).c_str()) == 0) NoteEntryRemoved(change, name);
+  }
+}
+
 }  // namespace
 
 std::string TemporaryLeaf(std::string_view leaf, unsigned number) {
@@ -77,27 +105,18 @@ void RemoveStaleTemporariesBeside(std::string_view dos_name) {
 void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf) {
   // The directory is looked through once; the names of this leaf are taken from what was found.
   std::vector<std::string>* left = LeftoverNames(host_dir, TemporariesOfOthers);
-  if (left == nullptr || left->empty()) return;
-  const std::string dir = host_dir.empty() || host_dir.back() == '/' ? host_dir : host_dir + "/";
-  for (auto it = left->begin(); it != left->end();) {
-    std::string_view name_leaf;
-    pid_t owner = 0;
-    TemporaryParts(*it, name_leaf, owner);
-    if (CompareNoCase(name_leaf, leaf) != 0) {
-      ++it;
-      continue;
-    }
-    if (kill(owner, 0) == 0 || errno != ESRCH) {  // its process lives (or may)
-      ++it;
-      continue;
-    }
-    const std::string name = std::move(*it);
-    it = left->erase(it);
-    struct stat st {};
-    if (lstat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const DirChange change = BeginDirChange(host_dir);
-    if (unlink((dir + name).c_str()) == 0) NoteEntryRemoved(change, name);
-  }
+  if (left != nullptr) RemoveTemporaries(host_dir, *left, [leaf](std::string_view target) {
+    return CompareNoCase(target, leaf) == 0;
+  });
+}
+
+void RemoveStaleTemporariesLike(std::string_view dos_dir, std::string_view leaf_mask) {
+  const ResolvedPath resolved = ResolveDosPath(dos_dir);
+  if (resolved.dir_missing || resolved.host.empty()) return;
+  std::vector<std::string>* left = LeftoverNames(resolved.host, TemporariesOfOthers);
+  if (left != nullptr) RemoveTemporaries(resolved.host, *left, [leaf_mask](std::string_view target) {
+    return MatchDosWildcard(leaf_mask, target);
+  });
 }
 
 AtomicReplace::~AtomicReplace() { Abort(); }
