@@ -42,7 +42,7 @@ void TerminalBell();
 void TerminalSuspend();
 void TerminalResume();
 
-// Input. Headless (and with no scripted input): no key waiting, ReadKey returns Esc.
+// Input. Headless (and with no scripted input): no key waiting, and a wait for a key gets Esc.
 // The same holds when no input can come (standard input is not a terminal or has ended),
 // so no wait can hang.
 // KeyWaiting: a complete keystroke waits (never half an escape sequence).
