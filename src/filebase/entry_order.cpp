@@ -18,7 +18,7 @@ std::vector<FileEntryRec*> EntriesInOutputOrder(const AreaListState& list,
 
 void WalkEntries(const std::vector<FileEntryRec*>& order, const FileEntryRec* last,
                  const std::function<bool(const FileEntryRec&)>& takes,
-                 const std::function<void(FileEntryRec&)>& write) {
+                 const std::function<void(FileEntryRec&)>& write_entry) {
   SetDefine("FILEPREV", "NIL");
   for (std::size_t i = 0; i < order.size(); ++i) {
     FileEntryRec& entry = *order[i];
@@ -29,7 +29,7 @@ void WalkEntries(const std::vector<FileEntryRec*>& order, const FileEntryRec* la
       SetDefine("FILENEXT", "COMMENT");
     else
       SetDefine("FILENEXT", "");
-    write(entry);
+    write_entry(entry);
     SetDefine("FILEPREV", entry.is_comment ? "COMMENT" : "");
   }
 }
