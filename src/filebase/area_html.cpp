@@ -110,4 +110,3 @@ void WriteAreaHtml() {
   }
 }
 
-void InstallAreaHtmlSteps() { Steps().write_area_html = WriteAreaHtml; }

@@ -96,9 +96,3 @@ bool IsFileBaseDirectory(std::string_view directory) {
 }
 
 void ResetFileBaseDirectories() { g_dirs = FileBaseDirectories{}; }
-
-void InstallAreaOutputSteps() {
-  InstallOkFileSteps();
-  InstallFtpIndexSteps();
-  InstallAreaHtmlSteps();
-}

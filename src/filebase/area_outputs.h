@@ -27,5 +27,3 @@ bool IsFileBaseDirectory(std::string_view directory);
 // Forgets the directories learnt (the area file was read anew; for tests).
 void ResetFileBaseDirectories();
 
-// Puts the OK-file, ftp-index and per-area HTML steps into the main run.
-void InstallAreaOutputSteps();

@@ -182,11 +182,6 @@ void AllocateDupeBuffer() {
 
 bool HasDupeList() { return ListDefs().dupe_list_defined; }
 
-void InstallDupeCheckSteps() {
-  Steps().allocate_dupe_buffer = AllocateDupeBuffer;
-  Steps().has_dupe_list = HasDupeList;
-}
-
 uint8_t AccessDupeFile(int mode) {
   DupeCheckState& s = State();
   DosFile& file = DupeWorkFile();

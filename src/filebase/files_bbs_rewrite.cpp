@@ -430,8 +430,6 @@ bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRe
   return MoveLeavingFile(out, entry, item, text, source, size, sizes);
 }
 
-void LongDescriptionPassStep() { LongDescriptionPass(); }
-
 }  // namespace
 
 std::string LineWithoutPath(const std::string& text) {
@@ -627,8 +625,5 @@ void FindInterruptedMoves() {
 }
 
 void InstallFilesBbsRewriteSteps() {
-  Steps().find_interrupted_moves = FindInterruptedMoves;
-  Steps().long_description_pass = LongDescriptionPassStep;
   Steps().write_bbs_totals = WriteBbsTotals;
-  Steps().rewrite_files_bbs = RewriteFilesBbs;
 }

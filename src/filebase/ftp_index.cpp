@@ -148,4 +148,3 @@ void WriteFtpIndex() {
   TemplateRun().ftp_index_writing = false;
 }
 
-void InstallFtpIndexSteps() { Steps().write_ftp_index = WriteFtpIndex; }

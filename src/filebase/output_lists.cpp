@@ -438,8 +438,6 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count) {
 
 void InstallOutputListSteps() {
   InstallListFileSteps();
-  InstallDupeCheckSteps();
-  Steps().write_output_lists = WriteOutputLists;
   Steps().count_open_lists = CountOpenLists;
   Steps().close_output_lists = CloseOutputLists;
 }

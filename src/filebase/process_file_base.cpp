@@ -2,7 +2,19 @@
 
 #include <algorithm>
 
+#include "filebase/area_html.h"
+#include "filebase/area_list_state.h"
+#include "filebase/area_selections.h"
+#include "filebase/dupe_check.h"
+#include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/files_bbs_rewrite.h"
+#include "filebase/ftp_index.h"
+#include "filebase/index_lists.h"
+#include "filebase/list_files.h"
+#include "filebase/list_selections.h"
+#include "filebase/ok_file_output.h"
+#include "filebase/output_lists.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/files.h"
@@ -14,6 +26,7 @@
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/status_windows.h"
+#include "interchange/ktx_control.h"
 
 namespace {
 
@@ -42,11 +55,11 @@ void StartRun() {
 // Set-up 2: the duplicate check as the command line and the lists allow it.
 void SetUpDupeCheck() {
   Settings& cfg = Cfg();
-  if (cfg.dupe_check_mode > 0) Steps().allocate_dupe_buffer();
+  if (cfg.dupe_check_mode > 0) AllocateDupeBuffer();
   if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
     ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
   if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
-      !Steps().has_dupe_list()) {
+      !HasDupeList()) {
     ShowAndLog('!', "No Dupelist defined, dupecheck disabled.");
     cfg.dupe_check_mode = 1;
   }
@@ -79,7 +92,7 @@ void StartDivision(DivisionRec* division) {
   if (division->depth <= 1) {
     run.top_division = division;
     const int slots = Steps().used_index_slots();
-    for (int k = 0; k < slots; ++k) Steps().start_index_block(k);
+    for (int k = 0; k < slots; ++k) StartIndexBlock(k);
     // The block's group title is pending for every list but the DYNAMIC ones; the list
     // writer shows it once, at the block's first area with files for the list.
     for (const auto& list : ListDefs().list_def_list)
@@ -109,7 +122,7 @@ void ShowDivisionHeading(DivisionRec* division) {
     const bool others = AreaFile().division_list != division || division->next != nullptr;
     if (others && division->areas) ShowAndLog('%', "Areas without FileDivision");
   }
-  Steps().start_division_parts(division);
+  StartDivisionParts();
   FileBaseRun().header_pending = nullptr;
 }
 
@@ -156,7 +169,7 @@ void CreateDescStore() {
 void EndArea() {
   FileBaseRunState& run = FileBaseRun();
   RemoveDescStore();
-  Steps().dispose_run_lists();
+  DisposeRunLists();
   RunCalls().show_free_memory();
   run.files_written += run.area_bbs_totals.file_count;
   run.kbytes_written += static_cast<double>(run.area_bbs_totals.bytes) / 1024.0;
@@ -172,7 +185,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
   const std::string screen_line =
       BuildAreaScreenLine(full_tag, areas.area_name_width, run.files_bbs_path);
 
-  if (Steps().is_no_process_area()) {
+  if (IsNoProcessArea()) {
     LogLine('%', "No process " + run.files_bbs_path);
     LogLine('#', "\xC0\xC4" "Area " + full_tag + ", " + area->description);
   } else {
@@ -187,7 +200,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
     LogLine('#', "\xC0\xC4" "Desc " + area->description);
 
     CreateDescStore();
-    Steps().find_ftp_index_for_area(run.ftp_index_name, run.ftp_index_delete);
+    run.ftp_index_delete = FindFtpIndexForArea(run.ftp_index_name);
     run.area_bbs_totals = AreaBbsTotalsRec{};
     Cfg().file_name_width = kDefaultFileNameWidth;
 
@@ -199,21 +212,21 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
     RunCalls().show_free_memory();
 
     if (!run.area_has_entries) {
-      Steps().empty_area_rule();
+      ApplyEmptyAreaRule();
     } else {
-      if (run.long_desc_length > 0) Steps().long_description_pass();
-      Steps().find_interrupted_moves();
+      if (run.long_desc_length > 0) LongDescriptionPass();
+      FindInterruptedMoves();
       IndexBookkeeping(division, area);
       RunCalls().recheck_semaphores();
-      Cfg().file_name_width = Steps().file_name_width();
-      Steps().write_output_lists();
+      Cfg().file_name_width = GetFileNameWidth(Cfg().fname_len_list);
+      WriteOutputLists();
       Cfg().file_name_width = kDefaultFileNameWidth;
       run.html_output = false;
       Steps().write_bbs_totals();
-      Steps().write_ok_file_lines();
-      Steps().rewrite_files_bbs();
-      Steps().write_ftp_index();
-      Steps().write_area_html();
+      WriteOkFileLines();
+      RewriteFilesBbs();
+      WriteFtpIndex();
+      WriteAreaHtml();
     }
 
     EndArea();
@@ -317,7 +330,7 @@ void ProcessFileBase() {
   SetUpDupeCheck();
   LinkDefaultDivision(Cfg().main_group_at_front);
   if (Cfg().ktx_processing) {
-    Steps().process_ktx_control_dir();
+    ProcessKtxControlDir();
   } else {
     RunCalls().write_main("\r\n");
   }

@@ -6,7 +6,6 @@
 #include "config/config_reader.h"
 #include "config/ok_files.h"
 #include "filebase/area_list_reader.h"
-#include "filebase/area_outputs.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_selections.h"
 #include "filebase/dupe_check.h"
@@ -16,6 +15,7 @@
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/index_lists.h"
 #include "filebase/list_selections.h"
+#include "filebase/ok_file_output.h"
 #include "filebase/output_lists.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
@@ -123,13 +123,10 @@ void InstallTabulonHooks() {
   InstallAreaListSteps();
   AreaListCalls().run_external_program = RunArchiveCommand;
   AreaListCalls().archiver_resdate_command = DateCommandOf;
-  Steps().empty_area_rule = ApplyEmptyAreaRule;
-  Steps().is_no_process_area = IsNoProcessArea;
-  InstallListSelectionSteps();
+  InstallListStatistics();
   InstallFilesBbsRewriteSteps();
-  InstallAreaOutputSteps();
+  InstallOkFileSteps();
   InstallDizImport();
-  Steps().process_ktx_control_dir = ProcessKtxControlDir;
   KtxScreen() = {KtxWrite, KtxProgressBar, KtxProgressUpdate, KtxFreeMemory};
   InstallOutputListSteps();
   InstallIndexListSteps();

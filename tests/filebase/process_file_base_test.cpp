@@ -21,7 +21,6 @@ namespace {
 std::vector<std::string> logs;     // "<class> <text>"
 std::vector<std::string> visited;  // full tags of the areas read, "index <k> <top>" calls
 std::string screen;
-std::vector<std::string> excluded;  // area tags that NOPROCESS selects
 uint32_t entries_per_area = 0;      // file count the reader reports
 uint32_t listed_for_slot0 = 0;
 uint32_t slot0_level_set = 0;
@@ -39,7 +38,16 @@ class WalkTest : public ::testing::Test {
     logs.clear();
     visited.clear();
     screen.clear();
-    excluded.clear();
+    Cfg().no_process_list.clear();
+    ListDefs().dupe_list_defined = false;
+    // The walk's areas have no list on disk: their FILES.BBS is not rewritten.
+    Cfg().no_write_files_bbs_list.clear();
+    for (const char* mask : {"*", "*.*"}) {
+      SelectionItemRec every_area;
+      every_area.type = kSelectArea;
+      every_area.value = mask;
+      Cfg().no_write_files_bbs_list.push_back(every_area);
+    }
     entries_per_area = 0;
     listed_for_slot0 = 0;
     slot0_level_set = 0;
@@ -51,10 +59,6 @@ class WalkTest : public ::testing::Test {
       logs.push_back(std::string(1, c) + " " + std::string(t));
     };
     RunCalls().write_main = [](std::string_view t) { screen += t; };
-    Steps().is_no_process_area = [] {
-      const std::string& tag = AreaFile().current_area->tag;
-      return std::find(excluded.begin(), excluded.end(), tag) != excluded.end();
-    };
     Steps().read_area_list = [] {
       visited.push_back(GetAreaFullTag());
       FileBaseRun().area_has_entries = entries_per_area > 0;
@@ -90,6 +94,15 @@ class WalkTest : public ::testing::Test {
     *link = a;
     ++AreaFile().area_count;
     return a;
+  }
+  // NOPROCESS selects the areas of these full tags.
+  static void Exclude(const std::vector<std::string>& full_tags) {
+    for (const std::string& tag : full_tags) {
+      SelectionItemRec item;
+      item.type = kSelectArea;
+      item.value = tag;
+      Cfg().no_process_list.push_back(item);
+    }
   }
   bool Logged(const std::string& line) const {
     return std::find(logs.begin(), logs.end(), line) != logs.end();
@@ -155,7 +168,7 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   Area(mixed, "X2");
   AreaRec* kept = Area(mixed, "K");
   kept->list_file = "D:\\LISTS\\K.BBS";
-  excluded = {"X1", "X2"};
+  Exclude({"OUT.X1", "MIX.X2"});
   entries_per_area = 3;
   ProcessFileBase();
   EXPECT_EQ(visited, std::vector<std::string>{"MIX.K"});
@@ -203,9 +216,7 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     SetUp();
     Cfg().dupe_check_mode = c.mode;
     Cfg().dupe_check_requested = c.requested;
-    static bool has;
-    has = c.has_dupe_list;
-    Steps().has_dupe_list = [] { return has; };
+    ListDefs().dupe_list_defined = c.has_dupe_list;
     ProcessFileBase();
     EXPECT_EQ(logs.size(), c.message ? 1u : 0u) << int(c.mode);
     if (c.message) {
