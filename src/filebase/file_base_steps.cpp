@@ -1,12 +1,7 @@
 #include "filebase/file_base_steps.h"
 
-#include "foundation/dates.h"
-
 namespace {
 
-void NoText(std::string_view) {}
-void NoBar(std::string_view, std::string_view, StatusWindow) {}
-void NoUpdate(uint32_t, uint32_t, StatusWindow) {}
 void Nothing() {}
 
 void NoListFile(ListRec*, bool) {}
@@ -20,18 +15,6 @@ uint32_t NoLists() { return 0; }
 void NoPacket(ListRec*) {}
 
 }  // namespace
-
-RunServices& RunCalls() {
-  static RunServices services{
-      .write_main = NoText,
-      .start_progress_bar = NoBar,
-      .update_progress_bar = NoUpdate,
-      .show_free_memory = Nothing,
-      .recheck_semaphores = Nothing,
-      .get_packed_now = GetPackedNow,
-  };
-  return services;
-}
 
 FileBaseSteps& Steps() {
   static FileBaseSteps steps{

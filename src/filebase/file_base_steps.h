@@ -1,35 +1,17 @@
-// What the main run reaches through a table: the foundation services it shows its progress
-// with, and the few steps of the run that tests replace with recording ones (the run calls the
-// other units of the file base by name). Every step starts as a routine that does nothing
-// (queries answer "none"); the unit that carries it out puts its own routine in at the
-// program start. The clock is the real one from the start.
+// The few steps of the main run that it reaches through a table, so that tests can replace them
+// with recording ones (the run calls the other units of the file base by name). Every step
+// starts as a routine that does nothing (queries answer "none"); the unit that carries it out
+// puts its own routine in at the program start.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 struct DivisionRec;
 struct ListRec;
 
-enum class StatusWindow : uint8_t { kLeft, kRight };
-
-struct RunServices {
-  // Window text (with its control bytes) to the main window, written as it stands.
-  void (*write_main)(std::string_view text);
-  // Resets the progress bar of a status window with a step label (the percent field) and a title.
-  void (*start_progress_bar)(std::string_view label, std::string_view title, StatusWindow window);
-  void (*update_progress_bar)(uint32_t done, uint32_t total, StatusWindow window);
-  void (*show_free_memory)();
-  // Waits while a semaphore file of the BBS asks to keep away from the file base.
-  void (*recheck_semaphores)();
-  // The current date and time, packed.
-  uint32_t (*get_packed_now)();
-};
-
-// The steps of the main run that tests replace with their own: reading an area's list and its
-// totals, creating the list files, the index lists and the end of the run. The run calls the
-// other units of the file base by name.
+// Reading an area's list and its totals, creating the list files, the index lists and the end
+// of the run.
 struct FileBaseSteps {
   // Creates a list's file as the run starts; with `erase_only` (ANNOUNCE lists) the old file
   // is only removed.
@@ -59,5 +41,4 @@ struct FileBaseSteps {
   void (*finish_run)();
 };
 
-RunServices& RunCalls();
 FileBaseSteps& Steps();

@@ -16,13 +16,16 @@
 #include "filebase/ok_file_output.h"
 #include "filebase/output_lists.h"
 #include "foundation/area_records.h"
+#include "foundation/dates.h"
 #include "foundation/file_base_state.h"
 #include "foundation/files.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
+#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/status_windows.h"
@@ -36,20 +39,20 @@ constexpr std::size_t kDivisionHeadingWidth = 62;
 
 void ShowAndLog(char log_class, const std::string& text) {
   LogLine(log_class, text);
-  RunCalls().write_main(text + "\r\n");
+  Display().WriteMain(text + "\r\n");
 }
 
 // Set-up 1: start stamp, counters and description buffers.
 void StartRun() {
   FileBaseRunState& run = FileBaseRun();
-  run.run_start_stamp = RunCalls().get_packed_now();
+  run.run_start_stamp = GetPackedNow();
   run.dupes_found = 0;
   run.dupe_bytes = 0;
   run.files_written = 0;
   run.kbytes_written = 0;
   run.desc_block.assign(kDescBlockSize, 0);
   run.desc_work.assign(kDescWorkSize, 0);
-  RunCalls().show_free_memory();
+  Display().ShowFreeMemory();
 }
 
 // Set-up 2: the duplicate check as the command line and the lists allow it.
@@ -80,7 +83,7 @@ void CreateListFiles() {
         LogLine('!', "Can't open indexfile, announce disabled.");
       }
     } else {
-      RunCalls().write_main("Create filelist:  ~" + list->file_name + "~\r\n");
+      Display().WriteMain("Create filelist:  ~" + list->file_name + "~\r\n");
     }
     Steps().create_list_file(list, announce);
   }
@@ -108,13 +111,13 @@ bool IsDefaultDivision(const DivisionRec* division) {
 
 // Area step 4: the heading of a division at its first processed area.
 void ShowDivisionHeading(DivisionRec* division) {
-  RunCalls().write_main("\r\n");
+  Display().WriteMain("\r\n");
   if (!IsDefaultDivision(division)) {
     if (division->areas) {
       std::size_t room = kDivisionHeadingWidth > division->tag.size()
                              ? kDivisionHeadingWidth - division->tag.size()
                              : 0;
-      RunCalls().write_main("FileDivision ~" + division->tag + "~ - " +
+      Display().WriteMain("FileDivision ~" + division->tag + "~ - " +
                             CutText(division->title, room) + "\r\n");
       LogLine('%', "FileDivision " + division->tag + " - " + division->title);
     }
@@ -170,7 +173,7 @@ void EndArea() {
   FileBaseRunState& run = FileBaseRun();
   RemoveDescStore();
   DisposeRunLists();
-  RunCalls().show_free_memory();
+  Display().ShowFreeMemory();
   run.files_written += run.area_bbs_totals.file_count;
   run.kbytes_written += static_cast<double>(run.area_bbs_totals.bytes) / 1024.0;
 }
@@ -190,10 +193,10 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
     LogLine('#', "\xC0\xC4" "Area " + full_tag + ", " + area->description);
   } else {
     if (run.header_pending == division) ShowDivisionHeading(division);
-    RunCalls().recheck_semaphores();
+    RecheckSemaphores();
 
-    RunCalls().start_progress_bar(" RD ", "", StatusWindow::kLeft);
-    RunCalls().write_main(" ~Processing " + screen_line);
+    Display().StartProgress(" RD ", "", StatusWindow::kLeft);
+    Display().WriteMain(" ~Processing " + screen_line);
     ++run.areas_processed;
     LogLine('%', "Processing area " + full_tag);
     LogLine('#', "\xC3\xC4" "File " + run.files_bbs_path);
@@ -209,7 +212,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
     run.area_has_entries = false;
     run.long_desc_length = 0;
     Steps().read_area_list();
-    RunCalls().show_free_memory();
+    Display().ShowFreeMemory();
 
     if (!run.area_has_entries) {
       ApplyEmptyAreaRule();
@@ -217,7 +220,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
       if (run.long_desc_length > 0) LongDescriptionPass();
       FindInterruptedMoves();
       IndexBookkeeping(division, area);
-      RunCalls().recheck_semaphores();
+      RecheckSemaphores();
       Cfg().file_name_width = GetFileNameWidth(Cfg().fname_len_list);
       WriteOutputLists();
       Cfg().file_name_width = kDefaultFileNameWidth;
@@ -235,14 +238,14 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
       const uint32_t count = run.area_bbs_totals.file_count;
       // Back to the row's start, then right-aligned: the count overwrites the end of the
       // dots on the area's own row.
-      RunCalls().write_main("\r\x12~" + std::to_string(count) + "~ \r\n");
+      Display().WriteMain("\r\x12~" + std::to_string(count) + "~ \r\n");
       if (count == 0) LogLine('*', "Empty area (" + full_tag + ")");
     }
   }
 
   run.html_output = false;
   ++run.areas_done;
-  RunCalls().update_progress_bar(run.areas_done, areas.area_count, StatusWindow::kRight);
+  Display().UpdateProgress(run.areas_done, areas.area_count, StatusWindow::kRight);
 }
 
 // After the last area of a division; the next division becomes the current one, so that the
@@ -258,10 +261,10 @@ void EndDivision(DivisionRec* division) {
   if (next && !IsDefaultDivision(next) && next->depth <= division->depth)
     LogLine('%', "FileDivisionEnd");
   if ((next == nullptr || next->depth <= 1) && slots > 0) {
-    RunCalls().start_progress_bar(HighlightedLabel("IDX "), "", StatusWindow::kLeft);
+    Display().StartProgress(HighlightedLabel("IDX "), "", StatusWindow::kLeft);
     for (int k = 0; k < slots; ++k) {
       LogLine('%', "Processing indexlist " + Steps().index_slot_list_name(k));
-      RunCalls().update_progress_bar(static_cast<uint32_t>(k + 1), static_cast<uint32_t>(slots),
+      Display().UpdateProgress(static_cast<uint32_t>(k + 1), static_cast<uint32_t>(slots),
                                      StatusWindow::kLeft);
       Steps().write_index_level(k, run.top_division);
     }
@@ -332,7 +335,7 @@ void ProcessFileBase() {
   if (Cfg().ktx_processing) {
     ProcessKtxControlDir();
   } else {
-    RunCalls().write_main("\r\n");
+    Display().WriteMain("\r\n");
   }
   CreateListFiles();
 

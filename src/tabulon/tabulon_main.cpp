@@ -27,6 +27,7 @@
 #include "foundation/files.h"
 #include "foundation/monitor_pipe.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -47,7 +48,7 @@ namespace {
 // not stop the hook's own ending.
 void ReleaseTabulonMemory() {
   try {
-    RunCalls().show_free_memory();
+    Display().ShowFreeMemory();
   } catch (const std::bad_alloc&) {
   }
   DisposeProgramLists();
@@ -95,17 +96,6 @@ std::string DateCommandOf(const std::string& path, uint32_t& stamp) {
   return archiver != nullptr ? archiver->date_command : std::string();
 }
 
-// The control-file step's screen goes through the run's services as they are at the time.
-void KtxWrite(std::string_view text) { RunCalls().write_main(text); }
-void KtxFreeMemory() { RunCalls().show_free_memory(); }
-// The control-file step's bars: slot 0 the left status window, 1 the right one.
-void KtxProgressBar(std::string_view label, std::string_view title, int slot) {
-  RunCalls().start_progress_bar(label, title, slot == 0 ? StatusWindow::kLeft : StatusWindow::kRight);
-}
-void KtxProgressUpdate(uint32_t done, uint32_t total, int slot) {
-  RunCalls().update_progress_bar(done, total, slot == 0 ? StatusWindow::kLeft : StatusWindow::kRight);
-}
-
 // What a run that ends while it works leaves open: the OK files' temporary files and the
 // description store of the area at work.
 void RemoveTabulonWorkFiles() {
@@ -127,7 +117,6 @@ void InstallTabulonHooks() {
   InstallFilesBbsRewriteSteps();
   InstallOkFileSteps();
   InstallDizImport();
-  KtxScreen() = {KtxWrite, KtxProgressBar, KtxProgressUpdate, KtxFreeMemory};
   InstallOutputListSteps();
   InstallIndexListSteps();
   InstallTemplateVariables();

@@ -10,10 +10,12 @@
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
+#include "support/recording_display.h"
 #include "test_util.h"
 
 namespace {
@@ -21,6 +23,12 @@ namespace {
 std::vector<std::string> logs;     // "<class> <text>"
 std::vector<std::string> visited;  // full tags of the areas read, "index <k> <top>" calls
 std::string screen;
+
+// The main window's text goes to `screen`.
+class ScreenDisplay : public HeadlessDisplay {
+ public:
+  void WriteMain(std::string_view text) override { screen += text; }
+};
 uint32_t entries_per_area = 0;      // file count the reader reports
 uint32_t listed_for_slot0 = 0;
 uint32_t slot0_level_set = 0;
@@ -30,9 +38,8 @@ class WalkTest : public ::testing::Test {
   void SetUp() override {
     // Every step back to its default, also when several tests share a process.
     static const FileBaseSteps default_steps = Steps();
-    static const RunServices default_calls = RunCalls();
     Steps() = default_steps;
-    RunCalls() = default_calls;
+    SetDisplay(&display_);
     FreeAreaRecords();
     FileBaseRun() = FileBaseRunState{};
     logs.clear();
@@ -58,7 +65,6 @@ class WalkTest : public ::testing::Test {
     Hooks().write_log_line = [](char c, std::string_view t) {
       logs.push_back(std::string(1, c) + " " + std::string(t));
     };
-    RunCalls().write_main = [](std::string_view t) { screen += t; };
     Steps().read_area_list = [] {
       visited.push_back(GetAreaFullTag());
       FileBaseRun().area_has_entries = entries_per_area > 0;
@@ -108,6 +114,9 @@ class WalkTest : public ::testing::Test {
     return std::find(logs.begin(), logs.end(), line) != logs.end();
   }
 
+  void TearDown() override { SetDisplay(nullptr); }
+
+  ScreenDisplay display_;
   TempDir dir_;
 };
 
@@ -331,6 +340,25 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
   ProcessFileBase();
   EXPECT_EQ(visited, (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
   ListDefs() = ListDefState{};
+}
+
+// What a run shows as it goes: the start, each area's row with its reading bar and count, the
+// areas done against the right bar, and the free memory after every read and every area.
+TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
+  RecordingDisplay shown;
+  SetDisplay(&shown);
+  DivisionRec* loose = Division("", 0, true);
+  Area(loose, "ONE");
+  Area(loose, "TWO");
+  ProcessFileBase();
+  const std::string one_row = BuildAreaScreenLine("ONE", 0, "C:\\FILES\\ONE\\FILES.BBS");
+  const std::string two_row = BuildAreaScreenLine("TWO", 0, "C:\\FILES\\TWO\\FILES.BBS");
+  EXPECT_EQ(shown.calls, (std::vector<std::string>{
+                             "memory", "main \r\n",
+                             "main \r\n", "start left  RD |", "main  ~Processing " + one_row,
+                             "memory", "memory", "main \r\x12~0~ \r\n", "update right 1/2",
+                             "start left  RD |", "main  ~Processing " + two_row,
+                             "memory", "memory", "main \r\x12~0~ \r\n", "update right 2/2"}));
 }
 
 TEST(AreaScreenLineTest, PaddedCutAndDotted) {
