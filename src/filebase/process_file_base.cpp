@@ -30,6 +30,7 @@
 #include "foundation/short_text.h"
 #include "foundation/status_windows.h"
 #include "interchange/ktx_control.h"
+#include "platform/dir_cache.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ void ShowAndLog(char log_class, const std::string& text) {
   Display().WriteMain(text + "\r\n");
 }
 
-// Set-up 1: start stamp, counters and description buffers.
+// Set-up 1: start stamp, counters and description buffers. The walk starts from fresh
+// directory listings and keeps them to its end.
 void StartRun() {
+  InvalidateDirCache();
   FileBaseRunState& run = FileBaseRun();
   run.run_start_stamp = GetPackedNow();
   run.dupes_found = 0;
