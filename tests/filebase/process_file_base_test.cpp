@@ -46,7 +46,7 @@ class WalkTest : public ::testing::Test {
     visited.clear();
     screen.clear();
     Cfg().no_process_list.clear();
-    ListDefs().dupe_list_defined = false;
+    ListDefs() = ListDefState{};
     // The walk's areas have no list on disk: their FILES.BBS is not rewritten.
     Cfg().no_write_files_bbs_list.clear();
     for (const char* mask : {"*", "*.*"}) {
@@ -114,7 +114,11 @@ class WalkTest : public ::testing::Test {
     return std::find(logs.begin(), logs.end(), line) != logs.end();
   }
 
-  void TearDown() override { SetDisplay(nullptr); }
+  void TearDown() override {
+    SetDisplay(nullptr);
+    Cfg().no_process_list.clear();
+    Cfg().no_write_files_bbs_list.clear();
+  }
 
   ScreenDisplay display_;
   TempDir dir_;
@@ -345,6 +349,7 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
 // What a run shows as it goes: the start, each area's row with its reading bar and count, the
 // areas done against the right bar, and the free memory after every read and every area.
 TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
+  ListDefs() = ListDefState{};  // no lists: only the walk's own progress
   RecordingDisplay shown;
   SetDisplay(&shown);
   DivisionRec* loose = Division("", 0, true);
