@@ -15,6 +15,8 @@
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/replaced_file.h"
+#include "foundation/run_display.h"
+#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "template/entry_writer.h"
 #include "template/template_expansion.h"
@@ -58,7 +60,7 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
       if (result.written < 0) return result.written;
     }
     ++handled;
-    RunCalls().update_progress_bar(handled, pass.file_lines, StatusWindow::kLeft);
+    Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
   TemplateRun().current_file_entry = nullptr;
@@ -89,14 +91,14 @@ void WriteAreaHtml() {
     if (erase_old) DeleteFileForce(path);
     return;
   }
-  RunCalls().recheck_semaphores();
+  RecheckSemaphores();
   ReplacedFile out;
   if (out.Open(path) < 0) {
     LogLine('*', "Can't create html-file (" + path + ")");
     if (erase_old) DeleteFileForce(path);
     return;
   }
-  RunCalls().start_progress_bar("HTM", "", StatusWindow::kLeft);
+  Display().StartProgress("HTM", "", StatusWindow::kLeft);
   const bool html_before = run.html_output;
   run.html_output = true;
   int rc = WriteBody(out.file, header);
@@ -110,4 +112,3 @@ void WriteAreaHtml() {
   }
 }
 
-void InstallAreaHtmlSteps() { Steps().write_area_html = WriteAreaHtml; }

@@ -95,8 +95,3 @@ bool IsFileBaseDirectory(std::string_view directory) {
   return inside;
 }
 
-void InstallAreaOutputSteps() {
-  InstallOkFileSteps();
-  InstallFtpIndexSteps();
-  InstallAreaHtmlSteps();
-}

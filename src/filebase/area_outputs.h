@@ -25,5 +25,3 @@ std::string AddMovePathDirectory(const SelectionItemRec& item);
 // written with "." or ".." components never counts.
 bool IsFileBaseDirectory(std::string_view directory);
 
-// Puts the OK-file, ftp-index and per-area HTML steps into the main run.
-void InstallAreaOutputSteps();

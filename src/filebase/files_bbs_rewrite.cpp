@@ -24,9 +24,11 @@
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/replaced_file.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
+#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "platform/dos_errors.h"
@@ -416,8 +418,6 @@ bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRe
   return MoveLeavingFile(out, entry, item, text, source, size, sizes);
 }
 
-void LongDescriptionPassStep() { LongDescriptionPass(); }
-
 }  // namespace
 
 std::string LineWithoutPath(const std::string& text) {
@@ -444,7 +444,7 @@ std::string RewriteTempPath(std::string_view files_bbs_path) {
 void LongDescriptionPass() {
   const uint16_t limit = FileBaseRun().long_desc_length;
   if (limit == 0) return;
-  RunCalls().start_progress_bar("FRM", "", StatusWindow::kLeft);
+  Display().StartProgress("FRM", "", StatusWindow::kLeft);
   AreaListState& list = AreaList();
   // Entries of one wildcard line share their text: it is joined once and they all take the
   // new offset and length.
@@ -463,7 +463,7 @@ void LongDescriptionPass() {
       WriteJoinedDescription(*entry, limit);
       joined[old_offset] = {entry->store_offset, entry->length};
     }
-    RunCalls().update_progress_bar(done, total, StatusWindow::kLeft);
+    Display().UpdateProgress(done, total, StatusWindow::kLeft);
   }
 }
 
@@ -504,7 +504,7 @@ void RewriteFilesBbs() {
     DeleteFileForce(out.path);
     return;
   }
-  RunCalls().recheck_semaphores();
+  RecheckSemaphores();
   const int created = DeleteAndCreateFile(out.file, out.path, kModeReadWrite);
   if (created < 0) {
     Run().error_detail = out.path;
@@ -512,7 +512,7 @@ void RewriteFilesBbs() {
   }
   BufferFileWrites(out.file);
   if (g_plan.order.empty() && !AreaList().entries.empty()) g_plan.order = BbsOrder();
-  RunCalls().start_progress_bar("BBS", "", StatusWindow::kLeft);
+  Display().StartProgress("BBS", "", StatusWindow::kLeft);
   if (Cfg().write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
 
   const TemplateRec* header = AreaList().area_template;
@@ -543,7 +543,7 @@ void RewriteFilesBbs() {
         if (FileEntryRec* next = NextFileOfLine(lines, entry)) WriteEntryLine(out, *next, text);
       }
       ++handled;
-      RunCalls().update_progress_bar(handled, g_plan.file_lines, StatusWindow::kLeft);
+      Display().UpdateProgress(handled, g_plan.file_lines, StatusWindow::kLeft);
     }
   });
   TemplateRun().current_file_entry = nullptr;
@@ -603,8 +603,5 @@ void FindInterruptedMoves() {
 }
 
 void InstallFilesBbsRewriteSteps() {
-  Steps().find_interrupted_moves = FindInterruptedMoves;
-  Steps().long_description_pass = LongDescriptionPassStep;
   Steps().write_bbs_totals = WriteBbsTotals;
-  Steps().rewrite_files_bbs = RewriteFilesBbs;
 }

@@ -51,5 +51,5 @@ void RewriteFilesBbs();
 // Returns true when it applies (the open result then counts as cleared).
 bool WriteHeaderOnlyFilesBbs();
 
-// Puts the steps into the main run.
+// Puts WriteBbsTotals into Steps().
 void InstallFilesBbsRewriteSteps();

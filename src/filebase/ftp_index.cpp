@@ -16,6 +16,7 @@
 #include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/settings.h"
 #include "template/entry_writer.h"
 #include "template/template_expansion.h"
@@ -117,7 +118,7 @@ void WriteFtpIndex() {
   if (header == nullptr) return;
 
   const BbsTotalsPass& pass = TotalsPass();
-  RunCalls().start_progress_bar("FTP", run.ftp_index_delete ? "" : run.ftp_index_name,
+  Display().StartProgress("FTP", run.ftp_index_delete ? "" : run.ftp_index_name,
                                 StatusWindow::kLeft);
   TemplateRun().ftp_index_writing = true;
   std::string date_picture;
@@ -140,7 +141,7 @@ void WriteFtpIndex() {
       }
     }
     ++handled;
-    RunCalls().update_progress_bar(handled, pass.file_lines, StatusWindow::kLeft);
+    Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
   TemplateRun().current_file_entry = nullptr;
@@ -148,4 +149,3 @@ void WriteFtpIndex() {
   TemplateRun().ftp_index_writing = false;
 }
 
-void InstallFtpIndexSteps() { Steps().write_ftp_index = WriteFtpIndex; }

@@ -276,7 +276,6 @@ void InstallIndexListSteps() {
   Steps().used_index_slots = UsedIndexSlots;
   Steps().index_slot_list_name = IndexSlotListName;
   Steps().index_slot_level_set = IndexSlotLevelSet;
-  Steps().start_index_block = StartIndexBlock;
   Steps().count_index_entries = CountIndexEntries;
   Steps().write_index_level = WriteIndexLevel;
 }

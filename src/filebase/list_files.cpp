@@ -135,18 +135,18 @@ void NamePart(ListRec& part, const ListRec& list) {
   part.filter = PartFilter(list.filter);
 }
 
-void StartDivisionParts(DivisionRec*) {
-  std::vector<ListRec*> dynamic;
-  for (const auto& list : ListDefs().list_def_list)
-    if (list->dynamic && list->part_counter < 0) dynamic.push_back(list.get());
-  for (ListRec* list : dynamic) StartListPart(*list);
-}
-
 void CreateListFileStep(ListRec* list, bool erase_only) {
   if (list != nullptr) CreateListFile(*list, erase_only);
 }
 
 }  // namespace
+
+void StartDivisionParts() {
+  std::vector<ListRec*> dynamic;
+  for (const auto& list : ListDefs().list_def_list)
+    if (list->dynamic && list->part_counter < 0) dynamic.push_back(list.get());
+  for (ListRec* list : dynamic) StartListPart(*list);
+}
 
 // --- Creating -------------------------------------------------------------------------------
 
@@ -400,5 +400,4 @@ void ResetListFiles() {
 
 void InstallListFileSteps() {
   Steps().create_list_file = CreateListFileStep;
-  Steps().start_division_parts = StartDivisionParts;
 }

@@ -18,6 +18,7 @@
 #include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
 #include "foundation/log_file.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
@@ -41,10 +42,6 @@ constexpr char kHighlight1 = '\x7F';
 constexpr char kHighlight2 = '\xED';
 const char* const kCommandNames[] = {"", "DEL", "MOVE", "DESC", "IDIZ"};
 
-void NoText(std::string_view) {}
-void NoBar(std::string_view, std::string_view, int) {}
-void NoUpdate(uint32_t, uint32_t, int) {}
-void NoMemory() {}
 
 // The translation file, read at the first look-up that needs it: KTX name -> local full tag,
 // the first line of a name deciding.
@@ -94,7 +91,7 @@ void ShowCommand(KtxCommand command, const std::string& file, const std::string&
     screen = std::string(" ") + kHighlight1 + "[" + kHighlight1 + "~" + name + "~" + kHighlight2 +
              kHighlight1 + " " + file + kHighlight2 + kHighlight1 + " " + area + kHighlight1 + "]";
   }
-  KtxScreen().write_main("\r" + screen);
+  Display().WriteMain("\r" + screen);
 }
 
 std::string ListFileOf(const AreaRec* area) {
@@ -380,8 +377,8 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
   const std::string dir = Cfg().ktx_control_dir;
   const std::string name = UpperCaseStr(real_name);
   const std::string path = dir + real_name;
-  KtxScreen().start_progress_bar("", name, 0);
-  KtxScreen().write_main(std::string("\r ") + kHighlight1 + "Processing Ctl" + ":   " + kHighlight1 +
+  Display().StartProgress("", name, StatusWindow::kLeft);
+  Display().WriteMain(std::string("\r ") + kHighlight1 + "Processing Ctl" + ":   " + kHighlight1 +
                          kHighlight2 + name + "\r\n");
   WriteLogLine('*', "Processing Ctlfile " + name);
 
@@ -441,7 +438,7 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
     }
     const int next = NextLineOffset(std::string_view(buffer).substr(line_start));
     pos = next < 0 ? size : line_start + static_cast<uint32_t>(next);
-    KtxScreen().update_progress_bar(pos, size, 0);
+    Display().UpdateProgress(pos, size, StatusWindow::kLeft);
     if (command != kKtxNone) {
       if (!IsBareDosFileName(file)) {
         WriteLogLine('#', "Bad file name (" + file + "), line skipped");
@@ -450,7 +447,7 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
       }
     }
     done_bytes += pos - line_start;
-    KtxScreen().update_progress_bar(done_bytes, total_bytes, 1);
+    Display().UpdateProgress(done_bytes, total_bytes, StatusWindow::kRight);
   }
 
   uint32_t start = 0, length = 0;
@@ -466,15 +463,10 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
   } else {
     DeleteFileForce(path);
   }
-  KtxScreen().show_free_memory();
+  Display().ShowFreeMemory();
 }
 
 }  // namespace
-
-KtxScreenCalls& KtxScreen() {
-  static KtxScreenCalls calls{NoText, NoBar, NoUpdate, NoMemory};
-  return calls;
-}
 
 void CloseKtxTranslation() { Translation().reset(); }
 
@@ -638,17 +630,17 @@ void ProcessKtxControlDir() {
                            kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
   if (rc < 0) {
     EndFileSearch(search);
-    KtxScreen().write_main("\r\n");
+    Display().WriteMain("\r\n");
     return;
   }
   if (Cfg().debug_mode && (Cfg().ktx_delete_dir.empty() || Cfg().ktx_error_dir.empty())) {
     EndFileSearch(search);
     WriteLogLine('+', "Cfg mismatch, KTX-Ctl processing skipped");
-    KtxScreen().write_main("\r\n");
+    Display().WriteMain("\r\n");
     return;
   }
   WriteLogLine('*', "Scanning Ctldir " + dir);
-  KtxScreen().write_main(std::string(" ") + kHighlight1 + "Scanning Ctldir" + ":  " + kHighlight1 +
+  Display().WriteMain(std::string(" ") + kHighlight1 + "Scanning Ctldir" + ":  " + kHighlight1 +
                          kHighlight2 + dir + "\r\n");
   std::vector<std::string> names;
   uint32_t total = 0;
@@ -668,9 +660,9 @@ void ProcessKtxControlDir() {
   uint32_t done = 0;
   for (const std::string& name : names) ProcessControlFile(name, done, total);
   CloseKtxTranslation();
-  KtxScreen().start_progress_bar("", "\xEDProcessed\xED", 1);
-  KtxScreen().start_progress_bar("    ", "", 0);
+  Display().StartProgress("", "\xEDProcessed\xED", StatusWindow::kRight);
+  Display().StartProgress("    ", "", StatusWindow::kLeft);
   ListEdit() = ListEditBuffers();
-  KtxScreen().show_free_memory();
-  KtxScreen().write_main("\r\n");
+  Display().ShowFreeMemory();
+  Display().WriteMain("\r\n");
 }

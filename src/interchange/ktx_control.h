@@ -15,15 +15,6 @@ struct DivisionRec;
 
 enum KtxCommand : int { kKtxNone = 0, kKtxDel = 1, kKtxMove = 2, kKtxDesc = 3, kKtxIdiz = 4 };
 
-// What the step shows on the screen, set by the program (nothing by default).
-struct KtxScreenCalls {
-  void (*write_main)(std::string_view text);
-  void (*start_progress_bar)(std::string_view label, std::string_view title, int slot);
-  void (*update_progress_bar)(uint32_t done, uint32_t total, int slot);
-  void (*show_free_memory)();
-};
-KtxScreenCalls& KtxScreen();
-
 // The whole step: every *.CTL of KTXCONTROLDIR in file-name order. Ends the run with 104, 208
 // or 236 for a control file that cannot be opened, is larger than 32767 bytes or cannot be read
 // (after renaming it to the extension ".BAD"), with 252 for a translation file that cannot be

@@ -426,7 +426,6 @@ TEST_F(DupeCheckTest, WorkFileErasedOnlyWhenThisRunMadeIt) {
 
 TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
   static const FileBaseSteps defaults = Steps();
-  InstallDupeCheckSteps();
   for (bool defined : {false, true}) {
     logs.clear();
     Cfg().dupe_check_mode = 2;
