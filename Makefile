@@ -27,7 +27,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 KILLS ?= 500
 KILL_SEED ?=
 FUZZ_TARGETS ?= $(patsubst tests/fuzz/fuzz_%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))
-PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium
+PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium strace
 
 .PHONY: all build test deps demo bench bench-scaling clean fuzz killtest
 
