@@ -15,6 +15,11 @@
 #                than the base, so plain `make bench` leaves it out.
 #   make killtest - the kill test of make test with KILLS kills (default 500) instead of a few:
 #                Tabulon killed at random points of a run, each kill checked (KILL_SEED replays)
+#   make install - release build, then the programs (and their -dos flavours) into
+#                $(PREFIX)/bin, the manual pages into $(PREFIX)/share/man and the sample
+#                configuration into $(PREFIX)/share/tabulon/examples (PREFIX defaults to
+#                /usr/local; DESTDIR is put in front of every path)
+#   make uninstall - removes what make install put there (same PREFIX and DESTDIR)
 JOBS ?= $(shell nproc)
 TEST_DIR := build-test
 DEMO_DIR := build-demo
@@ -27,9 +32,23 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 KILLS ?= 500
 KILL_SEED ?=
 FUZZ_TARGETS ?= $(patsubst tests/fuzz/fuzz_%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))
-PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium strace
+PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium \
+  groff mandoc man-db strace
+RELEASE_DIR := build-release
+PREFIX ?= /usr/local
+DESTDIR ?=
+# The build folder whose programs install-files copies (the test of the installation points it
+# at the test build).
+INSTALL_FROM ?= $(RELEASE_DIR)
+BINDIR = $(DESTDIR)$(PREFIX)/bin
+MANDIR = $(DESTDIR)$(PREFIX)/share/man
+SAMPLEDIR = $(DESTDIR)$(PREFIX)/share/tabulon
+PROGRAMS := tabulon kordex glyphed
+PAGES1 := tabulon.1 kordex.1 glyphed.1
+PAGES5 := tabulon.cfg.5 tabulon-templates.5
 
-.PHONY: all build test deps demo bench bench-scaling clean fuzz killtest
+.PHONY: all build test deps demo bench bench-scaling clean fuzz killtest install install-files \
+  uninstall
 
 all: build
 
@@ -78,5 +97,31 @@ bench:
 bench-scaling:
 	@sh bench/run-bench.sh --scaling $(BENCH_ARGS)
 
+install:
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTABULON_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@$(MAKE) --no-print-directory install-files
+
+# The files alone, from the programs already built in INSTALL_FROM. Each -dos flavour's page is
+# a link to the native program's page. The sample is examples/ without the demo's script.
+install-files:
+	install -d $(BINDIR) $(MANDIR)/man1 $(MANDIR)/man5 $(SAMPLEDIR)/examples
+	for p in $(PROGRAMS); do \
+	  install -m 755 $(INSTALL_FROM)/$$p $(INSTALL_FROM)/$$p-dos $(BINDIR)/ || exit 1; \
+	done
+	install -m 644 $(addprefix docs/,$(PAGES1)) $(MANDIR)/man1/
+	install -m 644 $(addprefix docs/,$(PAGES5)) $(MANDIR)/man5/
+	for p in $(PROGRAMS); do ln -sf $$p.1 $(MANDIR)/man1/$$p-dos.1 || exit 1; done
+	cd examples && find . -type f ! -name run-demo.sh | while read -r f; do \
+	  install -D -m 644 "$$f" "$(SAMPLEDIR)/examples/$$f" || exit 1; \
+	done
+
+uninstall:
+	for p in $(PROGRAMS); do \
+	  rm -f $(BINDIR)/$$p $(BINDIR)/$$p-dos $(MANDIR)/man1/$$p.1 $(MANDIR)/man1/$$p-dos.1; \
+	done
+	rm -f $(addprefix $(MANDIR)/man5/,$(PAGES5))
+	rm -rf $(SAMPLEDIR)
+
 clean:
-	rm -rf build $(TEST_DIR) $(DEMO_DIR) $(DEMO_OUT) $(FUZZ_DIR)
+	rm -rf build $(TEST_DIR) $(DEMO_DIR) $(DEMO_OUT) $(FUZZ_DIR) $(RELEASE_DIR)

@@ -88,25 +88,40 @@ void BeginArchiverBlock() {
   g_current = &CreateArchiverRec(Cfg().archiver_list, CutWordUpper(Reader().line, Reader().pos));
 }
 
+namespace {
+
+// The sub-keywords of an ARCHIVER block, each with the rest of its line.
+struct ArchiverKeyword {
+  const char* word;
+  void (*handler)(ArchiverRec& rec);
+};
+
+const ArchiverKeyword kArchiverKeywords[] = {
+    {"IDENT", ReadIdent},
+    {"EXTENSION", [](ArchiverRec& rec) { rec.extension = RestOfLine(); }},
+    {"EXTRACT", [](ArchiverRec& rec) { SetCommand(rec.extract_command, "EXTRACT", true); }},
+    {"ADD", [](ArchiverRec& rec) { SetCommand(rec.add_command, "ADD", true); }},
+    {"RESDATE", [](ArchiverRec& rec) { SetCommand(rec.date_command, "RESDATE", false); }},
+    {"VIEW", [](ArchiverRec&) { RestOfLine(); }},
+};
+
+}  // namespace
+
 bool HandleArchiverKeyword(const std::string& word) {
   if (g_current == nullptr) return false;
-  ArchiverRec& rec = *g_current;
-  if (word == "IDENT") {
-    ReadIdent(rec);
-  } else if (word == "EXTENSION") {
-    rec.extension = RestOfLine();
-  } else if (word == "EXTRACT") {
-    SetCommand(rec.extract_command, "EXTRACT", true);
-  } else if (word == "ADD") {
-    SetCommand(rec.add_command, "ADD", true);
-  } else if (word == "RESDATE") {
-    SetCommand(rec.date_command, "RESDATE", false);
-  } else if (word == "VIEW") {
-    RestOfLine();
-  } else {
-    return false;
+  for (const ArchiverKeyword& keyword : kArchiverKeywords) {
+    if (word == keyword.word) {
+      keyword.handler(*g_current);
+      return true;
+    }
   }
-  return true;
+  return false;
+}
+
+std::vector<std::string_view> ArchiverKeywordWords() {
+  std::vector<std::string_view> words;
+  for (const ArchiverKeyword& keyword : kArchiverKeywords) words.emplace_back(keyword.word);
+  return words;
 }
 
 void EndArchiverBlock() { g_current = nullptr; }

@@ -186,64 +186,116 @@ void BeginArea(const std::string& line, int& pos) {
   af.in_area = true;
 }
 
+// The words of an area's TYPE line and their bits; other words add nothing.
+struct AreaTypeWord {
+  const char* word;
+  uint8_t bit;
+};
+constexpr AreaTypeWord kAreaTypeWords[] = {
+    {"DATELIST", kAreaTypeDateList}, {"CD", kAreaTypeCd}, {"SLOW", kAreaTypeSlow}};
+
+// The keywords of a line inside an area, each with the rest of its line from `pos` on; any
+// other word is passed over.
+struct AreaKeyword {
+  const char* word;
+  void (*handler)(AreaRec& area, const std::string& line, int& pos);
+};
+
+void AreaAccess(AreaRec& area, const std::string& line, int& pos) {
+  SetAccess(CutWordUpper(line, pos), area.access, area.second_access);
+}
+void AreaDescription(AreaRec& area, const std::string& line, int& pos) {
+  area.description = CutText(CutRest(line, pos));
+}
+
+const AreaKeyword kAreaKeywords[] = {
+    {"ACCESS", AreaAccess},
+    {"FILEACCESS", AreaAccess},
+    {"ACS", AreaAccess},
+    {"DOWNLOAD", [](AreaRec& area, const std::string& line, int& pos) {
+       int probe = pos;
+       if (CutWord(line, probe).empty()) {
+         area.download_dir.clear();  // no directory given: the area is left out at the end
+       } else {
+         area.download_dir = CutText(ApplyAreaHomeDir(
+             CutDirWord(line, pos), Cfg().use_bbs_home_dir, Cfg().area_file_dir));
+       }
+     }},
+    {"FILELIST", [](AreaRec& area, const std::string& line, int& pos) {
+       std::string file = CutWordUpper(line, pos);
+       // No name: the default list of the download directory (never the area file's directory).
+       area.list_file = file.empty() ? std::string()
+                                     : CutText(ApplyAreaHomeDir(file, Cfg().use_bbs_home_dir,
+                                                                Cfg().area_file_dir));
+     }},
+    {"FILEINFO", AreaDescription},
+    {"DESC", AreaDescription},
+    {"TYPE", [](AreaRec& area, const std::string& line, int& pos) {
+       uint8_t bits = 0;
+       for (std::string w = CutWordUpper(line, pos); !w.empty(); w = CutWordUpper(line, pos))
+         for (const AreaTypeWord& type : kAreaTypeWords)
+           if (w == type.word) bits |= type.bit;
+       area.type = bits;
+     }},
+    {"END", [](AreaRec&, const std::string& line, int& pos) {
+       std::string what = CutWordUpper(line, pos);
+       if (what != "AREA" && what != "FILEAREA") HaltRun(ExitCode::kUnsupportedKeyword);
+       AreaFile().in_area = false;
+     }},
+};
+
 // One line inside an area.
 void AreaLine(const std::string& word, const std::string& line, int& pos) {
-  auto& af = AreaFile();
-  AreaRec& area = *af.current_area;
-  if (word == "ACCESS" || word == "FILEACCESS" || word == "ACS") {
-    SetAccess(CutWordUpper(line, pos), area.access, area.second_access);
-  } else if (word == "DOWNLOAD") {
-    int probe = pos;
-    if (CutWord(line, probe).empty()) {
-      area.download_dir.clear();  // no directory given: the area is left out at the end
-    } else {
-      area.download_dir = CutText(ApplyAreaHomeDir(CutDirWord(line, pos), Cfg().use_bbs_home_dir,
-                                                    Cfg().area_file_dir));
+  AreaRec& area = *AreaFile().current_area;
+  for (const AreaKeyword& keyword : kAreaKeywords)
+    if (word == keyword.word) {
+      keyword.handler(area, line, pos);
+      return;
     }
-  } else if (word == "FILELIST") {
-    std::string file = CutWordUpper(line, pos);
-    // No name: the default list of the download directory (never the area file's directory).
-    area.list_file = file.empty() ? std::string()
-                                  : CutText(ApplyAreaHomeDir(file, Cfg().use_bbs_home_dir,
-                                                             Cfg().area_file_dir));
-  } else if (word == "FILEINFO" || word == "DESC") {
-    area.description = CutText(CutRest(line, pos));
-  } else if (word == "TYPE") {
-    uint8_t bits = 0;
-    for (std::string w = CutWordUpper(line, pos); !w.empty(); w = CutWordUpper(line, pos)) {
-      if (w == "DATELIST") bits |= kAreaTypeDateList;
-      else if (w == "CD") bits |= kAreaTypeCd;
-      else if (w == "SLOW") bits |= kAreaTypeSlow;
-    }
-    area.type = bits;
-  } else if (word == "END") {
-    std::string what = CutWordUpper(line, pos);
-    if (what != "AREA" && what != "FILEAREA") HaltRun(ExitCode::kUnsupportedKeyword);
-    af.in_area = false;
-  }
 }
+
+// The keywords of a line outside an area; false from a handler: the current file ends here.
+struct OutsideKeyword {
+  const char* word;
+  bool (*handler)(const std::string& line, int& pos);
+};
+
+bool BeginAreaLine(const std::string& line, int& pos) {
+  BeginArea(line, pos);
+  return true;
+}
+
+const OutsideKeyword kOutsideKeywords[] = {
+    {"INCLUDE", [](const std::string& line, int& pos) {
+       std::string name = CutWordUpper(line, pos);
+       if (name.find(':') == std::string::npos && !(name.size() > 0 && IsSeparator(name[0])))
+         name = AreaFileDirPrefix() + name;
+       OpenConfigLevel(kAreaFileCaption, name);
+       Run().current_line_no = 0;
+       return true;
+     }},
+    {"FILEDIVISIONBEGIN", [](const std::string& line, int& pos) {
+       if (Cfg().use_file_division) BeginDivision(line, pos);
+       return true;
+     }},
+    {"FILEDIVISIONEND", [](const std::string&, int&) {
+       if (Cfg().use_file_division) EndDivision();
+       return true;
+     }},
+    {"AREA", BeginAreaLine},
+    {"FILEAREA", BeginAreaLine},
+    {"END", [](const std::string& line, int& pos) {
+       if (!CutWord(line, pos).empty()) HaltRun(ExitCode::kUnsupportedKeyword);
+       return false;
+     }},
+};
 
 // One line outside an area. Returns false when the current file ends here (END alone).
 bool OutsideLine(const std::string& word, const std::string& line, int& pos) {
-  if (word == "INCLUDE") {
-    std::string name = CutWordUpper(line, pos);
-    if (name.find(':') == std::string::npos && !(name.size() > 0 && IsSeparator(name[0])))
-      name = AreaFileDirPrefix() + name;
-    OpenConfigLevel(kAreaFileCaption, name);
-    Run().current_line_no = 0;
-  } else if (word == "FILEDIVISIONBEGIN") {
-    if (Cfg().use_file_division) BeginDivision(line, pos);
-  } else if (word == "FILEDIVISIONEND") {
-    if (Cfg().use_file_division) EndDivision();
-  } else if (word == "AREA" || word == "FILEAREA") {
-    BeginArea(line, pos);
-  } else if (word == "END") {
-    if (!CutWord(line, pos).empty()) HaltRun(ExitCode::kUnsupportedKeyword);
-    return false;
-  } else if (!word.empty()) {
-    HaltRun(ExitCode::kUnsupportedKeyword);
-  }
-  return true;
+  if (word.empty()) return true;
+  for (const OutsideKeyword& keyword : kOutsideKeywords)
+    if (word == keyword.word) return keyword.handler(line, pos);
+  HaltRun(ExitCode::kUnsupportedKeyword);
 }
 
 // Leaves out every area without a usable DOWNLOAD directory: its list would otherwise be read
@@ -308,6 +360,14 @@ AreaRec* AddArea(DivisionRec& division, std::string_view name) {
   LinkRecord(division.areas, AreaOrder(division), area, SortsAreas());
   ++af.area_count;
   return area;
+}
+
+std::vector<std::string_view> AreaFileKeywordWords() {
+  std::vector<std::string_view> words;
+  for (const OutsideKeyword& keyword : kOutsideKeywords) words.emplace_back(keyword.word);
+  for (const AreaKeyword& keyword : kAreaKeywords) words.emplace_back(keyword.word);
+  for (const AreaTypeWord& type : kAreaTypeWords) words.emplace_back(type.word);
+  return words;
 }
 
 void ReadAreaFile() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/area_records.h"
 
@@ -13,6 +14,10 @@
 // records. Ends the run with 248, 249, 250 or 252 on errors. An area without a usable DOWNLOAD
 // directory is logged with class '*' and left out.
 void ReadAreaFile();
+
+// The keywords of the area file, outside and inside an area, and the words of an area's TYPE
+// line (the manual page is checked against them).
+std::vector<std::string_view> AreaFileKeywordWords();
 
 // The division of that tag (upper-cased), created when it does not exist yet, pushed on the
 // stack of open divisions. A duplicate tag is logged and reuses the division.

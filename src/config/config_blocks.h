@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Each Begin* reads the rest of the block's header line from Reader().pos on.
 void BeginFileListBlock();
@@ -16,6 +18,9 @@ void BeginOkFileBlock();
 bool HandleFileListKeyword(const std::string& word);
 bool HandleArchiverKeyword(const std::string& word);
 bool HandleOkFileKeyword(const std::string& word);
+// The sub-keywords of the ARCHIVER and OKFILE blocks (the manual page is checked against them).
+std::vector<std::string_view> ArchiverKeywordWords();
+std::vector<std::string_view> OkFileKeywordWords();
 // END FILELIST, END ARCHIVER, END OKFILE.
 void EndFileListBlock();
 void EndArchiverBlock();

@@ -415,6 +415,12 @@ bool HandleTopLevelKeyword(const std::string& word) {
   return false;
 }
 
+std::vector<std::string_view> TopLevelKeywordWords() {
+  std::vector<std::string_view> words;
+  for (const Keyword& kw : kKeywords) words.emplace_back(kw.word);
+  return words;
+}
+
 ParsedSelection ReadSelectionArgument(bool allow_file) {
   // The type word first (233), then FILE where it is not allowed (232), then the value (231).
   int pos = Pos();

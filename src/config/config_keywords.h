@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/config_records.h"
 #include "foundation/selections.h"
@@ -12,6 +14,9 @@ struct DosFile;
 // Handles one top-level keyword (upper case) with its arguments from Reader().pos on; false
 // when the word is no top-level keyword. INCLUDE is handled by the reader itself.
 bool HandleTopLevelKeyword(const std::string& word);
+// The words HandleTopLevelKeyword takes, in the order in which they are compared (the manual
+// page is checked against them).
+std::vector<std::string_view> TopLevelKeywordWords();
 
 // Builders.
 SelectionItemRec& AddSelectionItem(SelectionList& list, const std::string& value, uint8_t type);

@@ -29,6 +29,35 @@
 namespace {
 
 constexpr std::string_view kCaption = " \x7FReading config:   ";
+
+// The platform words of conditions and line prefixes: true when the build bits hold one of
+// `build` and the running system's bits one of `system`.
+struct PlatformWord {
+  const char* word;
+  uint32_t build;
+  uint32_t system;
+};
+constexpr PlatformWord kPlatformWords[] = {
+    {"OS2", kPlatformOs2Build, kPlatformOs2},
+    {"NT", kPlatformOs2Build, kPlatformWinNt},
+    {"WIN", kPlatformDosReal | kPlatformDosProt, kPlatformWin9x | kPlatformWinNt},
+    {"DOS", kPlatformDosReal | kPlatformDosProt, kPlatformDos | kPlatformOs2},
+};
+
+// The conditions that test a switch of the run.
+struct FlagCondition {
+  const char* word;
+  bool Settings::*on;
+};
+constexpr FlagCondition kFlagConditions[] = {
+    {"IMPORT", &Settings::import_mode},     {"DUPECHECK", &Settings::dupe_check_requested},
+    {"SPECIAL", &Settings::special_mode},   {"DEBUG", &Settings::debug_mode},
+    {"KTXCTL", &Settings::ktx_processing},
+};
+
+// DRIVESPACE(d) n: the condition word begins with it.
+constexpr std::string_view kDriveSpaceWord = "DRIVESPACE";
+
 // Replacements per line before a variable counts as referring to itself: far more than the
 // variables a line of 255 characters can hold.
 constexpr int kMaxExpansions = 1024;
@@ -126,17 +155,22 @@ void SetIfLevel(uint32_t& level_set, int depth, bool value, bool positive) {
 }
 
 bool TestPlatformWord(const std::string& word, bool& known) {
-  uint32_t bits = Cfg().platform_bits;
-  auto has = [bits](uint32_t mask) { return (bits & mask) != 0; };
-  known = true;
-  if (word == "OS2") return has(kPlatformOs2Build) && has(kPlatformOs2);
-  if (word == "NT") return has(kPlatformOs2Build) && has(kPlatformWinNt);
-  if (word == "WIN")
-    return has(kPlatformDosReal | kPlatformDosProt) && has(kPlatformWin9x | kPlatformWinNt);
-  if (word == "DOS")
-    return has(kPlatformDosReal | kPlatformDosProt) && has(kPlatformDos | kPlatformOs2);
+  for (const PlatformWord& platform : kPlatformWords)
+    if (word == platform.word) {
+      known = true;
+      const uint32_t bits = Cfg().platform_bits;
+      return (bits & platform.build) != 0 && (bits & platform.system) != 0;
+    }
   known = false;
   return false;
+}
+
+std::vector<std::string_view> ConditionWords() {
+  std::vector<std::string_view> words;
+  for (const PlatformWord& platform : kPlatformWords) words.emplace_back(platform.word);
+  for (const FlagCondition& flag : kFlagConditions) words.emplace_back(flag.word);
+  words.emplace_back(kDriveSpaceWord);
+  return words;
 }
 
 bool EvaluateCondition(const std::string& c) {
@@ -144,12 +178,9 @@ bool EvaluateCondition(const std::string& c) {
   bool platform = TestPlatformWord(c, known);
   if (known) return platform;
   const Settings& cfg = Cfg();
-  if (c == "IMPORT") return cfg.import_mode;
-  if (c == "DUPECHECK") return cfg.dupe_check_requested;
-  if (c == "SPECIAL") return cfg.special_mode;
-  if (c == "DEBUG") return cfg.debug_mode;
-  if (c == "KTXCTL") return cfg.ktx_processing;
-  if (c.compare(0, 10, "DRIVESPACE") == 0) {
+  for (const FlagCondition& flag : kFlagConditions)
+    if (c == flag.word) return cfg.*flag.on;
+  if (c.compare(0, kDriveSpaceWord.size(), kDriveSpaceWord) == 0) {
     int pos = 11;
     std::string drive = CutDelimited(c, pos, '(', ')');
     if (drive.empty()) HaltRun(ExitCode::kMissingParameter);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reads the configuration file with its include files (after the start-up), then runs the
 // end-of-reading checks, mode lines, semaphores and the debug mark.
@@ -48,6 +49,9 @@ void ExpandLineVariables(std::string& line, int pos);
 bool EvaluateCondition(const std::string& c);
 // The platform words OS2, NT, WIN and DOS; `known` is false for any other word.
 bool TestPlatformWord(const std::string& word, bool& known);
+// The words a condition may be (the platform words first, DRIVESPACE last); the manual page is
+// checked against them.
+std::vector<std::string_view> ConditionWords();
 
 // Free bytes of a drive (1 = A:), -1 when not available. Every drive is the root file
 // system here. Tests replace it.

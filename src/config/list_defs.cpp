@@ -210,6 +210,97 @@ bool AnyFileListDefined() {
   return !ListDefs().list_def_list.empty() || ListDefs().index_list_count >= 0;
 }
 
+namespace {
+
+// The sub-keywords of a FILELIST block other than the templates, each with its arguments from
+// Reader().pos on.
+struct ListKeyword {
+  const char* word;
+  void (*handler)(ListRec& list);
+};
+
+PktDestRec& CurrentPktDest() {
+  PktDestRec* dest = ListDefs().current_pkt_dest;
+  if (dest == nullptr) HaltRun(ExitCode::kBadConfigLine);
+  return *dest;
+}
+
+void RefuseForDynamic(const ListRec& list) {
+  if (list.dynamic) HaltRun(ExitCode::kBadConfigLine);
+}
+
+void RequireIndexType(const ListRec& list) {
+  if (!IsIndexType(list)) HaltRun(ExitCode::kBadConfigLine);
+}
+
+const ListKeyword kListKeywords[] = {
+    {"CREATEPKT", [](ListRec& list) {
+       std::string origin = Word(), destination = Word(), area = Word();
+       if (origin.empty() || destination.empty()) HaltRun(ExitCode::kMissingParameter);
+       ListDefs().current_pkt_dest = &CreatePktDestRec(list, origin, destination, area);
+       Reader().createpkt_read = true;
+     }},
+    {"MSGHEADER", [](ListRec&) {
+       PktDestRec& dest = CurrentPktDest();
+       dest.from_name = Quoted();
+       dest.to_name = Quoted();
+       dest.subject = Quoted();
+     }},
+    {"MSGORIGIN", [](ListRec&) { CurrentPktDest().origin_line = Quoted(); }},
+    {"MSGKLUDGE", [](ListRec&) {
+       PktDestRec& dest = CurrentPktDest();
+       if (Word() == "SEENBY") dest.kludge_flags |= kKludgeSeenBy;
+       if (Word() == "PATH") dest.kludge_flags |= kKludgePath;
+     }},
+    {"SKIPOLDERTODAY", [](ListRec& list) {
+       if (list.type != kListAnnounce) return;
+       int32_t days = CutNumber(Reader().line, Reader().pos);
+       list.days = static_cast<uint16_t>(days < 0 ? 0 : days > 0xFFFF ? 0xFFFF : days);
+     }},
+    {"LISTHEADERFILE", [](ListRec& list) { AddStringItem(list.header_files, Word(), 0); }},
+    {"LISTFOOTERFILE", [](ListRec& list) { AddStringItem(list.footer_files, Word(), 0); }},
+    {"SUBIDXTITLE", [](ListRec& list) {
+       RequireIndexType(list);
+       list.sub_index_title = RestOfLine();
+     }},
+    {"SUBIDXNAME", [](ListRec& list) {
+       RequireIndexType(list);
+       list.sub_index_name = Word();
+     }},
+    {"SINGLEAREALIST", [](ListRec& list) {
+       if (!list.dynamic && !Reader().index_flag) HaltRun(ExitCode::kBadConfigLine);
+       list.part_counter = 0;
+       list.part_number = -1;
+       if (list.dynamic) {
+         list.sub_index_name = list.file_name;
+         list.sub_index_title = list.title;
+       }
+     }},
+    {"ARCHIVELIST", [](ListRec& list) {
+       std::string archiver = Word();
+       if (list.dynamic || archiver.empty()) HaltRun(ExitCode::kBadConfigLine);
+       list.archiver_name = archiver;
+       list.archive_name = Word();
+       list.delete_after_archiving = Word() == "DELETE";
+       ListDefs().archive_lists_used = true;
+     }},
+    {"ADDTOARCHIVE", [](ListRec& list) {
+       RefuseForDynamic(list);
+       std::string archive = Word();
+       AddArchiveTarget(list, archive, Word());
+     }},
+    {"DELOLDARCHIVE", [](ListRec& list) {
+       RefuseForDynamic(list);
+       list.delete_old_archive = true;
+     }},
+    {"ADDAREAREPORT", [](ListRec& list) { list.area_report = true; }},
+    {"HTMLFORMAT", [](ListRec& list) { list.html_format = true; }},
+    {"HIDETYPECD", [](ListRec& list) { list.hide_type_cd = true; }},
+    {"FILTER", [](ListRec& list) { AddFilterItem(list.filter); }},
+};
+
+}  // namespace
+
 bool HandleFileListKeyword(const std::string& word) {
   auto& defs = ListDefs();
   auto& reader = Reader();
@@ -225,71 +316,24 @@ bool HandleFileListKeyword(const std::string& word) {
       return true;
     }
   }
-  if (word == "CREATEPKT") {
-    std::string origin = Word(), destination = Word(), area = Word();
-    if (origin.empty() || destination.empty()) HaltRun(ExitCode::kMissingParameter);
-    defs.current_pkt_dest = &CreatePktDestRec(list, origin, destination, area);
-    reader.createpkt_read = true;
-  } else if (word == "MSGHEADER" || word == "MSGORIGIN" || word == "MSGKLUDGE") {
-    if (defs.current_pkt_dest == nullptr) HaltRun(ExitCode::kBadConfigLine);
-    PktDestRec& dest = *defs.current_pkt_dest;
-    if (word == "MSGHEADER") {
-      dest.from_name = Quoted();
-      dest.to_name = Quoted();
-      dest.subject = Quoted();
-    } else if (word == "MSGORIGIN") {
-      dest.origin_line = Quoted();
-    } else {
-      if (Word() == "SEENBY") dest.kludge_flags |= kKludgeSeenBy;
-      if (Word() == "PATH") dest.kludge_flags |= kKludgePath;
+  for (const ListKeyword& keyword : kListKeywords) {
+    if (word == keyword.word) {
+      keyword.handler(list);
+      return true;
     }
-  } else if (word == "SKIPOLDERTODAY") {
-    if (list.type == kListAnnounce) {
-      int32_t days = CutNumber(reader.line, reader.pos);
-      list.days = static_cast<uint16_t>(days < 0 ? 0 : days > 0xFFFF ? 0xFFFF : days);
-    }
-  } else if (word == "LISTHEADERFILE") {
-    AddStringItem(list.header_files, Word(), 0);
-  } else if (word == "LISTFOOTERFILE") {
-    AddStringItem(list.footer_files, Word(), 0);
-  } else if (word == "SUBIDXTITLE") {
-    if (!IsIndexType(list)) HaltRun(ExitCode::kBadConfigLine);
-    list.sub_index_title = RestOfLine();
-  } else if (word == "SUBIDXNAME") {
-    if (!IsIndexType(list)) HaltRun(ExitCode::kBadConfigLine);
-    list.sub_index_name = Word();
-  } else if (word == "SINGLEAREALIST") {
-    if (!list.dynamic && !reader.index_flag) HaltRun(ExitCode::kBadConfigLine);
-    list.part_counter = 0;
-    list.part_number = -1;
-    if (list.dynamic) {
-      list.sub_index_name = list.file_name;
-      list.sub_index_title = list.title;
-    }
-  } else if (word == "ARCHIVELIST") {
-    std::string archiver = Word();
-    if (list.dynamic || archiver.empty()) HaltRun(ExitCode::kBadConfigLine);
-    list.archiver_name = archiver;
-    list.archive_name = Word();
-    list.delete_after_archiving = Word() == "DELETE";
-    defs.archive_lists_used = true;
-  } else if (word == "ADDTOARCHIVE") {
-    if (list.dynamic) HaltRun(ExitCode::kBadConfigLine);
-    std::string archive = Word();
-    AddArchiveTarget(list, archive, Word());
-  } else if (word == "DELOLDARCHIVE") {
-    if (list.dynamic) HaltRun(ExitCode::kBadConfigLine);
-    list.delete_old_archive = true;
-  } else if (word == "ADDAREAREPORT") {
-    list.area_report = true;
-  } else if (word == "HTMLFORMAT") {
-    list.html_format = true;
-  } else if (word == "HIDETYPECD") {
-    list.hide_type_cd = true;
-  } else if (word == "FILTER") {
-    AddFilterItem(list.filter);
-  } else {
-    return false;
   }
-  return true;
+  return false;
+}
+
+std::vector<std::string_view> FileListKeywordWords() {
+  std::vector<std::string_view> words;
+  for (const TemplateWord& t : kTemplateWords) words.emplace_back(t.word);
+  for (const ListKeyword& keyword : kListKeywords) words.emplace_back(keyword.word);
+  return words;
+}
+
+std::vector<std::string_view> FileListTypeWords() {
+  std::vector<std::string_view> words;
+  for (const TypeWord& t : kTypeWords) words.emplace_back(t.word);
+  return words;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/config_records.h"
@@ -20,6 +21,11 @@ uint16_t ReadAddressNumber(const std::string& text, std::size_t& pos);
 void AddArchiveTarget(ListRec& list, const std::string& file_name, const std::string& second_word);
 // Parses a selection at the reader's position and appends it to the filter.
 void AddFilterItem(SelectionList& filter);
+
+// The sub-keywords of a FILELIST block and the type words of its header (the manual page is
+// checked against them).
+std::vector<std::string_view> FileListKeywordWords();
+std::vector<std::string_view> FileListTypeWords();
 
 // Frees what each list owns (filter, templates, header and footer files, packet destinations,
 // statistics); the list records themselves stay until the process ends. Registered with the

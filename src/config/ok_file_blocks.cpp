@@ -59,35 +59,51 @@ void BeginOkFileBlock() {
   ++reader.ok_file_number;
 }
 
+namespace {
+
+// The sub-keywords of an OKFILE block, each with its arguments.
+struct OkFileKeyword {
+  const char* word;
+  void (*handler)(OkFileRec& rec);
+};
+
+const OkFileKeyword kOkFileKeywords[] = {
+    {"MODE", [](OkFileRec& rec) {
+       const std::string mode = Word();
+       if (mode == "LONG")
+         rec.mode = kOkModeLong;
+       else if (mode == "SHORT")
+         rec.mode = kOkModeShort;
+       else if (mode == "WILDCARD")
+         rec.mode = kOkModeWildcard;
+       else
+         HaltRun(ExitCode::kBadConfigLine);
+     }},
+    {"MAGICFILE", [](OkFileRec& rec) { rec.magic_file = Word(); }},
+    {"HEADERFILE", [](OkFileRec& rec) { AddStringItem(rec.header_files, Word(), 0); }},
+    {"FOOTERFILE", [](OkFileRec& rec) { AddStringItem(rec.footer_files, Word(), 0); }},
+    {"FILTER", [](OkFileRec& rec) { AddFilterItem(rec.filter); }},
+    {"PASSWORD", [](OkFileRec& rec) { AddPasswordItem(rec.passwords); }},
+    {"HIDETYPECD", [](OkFileRec& rec) { rec.hide_type_cd = true; }},
+};
+
+}  // namespace
+
 bool HandleOkFileKeyword(const std::string& word) {
   if (OkFiles().empty()) return false;
-  OkFileRec& rec = OkFiles().back();
-  if (word == "MODE") {
-    const std::string mode = Word();
-    if (mode == "LONG")
-      rec.mode = kOkModeLong;
-    else if (mode == "SHORT")
-      rec.mode = kOkModeShort;
-    else if (mode == "WILDCARD")
-      rec.mode = kOkModeWildcard;
-    else
-      HaltRun(ExitCode::kBadConfigLine);
-  } else if (word == "MAGICFILE") {
-    rec.magic_file = Word();
-  } else if (word == "HEADERFILE") {
-    AddStringItem(rec.header_files, Word(), 0);
-  } else if (word == "FOOTERFILE") {
-    AddStringItem(rec.footer_files, Word(), 0);
-  } else if (word == "FILTER") {
-    AddFilterItem(rec.filter);
-  } else if (word == "PASSWORD") {
-    AddPasswordItem(rec.passwords);
-  } else if (word == "HIDETYPECD") {
-    rec.hide_type_cd = true;
-  } else {
-    return false;
+  for (const OkFileKeyword& keyword : kOkFileKeywords) {
+    if (word == keyword.word) {
+      keyword.handler(OkFiles().back());
+      return true;
+    }
   }
-  return true;
+  return false;
+}
+
+std::vector<std::string_view> OkFileKeywordWords() {
+  std::vector<std::string_view> words;
+  for (const OkFileKeyword& keyword : kOkFileKeywords) words.emplace_back(keyword.word);
+  return words;
 }
 
 void EndOkFileBlock() {}

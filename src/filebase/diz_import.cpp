@@ -90,18 +90,43 @@ void AddDizToArchive(ImportCall& call) {
   LogLine('$', "FILE_ID.DIZ added to archive");
 }
 
+// The first line of an import's log, then the file and its area.
+void LogImport(char log_class, const std::string& what, const std::string& name) {
+  const AreaRec* area = AreaFile().current_area;
+  LogLine(log_class, what);
+  LogLine('#', "\xC3\xC4" "File " + name);
+  LogLine('#', "\xC0\xC4" "Area " + GetAreaFullTag() + ", " +
+                   (area != nullptr ? area->description : std::string()));
+}
+
+// Extracts FILE_ID.DIZ into the program's directory within the bounds. An archiver that did
+// not end by itself, or left a FILE_ID.DIZ as large as its file limit (it went on past a
+// refused write), leaves nothing to import: the import is logged as failed and the entry
+// keeps its old text.
+void ExtractDiz(const ImportCall& call, const ChildBounds& bounds) {
+  const std::string archive = call.directory + call.name;
+  std::string why =
+      RunExtractCommand(call.archiver->extract_command, "Importing ", archive, "FILE_ID.DIZ",
+                        bounds)
+          .cut_short;
+  if (why.empty() && bounds.file_bytes > 0) {
+    int32_t size = 0;
+    uint32_t stamp = 0;
+    GetFileSizeAndStamp(DizPath(), size, stamp);
+    if (static_cast<uint64_t>(size) >= bounds.file_bytes)
+      why = "left a FILE_ID.DIZ of " + std::to_string(size) + " bytes";
+  }
+  if (why.empty()) return;
+  RemoveWorkFile(DizPath());
+  LogImport('*', "FILE_ID.DIZ import failed: the archiver " + why, call.name);
+}
+
 bool ImportDizDescription(ImportCall& call) {
   const Settings& cfg = Cfg();
   std::string& text = call.text;
   text = ReadDizFile(DizPath());
   CleanControlBytes(text);
-  if (!text.empty()) {
-    const AreaRec* area = AreaFile().current_area;
-    LogLine('$', "FILE_ID.DIZ imported");
-    LogLine('#', "\xC3\xC4" "File " + call.name);
-    LogLine('#', "\xC0\xC4" "Area " + GetAreaFullTag() + ", " +
-                     (area != nullptr ? area->description : std::string()));
-  }
+  if (!text.empty()) LogImport('$', "FILE_ID.DIZ imported", call.name);
   if (!call.always) {
     // The old description starts behind the prefix, else where the line parser finds it.
     std::string entry = call.old_text;
@@ -180,6 +205,12 @@ bool FileHasSize(const std::string& path) {
 bool ImportDescription(const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint16_t& length,
                        bool always) {
+  return ImportDescription(directory, name, prefix, old_text, length, always, kExtractBounds);
+}
+
+bool ImportDescription(const std::string& directory, const std::string& name,
+                       const std::string& prefix, const std::string& old_text, uint16_t& length,
+                       bool always, const ChildBounds& bounds) {
   const std::string path = directory + name;
   if (!FileHasSize(path)) return false;
   RemoveWorkFile(DizPath());
@@ -187,7 +218,7 @@ bool ImportDescription(const std::string& directory, const std::string& name,
   ImportCall call{directory, name, prefix, old_text, always, nullptr, 0, {}};
   call.archiver = DetectArchiver(path, call.archive_stamp);
   if (call.archiver != nullptr && !call.archiver->extract_command.empty())
-    RunArchiverCommand(call.archiver->extract_command, "Importing ", path, "FILE_ID.DIZ");
+    ExtractDiz(call, bounds);
   bool result = ImportDizDescription(call);
   if (!result && always) {
     call.text = name + "\r\n";

@@ -1,4 +1,8 @@
 // Glyphed: the full-screen editor for banner fonts.
 #include "glyphed/font_editor.h"
+#include "platform/signals.h"
 
-int main() { return RunGlyphed(); }
+int main() {
+  IgnoreFileSizeSignal();
+  return RunGlyphed();
+}

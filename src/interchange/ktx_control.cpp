@@ -238,12 +238,15 @@ std::string BuildHead(FoundEntry& e) {
   return head;
 }
 
-// Runs an archiver template for the file; false when there is no such command.
-bool RunArchiver(const std::string& command, const std::string& title, const std::string& path,
-                 const std::string& member) {
-  if (command.empty()) return false;
-  RunArchiverCommand(command, title, path, member);
-  return true;
+// Extracts FILE_ID.DIZ within the bounds of an import; false (logged, nothing extracted left)
+// when the archiver was cut short.
+bool ExtractDizWithin(const std::string& command, const std::string& title,
+                      const std::string& path) {
+  const std::string why = RunExtractCommand(command, title, path, "FILE_ID.DIZ").cut_short;
+  if (why.empty()) return true;
+  EraseDizFiles();
+  WriteLogLine('-', "FILE_ID.DIZ import failed: the archiver " + why);
+  return false;
 }
 
 // A file that already carries extended attributes gets the new description (without its final
@@ -269,7 +272,7 @@ void UpdateArchiveDiz(const FoundEntry& e, std::string text) {
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return;
-  RunArchiver(archiver->extract_command, kNoTitle, e.path, "FILE_ID.DIZ");
+  if (!ExtractDizWithin(archiver->extract_command, kNoTitle, e.path)) return;
   std::string spelling;
   const bool has_diz = FindExtractedDiz(spelling);
   EraseDizFiles();
@@ -471,7 +474,7 @@ bool DoIdiz(FoundEntry& e) {
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return true;
-  RunArchiverCommand(archiver->extract_command, "Importing ", e.path, "FILE_ID.DIZ");
+  if (!ExtractDizWithin(archiver->extract_command, "Importing ", e.path)) return true;
   std::string spelling;
   if (FindExtractedDiz(spelling)) {
     std::string text = ReadSmallFile(Run().home_dir + spelling, kMaxDescription);

@@ -16,6 +16,7 @@
 #include "foundation/text_search.h"
 #include "platform/child_process.h"
 #include "platform/dos_path.h"
+#include "platform/signals.h"
 #include "platform/system_facts.h"
 #include "platform/working_dir.h"
 #ifdef TABULON_DOS_FLAVOUR
@@ -28,7 +29,6 @@ const std::string kNoTitle(1, '\0');
 namespace {
 
 constexpr char kDefaultShell[] = "/bin/sh";
-constexpr int kFailed = -1;
 constexpr int kModeShowLine = 1;
 constexpr std::size_t kShownCommandLength = 72;
 
@@ -251,6 +251,28 @@ std::string RcText(const ChildOutcome& outcome) {
   return std::to_string(kind) + "/" + std::to_string(code);
 }
 
+std::string DurationText(int64_t milliseconds) {
+  return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s"
+                                  : std::to_string(milliseconds) + " ms";
+}
+
+// Why a child did not end by itself; empty when it did. A shell reports a command that a
+// signal ended as 128 + the signal's number.
+std::string CutShortText(const ChildOutcome& outcome, bool shell, const ChildBounds& bounds) {
+  constexpr int kShellSignalBase = 128, kHighestSignal = 64;
+  if (outcome.timed_out) return "ran longer than " + DurationText(bounds.milliseconds);
+  int signal = outcome.signalled ? outcome.signal : 0;
+  if (shell && outcome.exit_code > kShellSignalBase &&
+      outcome.exit_code <= kShellSignalBase + kHighestSignal)
+    signal = outcome.exit_code - kShellSignalBase;
+  if (signal == 0) return {};
+  if (IsFileSizeSignal(signal))
+    return bounds.file_bytes > 0
+               ? "wrote a file past " + std::to_string((bounds.file_bytes + 1023) / 1024) + " KB"
+               : std::string("wrote a file past the size limit");
+  return "was ended by signal " + std::to_string(signal);
+}
+
 // Changes back to the remembered directory when the run is over.
 class DirectoryReturn {
  public:
@@ -280,11 +302,16 @@ std::string FillTemplateForDisplay(const std::string& command, const TemplateVal
 }
 
 int RunExternalProgram(std::string& command, int mode, const std::string& title) {
-  return RunExternalProgram(command, mode, title, TemplateValues{});
+  return RunBoundedProgram(command, mode, title, TemplateValues{}, ChildBounds{}).code;
 }
 
 int RunExternalProgram(std::string& command, int mode, const std::string& title,
-                       const TemplateValues& template_values) {
+                       const TemplateValues& values) {
+  return RunBoundedProgram(command, mode, title, values, ChildBounds{}).code;
+}
+
+ProgramEnd RunBoundedProgram(std::string& command, int mode, const std::string& title,
+                             const TemplateValues& template_values, const ChildBounds& bounds) {
   // '*' within the first word (its blank included): a direct run.
   bool direct = false;
   {
@@ -354,7 +381,7 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
       if (host.empty() || !ChangeHostDirectory(host)) {
         ExecFailBox("Can't change to path ", target);
         LogExecError("Can't change to path " + target);
-        return kFailed;
+        return {};
       }
       return_dir = here;
       // A shell looks a bare name up along PATH only: the program goes by its path here,
@@ -379,7 +406,7 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
     if (found.empty() || !FileExists(found)) {
       ExecFailBox("Can't find " + program);
       LogExecError("Can't find " + program);
-      return kFailed;
+      return {};
     }
     argv.push_back(AbsoluteHostPath(found));
     for (std::size_t i = 1; i < words.size(); ++i) argv.push_back(words[i].passed);
@@ -407,7 +434,7 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
 #endif
   CloseLogFile(-1);
   DisconnectMonitorPipe();
-  const ChildOutcome outcome = RunChildProcess(argv, quiet);
+  const ChildOutcome outcome = RunChildProcess(argv, quiet, bounds);
   if (!Cfg().log_file_name.empty()) OpenLogFile();
   ReconnectMonitorPipe();
 #ifdef TABULON_DOS_FLAVOUR
@@ -420,12 +447,17 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
                      RcText(outcome));
   RestoreSavedScreen();
   if (box) CloseCurrentWindow();
-  if (!outcome.started || outcome.signalled) return kFailed;
-  return outcome.exit_code;
+  ProgramEnd end;
+  if (outcome.started && !outcome.signalled) end.code = outcome.exit_code;
+  if (outcome.started) end.cut_short = CutShortText(outcome, !direct, bounds);
+  return end;
 }
 
-int RunArchiverCommand(const std::string& command_template, const std::string& title,
-                       const std::string& archive, const std::string& files, bool files_on_disk) {
+namespace {
+
+ProgramEnd RunArchiverTemplate(const std::string& command_template, const std::string& title,
+                               const std::string& archive, const std::string& files,
+                               bool files_on_disk, const ChildBounds& bounds) {
   std::string command = "^" + command_template;
   const std::string full_title = title == kNoTitle ? title : title + "FILE_ID.DIZ";
   TemplateValues values;
@@ -435,5 +467,19 @@ int RunArchiverCommand(const std::string& command_template, const std::string& t
   values.files = files;
   values.files_on_disk = files_on_disk;
   values.fill_program_dir = true;
-  return RunExternalProgram(command, 0, full_title, values);
+  return RunBoundedProgram(command, 0, full_title, values, bounds);
+}
+
+}  // namespace
+
+int RunArchiverCommand(const std::string& command_template, const std::string& title,
+                       const std::string& archive, const std::string& files, bool files_on_disk) {
+  return RunArchiverTemplate(command_template, title, archive, files, files_on_disk, ChildBounds{})
+      .code;
+}
+
+ProgramEnd RunExtractCommand(const std::string& command_template, const std::string& title,
+                             const std::string& archive, const std::string& files,
+                             const ChildBounds& bounds) {
+  return RunArchiverTemplate(command_template, title, archive, files, false, bounds);
 }

@@ -13,7 +13,10 @@
 // text.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/child_process.h"
 
 // The title that asks for no title box at all (the one-byte title 0).
 extern const std::string kNoTitle;
@@ -29,12 +32,32 @@ struct TemplateValues {
   bool fill_program_dir = false;   // %P
 };
 
+// The bounds of an archiver run that extracts FILE_ID.DIZ (and of a date reset, which may also
+// write a copy of the archive). A description is a few KB at most: a file of 4 MB is no
+// description, and an archive that unpacks to gigabytes is cut off there. Extracting one
+// FILE_ID.DIZ takes an archiver seconds: one that still runs after a minute is ended.
+constexpr uint64_t kArchiverFileLimit = uint64_t{4} << 20;
+constexpr int64_t kArchiverTimeLimitMilliseconds = 60'000;
+constexpr ChildBounds kExtractBounds{kArchiverFileLimit, kArchiverTimeLimitMilliseconds};
+
+// How a run ended.
+struct ProgramEnd {
+  int code = -1;          // as RunExternalProgram returns
+  // Why the child did not end by itself, to follow "the archiver": "ran longer than 60 s",
+  // "wrote a file past 4096 KB", "was ended by signal 15". Empty when it ended by itself
+  // (with any code) or was never started (the run's own log lines say why).
+  std::string cut_short;
+};
+
 // Runs the command (mode 1 writes a " Call "/" Shell " line on the console first) and waits for
 // it. A '*' marker is deleted from `command`. Returns the child's exit code when it ended
 // normally, else -1 (not found, not started, ended by a signal).
 int RunExternalProgram(std::string& command, int mode, const std::string& title);
 int RunExternalProgram(std::string& command, int mode, const std::string& title,
                        const TemplateValues& values);
+// The same with bounds on the child (child_process.h); no bounds for {}.
+ProgramEnd RunBoundedProgram(std::string& command, int mode, const std::string& title,
+                             const TemplateValues& values, const ChildBounds& bounds);
 
 // Fills an archiver template with the archive, the file names and the program directory, puts
 // '^' in front and runs it (mode 0); a title other than kNoTitle gets "FILE_ID.DIZ" appended.
@@ -42,6 +65,10 @@ int RunExternalProgram(std::string& command, int mode, const std::string& title,
 int RunArchiverCommand(const std::string& command_template, const std::string& title,
                        const std::string& archive, const std::string& files,
                        bool files_on_disk = false);
+// An EXTRACT template run as RunArchiverCommand does, within the bounds given.
+ProgramEnd RunExtractCommand(const std::string& command_template, const std::string& title,
+                             const std::string& archive, const std::string& files,
+                             const ChildBounds& bounds = kExtractBounds);
 
 // The command as a person reads it: each given placeholder replaced (first occurrence, case
 // blind) by its value's text. For the log and the screen only.

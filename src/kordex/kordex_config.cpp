@@ -86,29 +86,50 @@ void HandleLogFile() {
   if (Kordex().ignore_busy_and_semaphores) LogLine(':', "Ignore TABULON.BSY and semaphores");
 }
 
+// The keywords Kordex takes; every other keyword is Tabulon's and is ignored with the rest of
+// its line.
+struct KordexKeyword {
+  const char* word;
+  void (*handler)(const std::string& word);
+};
+
+void SkipBlock(const std::string& word) { g_block = word; }
+// The same meaning as in Tabulon: the shared keyword handlers.
+void SharedKeyword(const std::string& word) { HandleTopLevelKeyword(word); }
+
+const KordexKeyword kKordexKeywords[] = {
+    {"INCLUDE", [](const std::string&) { HandleInclude(); }},
+    {"ARCHIVER", SkipBlock},
+    {"OKFILE", SkipBlock},
+    {"FILELIST", SkipBlock},
+    {"WAITIFERROR", SharedKeyword},
+    {"USEMAXHOMEDIR", SharedKeyword},
+    {"USEFCREATIONDATE", SharedKeyword},
+    {"SEMAPHORE", SharedKeyword},
+    {"DEFINE", SharedKeyword},
+    {"MAXAREAFILE", [](const std::string&) { HandleMaxAreaFile(); }},
+    {"SNOOP", [](const std::string&) { HandleSnoop(); }},
+    {"LOGFILE", [](const std::string&) { HandleLogFile(); }},
+};
+
 void Dispatch(const std::string& word) {
   if (!g_block.empty()) return;
-  if (word == "INCLUDE") {
-    HandleInclude();
-  } else if (word == "ARCHIVER" || word == "OKFILE" || word == "FILELIST") {
-    g_block = word;
-  } else if (word == "WAITIFERROR" || word == "USEMAXHOMEDIR" || word == "USEFCREATIONDATE" ||
-             word == "SEMAPHORE" || word == "DEFINE") {
-    // The same meaning as in Tabulon: the shared keyword handlers.
-    HandleTopLevelKeyword(word);
-  } else if (word == "MAXAREAFILE") {
-    HandleMaxAreaFile();
-  } else if (word == "SNOOP") {
-    HandleSnoop();
-  } else if (word == "LOGFILE") {
-    HandleLogFile();
-  }
-  // Every other keyword is Tabulon's: ignored with the rest of its line.
+  for (const KordexKeyword& keyword : kKordexKeywords)
+    if (word == keyword.word) {
+      keyword.handler(word);
+      return;
+    }
 }
 
 const ConfigDialect kKordexDialect{kConfigCaption, HandleEnd, Dispatch};
 
 }  // namespace
+
+std::vector<std::string_view> KordexConfigKeywordWords() {
+  std::vector<std::string_view> words;
+  for (const KordexKeyword& keyword : kKordexKeywords) words.emplace_back(keyword.word);
+  return words;
+}
 
 void OpenKordexConfigLevel(std::string_view name) { OpenConfigLevel(kConfigCaption, name); }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reads the configuration file and its include files, then handles the semaphores (not with
 // -B). Ends the run with 240, 241, 242, 243, 252, 254 or 54.
@@ -16,3 +17,6 @@ void OpenKordexConfigLevel(std::string_view name);
 
 // One line as the line reader gives it (conditions, variables, prefixes, blocks, keywords).
 void ProcessKordexConfigLine(const std::string& line);
+
+// The keywords Kordex takes from the configuration (the manual page is checked against them).
+std::vector<std::string_view> KordexConfigKeywordWords();

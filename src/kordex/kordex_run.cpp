@@ -55,24 +55,38 @@ void OpenKordexWindows() {
   k.statistics_window = w.right_status;
 }
 
+// Kordex's options, each by the letter after its '-' or '/'; any other argument shows the help.
+struct KordexOption {
+  char letter;
+  void (*handler)(const std::string& raw, const std::string& arg);
+};
+
+const KordexOption kKordexOptions[] = {
+    {'C', [](const std::string& raw, const std::string& arg) {
+       std::string path = arg.substr(2);
+       if (path.empty()) {
+         Run().error_context_text = CutText(" for -C switch\r\n\x03" + raw);
+         HaltRun(ExitCode::kMissingParameter);
+       }
+       Cfg().config_file_path = CutText(path);
+     }},
+    {'B', [](const std::string&, const std::string&) {
+       Kordex().ignore_busy_and_semaphores = true;
+     }},
+    {'D', [](const std::string&, const std::string&) { Kordex().dupe_check_requested = true; }},
+};
+
 void ReadKordexOption(const std::string& raw) {
   std::string arg = UpperCaseStr(raw);
   std::string key = arg.substr(0, 2);
-  if (key == "/C" || key == "-C") {
-    std::string path = arg.substr(2);
-    if (path.empty()) {
-      Run().error_context_text = CutText(" for -C switch\r\n\x03" + raw);
-      HaltRun(ExitCode::kMissingParameter);
+  char letter = key.size() == 2 && (key[0] == '/' || key[0] == '-') ? key[1] : '\0';
+  for (const KordexOption& option : kKordexOptions)
+    if (letter == option.letter) {
+      option.handler(raw, arg);
+      return;
     }
-    Cfg().config_file_path = CutText(path);
-  } else if (key == "/B" || key == "-B") {
-    Kordex().ignore_busy_and_semaphores = true;
-  } else if (key == "/D" || key == "-D") {
-    Kordex().dupe_check_requested = true;
-  } else {
-    ShowMessageBox(3, "Help", kHelpText, &OkButtons, 0);
-    HaltRun(ExitCode::kHelpShown);
-  }
+  ShowMessageBox(3, "Help", kHelpText, &OkButtons, 0);
+  HaltRun(ExitCode::kHelpShown);
 }
 
 void ClaimKordexBusyFile() {
@@ -96,6 +110,12 @@ void RunKordexSteps() {
 }
 
 }  // namespace
+
+std::string KordexOptionLetters() {
+  std::string letters;
+  for (const KordexOption& option : kKordexOptions) letters += option.letter;
+  return letters;
+}
 
 void InstallKordexHooks() {
   InstallProgramHooks(

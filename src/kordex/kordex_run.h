@@ -18,6 +18,10 @@ void InstallKordexHooks();
 // Ends the run with 251, 254, 255 (help), 238 or 237.
 void PrepareKordexRun();
 
+// The letters of the options the command line takes, "-C" ... (the manual page is checked
+// against them).
+std::string KordexOptionLetters();
+
 // Platform bits, the condition state of the reader, the variables OS and VERSION and the
 // version word of the system.
 void DetectOperatingSystem();

@@ -32,3 +32,12 @@ void IgnoreStopSignal(StopSignal which) {
 }
 
 int StopSignalNumber(StopSignal which) { return NumberOf(which); }
+
+void IgnoreFileSizeSignal() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &sa, nullptr);
+}
+
+bool IsFileSizeSignal(int signal_number) { return signal_number == SIGXFSZ; }

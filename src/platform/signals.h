@@ -22,3 +22,10 @@ void CatchStopSignal(StopSignal which, StopHandler handler);
 void IgnoreStopSignal(StopSignal which);
 // The signal's number (what a handler receives; an exit code of 128 + it names it).
 int StopSignalNumber(StopSignal which);
+
+// A write that would take a file past the process's file-size limit (ulimit -f) fails like a
+// write to a full disk, instead of the signal ending the program before it can keep the old
+// file and say so. Child programs get the default back (child_process.h).
+void IgnoreFileSizeSignal();
+// True for the signal that ends a program writing past its file-size limit.
+bool IsFileSizeSignal(int signal_number);

@@ -69,42 +69,53 @@ std::string ImportMask(const std::string& arg) {
   return CutText(rest.substr(0, rest.find(' ')), 50);
 }
 
-void ReadOption(const std::string& raw) {
+// The options, each by the letter after its '-' or '/', with the whole argument in upper
+// case; false when the argument is illegal after all (-C without a name).
+struct Option {
+  char letter;
+  bool (*handler)(const std::string& arg);
+};
+
+bool ImportOption(const std::string& arg, bool without_description_only) {
   Settings& cfg = Cfg();
+  cfg.import_mode = true;
+  if (without_description_only) cfg.import_no_desc_only = true;
+  cfg.import_area_mask = ImportMask(arg);
+  return true;
+}
+
+const Option kOptions[] = {
+    {'S', [](const std::string&) { return Cfg().special_mode = true; }},
+    {'D', [](const std::string&) { return Cfg().dupe_check_requested = true; }},
+    {'I', [](const std::string& arg) { return ImportOption(arg, false); }},
+    {'R', [](const std::string& arg) { return ImportOption(arg, true); }},
+    {'M', [](const std::string&) { return Cfg().add_missing_desc_mode = true; }},
+    {'E', [](const std::string&) { return Cfg().edit_imported_desc_mode = true; }},
+    {'C', [](const std::string& arg) {
+       std::string name = arg.substr(2);
+       name = name.substr(0, name.find(' '));
+       if (name.empty()) return false;
+       Cfg().config_file_path = CutText(name);
+       return true;
+     }},
+    {'?', [](const std::string&) -> bool { ShowHelpAndExit(""); }},
+    {'T', [](const std::string&) { return Cfg().debug_mode = true; }},
+    {'W', [](const std::string&) { return Cfg().wait_if_error = true; }},
+    {'G', [](const std::string&) {
+       Cfg().ktx_processing = false;
+       return true;
+     }},
+};
+
+void ReadOption(const std::string& raw) {
   std::string arg = UpperCaseStr(raw);
   if (arg == "?") ShowHelpAndExit("");
   std::string key = arg.substr(0, 2);
   char letter = key.size() == 2 && (key[0] == '/' || key[0] == '-') ? key[1] : '\0';
-  switch (letter) {
-    case 'S': cfg.special_mode = true; return;
-    case 'D': cfg.dupe_check_requested = true; return;
-    case 'I':
-      cfg.import_mode = true;
-      cfg.import_area_mask = ImportMask(arg);
-      return;
-    case 'R':
-      cfg.import_mode = true;
-      cfg.import_no_desc_only = true;
-      cfg.import_area_mask = ImportMask(arg);
-      return;
-    case 'M': cfg.add_missing_desc_mode = true; return;
-    case 'E': cfg.edit_imported_desc_mode = true; return;
-    case 'C': {
-      std::string name = arg.substr(2);
-      name = name.substr(0, name.find(' '));
-      if (name.empty()) break;
-      cfg.config_file_path = CutText(name);
-      return;
-    }
-    case '?': ShowHelpAndExit("");
-    case 'T': cfg.debug_mode = true; return;
-    case 'W': cfg.wait_if_error = true; return;
-    case 'G': cfg.ktx_processing = false; return;
-    default: break;
-  }
+  for (const Option& option : kOptions)
+    if (letter == option.letter && option.handler(arg)) return;
   ShowHelpAndExit(CutText("Illegal parameter " + arg));
 }
-
 
 void NameConfigFile() {
   Settings& cfg = Cfg();
@@ -120,6 +131,12 @@ void NameConfigFile() {
 StartWindows& StartupWindows() {
   static StartWindows windows;
   return windows;
+}
+
+std::string TabulonOptionLetters() {
+  std::string letters;
+  for (const Option& option : kOptions) letters += option.letter;
+  return letters;
 }
 
 void ReadCommandLine() {

@@ -13,5 +13,9 @@ void StartUp();
 // options decides). Illegal and help arguments end the run through the help box (255).
 void ReadCommandLine();
 
+// The letters of the options ReadCommandLine takes, "-C" ... "-?" (the manual page is checked
+// against them).
+std::string TabulonOptionLetters();
+
 // The window numbers the start-up opened (-1 before).
 StartWindows& StartupWindows();

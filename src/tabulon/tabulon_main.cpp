@@ -68,14 +68,25 @@ void RunTabulon() {
   ProcessFileBase();
 }
 
-// The date reset's command: the archive fills the first %A as one argument.
+// The date reset's command: the archive fills the first %A as one argument. It runs within the
+// bounds of an extraction, with room for a copy of the archive (an archiver may reset the date
+// by writing the archive anew); one that is cut short is logged and the run goes on.
 int RunArchiveCommand(const std::string& command, const std::string& title,
                       const std::string& archive) {
   std::string text = command;
   TemplateValues values;
   values.fill_archive = !archive.empty();
   values.archive = archive;
-  return RunExternalProgram(text, 0, title, values);
+  ChildBounds bounds = kExtractBounds;
+  DosFile file;
+  if (!archive.empty() && OpenExistingFile(file, archive, kModeRead) >= 0) {
+    bounds.file_bytes += GetOpenFileSize(file);
+    CloseFileChecked(file);
+  }
+  const ProgramEnd end = RunBoundedProgram(text, 0, title, values, bounds);
+  if (!end.cut_short.empty())
+    LogLine('*', "Reset archive date failed: the archiver " + end.cut_short);
+  return end.code;
 }
 
 std::string DateCommandOf(const std::string& path, uint32_t& stamp) {

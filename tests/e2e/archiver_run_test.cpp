@@ -88,6 +88,34 @@ TEST(ArchiverRun, DebugModeResetsNothing) {
   EXPECT_EQ(log.find("Set to "), std::string::npos) << log;
 }
 
+// A date reset may write the archive anew, but not past the archive's size and the import's
+// file limit: a tool that does is ended, the failure logged, the file gets the system date,
+// and the next archive is reset as usual.
+TEST(ArchiverRun, ADateResetPastItsFileLimitIsEndedAndTheRunGoesOn) {
+  Installation inst({"tabulon"});
+  inst.Write("TABULON.CFG", "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nRESETBADFILEDATE\r\n"
+                            "ARCHIVER ANY\r\n  IDENT 0,41\r\n  RESDATE ./rec %A\r\nEND ARCHIVER\r\n" +
+                                kList);
+  inst.Write("AREAS.BBS", kArea);
+  inst.Write("FILES/FILES.BBS", "BIG.ARC  Grows\r\nOK.ARC   Resets\r\n");
+  inst.Write("FILES/BIG.ARC", std::string(1000, 'A'));
+  inst.Write("FILES/OK.ARC", "A");
+  inst.Write("rec", "#!/bin/sh\ncase \"$1\" in\n  *BIG.ARC) head -c 5000000 /dev/zero > JUNK ;;\n"
+                    "  *) TZ=UTC touch -d '2001-02-03 04:05:06' \"$1\" ;;\nesac\n");
+  fs::permissions(inst.dir() / "rec", fs::perms::owner_all);
+  SetFuture(inst.dir() / "FILES" / "BIG.ARC", 3);
+  SetFuture(inst.dir() / "FILES" / "OK.ARC", 3);
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  const std::size_t failed =
+      log.find(" TBN3 Reset archive date failed: the archiver wrote a file past 4097 KB\r\n");
+  ASSERT_NE(failed, std::string::npos) << log;
+  EXPECT_NE(log.find("Set to system date ", failed), std::string::npos) << log;
+  EXPECT_NE(log.find("Set to archive date: 03.02.2001"), std::string::npos) << log;
+  EXPECT_EQ(fs::file_size(inst.dir() / "JUNK"), (4u << 20) + 1000);  // the limit, no more
+}
+
 // Names that the directory scan and the list parser let through: whether RESDATE runs the
 // archiver directly or through the shell, each call gets exactly one argument, the file's own
 // path, and no command hidden in a name ever runs.

@@ -191,6 +191,38 @@ TEST_F(ConsoleTmux, TabulonAsksAtABreakAndEndsWith253OnYes) {
       << log;
 }
 
+// Ctrl-C while an archiver extracts FILE_ID.DIZ does not end the archiver: it finishes, its
+// description is imported, and the question comes before the next file. Answered No, the run
+// goes on with the other files.
+TEST_F(ConsoleTmux, ABreakDuringAnArchiverIsAskedWhenItHasEnded) {
+  Installation inst;
+  inst.Write("TABULON.CFG",
+             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\n"
+             "ARCHIVER SLOW\r\n  IDENT 0,41\r\n  EXTRACT sh SLOW.SH %A %P %F\r\nEND ARCHIVER\r\n"
+             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
+  inst.Write("AREAS.BBS", "AREA UTIL\r\n  DOWNLOAD FILES\r\nEND AREA\r\n");
+  inst.Write("SLOW.SH", "name=$(basename \"$1\")\ntouch \"STARTED.$name\"\nsleep 2\n"
+                        "printf 'Described %s\\r\\n' \"$name\" > \"$2/FILE_ID.DIZ\"\n");
+  std::string list;
+  for (const char* name : {"A1.ARC", "A2.ARC", "A3.ARC"}) {
+    inst.Write(std::string("FILES/") + name, "A archive");
+    list += std::string(name) + "       Old text\r\n";
+  }
+  inst.Write("FILES/FILES.BBS", list);
+  TmuxRun run("tabulon -I", inst.dir());
+  ASSERT_TRUE(WaitFor([&] { return inst.Exists("STARTED.A1.ARC"); })) << run.Screen();
+  run.Keys("C-c");
+  ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
+  EXPECT_FALSE(inst.Exists("STARTED.A2.ARC"));  // asked between the files
+  run.Keys("n");
+  EXPECT_EQ(run.ExitStatus(), 0) << run.Screen();
+  EXPECT_EQ(inst.Read("FILES/FILES.BBS"),
+            "A1.ARC       Described A1.ARC\r\nA2.ARC       Described A2.ARC\r\n"
+            "A3.ARC       Described A3.ARC\r\n");
+  EXPECT_EQ(inst.Read("TABULON.LOG").find("import failed"), std::string::npos)
+      << inst.Read("TABULON.LOG");
+}
+
 // A child on the terminal gets it in cooked mode on a cleared screen; afterwards the program's
 // screen comes back whole.
 TEST_F(ConsoleTmux, ChildGetsTheTerminalInCookedModeAndTheScreenComesBack) {

@@ -151,6 +151,27 @@ TEST(DizImportRun, TheTextIsCleanedAndShaped) {
   }
 }
 
+// An archive that unpacks to more than any description (5 MB of FILE_ID.DIZ from a 5 KB zip):
+// the archiver is ended at the import's file limit, the import is logged as failed, the entry
+// keeps its text and nothing of the 5 MB stays; the next file is imported as usual.
+TEST(DizImportRun, AnArchiverPastTheFileLimitIsEndedAndTheRunGoesOn) {
+  SmallBase base;
+  PrepareBase(base, "");
+  Pack(base, Format::kZip, "BOMB.ZIP", "FILE_ID.DIZ", std::string(5'000'000, 'B'));
+  Pack(base, Format::kZip, "GOOD.ZIP", "FILE_ID.DIZ", "Fine\r\n");
+  base.Write("FILES/FILES.BBS", "BOMB.ZIP     Old text\r\nGOOD.ZIP     Old text\r\n");
+  RunResult r = base.Run({"-I"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"),
+            "BOMB.ZIP     [00] Old text\r\nGOOD.ZIP     [00] Fine\r\n");
+  const std::string log = base.Log();
+  EXPECT_TRUE(Has(log, " TBN3 FILE_ID.DIZ import failed: the archiver wrote a file past 4096 KB\r\n"
+                       "# ")) << log;
+  EXPECT_TRUE(Has(log, "\xC3\xC4" "File BOMB.ZIP")) << log;
+  EXPECT_TRUE(Has(log, "FILE_ID.DIZ imported")) << log;
+  EXPECT_FALSE(base.Exists("FILE_ID.DIZ"));
+}
+
 TEST(DizImportRun, ADizThatIsALinkIsNotRead) {
   SmallBase base;
   PrepareBase(base, "");

@@ -326,8 +326,10 @@ TEST(FilesBbsRewrite, AFailedWriteLeavesTheOldListWhole) {
     list += name + std::string(13 - name.size(), ' ') + "A description of forty characters....\r\n";
   }
   base.Write("FILES/FILES.BBS", list);
-  // Files beyond 4096 bytes cannot be written; the write fails instead of a signal.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // Under a file-size limit (ulimit -f) files beyond 4096 bytes cannot be written: the write
+  // fails as on a full disk. The program gets the signal's default handling from here, so it
+  // is its own doing that the signal does not end it.
+  std::signal(SIGXFSZ, SIG_DFL);
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
   rlimit small = old;
@@ -335,10 +337,18 @@ TEST(FilesBbsRewrite, AFailedWriteLeavesTheOldListWhole) {
   setrlimit(RLIMIT_FSIZE, &small);
   RunResult r = base.Run();
   setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_code, 54) << r.out << r.err;
   EXPECT_EQ(base.Read("FILES/FILES.BBS"), list);
-  EXPECT_FALSE(base.Exists("FILES/FILES.B$$"));
-  EXPECT_TRUE(Has(base.Log(), "Error writing FILES\\FILES.B$$")) << base.Log();
+  for (const auto& entry : fs::directory_iterator(base.Path("FILES"))) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "FILES.BBS" || name.ends_with(".ZIP")) << name;  // no temporary left
+  }
+  const std::string log = base.Log();
+  const std::size_t error = log.find(" TBN3 Error writing FILES\\FILES.B$$, Rc: ");
+  ASSERT_NE(error, std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.rfind('\n', error) + 1, 2), "! ") << log;
+  EXPECT_TRUE(log.ends_with(" TBN3 End (Exitcode 54)\r\n\r\n")) << log;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "e2e/e2e_util.h"
@@ -30,6 +31,16 @@ std::string Quote(const std::string& text) {
     else out += c;
   }
   return out + "'";
+}
+
+// Waits until `done` holds, 30 s at the most (a loaded machine answers slowly).
+bool WaitUntil(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return false;
 }
 
 class TmuxSession {
@@ -71,12 +82,7 @@ class TmuxSession {
   }
   // Waits until the text is on the screen (or, with `present` false, gone).
   bool WaitFor(const std::string& text, bool present = true) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (Has(text) == present) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return false;
+    return WaitUntil([&] { return Has(text) == present; });
   }
   // Row `row` cut to the cells from `col` on (UTF-8: box characters take 3 bytes each, so
   // the test compares whole rows or prefixes).
@@ -148,8 +154,10 @@ TEST(GlyphedTmux, CreateDrawSaveReopen) {
   EXPECT_EQ(t.Row(24).rfind(" ←↑↓→ Select", 0), 0u);
 
   // F2 saves the new file.
+  // The note stays half a second; on a busy machine one look at the screen can take longer, so
+  // the saved file and the note's end are waited for rather than the note itself.
   t.Keys("F2");
-  ASSERT_TRUE(t.WaitFor("Saving in progress!"));
+  ASSERT_TRUE(WaitUntil([&] { return inst.Read("BIG.FNT").size() == 1002u; }));
   ASSERT_TRUE(t.WaitFor("Saving in progress!", false));
   std::string file = inst.Read("BIG.FNT");
   ASSERT_EQ(file.size(), 1002u);
@@ -201,8 +209,10 @@ TEST(GlyphedTmux, DosFlavourEditsAndSavesWithKeys) {
   ASSERT_TRUE(t.WaitFor("█▀▄░░"));
   t.Keys("Enter");
   ASSERT_TRUE(t.WaitFor("[3,1]", false));
+  // The note stays half a second; on a busy machine one look at the screen can take longer, so
+  // the saved file and the note's end are waited for rather than the note itself.
   t.Keys("F2");
-  ASSERT_TRUE(t.WaitFor("Saving in progress!"));
+  ASSERT_TRUE(WaitUntil([&] { return inst.Read("BIG.FNT").size() == 1002u; }));
   ASSERT_TRUE(t.WaitFor("Saving in progress!", false));
   std::string file = inst.Read("BIG.FNT");
   ASSERT_EQ(file.size(), 1002u);

@@ -379,11 +379,13 @@ TEST(KtxControlRun, DescriptionsFromTheControlFileAndIntoTheArchive) {
 TEST(KtxControlRun, ImportFromTheArchive) {
   Installation inst;
   MakeBase(inst, kArchivers);
-  inst.Write("ONE/FILES.BBS", "A.ZIP        old a\r\nB.ZIP        old b\r\nL.ZIP        old l\r\n");
+  inst.Write("ONE/FILES.BBS", "A.ZIP        old a\r\nB.ZIP        old b\r\nL.ZIP        old l\r\n"
+                             "X.ZIP        old x\r\n");
   Pack(inst, "zip", "ONE/A.ZIP", {{"FILE_ID.DIZ", "\r\n  \r\nFirst line\nsecond\x16\x05\r\n\t third\r\n\x1A"}});
   Pack(inst, "zip", "ONE/B.ZIP", {{"README", "r"}});
   Pack(inst, "zip", "ONE/L.ZIP", {{"FILE_ID.DIZ", "->/etc/hostname"}});
-  inst.Write("CTL/JOB.CTL", "IDIZ A.ZIP ONE\r\nIDIZ B.ZIP ONE\r\nIDIZ L.ZIP ONE\r\n");
+  Pack(inst, "zip", "ONE/X.ZIP", {{"FILE_ID.DIZ", std::string(5'000'000, 'B')}});  // unpacks to 5 MB
+  inst.Write("CTL/JOB.CTL", "IDIZ A.ZIP ONE\r\nIDIZ B.ZIP ONE\r\nIDIZ L.ZIP ONE\r\nIDIZ X.ZIP ONE\r\n");
   RunResult r = inst.Run("tabulon", {});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   const std::string log = inst.Read("TABULON.LOG");
@@ -395,6 +397,9 @@ TEST(KtxControlRun, ImportFromTheArchive) {
   EXPECT_TRUE(Has(one, "L.ZIP        old l\r\n")) << one;
   EXPECT_TRUE(Has(log, "FILE_ID.DIZ imported")) << log;
   EXPECT_TRUE(Has(log, "FILE_ID.DIZ is a symbolic link, not taken")) << log;
+  EXPECT_TRUE(Has(one, "X.ZIP        old x\r\n")) << one;
+  EXPECT_TRUE(Has(log, " TBN3 FILE_ID.DIZ import failed: the archiver wrote a file past 4096 KB\r\n"))
+      << log;
   EXPECT_FALSE(inst.Exists("FILE_ID.DIZ"));
 }
 

@@ -6,14 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "foundation/break_question.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
@@ -213,6 +217,61 @@ TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
   archive_only.fill_archive = true;
   archive_only.archive = "X.ZIP";
   EXPECT_EQ(FillTemplateForDisplay("zip -o %a %a %F", archive_only), "zip -o X.ZIP %a %F");
+}
+
+// A bounded child is ended when its time is up (asked first, killed after a grace) or when it
+// writes past its file limit, together with every process it started; the caller learns why.
+TEST_F(RunExternal, BoundedChildrenAreEndedWithTheirWholeGroup) {
+  const struct {
+    const char* command;
+    int code;
+    const char* why;
+  } cases[] = {
+      {"./spawn", -1, "ran longer than 200 ms"},
+      {"trap '' TERM; sleep 30", -1, "ran longer than 200 ms"},
+      {"head -c 100000 /dev/zero > BIG", 153, "wrote a file past 16 KB"},
+      {"*writer", -1, "wrote a file past 16 KB"},
+      {"kill -TERM $$", -1, "was ended by signal 15"},
+      {"sh -c 'kill -TERM $$'", 143, "was ended by signal 15"},
+      {"exit 3", 3, ""},
+  };
+  Script("spawn", "(sleep 0.5; touch LATE) &\nsleep 30\n");
+  Script("writer", "exec head -c 100000 /dev/zero > BIG2\n");
+  for (const auto& c : cases) {
+    std::string command = std::string("^") + c.command;  // the shell's notes go nowhere
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramEnd end = RunBoundedProgram(command, 0, kNoTitle, {}, ChildBounds{16384, 200});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.command;
+    EXPECT_EQ(end.code, c.code) << c.command;
+    EXPECT_EQ(end.cut_short, c.why) << c.command;
+  }
+  EXPECT_EQ(fs::file_size(dir_.path() / "BIG"), 16384u);
+  EXPECT_EQ(fs::file_size(dir_.path() / "BIG2"), 16384u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_FALSE(fs::exists(dir_.path() / "LATE"));  // the child's own child was ended too
+}
+
+// A break (Ctrl-C, a request to end) while a child runs is kept for after it: the child
+// finishes, and the next check asks (headless: ends the run).
+TEST_F(RunExternal, ABreakDuringAChildIsAskedAfterIt) {
+  InstallBreakHandling();
+  SetBreakQuestionEnabled(true);
+  for (const ChildBounds& bounds : {ChildBounds{}, kExtractBounds}) {
+    fs::remove(dir_.path() / "DONE");
+    std::string command = "kill -INT $PPID; sleep 0.2; touch DONE";
+    const ProgramEnd end = RunBoundedProgram(command, 0, kNoTitle, {}, bounds);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.cut_short, "");
+    EXPECT_TRUE(fs::exists(dir_.path() / "DONE"));
+    EXPECT_TRUE(BreakPending());
+    int code = -1;
+    try {
+      CheckBreak();
+    } catch (const RunHalt& halt) {
+      code = halt.code;
+    }
+    EXPECT_EQ(code, 253);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "filebase/diz_import.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "filebase/area_test_util.h"
+#include "foundation/run_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Logged(const std::string& line) {
+  return std::find(TestLog().begin(), TestLog().end(), line) != TestLog().end();
+}
+
+// An archiver run that does not end by itself within its bounds leaves nothing to import: the
+// import is logged as failed, the entry keeps its text, and the next file is imported as usual.
+TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
+  TestArea area;
+  const fs::path home = area.dl().parent_path();
+  ::Run().home_dir = home.string() + "/";
+  ::Run().home_host_dir = home.string() + "/";
+  // The stand-in archiver: what it does depends on the archive's name.
+  WriteFileBytes(home / "fake.sh",
+                 "case \"$1\" in\n"
+                 "  *BOMB.ZIP) head -c 100000 /dev/zero > \"$2/FILE_ID.DIZ\" ;;\n"
+                 "  *DEAF.ZIP) trap '' XFSZ; head -c 100000 /dev/zero > \"$2/FILE_ID.DIZ\" ;;\n"
+                 "  *HANG.ZIP) sleep 30 ;;\n"
+                 "  *KILLED.ZIP) kill -KILL $$ ;;\n"
+                 "  *) printf 'Good one\\r\\n' > \"$2/FILE_ID.DIZ\" ;;\n"
+                 "esac\n");
+  ArchiverRec zip;
+  zip.name = "FAKE";
+  zip.ident_bytes = "x";
+  zip.extract_command = "sh " + (home / "fake.sh").string() + " %A %P %F";
+  Cfg().archiver_list = {zip};
+  Cfg().import_mode = true;
+  AreaListCalls().import_description = [](const std::string& dir, const std::string& name,
+                                          const std::string& prefix, const std::string& old_text,
+                                          uint16_t& length, bool always) {
+    return ImportDescription(dir, name, prefix, old_text, length, always,
+                             ChildBounds{16384, 300});
+  };
+  std::string list;
+  for (const char* name : {"BOMB.ZIP", "DEAF.ZIP", "GOOD.ZIP", "HANG.ZIP", "KILLED.ZIP"}) {
+    area.File(name, 10);
+    list += std::string(name) + " Old text\r\n";
+  }
+  area.List(list);
+  const auto start = std::chrono::steady_clock::now();
+  area.Read();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+  std::vector<std::string> texts;
+  for (const auto& entry : AreaList().entries) texts.push_back(TestArea::TextOf(*entry));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "BOMB.ZIP     Old text\r\n", "DEAF.ZIP     Old text\r\n",
+                       "GOOD.ZIP     Good one\r\n", "HANG.ZIP     Old text\r\n",
+                       "KILLED.ZIP   Old text\r\n"}));
+  for (const char* line :
+       {"* FILE_ID.DIZ import failed: the archiver wrote a file past 16 KB",
+        "* FILE_ID.DIZ import failed: the archiver left a FILE_ID.DIZ of 16384 bytes",
+        "* FILE_ID.DIZ import failed: the archiver ran longer than 300 ms",
+        "* FILE_ID.DIZ import failed: the archiver was ended by signal 9",
+        "# \xC3\xC4" "File HANG.ZIP", "$ FILE_ID.DIZ imported"})
+    EXPECT_TRUE(Logged(line)) << line;
+  EXPECT_FALSE(fs::exists(home / "FILE_ID.DIZ"));
+}
+
+}  // namespace
