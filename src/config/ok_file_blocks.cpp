@@ -50,7 +50,18 @@ void AddPasswordItem(SelectionList& list) {
   item.parameter = CutText(Word());
 }
 
-void DisposeOkFileList() { OkFiles().clear(); }
+void RemoveOkFileTemporaries() {
+  for (OkFileRec& rec : OkFiles()) {
+    if (rec.in_place) continue;
+    rec.output_file = DosFile{};
+    DeleteFileForce(rec.temp_name);
+  }
+}
+
+void DisposeOkFileList() {
+  RemoveOkFileTemporaries();
+  OkFiles().clear();
+}
 
 void BeginOkFileBlock() {
   AddConfigurationDisposer(DisposeOkFileList);

@@ -28,6 +28,7 @@ struct OkFileRec {
   bool header_written = false;
   bool hide_type_cd = false;   // HIDETYPECD
   bool write_failed = false;   // a write failed: the file is given up, the old one stays
+  bool in_place = false;       // renamed over the configured name at the end of the run
 };
 using OkFileList = std::vector<OkFileRec>;  // configuration order
 
@@ -41,5 +42,8 @@ OkFileList& OkFiles();
 OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number);
 // [NOT] type value password: the selection, then the next word (upper case) as its parameter.
 void AddPasswordItem(SelectionList& list);
-// Closes and frees every OK file (their temporary files stay on the disk).
+// Closes every OK file not put under its configured name and removes its temporary file: a run
+// that ends early leaves no half-written list of passwords behind. The old OK file stays.
+void RemoveOkFileTemporaries();
+// Closes and frees every OK file; temporary files not put in place are removed.
 void DisposeOkFileList();

@@ -65,6 +65,7 @@ void BeginRun(std::string_view program_word) {
   RunState& run = Run();
   Settings& cfg = Cfg();
   run.current_line_no = 0;
+  run.current_line_file.clear();
   run.error_context_text.clear();
   run.busy_file_not_ours = true;
   InstallExitStep();

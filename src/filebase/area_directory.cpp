@@ -11,6 +11,7 @@
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
+#include "platform/host_work_files.h"
 
 namespace {
 
@@ -264,6 +265,11 @@ std::string ResolveWildcardName(const std::string& name) {
     if (walk.top < walk.newest.size()) chosen = walk.newest[walk.top];
   }
   return chosen->name;
+}
+
+std::string NameAsOnDisk(const std::string& directory, const std::string& name) {
+  std::string spelled = HostNameOnDisk(directory + name);
+  return spelled.empty() ? name : spelled;
 }
 
 void GetFileSizeAndStamp(const std::string& path, int32_t& size, uint32_t& stamp) {

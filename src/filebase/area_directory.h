@@ -38,6 +38,9 @@ bool HasWildcard(std::string_view name);
 // directory that matches it (BBSWILDCARDFILES ALL: directory order, NEW: newest first), or the
 // empty string when none is left. Every matching node walked loses its auto-add flag.
 std::string ResolveWildcardName(const std::string& name);
+// The file's name (without path) as it is spelled on disk, for a list line Tabulon writes for a
+// file it found: programs on Linux open names as written. `name` itself when there is no file.
+std::string NameAsOnDisk(const std::string& directory, const std::string& name);
 // Size and packed stamp of the first file found for the path; both 0 when none is found.
 void GetFileSizeAndStamp(const std::string& path, int32_t& size, uint32_t& stamp);
 // Logs a date in the future and repairs it under RESETBADFILEDATE; may change the stamp.

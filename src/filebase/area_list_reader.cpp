@@ -8,6 +8,7 @@
 #include "filebase/area_list_state.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/list_block_reader.h"
+#include "filebase/list_selections.h"
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
 #include "foundation/entry_file_name.h"
@@ -232,9 +233,13 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
     SplitFileName(g_reader.resolved_name, dir, name, ext);
     record->directory = NewStr(other_dir);
     if (other_dir != UpperCaseStr(dir) && !g_reader.imported) {
-      // The stored line text is to begin with the full path: the download directory in front.
-      StoreAppend(g_reader.download);
-      record->length = static_cast<uint16_t>(record->length + g_reader.download.size());
+      // The stored line text is to begin with the full path: the download directory in front,
+      // named from the program's directory when it is relative. The next run reads that path
+      // as it stands and finds the same file (a relative one it would read below the download
+      // directory again, and the line would grow by it on every run).
+      const std::string full = MovePathInList(g_reader.download);
+      StoreAppend(full);
+      record->length = static_cast<uint16_t>(record->length + full.size());
     }
   }
   InsertEntryNodes(std::move(record), false);
@@ -331,6 +336,7 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
           IndexOfTextNoCase(after_name, Cfg().no_description_text) >= 0) {
         std::string bare = name;
         const std::string dir = SplitEntryPath(bare);
+        bare = NameAsOnDisk(dir, bare);  // the new line names the file as it is spelled
         g_reader.imported =
             AreaListCalls().import_description(dir, bare, counter, std::string(text), new_length,
                                                false);
@@ -353,7 +359,8 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
   }
 }
 
-// A line that is neither entry nor comment: logged and kept as it stands, in its place.
+// A line that is neither entry nor comment (or an entry whose name is longer than 8.3, with
+// its continuation lines): logged and kept as it stands, in its place.
 void KeepVerbatimLine(std::string_view line) {
   constexpr std::size_t kShownCharacters = 30;
   std::string_view shown = line.substr(0, static_cast<std::size_t>(LengthToLineBreak(line)));
@@ -440,7 +447,9 @@ void ReadFilesBbs(ListBlockReader& reader) {
         if (result == 1) {
           ReadListEntry(view.substr(entry_start, pos - entry_start), name, comment_state);
         } else {
-          LogLine('*', "Bad filename (" + name + "), entry removed");
+          // A name longer than 8.3 (Linux areas hold such files): no entry, but its lines
+          // stay where they stand, as written.
+          KeepVerbatimLine(view.substr(entry_start, pos - entry_start));
         }
       }
     }
@@ -461,7 +470,9 @@ void ReadFromExtAttributes() {
       std::string text;
       const int rc = AreaListCalls().read_comments_ea(g_reader.download + name, text);
       if (rc == 0) {
-        const std::string line = PadStr(name, Cfg().file_name_width + 1, 0) + text;
+        // The line names the file as it is spelled on disk (the list may be written from it).
+        const std::string line =
+            PadStr(NameAsOnDisk(g_reader.download, name), Cfg().file_name_width + 1, 0) + text;
         ReadListEntry(line, name, false);
       } else if (rc < 0) {
         LogLine('!', "Error reading EAs from " + name + ", Rc: " + std::to_string(rc));
@@ -473,6 +484,19 @@ void ReadFromExtAttributes() {
   }
 }
 
+// True when a list line that begins with the name `spelled` reads back as the entry of the file
+// `name` (upper case): the entry writer turns FFh and control bytes into blanks, and the reader
+// takes a line that begins with a blank or '+' for a continuation line, with '-' for a comment.
+bool ReadsBackAsEntry(const std::string& spelled, const std::string& name) {
+  std::string line = spelled + "\r\n";
+  NormaliseEntryText(line);
+  if (IsBlank(line[0]) || line[0] == '+') return false;
+  std::string parsed;
+  bool comment_state = false;
+  return ParseEntryFileName(line, parsed, comment_state) == 1 && !comment_state &&
+         parsed == name;
+}
+
 void AddOrphans() {
   AreaListState& list = AreaList();
   if (IsNoWriteArea() || (IsCd(g_reader.area) && Cfg().write_bbs_type_cd)) return;
@@ -482,6 +506,14 @@ void AddOrphans() {
     if (!node.auto_add || node.claimed || node.size <= 0 || !node.in_download ||
         IsSkippedFile(node.name))
       continue;
+    // Its line names the file as it is spelled on disk, and only a line that the next run
+    // reads back as this file is added (else every run would add it again).
+    const std::string spelled = NameAsOnDisk(g_reader.download, node.name);
+    if (!ReadsBackAsEntry(spelled, node.name)) {
+      LogLine('*', "Orphan file " + node.name + " not added to Area " + g_reader.full_tag +
+                       ": a list line cannot name it");
+      continue;
+    }
     LogLine('&', "Add orphan file " + node.name + " (" + std::to_string(node.size) +
                      " Bytes) to Area " + g_reader.full_tag);
     AreaListTotals& totals = AreaListRunTotals();
@@ -494,8 +526,8 @@ void AddOrphans() {
     g_reader.path_removed = 0;
     g_reader.imported = false;
     uint16_t length = 0;
-    if (!AreaListCalls().import_description(g_reader.download, name, "", "", length, true)) {
-      const std::string text = name + "\r\n";
+    if (!AreaListCalls().import_description(g_reader.download, spelled, "", "", length, true)) {
+      const std::string text = spelled + "\r\n";
       StoreAppend(text);
       length = static_cast<uint16_t>(text.size());
     }
@@ -568,6 +600,8 @@ void ReadAreaList() {
   list.list_file_name = ext.empty() ? list.list_base_name : list.list_base_name + "." + ext;
   run.bbs_open_result = 0;
   run.rewrite_allowed = Cfg().create_file_from_ea;
+  // Taken before the list is opened: whatever changes it from here on is seen by the rewrite.
+  list.list_version = HostFileVersionOf(run.files_bbs_path);
 
   bool unreadable = false;
   if (Cfg().read_desc_from_ea && !IsDateList(g_reader.area) && !IsCd(g_reader.area)) {

@@ -9,10 +9,10 @@
 #include <string_view>
 
 struct AreaListServices {
-  // ImportDescription: gives the file (directory with trailing '\', name) a new entry text,
-  // appended to the description store; `length` receives the bytes written. Returns true when a
-  // text was written. Stand-in: nothing is imported; with `always` (an orphan) the bare name and
-  // CR LF are written, when the file is there with a size above 0.
+  // ImportDescription: gives the file (directory with trailing '\', name as spelled on disk) a
+  // new entry text, appended to the description store; `length` receives the bytes written.
+  // Returns true when a text was written. Stand-in: nothing is imported; with `always` (an
+  // orphan) the bare name and CR LF are written, when the file is there with a size above 0.
   // `old_text` is the entry's text as the list holds it (empty for an orphan).
   bool (*import_description)(const std::string& directory, const std::string& name,
                              const std::string& prefix, const std::string& old_text,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/file_entry.h"
+#include "platform/host_replace.h"
 
 struct TemplateRec;
 
@@ -54,6 +55,9 @@ struct AreaListState {
   bool sort_between_comments = false;          // SORTBETWEENCOMMENT selects the area
   std::string list_file_name;                  // name and extension of the list file
   std::string list_base_name;                  // its name without extension
+  // The list file as it was before it was read: the rewrite replaces only that version (a
+  // line the BBS adds meanwhile is never lost).
+  HostFileVersion list_version;
 };
 
 AreaListState& AreaList();

@@ -3,6 +3,7 @@
 #include "filebase/area_directory.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
+#include "filebase/list_selections.h"
 #include "foundation/area_records.h"
 #include "foundation/config_records.h"
 #include "foundation/desc_store.h"
@@ -94,7 +95,7 @@ void AddDizToArchive(ImportCall& call) {
 void LogImport(char log_class, const std::string& what, const std::string& name) {
   const AreaRec* area = AreaFile().current_area;
   LogLine(log_class, what);
-  LogLine('#', "\xC3\xC4" "File " + name);
+  LogLine('#', "\xC3\xC4" "File " + UpperCaseStr(name));
   LogLine('#', "\xC0\xC4" "Area " + GetAreaFullTag() + ", " +
                    (area != nullptr ? area->description : std::string()));
 }
@@ -165,9 +166,11 @@ bool ImportDizDescription(ImportCall& call) {
   if (!text.empty()) {
     text.insert(0, call.prefix);
     ReindentContinuationLines(text, 0, AreaList().desc_column);
+    // A file outside the download directory is named with its full path, one that the next
+    // run reads as the same file (a relative path would be read below the download directory).
     const AreaRec* area = AreaFile().current_area;
     const bool elsewhere = area == nullptr || call.directory != area->download_dir;
-    text.insert(0, (elsewhere ? call.directory : std::string()) +
+    text.insert(0, (elsewhere ? MovePathInList(call.directory) : std::string()) +
                        PadStr(call.name, cfg.file_name_width + 1, 0));
   }
   RemoveWorkFile(DizPath());

@@ -134,12 +134,22 @@ struct TempList {
   }
 };
 
+// Logs a list that changed after it was read (the BBS added an upload): it is not replaced.
+void LogListChanged(const std::string& list) {
+  LogLine('!', list + " changed while it was rewritten, left as it is for the next run");
+}
+
 // Puts the finished FILES.B$$ in the place of FILES.BBS; a FILES.BBS that is a symbolic link
-// keeps it and the file it names is replaced. On failure the old FILES.BBS stays.
+// keeps it and the file it names is replaced. On failure the old FILES.BBS stays, and so does
+// a FILES.BBS that is no longer the file that was read (logged; the next run takes it).
 void PutInPlace(const std::string& temp, const std::string& target) {
-  const int rc = HostRenameOverKeepingLink(temp, target);
+  const int rc = HostReplaceIfUnchanged(temp, target, AreaList().list_version);
   if (rc == 0) return;
   DeleteFileForce(temp);
+  if (rc == kHostFileChanged) {
+    LogListChanged(target);
+    return;
+  }
   Run().error_detail = temp + " to " + target;
   HaltRun(-rc == kDosNotSameDevice ? ExitCode::kCannotCopy : ExitCode::kCannotRename);
 }
@@ -572,9 +582,12 @@ bool WriteHeaderOnlyFilesBbs() {
   const int written = WriteTemplatePart(out.file, header, kCtxAreaHeader, 0);
   const int flushed = FlushFileToDisk(out.file);
   const int closed = CloseFileChecked(out.file);
-  if (written < 0 || flushed < 0 || closed < 0 ||
-      HostRenameOverKeepingLink(out.path, run.files_bbs_path) != 0)
-    DeleteFileForce(out.path);
+  const int replaced = written < 0 || flushed < 0 || closed < 0
+                           ? -kDosUnknownError
+                           : HostReplaceIfUnchanged(out.path, run.files_bbs_path,
+                                                    AreaList().list_version);
+  if (replaced != 0) DeleteFileForce(out.path);
+  if (replaced == kHostFileChanged) LogListChanged(run.files_bbs_path);
   return true;
 }
 

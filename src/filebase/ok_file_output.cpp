@@ -105,7 +105,9 @@ void CloseOkFiles() {
     if (!Check(rec, FlushFileToDisk(rec.output_file))) continue;
     if (!Check(rec, CloseFileChecked(rec.output_file))) continue;
     const int renamed = RenameFileOver(rec.temp_name, rec.name);
+    rec.in_place = renamed >= 0;
     if (renamed < 0) {
+      DeleteFileForce(rec.temp_name);
       LogLine('!', "Can't rename " + rec.temp_name + " to " + rec.name + ", Rc: " +
                        std::to_string(-renamed));
       FileBaseRun().output_write_failed = true;

@@ -155,8 +155,7 @@ void CreateDescStore() {
 
 void EndArea() {
   FileBaseRunState& run = FileBaseRun();
-  CloseFileChecked(run.desc_store);
-  DeleteFileForce(kDescStoreName);
+  RemoveDescStore();
   Steps().dispose_run_lists();
   RunCalls().show_free_memory();
   run.files_written += run.area_bbs_totals.file_count;
@@ -257,6 +256,13 @@ void EndDivision(DivisionRec* division) {
 }
 
 }  // namespace
+
+void RemoveDescStore() {
+  DosFile& store = FileBaseRun().desc_store;
+  if (!store.IsOpen()) return;
+  CloseFileChecked(store);
+  DeleteFileForce(kDescStoreName);
+}
 
 uint32_t DepthBits(int from, int to) {
   uint32_t bits = 0;

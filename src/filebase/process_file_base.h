@@ -11,6 +11,10 @@ struct AreaRec;
 // The whole main run; returns after the end of the run. Failures end the run (RunHalt).
 void ProcessFileBase();
 
+// Closes the current area's description store and removes its file (the end of an area, and
+// every ending of the run while an area is at work).
+void RemoveDescStore();
+
 // Links the default division (areas outside any division) into the division list: alone,
 // in front with `at_front`, else behind the last division; gives it depth 0 and empty sets.
 void LinkDefaultDivision(bool at_front);

@@ -63,7 +63,9 @@ void OpenConfigLevel(std::string_view caption, std::string_view file_name) {
   level.read_position = 0;
   level.including_line = Run().current_line_no;
   level.name = CutText(UpperCaseStr(file_name));
+  level.given_name = CutText(file_name);
   if (level.file_size <= 0) FailLevel(file_name);  // missing or empty
+  Run().current_line_file = level.given_name;
   ResetProgress();
 }
 
@@ -75,11 +77,15 @@ void CloseConfigLevel(std::string_view caption) {
   int32_t including_line = closed.including_line;
   closed = ConfigLevelRec();
   --st.depth;
-  if (st.depth == 0) return;
+  if (st.depth == 0) {
+    Run().current_line_file.clear();
+    return;
+  }
 
   const ConfigLevelRec& outer = TopConfigLevel();
   ShowLevelRow(caption, outer.name);
   Run().current_line_no = including_line;
+  Run().current_line_file = outer.given_name;
   ResetProgress();
   if (LevelDisplay().update_progress)
     LevelDisplay().update_progress(outer.read_position, static_cast<uint32_t>(outer.file_size));

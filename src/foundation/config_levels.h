@@ -14,6 +14,7 @@ struct ConfigLevelRec {
   uint32_t read_position = 0;  // file offset after the last line read (the readers store it)
   int32_t including_line = 0;  // CurrentLineNo when the level was opened
   std::string name;            // the file name, upper-cased
+  std::string given_name;      // the file name as the reader passed it
   bool reader_open = false;    // the level's line reader is open
 };
 
@@ -27,12 +28,13 @@ ConfigLevelStackRec& ConfigLevels();
 ConfigLevelRec& TopConfigLevel();
 
 // Shows the caption and the file name on the console, opens the file one level deeper and
-// resets the reading progress bar. A missing or empty file, or a file beyond the tenth level
+// resets the reading progress bar; the file becomes the one whose lines CurrentLineNo counts
+// (RunState::current_line_file). A missing or empty file, or a file beyond the tenth level
 // (an include nested too deep, such as a file that includes itself), closes the readers of all
 // levels and ends the run with error 252, the file name as passed being the error context.
 void OpenConfigLevel(std::string_view caption, std::string_view file_name);
 
 // Closes the innermost level. When an outer level remains: shows it with the caption, sets
-// CurrentLineNo back to the line that included the closed file and shows the outer file's
-// reading progress.
+// CurrentLineNo back to the line that included the closed file (in the outer file) and shows
+// the outer file's reading progress.
 void CloseConfigLevel(std::string_view caption);

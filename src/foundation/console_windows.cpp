@@ -363,18 +363,23 @@ void WriteAt(int column, int row, std::string_view text) {
   WriteWindowText(text, false);
 }
 
+// The inner area starts one cell in from the outer corner of a framed window and at the corner
+// of a plain one, for the writer and the clearing routines alike: a plain window's rows are
+// cleared and scrolled where its text stands, never beside or below it.
 void ScrollWindowUp() {
   WindowRec* w = g_console.current;
   if (!w) return;
-  Console().scroll_up(w->row + 1, w->column + 1, w->row + w->inner_height, w->column + w->inner_width,
-                 1, FillCell(w));
+  int f = Framed(w) ? 1 : 0;
+  Console().scroll_up(w->row + f, w->column + f, w->row + f + w->inner_height - 1,
+                      w->column + f + w->inner_width - 1, 1, FillCell(w));
 }
 
 void ClearWindow() {
   WindowRec* w = g_console.current;
   if (!w) return;
+  int f = Framed(w) ? 1 : 0;
   for (int r = 1; r <= w->inner_height; ++r)
-    Console().write_cell_repeated(w->row + r, w->column + 1, FillCell(w), w->inner_width);
+    Console().write_cell_repeated(w->row + r + f - 1, w->column + f, FillCell(w), w->inner_width);
   w->cursor_col = w->cursor_row = 1;
 }
 
@@ -388,8 +393,9 @@ void ClearWindowRow(int row) {
 void ClearToLineEnd(int row) {
   WindowRec* w = g_console.current;
   if (!w || w->cursor_col > w->inner_width) return;
-  Console().write_cell_repeated(w->row + row, w->column + w->cursor_col, FillCell(w),
-                 w->inner_width - w->cursor_col + 1);
+  int f = Framed(w) ? 1 : 0;
+  Console().write_cell_repeated(w->row + row + f - 1, w->column + w->cursor_col + f - 1,
+                                FillCell(w), w->inner_width - w->cursor_col + 1);
 }
 
 void SetCursorShape(int start, int end) {

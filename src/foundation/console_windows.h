@@ -79,7 +79,8 @@ void WriteWindowText(std::string_view text, bool wrap);
 // MoveCursorTo, then WriteWindowText in cut mode.
 void WriteAt(int column, int row, std::string_view text);
 
-// These count rows and columns as in a framed window (one cell in from the outer corner).
+// These work on the inner area where the writer puts text: one cell in from the outer corner of
+// a framed window, from the corner of a plain one.
 void ScrollWindowUp();
 void ClearWindow();
 void ClearToLineEnd(int row);

@@ -11,6 +11,9 @@
 // The buttons of a message box that the exit step shows.
 enum class BoxButtons : uint8_t { kNone, kOk };
 
+// What a box that ends a run says: an error, or the command-line help.
+enum class EndingText : uint8_t { kError, kHelp };
+
 struct ExitServices {
   // Logs "End (Exitcode <code>)" and an empty line (unless the code is -1), closes the log.
   void (*close_log_file)(int code);
@@ -26,6 +29,12 @@ struct ExitServices {
   void (*change_directory)(std::string_view dir);
   // The console's own clean-up at the end of the process (the terminal given back).
   void (*restore_console)();
+  // Removes the work files of the run that an early ending leaves open (temporary outputs,
+  // the description store).
+  void (*remove_work_files)();
+  // Where no terminal shows the boxes (cron, a pipe): writes the text of a box that ends the
+  // run as plain lines, an error to standard error and the help to standard output.
+  void (*write_headless)(EndingText kind, std::string_view text);
 };
 
 ExitServices& ExitCalls();

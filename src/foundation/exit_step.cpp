@@ -26,6 +26,7 @@ constexpr char kLogClassBanner = '\xFE';
 constexpr std::size_t kHelpBlockSize = 1024;
 
 void ShowErrorBox(const std::string& text) {
+  ExitCalls().write_headless(EndingText::kError, text);
   const bool wait = Cfg().wait_if_error;
   ExitCalls().show_message_box(8, "Error", text, wait ? BoxButtons::kOk : BoxButtons::kNone,
                                static_cast<int16_t>(wait ? 0 : 5000));
@@ -48,6 +49,14 @@ void ReportRuntimeError(const RunHalt& halt) {
     Guarded([&] { ShowErrorBox("\x03" + line + "\r\n\x03" + text); });
 }
 
+// Where the line of an error report stands: its number, after the file's name when a reader
+// named the file ("INC.CFG, line 12").
+std::string LinePlace(const RunState& run) {
+  const std::string number = std::to_string(run.current_line_no);
+  if (run.current_line_file.empty()) return number;
+  return run.current_line_file + ", line " + number;
+}
+
 void ReportErrorCode(int code) {
   if (code == CodeOf(ExitCode::kUserBreak)) {
     Guarded([] { LogLine('!', "User break"); });
@@ -55,7 +64,7 @@ void ReportErrorCode(int code) {
   }
   const RunState& run = Run();
   const std::string text = ErrorTextOf(code);
-  const std::string line_no = std::to_string(run.current_line_no);
+  const std::string line_no = LinePlace(run);
   Guarded([&] { LogLine('!', text); });
   if (run.current_line_no != 0)
     Guarded([&] { LogLine('=', "\xC0\xC4[" + line_no + "] " + run.error_context_text); });
@@ -78,14 +87,17 @@ void ErrorBeep() {
 
 void ShowHelpAndExit(std::string_view error_text) {
   ExitCalls().delete_own_semaphores();
-  std::string text;
+  std::string text, help;
   if (!error_text.empty()) {
     ErrorBeep();
     text += '\x7F';
     text += error_text;
     text += "\r\n\n";
+    ExitCalls().write_headless(EndingText::kError, error_text);
   }
-  for (std::string_view part : kHelpTexts) text += part;
+  for (std::string_view part : kHelpTexts) help += part;
+  ExitCalls().write_headless(EndingText::kHelp, help);
+  text += help;
   if (text.size() > kHelpBlockSize - 1) text.resize(kHelpBlockSize - 1);
   ExitCalls().show_message_box(3, "Help", text, BoxButtons::kOk, 0);
   HaltRun(ExitCode::kHelpShown);
@@ -103,6 +115,7 @@ int HandleProgramExit(const RunHalt& halt) {
 
 int CleanUpAndHalt(int code) {
   const RunState& run = Run();
+  Guarded([] { ExitCalls().remove_work_files(); });
   // Only the busy file this run created goes; one that another run took over stays.
   if (!run.busy_file_not_ours) Guarded([] { ReleaseBusyFile(); });
   Guarded([&] { ExitCalls().close_log_file(code); });

@@ -17,7 +17,8 @@ void ErrorBeep();
 // CleanUpAndHalt. Returns the process exit status. No step of it fails or ends it early.
 int HandleProgramExit(const RunHalt& halt);
 
-// The last steps of every ending: the run's own busy file deleted, the log closed with its
-// end line, the monitor pipe closed, own semaphores deleted, back to the start directory.
+// The last steps of every ending: the run's work files removed, its own busy file deleted,
+// the log closed with its end line, the monitor pipe closed, own semaphores deleted, back to
+// the start directory.
 // Returns the process exit status (the code's low 8 bits).
 int CleanUpAndHalt(int code);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
+#include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
@@ -188,12 +191,25 @@ int AppendFileContents(DosFile& output, std::string_view name) {
   DosFile in;
   if (OpenExistingFile(in, name, kModeRead) < 0) return 0;
   std::vector<char> buffer(kAppendBlock);
+  CrLfLineEnds ends;
+  std::string lines;
   for (;;) {
     const int got = ReadFileBlock(in, buffer.data(), kAppendBlock);
+    lines.clear();
+    if (got > 0)
+      ends.Convert(std::string_view(buffer.data(), static_cast<std::size_t>(got)), lines);
+    else
+      ends.Finish(lines);
+    // The block grows by its line ends: it goes out in pieces the file routines take.
+    for (std::size_t done = 0; done < lines.size();) {
+      const auto n =
+          static_cast<uint16_t>(std::min<std::size_t>(lines.size() - done, kAppendBlock));
+      const int put = WriteFileBlock(output, lines.data() + done, n);
+      if (put < 0) return put;
+      if (put != n) return -kDosDiskFull;
+      done += n;
+    }
     if (got <= 0) return 0;
-    const int put = WriteFileBlock(output, buffer.data(), static_cast<uint16_t>(got));
-    if (put < 0) return put;
-    if (put != got) return -kDosDiskFull;
   }
 }
 

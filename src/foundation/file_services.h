@@ -47,9 +47,11 @@ enum CopyResult : int {
 int CopyOrMoveFile(std::string_view source, std::string_view target, bool progress, bool move,
                    bool replace_target = true);
 
-// Appends the whole file to the open output; an empty name or a file that cannot be opened
-// adds nothing. 0, or minus the DOS error code of a write to the output that failed (a short
-// write counts as a full disk); the rest of the file is then not appended.
+// Appends the whole file to the open output, every line break written as CR LF (a header or
+// footer file saved with LF alone gives a list of CR LF lines all the same); an empty name or a
+// file that cannot be opened adds nothing. 0, or minus the DOS error code of a write to the
+// output that failed (a short write counts as a full disk); the rest of the file is then not
+// appended.
 int AppendFileContents(DosFile& output, std::string_view name);
 
 // The first archiver of Cfg().archiver_list whose identification bytes stand at their offset

@@ -94,3 +94,26 @@ std::string StripCommentAndTrim(std::string_view text, uint16_t comment_chars) {
     if (c == '\t') c = ' ';
   return out;
 }
+
+void CrLfLineEnds::Convert(std::string_view piece, std::string& out) {
+  for (char c : piece) {
+    if (after_cr && c != '\n') out += '\n';
+    if (c == '\n' && !after_cr) out += '\r';
+    out += c;
+    after_cr = c == '\r';
+  }
+}
+
+void CrLfLineEnds::Finish(std::string& out) {
+  if (after_cr) out += '\n';
+  after_cr = false;
+}
+
+std::string WithCrLfLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  CrLfLineEnds ends;
+  ends.Convert(text, out);
+  ends.Finish(out);
+  return out;
+}

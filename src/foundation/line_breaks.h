@@ -47,3 +47,15 @@ std::string TakeFieldOrLine(std::string_view buffer, char separator);
 // the tabs left inside into blanks. Double quotes pair from the line start; a quote without a
 // partner protects nothing.
 std::string StripCommentAndTrim(std::string_view text, uint16_t comment_chars);
+
+// Every line break of a text given in pieces made CR LF: a CR LF stays, a CR or an LF alone
+// gets its partner. A CR LF pair split between two pieces stays one break.
+struct CrLfLineEnds {
+  bool after_cr = false;  // the last byte converted was a CR
+  // Appends the converted piece to `out`.
+  void Convert(std::string_view piece, std::string& out);
+  // Appends what a CR at the very end still needs.
+  void Finish(std::string& out);
+};
+// The whole text at once.
+std::string WithCrLfLineEnds(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "foundation/console_windows.h"
 #include "foundation/keyboard.h"
+#include "platform/cp437.h"
 
 const ButtonRec YesButton = {7, "  ~Y~es  ", 'Y'};
 const ButtonRec NoButton = {6, "  ~N~o  ", 'N'};
@@ -96,6 +97,22 @@ int16_t RunButtonBar(int row, const ButtonSet* buttons, int selected) {
       if (chosen) return static_cast<int16_t>(selected);
     }
   }
+}
+
+std::string BoxTextAsLines(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b == 0x0D || b == 0x0A) {
+      if (b == 0x0D && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += '\n';
+    } else if (b != 0x7E && b != 0x7F && b != 0xED && b != 0x03 && b != 0x12 && b != 0x0C) {
+      AppendCp437AsUtf8(out, b);
+    }
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
 }
 
 int16_t ShowMessageBox(uint8_t scheme, std::string_view title, std::string_view text,

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct ButtonRec {
@@ -30,6 +31,11 @@ extern const ButtonSet YesNoButtons, OkButtons, DoneButtons;
 // The text stops at a 00h byte, as a zero-terminated text would.
 int16_t ShowMessageBox(uint8_t scheme, std::string_view title, std::string_view text,
                        const ButtonSet* buttons, int16_t t);
+
+// A box's text as plain lines for a stream: the highlight toggles (~, 7Fh, EDh) and the
+// alignment bytes (03h, 12h, 0Ch) dropped, every line (CR LF, CR or LF) ended by LF alone, the
+// characters in UTF-8. Stops at a 00h byte as the box does.
+std::string BoxTextAsLines(std::string_view text);
 
 // Draws the set centred on a row (offset from the current window's outer top) and lets the
 // user choose: Enter takes the selection, Esc gives -1, Left/Right/Tab move, a hotkey chooses.

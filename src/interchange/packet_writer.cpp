@@ -203,6 +203,9 @@ std::string MakeMsgIdLine(const FtnAddress& origin) {
 
 int CreatePacketFile(AtomicReplace& packet, std::string& name, const FtnAddress& origin,
                      const FtnAddress& destination) {
+  // A killed run's packet had a name of its own that no later packet takes: its temporary
+  // file goes here, once its process is gone.
+  RemoveStaleTemporariesLike(Cfg().pkt_inbound, "TB??????.PKT");
   for (int attempt = 0; attempt < kPacketNamesPerRun; ++attempt) {
     name = MakePacketFileName(Cfg().pkt_inbound);
     if (name.empty()) return -1;

@@ -123,8 +123,10 @@ void AreaFileLine(AreaPass& p, const std::string& line) {
   }
   IndexCounters& c = IndexCount();
   if (word == "INCLUDE") {
-    // An included file's lines are counted on from the including line.
+    // An included file's lines are counted on from the including line: the number is no line
+    // of one file, so no file is named beside it.
     OpenConfigLevel(kAreaCaption, AreaIncludePath(CutWordUpper(line, pos)));
+    Run().current_line_file.clear();
   } else if (word == "FILEDIVISIONBEGIN") {
     // Division and area names keep their case, as Tabulon shows them.
     DivisionBegin(p, CutWord(line, pos));

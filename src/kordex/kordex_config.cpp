@@ -54,7 +54,9 @@ void HandleInclude() {
 
 void HandleMaxAreaFile() {
   Settings& cfg = Cfg();
-  std::string path = NextWordUpper();
+  // As written: a missing area file is reported under the name the configuration gives it
+  // (names are looked up without regard to case).
+  std::string path = NextWord();
   cfg.area_file_path = path;
   std::size_t cut = path.find_last_of("\\/:");
   std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);

@@ -85,6 +85,7 @@ void ReadKordexOption(const std::string& raw) {
       option.handler(raw, arg);
       return;
     }
+  ExitCalls().write_headless(EndingText::kHelp, kHelpText);
   ShowMessageBox(3, "Help", kHelpText, &OkButtons, 0);
   HaltRun(ExitCode::kHelpShown);
 }

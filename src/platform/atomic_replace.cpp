@@ -16,6 +16,7 @@
 #include "platform/dir_cache.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
+#include "platform/dos_wildcard.h"
 #include "platform/host_io.h"
 
 namespace {
@@ -45,6 +46,31 @@ pid_t TemporaryOwner(std::string_view name, std::string_view leaf) {
   for (std::size_t i = 0; i < rest.size(); ++i)
     if (i != dot && (rest[i] < '0' || rest[i] > '9')) return 0;
   return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dot))));
+}
+
+// The leaf a temporary name ".LEAF.<pid>.<n>" was made for (LEAF); empty for other names.
+std::string_view TemporaryTarget(std::string_view name) {
+  const std::size_t last = name.rfind('.');
+  if (name.empty() || name[0] != '.' || last == std::string_view::npos || last == 0) return {};
+  const std::size_t middle = name.rfind('.', last - 1);
+  if (middle == std::string_view::npos || middle < 2) return {};
+  return name.substr(1, middle - 1);
+}
+
+// A temporary name's process is gone (not this one, and no process has its number).
+bool IsStale(pid_t owner) {
+  if (owner <= 0 || owner == getpid()) return false;
+  return kill(owner, 0) != 0 && errno == ESRCH;  // a live process (or one we may not see) stays
+}
+
+// Removes the named plain files of the directory (a listing's entries).
+void RemoveTemporaries(const std::string& host_dir, const std::vector<std::string>& names) {
+  const std::string dir = host_dir.empty() || host_dir.back() == '/' ? host_dir : host_dir + "/";
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (lstat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlink((dir + name).c_str()) == 0) NoteEntryRemoved(host_dir, name);
+  }
 }
 
 }  // namespace
@@ -100,17 +126,25 @@ void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf) 
   for (std::size_t i = lo; i < listing->Size(); ++i) {
     const std::string_view name = listing->NameAt(i);
     if (UpperAscii(name.substr(0, prefix.size())) != prefix) break;
-    const pid_t owner = TemporaryOwner(name, leaf);
-    if (owner <= 0 || owner == getpid()) continue;
-    if (kill(owner, 0) == 0 || errno != ESRCH) continue;  // its process lives (or may)
-    stale.emplace_back(name);
+    if (IsStale(TemporaryOwner(name, leaf))) stale.emplace_back(name);
   }
-  const std::string dir = host_dir.empty() || host_dir.back() == '/' ? host_dir : host_dir + "/";
-  for (const std::string& name : stale) {
-    struct stat st {};
-    if (lstat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (unlink((dir + name).c_str()) == 0) NoteEntryRemoved(host_dir, name);
+  RemoveTemporaries(host_dir, stale);
+}
+
+void RemoveStaleTemporariesLike(std::string_view dos_dir, std::string_view leaf_mask) {
+  const ResolvedPath resolved = ResolveDosPath(dos_dir);
+  if (resolved.dir_missing || resolved.host.empty()) return;
+  const std::shared_ptr<const DirListing> listing = GetDirListing(resolved.host);
+  if (listing == nullptr) return;
+  std::vector<std::string> stale;
+  for (std::size_t i = 0; i < listing->Size(); ++i) {
+    const std::string_view name = listing->NameAt(i);
+    const std::string_view leaf = TemporaryTarget(name);
+    if (!leaf.empty() && MatchDosWildcard(leaf_mask, leaf) &&
+        IsStale(TemporaryOwner(name, leaf)))
+      stale.emplace_back(name);
   }
+  RemoveTemporaries(resolved.host, stale);
 }
 
 AtomicReplace::~AtomicReplace() { Abort(); }

@@ -48,6 +48,9 @@ int SyncDirectoryOf(std::string_view dos_name);
 void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf);
 // The same beside a DOS-form name (resolved case-blind); nothing when its directory is missing.
 void RemoveStaleTemporariesBeside(std::string_view dos_name);
+// The same in a DOS-form directory for every file whose name matches the DOS wildcard mask
+// (files that get a new name each time, such as packets); nothing when the directory is missing.
+void RemoveStaleTemporariesLike(std::string_view dos_dir, std::string_view leaf_mask);
 
 class AtomicReplace {
  public:

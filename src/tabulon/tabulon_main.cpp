@@ -4,6 +4,7 @@
 
 #include "config/area_file.h"
 #include "config/config_reader.h"
+#include "config/ok_files.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_outputs.h"
 #include "filebase/area_list_services.h"
@@ -105,12 +106,20 @@ void KtxProgressUpdate(uint32_t done, uint32_t total, int slot) {
   RunCalls().update_progress_bar(done, total, slot == 0 ? StatusWindow::kLeft : StatusWindow::kRight);
 }
 
+// What a run that ends while it works leaves open: the OK files' temporary files and the
+// description store of the area at work.
+void RemoveTabulonWorkFiles() {
+  RemoveDescStore();
+  RemoveOkFileTemporaries();
+}
+
 }  // namespace
 
 void InstallTabulonHooks() {
   // The log writer, the log's closing and the semaphores are wired by the start-up.
   InstallProgramHooks({PackedTimeToSeconds, DisposeConfiguration, GetErrorText, HandleProgramExit});
   ExitCalls().close_monitor_pipe = CloseMonitorPipe;
+  ExitCalls().remove_work_files = RemoveTabulonWorkFiles;
   InstallAreaListSteps();
   AreaListCalls().run_external_program = RunArchiveCommand;
   AreaListCalls().archiver_resdate_command = DateCommandOf;

@@ -55,6 +55,18 @@ std::string HtmlEscapeText(std::string_view text) {
   return out;
 }
 
+std::string HtmlEscapeName(std::string_view name) {
+  if (!FileBaseRun().html_output) return std::string(name);
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    if (c == '\'') out += "&#39;";
+    else if (const char* entity = HtmlEntityOf(c)) out += entity;
+    else out += c;
+  }
+  return out;
+}
+
 std::string MapPathText(std::string_view text, std::string_view kind) {
   std::string out(text);
   if (!FileBaseRun().html_output) return out;

@@ -21,6 +21,11 @@ void ReplaceTextPairs(std::string& text, const StringPairList& pairs);
 // characters); otherwise the text is returned unchanged.
 std::string HtmlEscapeText(std::string_view text);
 
+// A file name for HTML output: under HtmlOutput the characters of the entity map and the
+// apostrophe become entities, since names stand in attribute values (href='@FILENAME') as well
+// as in text; otherwise the name is returned unchanged.
+std::string HtmlEscapeName(std::string_view name);
+
 // Under HtmlOutput the pairs of FTPMAPPATH (kind "FTP") or HTTPMAPPATH (any other kind) are
 // applied in list order: every occurrence of "from" (compared without regard to case) becomes
 // "to", the search going on behind the inserted text; cut at 255. Unchanged without HtmlOutput.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/line_breaks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/short_text.h"
@@ -383,6 +384,8 @@ void CompileTemplateVars(std::string& t, std::string_view file_name) {
 std::unique_ptr<TemplateRec> CompileTemplate(std::string t, bool colour_groups,
                                              std::string_view file_name) {
   if (t.empty()) return nullptr;
+  // A template saved with LF (or CR) alone gives lists whose lines all end with CR LF.
+  t = WithCrLfLineEnds(t);
   // A literal FFh (the code-page no-break space) would read as a code pair: it becomes a blank.
   for (char& c : t)
     if (c == kCodeByte) c = ' ';

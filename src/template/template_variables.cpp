@@ -256,7 +256,7 @@ void VarFileName(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
   } else {
     name = PadStr(name, Cfg().file_name_width, 0);
   }
-  Put(buf, pos, name);
+  Put(buf, pos, HtmlEscapeName(name));
 }
 
 // The file whose date and size FILEDATE, FILESIZE and FLAGS show, or false.
@@ -421,7 +421,7 @@ void VarGroups(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
 
 void VarNewFName(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
   ListStatsView view;
-  if (TotalsOfContext(context, view)) Put(buf, pos, view.newest_name);
+  if (TotalsOfContext(context, view)) Put(buf, pos, HtmlEscapeName(view.newest_name));
 }
 void VarNewFSize(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);

@@ -61,12 +61,13 @@ TEST(AreaOutputsRun, FtpIndexPerDirectoryAndDelete) {
   EXPECT_TRUE(Has(moved_index, "OLD.ZIP")) << moved_index;
   EXPECT_TRUE(Has(moved_index, "An old file")) << moved_index;
   // The per-area HTML list shows it with its new directory as well, named as its FILES.BBS
-  // line names it (a relative target from the program's directory).
+  // line names it (a relative target from the program's directory), and so the file below the
+  // download directory.
   std::string home = base.inst().dir().string() + "/";
   for (char& c : home) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string page = base.Read("FILES/FILES.HTM");
   EXPECT_TRUE(Has(page, "\r\n" + home + "OLD\\OLD.ZIP An old file\r\n")) << page;
-  EXPECT_TRUE(Has(page, "\r\nFILES\\SUB\\S.ZIP In a sub-directory\r\n")) << page;
+  EXPECT_TRUE(Has(page, "\r\n" + home + "FILES\\SUB\\S.ZIP In a sub-directory\r\n")) << page;
   // DELETE erases the index and writes nothing.
   EXPECT_FALSE(base.Exists("GAMES/INDEX.TXT"));
   const std::string log = base.Log();

@@ -99,14 +99,55 @@ TEST(ConfigStartupE2E, ErrorLinesOfIncludeAndOuterFile) {
   EXPECT_EQ(r.exit_code, 240);
   std::string log = inst.Read("TABULON.LOG");
   EXPECT_NE(log.find("Invalid or unknow parameter in configuration"), std::string::npos) << log;
-  EXPECT_NE(log.find("\xC0\xC4[12] BOGUSWORD here"), std::string::npos) << log;
+  EXPECT_NE(log.find("INC.CFG, line 12] BOGUSWORD here"), std::string::npos) << log;
 
   Installation outer;
   outer.Write("INC.CFG", "DEFINE X 1\r\n");
   outer.Write("TABULON.CFG", "LOGFILE TABULON.LOG\r\nINCLUDE INC.CFG\r\n\r\nNOPROCESS AREA\r\n");
   r = outer.Run("tabulon", {});
   EXPECT_EQ(r.exit_code, 231);
-  EXPECT_NE(outer.Read("TABULON.LOG").find("\xC0\xC4[4] NOPROCESS AREA"), std::string::npos);
+  EXPECT_NE(outer.Read("TABULON.LOG").find("TABULON.CFG, line 4] NOPROCESS AREA"),
+            std::string::npos)
+      << outer.Read("TABULON.LOG");
+}
+
+// The error's detail line names the file beside the line number: the configuration, an
+// included file, the area file or a file it includes; a missing area file goes by the name the
+// configuration gives it.
+TEST(ConfigStartupE2E, ErrorReportsNameTheFileOfTheLine) {
+  struct Case {
+    const char* what;
+    std::string config;  // after the log line
+    std::string areas;   // AREAS.BBS ("" : none)
+    int code;
+    std::string detail;  // in the log
+    const char* program = "tabulon";
+  };
+  const std::string areas = "MAXAREAFILE AREAS.BBS\r\nFILELIST ALL.TXT ALL\r\nEND FILELIST\r\n";
+  const Case cases[] = {
+      {"configuration", "MAXAREAFILE AREAS.BBS\r\nNODESCRIPTON none\r\n", "", 240,
+       "TABULON.CFG, line 3] NODESCRIPTON none"},
+      {"included file", "INCLUDE MORE.CFG\r\n", "", 240, "MORE.CFG, line 2] NODESCRIPTON none"},
+      {"area file", areas, "AREA ONE\r\n  DOWNLOAD FILES\r\nEND AREA\r\nBOGUS\r\n", 249,
+       "AREAS.BBS, line 4] BOGUS"},
+      {"area include", areas, "INCLUDE SUB.BBS\r\n", 249, "SUB.BBS, line 2] END WHAT"},
+      {"missing area file",
+       "MAXAREAFILE Missing.bbs\r\nFILELIST ALL.TXT ALL\r\nEND FILELIST\r\n", "", 252,
+       "Can't find configfile (Missing.bbs)"},
+      {"missing area file", "MAXAREAFILE Missing.bbs\r\n", "", 252,
+       "Can't find configfile (Missing.bbs)", "kordex"},
+  };
+  for (const Case& c : cases) {
+    Installation inst({c.program});
+    inst.Write("TABULON.CFG", "LOGFILE TABULON.LOG\r\n" + c.config);
+    inst.Write("MORE.CFG", "; more settings\r\nNODESCRIPTON none\r\n");
+    inst.Write("SUB.BBS", "% included areas\r\nEND WHAT\r\n");
+    if (!c.areas.empty()) inst.Write("AREAS.BBS", c.areas);
+    RunResult r = inst.Run(c.program, {});
+    EXPECT_EQ(r.exit_code, c.code) << c.program << ", " << c.what;
+    const std::string log = inst.Read("TABULON.LOG");
+    EXPECT_NE(log.find(c.detail), std::string::npos) << c.program << ", " << c.what << "\n" << log;
+  }
 }
 
 TEST(ConfigStartupE2E, LineBreaksTabsCommentsDefinesAndConditions) {

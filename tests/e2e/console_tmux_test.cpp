@@ -298,4 +298,30 @@ TEST_F(ConsoleTmux, TabulonDosAsksAtABreakKeyAndEndsWith253OnYes) {
       << log;
 }
 
+// A shorter text written over a longer one clears the rest of its row: the area file's name
+// stands alone on the row that showed the (longer) configuration path. For both flavours; an
+// EXECUTE command that waits keeps the screen in view.
+TEST_F(ConsoleTmux, ShorterTextLeavesNoEndOfTheLongerOne) {
+  for (const char* program : {"tabulon", "tabulon-dos"}) {
+    Installation inst({program});
+    inst.Write("SOME/LONGER/CONFIGURATION/FOLDER/TABULON.CFG",
+               "LOGFILE TABULON.LOG\r\nMAXAREAFILE A.BBS\r\nEXECUTE ^./HOLD.SH\r\n"
+               "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
+    inst.Write("A.BBS", "AREA ONE\r\n  DOWNLOAD FILES\r\nEND AREA\r\n");
+    inst.Write("FILES/FILES.BBS", "X.ZIP        A file\r\n");
+    inst.Write("FILES/X.ZIP", "x");
+    inst.Write("HOLD.SH", "sleep 3\n");
+    fs::permissions(inst.dir() / "HOLD.SH", fs::perms::owner_all);
+    TmuxRun run(std::string(program) + " -CSOME/LONGER/CONFIGURATION/FOLDER/TABULON.CFG",
+                inst.dir());
+    ASSERT_TRUE(run.ScreenShows("Operating System Shell")) << program << "\n" << run.Screen();
+    const std::string screen = run.Screen();
+    const std::size_t row = screen.find("Reading areafile: A.BBS");
+    ASSERT_NE(row, std::string::npos) << program << "\n" << screen;
+    EXPECT_EQ(screen.substr(row, screen.find('\n', row) - row), "Reading areafile: A.BBS")
+        << program << "\n" << screen;
+    EXPECT_EQ(run.ExitStatus(), 0) << program;
+  }
+}
+
 }  // namespace

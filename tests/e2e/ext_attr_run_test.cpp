@@ -23,15 +23,15 @@ TEST(ExtAttrRun, ReadDescFromEaRebuildsTheListOnlyWithCreateFileFromEa) {
     base.Config(std::string("READDESCFROMEA\r\n") + (create ? "CREATEFILEFROMEA\r\n" : ""));
     base.Areas(SmallBase::Area("UTIL", "FILES"));
     base.File("FILES/A.ZIP", "abc", "2020-01-02");
-    base.File("FILES/B.ZIP", "abc", "2020-01-02");
+    base.File("FILES/b.zip", "abc", "2020-01-02");  // the list names it as spelled on disk
     ASSERT_TRUE(SetUserAttr(base.Path("FILES/A.ZIP"), ".COMMENTS", CommentsValue("Kept in EA")));
-    ASSERT_TRUE(SetUserAttr(base.Path("FILES/B.ZIP"), "mime", "application/zip"));
+    ASSERT_TRUE(SetUserAttr(base.Path("FILES/b.zip"), "mime", "application/zip"));
     base.Write("FILES/FILES.BBS", "A.ZIP   stale text\r\n");
     RunResult r = base.Run();
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     if (create) {
       EXPECT_EQ(base.Read("FILES/FILES.BBS"),
-                "A.ZIP        Kept in EA\r\nB.ZIP        <No Description available>\r\n");
+                "A.ZIP        Kept in EA\r\nb.zip        <No Description available>\r\n");
     } else {
       EXPECT_EQ(base.Read("FILES/FILES.BBS"), "A.ZIP   stale text\r\n");
     }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/rewrite_test_util.h"
 
@@ -370,6 +372,129 @@ TEST(FilesBbsRewrite, NoProcessLeavesAnAreaUntouched) {
   EXPECT_TRUE(Has(log, "No process FILES\\FILES.BBS")) << log;
   EXPECT_TRUE(Has(log, "\xC0\xC4" "Area UTIL, ")) << log;
   EXPECT_FALSE(Has(log, "Processing area UTIL")) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// The program's directory in the form the programs write it: upper case, '\' separators.
+std::string DosHome(const SmallBase& base) {
+  std::string dir = base.inst().dir().string() + "/";
+  for (char& c : dir) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return dir;
+}
+
+// The log lines of the class that hold the text.
+int LogLines(const std::string& log, char log_class, const std::string& text) {
+  int n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+    const std::size_t line = log.rfind('\n', at);
+    if (log[line == std::string::npos ? 0 : line + 1] == log_class) ++n;
+  }
+  return n;
+}
+
+// A line that names its file below a download directory given relative to the program's
+// directory: the line the rewrite writes names the file from the program's directory, and the
+// next run reads the same file from it. (The line once grew by the download directory on every
+// run and named no file from the second run on.)
+TEST(FilesBbsRewrite, APathEntryNamesTheSameFileOnEveryRun) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string path;  // the path written behind the program's directory
+  } cases[] = {
+      {"rewritten", {}, "FILES\\TB\\sub/inner.zip    Inner file\r\n"},
+      {"imported with -I", {"-I"}, "FILES\\TB\\SUB\\inner.zip    Inner file\r\n"},
+  };
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config("REMOVEOFFLINE AREA *\r\n");
+    base.Areas(SmallBase::Area("TB", "FILES\\TB"));
+    base.File("FILES/TB/sub/inner.zip", "inner", "2020-01-02");
+    base.Write("FILES/TB/FILES.BBS", "sub/inner.zip  Inner file\r\n");
+    for (int run = 1; run <= 2; ++run) {
+      RunResult r = base.Run(c.args);
+      ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+      EXPECT_EQ(base.Read("FILES/TB/FILES.BBS"), DosHome(base) + c.path) << c.what << ", run " << run;
+    }
+    EXPECT_FALSE(Has(base.Log(), "Remove offline file")) << c.what << base.Log();
+  }
+}
+
+// Lines Tabulon writes for files it found (an import, an orphan) name them as they are spelled
+// on disk.
+TEST(FilesBbsRewrite, NamesTabulonWritesAreSpelledAsOnDisk) {
+  SmallBase base;
+  base.Config("AUTOADDFILES AREA * *.*\r\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/2all.zip", "abc", "2020-01-02");
+  base.File("FILES/Tool.Zip", "tool", "2020-01-03");
+  base.Write("FILES/FILES.BBS", "2ALL.ZIP  All in one\r\n");
+  const std::string expected =
+      "2all.zip     All in one\r\n"
+      "Tool.Zip     <No Description available>\r\n";
+  for (int run = 1; run <= 2; ++run) {
+    RunResult r = base.Run({"-I"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), expected) << "run " << run;
+  }
+}
+
+// An orphan whose line would read back as a comment ('-' first) or as another name (FFh first
+// becomes a blank) is not added, so the list does not grow by it on every run; it is logged
+// once per run.
+TEST(FilesBbsRewrite, AnOrphanWhoseLineWouldNotReadBackIsLeftAlone) {
+  SmallBase base;
+  base.Config("AUTOADDFILES AREA * *.*\r\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/-x.zip", "dash", "2020-01-02");
+  base.File("FILES/\xFFy.zip", "ff", "2020-01-02");
+  base.File("FILES/ok.zip", "ok", "2020-01-02");
+  base.Write("FILES/FILES.BBS", "");
+  for (int run = 1; run <= 2; ++run) {
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), "ok.zip       <No Description available>\r\n")
+        << "run " << run;
+    const std::string log = base.Log();
+    for (const std::string name : {"-X.ZIP", "\xFFY.ZIP"})
+      EXPECT_EQ(LogLines(log, '*', "Orphan file " + name + " not added to Area UTIL"), run) << log;
+  }
+}
+
+// The BBS appends an upload to FILES.BBS while the area is processed (here from the archiver
+// the orphan's import runs, after the list was read): the list is not replaced, the log says
+// so, and the next run takes the upload.
+TEST(FilesBbsRewrite, AnUploadAddedDuringTheRunIsKeptForTheNextRun) {
+  SmallBase base;
+  base.Config("AUTOADDFILES AREA * *.*\r\n"
+              "ARCHIVER NEW\r\n  IDENT 0,4E4557\r\n  EXTENSION ZIP\r\n"
+              "  EXTRACT sh BBS.SH %A %F\r\nEND ARCHIVER\r\n");
+  base.Write("BBS.SH",
+             "[ -e UPLOADED ] || { printf 'NEWUP.ZIP    Uploaded by Bob\\r\\n' >> FILES/FILES.BBS;"
+             " : > UPLOADED; }\n");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/A.ZIP", "abc", "2020-01-02");
+  base.File("FILES/NEW.ZIP", "NEW archive", "2020-01-02");
+  base.Write("FILES/FILES.BBS", "A.ZIP  Listed\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  ASSERT_TRUE(base.Exists("UPLOADED")) << base.Log();
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), "A.ZIP  Listed\r\nNEWUP.ZIP    Uploaded by Bob\r\n");
+  EXPECT_FALSE(base.Exists("FILES/FILES.B$$"));
+  EXPECT_EQ(LogLines(base.Log(), '!',
+                     "FILES\\FILES.BBS changed while it was rewritten, left as it is for the next "
+                     "run"),
+            1)
+      << base.Log();
+  r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"),
+            "A.ZIP        Listed\r\n"
+            "NEW.ZIP      <No Description available>\r\n"
+            "NEWUP.ZIP    Uploaded by Bob\r\n");
 }
 
 }  // namespace

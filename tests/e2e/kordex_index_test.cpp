@@ -82,10 +82,11 @@ void MakeFileBase(const Installation& inst) {
              "AB.ZIP       Short base\r\n"
              "AB.ZIP       Named twice\r\n"
              "GONE.ZIP     Not on the disk\r\n"
+             "TOOLONGNAME.ZIP Never in the index\r\n"
+             "                continued, and the entries after it are read\r\n"
              "LONGNAME.ZIP Twelve characters\r\n"
              "SUB\\INNER.ZIP In a directory of its own\r\n"
-             "SUB\\NONE.ZIP  Not there\r\n"
-             "TOOLONGNAME.ZIP Never in the index\r\n");
+             "SUB\\NONE.ZIP  Not there\r\n");
   AddFile(inst, "FILES/PICS/A.GIF", kFileTime + 2);
   AddFile(inst, "FILES/PICS/B.GIF", kFileTime + 4);
   AddFile(inst, "FILES/PICS/C.JPG", kFileTime + 6);

@@ -492,6 +492,77 @@ TEST(OutputLists, HtmlListPassesTidyAndShowsEveryDescriptionAsText) {
   }
 }
 
+// Templates and header or footer files saved on Linux (LF alone) give a list whose every line
+// ends with CR LF, as a list from DOS-saved files does.
+TEST(OutputLists, EveryListLineEndsWithCrLf) {
+  ListBase base;
+  base.File("UTIL/A.ZIP", "abc", "2020-01-02");
+  base.File("UTIL/B.ZIP", "hello", "2020-01-03");
+  base.Write("UTIL/FILES.BBS", "A.ZIP First file\r\n  its second line\r\nB.ZIP Second file\r\n");
+  base.Areas(ListBase::Area("UTIL", "UTIL"));
+  base.Write("T.TPL", "All files\nof the week\n");
+  base.Write("AH.TPL", "Area @AREANAME\n\n@FORMAT(@FILENAME\n  @FILEDESC(15,79,0,,))\n");
+  base.Write("HEAD.TXT", "header line one\nheader line two\n");
+  base.Write("FOOT.TXT", "footer\n");
+  base.Config("FILELIST LIST.TXT ALL All files\n  LISTTITLE T.TPL\n  AREAHEADER AH.TPL\n"
+              "  LISTHEADERFILE HEAD.TXT\n  LISTFOOTERFILE FOOT.TXT\nEND FILELIST\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  const std::string list = base.Read("LIST.TXT");
+  for (const char* text : {"of the week\r\n", "header line two\r\n", "Area UTIL\r\n",
+                           "its second line\r\n", "footer\r\n"})
+    EXPECT_TRUE(Contains(list, text)) << text << "\n" << list;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == '\n') {
+      EXPECT_TRUE(i > 0 && list[i - 1] == '\r') << i << "\n" << list;
+    } else if (list[i] == '\r') {
+      EXPECT_TRUE(i + 1 < list.size() && list[i + 1] == '\n') << i << "\n" << list;
+    }
+  }
+}
+
+// Names with "&" and "'" are names like any other: in an HTML list they stand in a link's
+// attribute and in its text, and the page still passes tidy and links to the files.
+TEST(OutputLists, HtmlNamesAreEscapedInTextAndAttributes) {
+  ListBase base;
+  base.File("UTIL/A&B.ZIP", "abc", "2020-01-02");
+  base.File("UTIL/IT'S.ZIP", "hello", "2020-01-03");
+  base.Write("UTIL/FILES.BBS", "A&B.ZIP Tools and more\r\nIT'S.ZIP It is here\r\n");
+  base.Areas(ListBase::Area("UTIL", "UTIL"));
+  base.Write("T.TPL", "<head><title>Files</title></head>\r\n<body>\r\n");
+  base.Write("AH.TPL",
+             "@FORMAT(<p><a href='@FILENAME'>@FILENAME</a> @FILEDESC(31,79,0,,)</p>)\r\n");
+  base.Write("FOOT.HTM", "</body>\r\n");
+  base.Config("FILELIST LIST.HTM ALL All files\r\n  HTMLFORMAT\r\n  LISTTITLE T.TPL\r\n"
+              "  AREAHEADER AH.TPL\r\n  LISTFOOTERFILE FOOT.HTM\r\nEND FILELIST\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  const std::string html = base.Read("LIST.HTM");
+  EXPECT_TRUE(Contains(html, "<a href='A&amp;B.ZIP'>A&amp;B.ZIP</a>")) << html;
+  EXPECT_TRUE(Contains(html, "<a href='IT&#39;S.ZIP'>IT&#39;S.ZIP</a>")) << html;
+  const std::string file = base.Path("LIST.HTM").string();
+  std::string out;
+  if (HaveTool("/usr/bin/tidy")) {
+    const int status = Shell("tidy -errors -quiet '" + file + "' 2>&1", out);
+    EXPECT_GE(status, 0) << out;
+    EXPECT_LT(status, 2) << out << html;
+    // The page has no DOCTYPE line; tidy finds nothing else to warn of.
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_TRUE(Contains(out.substr(start, end - start), "missing <!DOCTYPE>")) << out << html;
+  }
+  if (HaveTool("/usr/bin/chromium")) {
+    const int status = Shell("HOME='" + base.inst().dir().string() +
+                                 "' chromium --headless --no-sandbox --disable-gpu --dump-dom "
+                                 "'file://" + file + "' 2>/dev/null",
+                             out);
+    ASSERT_EQ(status, 0) << out;
+    // The browser reads each link back as the file's own name.
+    EXPECT_TRUE(Contains(out, "<a href=\"A&amp;B.ZIP\">A&amp;B.ZIP</a>")) << out;
+    EXPECT_TRUE(Contains(out, "<a href=\"IT'S.ZIP\">IT'S.ZIP</a>")) << out;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1,7 +1,11 @@
 // The end of a run of the real tabulon program: the statistics in the log, the EXECUTE
 // commands, the new-mail notify file and the duplicate work file, with and without -T.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "e2e/e2e_util.h"
@@ -81,6 +85,53 @@ TEST(RunEnd, OutputThatCannotBeWrittenEndsWith101) {
   EXPECT_TRUE(Has(log, "End (Exitcode 101)")) << log;
   EXPECT_FALSE(inst.Exists("EXECUTED.TXT"));
   EXPECT_FALSE(inst.Exists("TABULON.DUP"));
+}
+
+// Every ending that is not a success removes the run's work files: the OK file's temporary
+// file (it may hold passwords) and the description store. The old OK file stays.
+TEST(RunEnd, AFailingRunLeavesNoWorkFiles) {
+  struct Case {
+    const char* what;
+    std::string config;  // added to the base's configuration
+    int code;
+  } cases[] = {
+      {"FILES.BBS cannot be written", "BBSHEADER AREA * HDR.TPL\r\n", 54},
+      {"the list's folder is a file", "FILELIST LISTS\\ALL.TXT ALL Listed\r\nEND FILELIST\r\n", 3},
+      {"the OK file cannot take its name", "", 101},
+      {"stopped while waiting", "SEMAPHORE BBS.SEM CHECK 12\r\n", 253},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation inst;
+    WriteBase(inst);
+    inst.Write("TABULON.CFG", inst.Read("TABULON.CFG") + c.config +
+                                  "OKFILE LONG.OK\r\n  MODE LONG\r\n"
+                                  "  PASSWORD AREA * secret\r\nEND OKFILE\r\n");
+    inst.Write("HDR.TPL", std::string(6000, 'H') + "\r\n");
+    inst.Write("LISTS", "a file where a folder is expected");
+    if (c.code == 101) {
+      std::filesystem::create_directory(inst.dir() / "LONG.OK");
+    } else {
+      inst.Write("LONG.OK", "the old OK file\r\n");
+    }
+    if (c.code == 253) inst.Write("BBS.SEM", "");
+    const SignalPlan stop{SIGTERM, [&] { return Has(inst.Read("TABULON.LOG"), "Idle state"); }};
+    // Files beyond 4096 bytes cannot be written; the write fails instead of a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    RunResult r = inst.Run("tabulon", {}, {}, 30, c.code == 253 ? stop : SignalPlan{});
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(r.exit_code, c.code) << r.out << r.err << inst.Read("TABULON.LOG");
+    EXPECT_FALSE(inst.Exists("LONG.$01"));
+    EXPECT_FALSE(inst.Exists("!TBN!.!!!"));
+    if (c.code != 101) {
+      EXPECT_EQ(inst.Read("LONG.OK"), "the old OK file\r\n");
+    }
+  }
 }
 
 }  // namespace

@@ -40,25 +40,31 @@ TEST(TabulonFileBaseFaults, NoProcessAreaIsOnlyLogged) {
   EXPECT_TRUE(Has(log, "Processing area TWO")) << log;
 }
 
-// Lines of a FILES.BBS with TABs are entries; a line that is no entry is logged, not dropped.
+// Lines of a FILES.BBS with TABs are entries; a line that is no entry, and an entry whose name
+// is longer than 8.3 with its continuation line, are logged, not dropped.
 TEST(TabulonFileBaseFaults, ListLinesDoNotVanish) {
   Installation inst;
   inst.Write("TABULON.CFG", kBaseConfig + "AUTOADDFILES AREA * *.*\r\n");
   inst.Write("AREAS.BBS", Area("ONE", "ONE"));
-  const std::string list = "A.ZIP\tfirst\r\n\tmore\r\nNote: here\r\nB.ZIP second\r\n";
+  const std::string long_entry =
+      "longfilename_v2.zip  A long-named upload\r\n   with a second line\r\n";
+  const std::string list =
+      "A.ZIP\tfirst\r\n\tmore\r\nNote: here\r\n" + long_entry + "B.ZIP second\r\n";
   inst.Write("ONE/FILES.BBS", list);
   inst.Write("ONE/A.ZIP", "a");
   inst.Write("ONE/B.ZIP", "b");
+  inst.Write("ONE/longfilename_v2.zip", "long");
   RunResult r = inst.Run("tabulon", {});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   const std::string log = inst.Read("TABULON.LOG");
   EXPECT_FALSE(Has(log, "Add orphan file A.ZIP")) << log;
   EXPECT_TRUE(Has(log, "No entry (Note: here) in area ONE")) << log;
-  // The rewrite lays the entries out anew; the line that is no entry stays where it stood, as
-  // it was, and a second run keeps it there.
+  EXPECT_TRUE(Has(log, "No entry (longfilename_v2.zip  A long-na) in area ONE")) << log;
+  // The rewrite lays the entries out anew; the lines that are no entry stay where they stood,
+  // as they were, and a second run keeps them there.
   const std::string rewritten =
-      "A.ZIP        first\r\n                               more\r\nNote: here\r\n"
-      "B.ZIP        second\r\n";
+      "A.ZIP        first\r\n                               more\r\nNote: here\r\n" +
+      long_entry + "B.ZIP        second\r\n";
   EXPECT_EQ(inst.Read("ONE/FILES.BBS"), rewritten);
   r = inst.Run("tabulon", {});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;

@@ -58,11 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "A.ZIP a\r\n\r\n cont\r\n\r\nB.ZIP b\r\n",
                  "A.ZIP:0 (A.ZIP) B.ZIP:0", "A.ZIP:0 (A.ZIP) B.ZIP:0", {}},
-        ListCase{"a bad name removes the entry with its lines; a line that is no entry stays",
-                 {{"A.ZIP", 4}},
+        ListCase{"a name longer than 8.3 and a line that is no entry stay with their lines",
+                 {{"A.ZIP", 4}, {"TOOLONGNAME.ZIP", 3}},
                  "TOOLONGNAME.ZIP x\r\n  cont\r\n<<< banner >>>\r\nA.ZIP a\r\n",
-                 "[A.ZIP] A.ZIP:4", "[A.ZIP] A.ZIP:4",
-                 {"* Bad filename (TOOLONGNAME.ZIP), entry removed",
+                 "[] [A.ZIP] A.ZIP:4", "[] [A.ZIP] A.ZIP:4",
+                 {"* No entry (TOOLONGNAME.ZIP x) in area TEST, line kept as it is",
                   "* No entry (<<< banner >>>) in area TEST, line kept as it is"}},
         ListCase{"lines that are no entry stay where they stood",
                  {},
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"leading comment runs attach to the files after them",
                  {},
                  "-- one\r\nTOOLONGNAME.ZIP\r\n-- two\r\nF.ZIP f\r\nG.ZIP g\r\n",
-                 "(G.ZIP) (F.ZIP) F.ZIP:0 G.ZIP:0", "(F.ZIP) F.ZIP:0 (G.ZIP) G.ZIP:0", {}}),
+                 "() [G.ZIP] (F.ZIP) F.ZIP:0 G.ZIP:0", "() (F.ZIP) F.ZIP:0 [G.ZIP] G.ZIP:0", {}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(AreaListReader, LineEndsCrLfLfAndCrReadAlike) {

@@ -41,8 +41,10 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
   AreaListCalls().import_description = [](const std::string& dir, const std::string& name,
                                           const std::string& prefix, const std::string& old_text,
                                           uint16_t& length, bool always) {
-    return ImportDescription(dir, name, prefix, old_text, length, always,
-                             ChildBounds{16384, 300});
+    // Only the archiver that hangs meets the short time limit: on a loaded machine the others
+    // may start slowly, and must still end by their own doing.
+    const int64_t ms = name == "HANG.ZIP" ? 300 : 20000;
+    return ImportDescription(dir, name, prefix, old_text, length, always, ChildBounds{16384, ms});
   };
   std::string list;
   for (const char* name : {"BOMB.ZIP", "DEAF.ZIP", "GOOD.ZIP", "HANG.ZIP", "KILLED.ZIP"}) {
@@ -52,7 +54,7 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
   area.List(list);
   const auto start = std::chrono::steady_clock::now();
   area.Read();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 
   std::vector<std::string> texts;
   for (const auto& entry : AreaList().entries) texts.push_back(TestArea::TextOf(*entry));

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "filebase/area_test_util.h"
 #include "filebase/list_selections.h"
+#include "template/template_file.h"
 #include "template/template_variables.h"
 
 namespace {
@@ -46,6 +50,57 @@ TEST(FilesBbsRewriteUnit, LongDescriptionPassJoinsAWildcardLineOnce) {
   EXPECT_EQ(entries[0]->store_offset, entries[1]->store_offset);
   EXPECT_EQ(entries[0]->length, entries[1]->length);
   EXPECT_EQ(TestArea::TextOf(*entries[1]), "*.ZIP        First line second line\r\n");
+}
+
+// The BBS changes the list after it was read and before the new one would take its place (an
+// upload appended, the list written anew, a list made where there was none): the list stays as
+// the BBS left it, the new one is dropped, and the log names the list.
+TEST(FilesBbsRewriteUnit, AListChangedAfterItWasReadIsLeftForTheNextRun) {
+  const std::string upload = "NEWUP.ZIP    Uploaded by Bob\r\n";
+  const struct {
+    const char* what;
+    bool list_before;  // a list to read (else: none, and the area is empty)
+    std::function<void(const std::filesystem::path&)> change;
+    std::string after;
+  } cases[] = {
+      {"an upload appended", true,
+       [&](const std::filesystem::path& list) {
+         std::ofstream(list, std::ios::binary | std::ios::app) << upload;
+       },
+       "A.ZIP Listed\r\n" + upload},
+      {"the list written anew", true,
+       [&](const std::filesystem::path& list) {
+         WriteFileBytes(list.string() + ".NEW", upload);
+         std::filesystem::rename(list.string() + ".NEW", list);
+       },
+       upload},
+      {"a list made where there was none", false,
+       [&](const std::filesystem::path& list) { WriteFileBytes(list, upload); }, upload},
+  };
+  for (const auto& c : cases) {
+    TestArea area;
+    InstallTemplateVariables();
+    Cfg().hdr_in_empty_bbs = true;
+    const auto header = CompileTemplate("Header\r\n", true, "HDR.TPL");
+    if (c.list_before) {
+      area.File("A.ZIP", 5);
+      area.List("A.ZIP Listed\r\n");
+    }
+    area.Read();
+    AreaList().area_template = header.get();
+    c.change(area.dl() / "FILES.BBS");
+    if (c.list_before) {
+      WriteBbsTotals();
+      RewriteFilesBbs();
+    } else {
+      EXPECT_TRUE(WriteHeaderOnlyFilesBbs()) << c.what;
+    }
+    EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), c.after) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(area.dl() / "FILES.B$$")) << c.what;
+    EXPECT_TRUE(Logged("! " + area.DownloadDir() +
+                       "FILES.BBS changed while it was rewritten, left as it is for the next run"))
+        << c.what;
+  }
 }
 
 }  // namespace

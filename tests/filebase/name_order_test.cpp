@@ -62,8 +62,13 @@ TEST(NameOrder, MatchesTheLiteralInsertion) {
     const int lines = 1 + static_cast<int>(random() % 12);
     for (int i = 0; i < lines; ++i) {
       if (random() % 3 == 0) {
-        // Ends the comment run before it: a bad name, removed with its entry.
-        if (in_comment) list += "TOOLONGNAME.ZIP\r\n";
+        // Ends the comment run before it: a name longer than 8.3, no entry, kept as it stands
+        // in a record of its own that sorts as a comment run does.
+        if (in_comment) {
+          list += "TOOLONGNAME.ZIP\r\n";
+          model.names.push_back(sbc ? "" : last_file);
+          is_comment.push_back(true);
+        }
         list += "-- note\r\n";
         model.names.push_back(sbc ? "" : last_file);
         is_comment.push_back(true);

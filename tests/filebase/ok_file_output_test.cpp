@@ -91,7 +91,8 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   OkFiles().clear();
 }
 
-TEST(OkFileOutput, AFailedRenameIsLoggedAndKeepsTheTemporaryFile) {
+// The temporary file (it may hold passwords) goes with the failed rename.
+TEST(OkFileOutput, AFailedRenameIsLoggedAndRemovesTheTemporaryFile) {
   TestArea area;
   OkFiles().clear();
   fs::create_directories("TAKEN.OK");  // a directory stands where the OK file should go
@@ -99,7 +100,7 @@ TEST(OkFileOutput, AFailedRenameIsLoggedAndKeepsTheTemporaryFile) {
   OkFiles()[0].mode = kOkModeWildcard;
   CloseOkFiles();
   EXPECT_TRUE(fs::is_directory("TAKEN.OK"));
-  EXPECT_TRUE(fs::exists("TAKEN.$01"));
+  EXPECT_FALSE(fs::exists("TAKEN.$01"));
   EXPECT_TRUE(Logged("! Can't rename TAKEN.$01 to TAKEN.OK")) << TestLog().size();
   EXPECT_TRUE(FileBaseRun().output_write_failed);
   OkFiles().clear();

@@ -143,6 +143,28 @@ TEST_F(WindowTest, PlainWindowWritesFromItsCorner) {
   EXPECT_EQ(CharAt(3, 15), 'X');
 }
 
+// A plain window (the main window of Tabulon) is cleared and scrolled where its text stands: a
+// shorter text written over a longer one clears the rest of the row, and nothing beside or
+// below the window changes.
+TEST_F(WindowTest, PlainWindowClearsAndScrollsItsOwnCells) {
+  for (int r = 0; r < kScreenRows; ++r) ScreenFillCell(r, 0, {'x', 0x07}, kScreenCols);
+  OpenWindow({3, 2, 12, 3}, kFramePlain, 2);  // screen rows 1-3, columns 2-13
+  WriteWindowText("Config: A/LONG/PATH", false);
+  MoveCursorTo(1, 1);
+  WriteWindowText("Areas: B", false);
+  ClearToLineEnd(GetCursorRow());
+  EXPECT_EQ(RowText(1, 1, 14), "xAreas: B    x");
+  EXPECT_EQ(RowText(2, 1, 14), "x            x");
+  WriteWindowText("\r\n1\r\n2\r\n3", true);  // the window scrolls once
+  EXPECT_EQ(RowText(0, 1, 14), "xxxxxxxxxxxxxx");
+  EXPECT_EQ(RowText(1, 1, 14), "x1           x");
+  EXPECT_EQ(RowText(3, 1, 14), "x3           x");
+  EXPECT_EQ(RowText(4, 1, 14), "xxxxxxxxxxxxxx");
+  ClearWindow();
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(RowText(r, 1, 14), "x            x") << r;
+  EXPECT_EQ(RowText(4, 1, 14), "xxxxxxxxxxxxxx");
+}
+
 TEST_F(WindowTest, ClearsAndCursor) {
   OpenWindow({1, 1, 12, 5}, kFrameSingle, 2);  // inner 10 x 3
   WriteWindowText("0123456789\r\nabcdefghij\r\nABCDEFGHIJ", false);

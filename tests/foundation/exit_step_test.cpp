@@ -57,12 +57,15 @@ class ExitStepTest : public ::testing::Test {
     s.delete_own_semaphores = [] { Record("semaphores"); };
     s.change_directory = [](std::string_view dir) { Record("chdir " + std::string(dir)); };
     s.restore_console = [] { Record("console"); };
+    s.remove_work_files = [] {};
+    s.write_headless = [](EndingText, std::string_view) {};
 
     RunState& run = ::Run();
     run.home_dir = dir_.str() + "/";
     run.start_dir = "/START";
     run.busy_file_not_ours = false;
     run.current_line_no = 0;
+    run.current_line_file.clear();
     run.error_context_text.clear();
     run.error_detail.clear();
     Cfg().wait_if_error = false;
@@ -106,12 +109,14 @@ TEST_F(ExitStepTest, UserBreakOnlyLogs) {
 
 TEST_F(ExitStepTest, ErrorCodeReportsLineContextAndDetail) {
   ::Run().current_line_no = 12;
+  ::Run().current_line_file = "C:\\BBS\\INC.CFG";
   ::Run().error_context_text = "FOO BAR";
   ::Run().error_detail = "C:\\LOG\\TB.LOG";
   EXPECT_EQ(HandleProgramExit(RunHalt{240, false, {}}), 240);
   EXPECT_EQ(events,
             Join({{"log ! Invalid or unknow parameter in configuration",
-                   "log = \xC0\xC4[12] FOO BAR", "log = C:\\LOG\\TB.LOG", "dispose", "semaphores"},
+                   "log = \xC0\xC4[C:\\BBS\\INC.CFG, line 12] FOO BAR", "log = C:\\LOG\\TB.LOG",
+                   "dispose", "semaphores"},
                   kTones,
                   {"box", "close log 240", "close pipe"},
                   kCleanUp}));
@@ -119,7 +124,8 @@ TEST_F(ExitStepTest, ErrorCodeReportsLineContextAndDetail) {
   EXPECT_EQ(boxes[0].scheme, 8);
   EXPECT_EQ(boxes[0].title, "Error");
   EXPECT_EQ(boxes[0].text,
-            "\x03Invalid or unknow parameter in configuration\r\n~ [12] FOO BAR\r\n~C:\\LOG\\TB.LOG");
+            "\x03Invalid or unknow parameter in configuration\r\n"
+            "~ [C:\\BBS\\INC.CFG, line 12] FOO BAR\r\n~C:\\LOG\\TB.LOG");
   EXPECT_EQ(boxes[0].buttons, BoxButtons::kNone);
   EXPECT_EQ(boxes[0].t, 5000);
   EXPECT_FALSE(BusyFileThere());

@@ -107,6 +107,31 @@ TEST(FileServices, AppendFileContents) {
   EXPECT_EQ(ReadFileBytes(dir.path() / "OUT.TXT"), "head " + std::string(40000, 'x'));
 }
 
+// A header or footer file saved with LF (or CR) alone is appended with CR LF line ends; a CR LF
+// split by the block edge stays one line end.
+TEST(FileServices, AppendFileContentsEndsEveryLineWithCrLf) {
+  TempDir dir;
+  const std::string edge(16382, 'x');  // its CR is the last byte of the first block read
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"a\nb\r\nc\rd\n", "a\r\nb\r\nc\r\nd\r\n"},
+      {"no end", "no end"},
+      {"cr at the end\r", "cr at the end\r\n"},
+      {"\n\n\r\r", "\r\n\r\n\r\n\r\n"},
+      {edge + "\r\ny\n", edge + "\r\ny\r\n"},
+      {edge + "\r" + "z", edge + "\r\nz"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(dir.path() / "part.txt", c.in);
+    DosFile out;
+    ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
+    EXPECT_EQ(AppendFileContents(out, "PART.TXT"), 0);
+    CloseFileChecked(out);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "OUT.TXT"), c.out) << c.in.substr(0, 20);
+  }
+}
+
 // ---- CopyOrMoveFile ----
 
 TEST(CopyOrMove, CopiesAndMovesWholeFilesWithTheirStamp) {

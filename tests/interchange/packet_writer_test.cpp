@@ -1,6 +1,8 @@
 #include "interchange/packet_writer.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -278,6 +280,32 @@ TEST_F(PacketWriterTest, WaitingPacketIsKept) {
   EXPECT_TRUE(ParsePacket(Packet("TB43ABCD.PKT")).ok);
   EXPECT_TRUE(Logged("& Create Mailpaket: INBOUND\\TB43ABCD.PKT"));
   EXPECT_EQ(PacketUnit().packet_counter, 3u);
+}
+
+// A killed run's packet temporary has a name of its own that no later packet takes: the next
+// packet removes it once its process is gone. A live run's temporary and other files stay.
+TEST_F(PacketWriterTest, KilledRunsPacketTemporaryGoes) {
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string gone = std::to_string(dead), live = std::to_string(getppid());
+  const struct {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".TB12AB34.PKT." + gone + ".0", false},
+      {".tb12ab35.pkt." + gone + ".3", false},
+      {".TB12AB36.PKT." + live + ".0", true},
+      {".NOTES.TXT." + gone + ".0", true},
+      {"TB12AB37.PKT", true},
+  };
+  for (const auto& c : cases) WriteFileBytes(Inbound() / c.name, "left");
+  ListRec list = FinishedList("LIST.TXT", "x\r\n", {3});
+  list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
+  WriteListPacket(list);
+  EXPECT_TRUE(PacketUnit().packet_written);
+  for (const auto& c : cases)
+    EXPECT_EQ(std::filesystem::exists(Inbound() / c.name), c.stays) << c.name;
 }
 
 // Cases that write no packet: nothing is left in the inbound and nothing counts as written.

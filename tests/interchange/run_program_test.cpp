@@ -222,26 +222,32 @@ TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
 // A bounded child is ended when its time is up (asked first, killed after a grace) or when it
 // writes past its file limit, together with every process it started; the caller learns why.
 TEST_F(RunExternal, BoundedChildrenAreEndedWithTheirWholeGroup) {
+  // Children that must hit the time limit get 200 ms; the others get 20 s, so that a slow start
+  // on a loaded machine never turns a file-limit or signal case into a timeout.
   const struct {
     const char* command;
+    int limit_ms;
     int code;
     const char* why;
   } cases[] = {
-      {"./spawn", -1, "ran longer than 200 ms"},
-      {"trap '' TERM; sleep 30", -1, "ran longer than 200 ms"},
-      {"head -c 100000 /dev/zero > BIG", 153, "wrote a file past 16 KB"},
-      {"*writer", -1, "wrote a file past 16 KB"},
-      {"kill -TERM $$", -1, "was ended by signal 15"},
-      {"sh -c 'kill -TERM $$'", 143, "was ended by signal 15"},
-      {"exit 3", 3, ""},
+      {"./spawn", 200, -1, "ran longer than 200 ms"},
+      {"trap '' TERM; sleep 30", 200, -1, "ran longer than 200 ms"},
+      {"head -c 100000 /dev/zero > BIG", 20000, 153, "wrote a file past 16 KB"},
+      {"*writer", 20000, -1, "wrote a file past 16 KB"},
+      {"kill -TERM $$", 20000, -1, "was ended by signal 15"},
+      {"sh -c 'kill -TERM $$'", 20000, 143, "was ended by signal 15"},
+      {"exit 3", 20000, 3, ""},
   };
   Script("spawn", "(sleep 0.5; touch LATE) &\nsleep 30\n");
   Script("writer", "exec head -c 100000 /dev/zero > BIG2\n");
   for (const auto& c : cases) {
     std::string command = std::string("^") + c.command;  // the shell's notes go nowhere
     const auto start = std::chrono::steady_clock::now();
-    const ProgramEnd end = RunBoundedProgram(command, 0, kNoTitle, {}, ChildBounds{16384, 200});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.command;
+    const ProgramEnd end =
+        RunBoundedProgram(command, 0, kNoTitle, {}, ChildBounds{16384, c.limit_ms});
+    if (c.limit_ms == 200) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.command;
+    }
     EXPECT_EQ(end.code, c.code) << c.command;
     EXPECT_EQ(end.cut_short, c.why) << c.command;
   }

@@ -37,7 +37,9 @@ TEST(TemplateCompile, CompiledBytes) {
       {"plain text", "Hello", false, "Hello\r\n", ""},
       {"both comment kinds", "/* a */ x /* b */ {c} y", false, " x  y\r\n", ""},
       {"slash at a line end is no comment", "http://host/\nnext", false,
-       "http://host/\nnext\r\n", ""},
+       "http://host/\r\nnext\r\n", ""},
+      {"lines ended by LF or CR alone end with CR LF", "a\nb\rc\r\n@FORMAT(x\ny)\n", false,
+       "a\r\nb\r\nc\r\n", "x\r\ny\r\n"},
       {"comment end needs the exact bytes", "a /* b \n/x */c", false, "a c\r\n", ""},
       {"unclosed /* ends with its line", "x /* open\r\ny", false, "x y\r\n", ""},
       {"{{ is a literal brace", "{{a}", false, "{a}\r\n", ""},
@@ -77,7 +79,7 @@ TEST(TemplateCompile, CompiledBytes) {
       {"FILEDESC numbers as hex", "@FILEDESC(31,79,5,t,>)", false,
        "\xFF\x2A(001F004F(5)(T)(>))\r\n", ""},
       {"entry line split off", "Top\n@FORMAT(@FILENAME @SHORTDESC\t\r\n)\nEnd", false,
-       "Top\n\nEnd\r\n", "\xFF\x0C(()) \xFF\x29\r\n"},
+       "Top\r\n\r\nEnd\r\n", "\xFF\x0C(()) \xFF\x29\r\n"},
       {"template of only an entry line", "@FORMAT (x)", false, "", "x\r\n"},
       {"FORMAT without a list stays text", "@FORMAT here", false, "@FORMAT here\r\n", "\r\n"},
       {"literal FFh compiles to a blank", "a\xFF\x11z", false, "a \x11z\r\n", ""},
@@ -143,7 +145,7 @@ TEST(LoadTemplate, ReadsTheFileCaseBlind) {
   WriteFileBytes(dir.path() / "head.tpl", "@FORMAT(@FILENAME)\nTitle");
   auto rec = LoadTemplate("HEAD.TPL", false);
   ASSERT_NE(rec, nullptr);
-  EXPECT_EQ(rec->body, "\nTitle\r\n");
+  EXPECT_EQ(rec->body, "\r\nTitle\r\n");
   EXPECT_EQ(rec->entry_line, "\xFF\x0C(())\r\n");
   EXPECT_EQ(LoadTemplate("", false), nullptr);
   WriteFileBytes(dir.path() / "EMPTY.TPL", "");
