@@ -18,6 +18,7 @@
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
 #include "platform/atomic_replace.h"
+#include "platform/host_replace.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct HeldList {
   std::string text;
   bool exists = false;
   bool unreadable = false;  // a file stands there that could not be read: it is never replaced
-  FileState seen;           // the file as it was read (or found missing), or as last written
+  HostFileVersion seen;     // the file as it was read (or found missing), or as last written
   bool changed = false;
   // A change other than the cut of an entry that went to another list (an append, a rewrite,
   // the cut of an entry whose file was erased): the list is written in the first pass.
@@ -154,7 +155,7 @@ HeldList& Held(std::string_view path) {
     HeldList& held = it->second;
     held.path = std::string(path);
     RemoveStaleTemporariesBeside(path);
-    held.seen = FileStateOf(path);
+    held.seen = HostFileVersionOf(path);
     if (held.seen.exists) {
       held.exists = FileExists(path) && ReadWholeFile(path, held.text);
       held.unreadable = !held.exists;
@@ -482,14 +483,14 @@ bool WriteHeldList(HeldList& held, bool carried) {
     // A list that another program changed after it was read (the BBS adds an upload) is left
     // as it is: nothing of what it wrote is lost, and the control file is taken again later.
     const bool replaces = held.seen.exists;
-    if (replaces && !(FileStateOf(held.path) == held.seen)) {
+    if (replaces && !(HostFileVersionOf(held.path) == held.seen)) {
       out.Abort();
       WriteLogLine('!', "List " + held.path + " changed while the control file was carried out, "
                         "left as it is");
       return false;
     }
     rc = replaces ? out.Commit() : out.CommitNew();
-    if (rc < 0 && !replaces && FileStateOf(held.path).exists) {
+    if (rc < 0 && !replaces && HostFileVersionOf(held.path).exists) {
       WriteLogLine('!', "List " + held.path + " was made while the control file was carried "
                         "out, left as it is");
       return false;
@@ -501,8 +502,8 @@ bool WriteHeldList(HeldList& held, bool carried) {
     return false;
   }
   // What this batch wrote is what a second write must find there.
-  held.seen = FileStateOf(held.path);
-  if (held.seen.size != written) held.seen.size = UINT64_MAX;  // changed at once: never equal
+  held.seen = HostFileVersionOf(held.path);
+  if (held.seen.size != static_cast<int64_t>(written)) held.seen.size = -1;  // changed at once
   held.exists = true;
   return true;
 }

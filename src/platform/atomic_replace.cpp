@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -77,22 +76,6 @@ void RemoveTemporaries(const std::string& host_dir, const std::vector<std::strin
 
 std::string TemporaryLeaf(std::string_view leaf, unsigned number) {
   return "." + std::string(leaf) + "." + std::to_string(getpid()) + "." + std::to_string(number);
-}
-
-FileState FileStateOf(std::string_view dos_name) {
-  FileState state;
-  const ResolvedPath resolved = ResolveDosPath(dos_name);
-  struct stat st {};
-  if (resolved.host.empty() || stat(resolved.host.c_str(), &st) != 0) return state;
-  state.exists = true;
-  state.device = static_cast<uint64_t>(st.st_dev);
-  state.inode = static_cast<uint64_t>(st.st_ino);
-  state.size = static_cast<uint64_t>(st.st_size);
-  // The later of the two: a write that keeps the size still moves one of them.
-  const int64_t modified = st.st_mtim.tv_sec * int64_t{1000000000} + st.st_mtim.tv_nsec;
-  const int64_t changed = st.st_ctim.tv_sec * int64_t{1000000000} + st.st_ctim.tv_nsec;
-  state.changed_ns = std::max(modified, changed);
-  return state;
 }
 
 int SyncDirectoryOf(std::string_view dos_name) {

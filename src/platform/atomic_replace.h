@@ -24,19 +24,6 @@
 // temporaries so.
 std::string TemporaryLeaf(std::string_view leaf, unsigned number);
 
-// One state of a file: the file a name leads to (device and inode), its size and the time of
-// its last change of data or status. A write, an append, a truncation or another file renamed
-// into its place gives another state.
-struct FileState {
-  bool exists = false;
-  uint64_t device = 0, inode = 0, size = 0;
-  int64_t changed_ns = 0;
-  bool operator==(const FileState&) const = default;
-};
-// The state of the file a DOS-form name leads to (through a symbolic link); `exists` is false
-// when there is none.
-FileState FileStateOf(std::string_view dos_name);
-
 // Flushes the directory that holds a DOS-form name to the disk, so the renames made in it so
 // far outlast a crash of the machine before whatever the caller does next. 0 or minus a DOS
 // error code.
