@@ -1,5 +1,6 @@
 #include "filebase/area_html.h"
 
+#include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_outputs.h"
 #include "filebase/file_base_steps.h"
@@ -8,7 +9,6 @@
 #include "filebase/list_selections.h"
 #include "foundation/break_question.h"
 #include "foundation/defines.h"
-#include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/file_services.h"
@@ -41,7 +41,7 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
     if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
-    std::string text = StoreRead(entry->store_offset, entry->length);
+    std::string text = ListedEntryText(*entry);
     const SelectionItemRec* item = nullptr;
     bool taken = CheckMoveOldFile(*entry, item, false);
     if (!taken) {

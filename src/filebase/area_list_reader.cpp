@@ -180,18 +180,18 @@ int ResolveEntryPath(const std::string& resolved, FileEntryRec& record, std::str
   return 1;
 }
 
+// The record keeps the whole length: the lists show the first kMaxEntryText bytes of a longer
+// text, the FILES.BBS rewrite keeps it whole.
 void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
-  if (length > kMaxEntryText) {
+  if (length > kMaxEntryText)
     LogLine('*', "Description to long (" + std::to_string(length) + "), truncating!");
-    length = kMaxEntryText;
-  }
   auto record = std::make_unique<FileEntryRec>();
   if (g_reader.resolved_name.empty() && g_reader.parsed_name.empty()) {
     const std::string attach = AreaList().sort_between_comments ? "" : g_reader.last_file_name;
     record->list_name = NewStr(attach);
     record->file_name = NewStr(attach);
     record->store_offset = g_reader.store_position;
-    record->length = static_cast<uint16_t>(length);
+    record->length = length;
     record->is_comment = true;
     record->verbatim = g_reader.verbatim;
     record->owns_line = true;
@@ -204,7 +204,7 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
   record->directory = g_reader.download;
   record->store_offset =
       g_reader.store_position + (g_reader.imported ? 0 : g_reader.path_removed);
-  record->length = static_cast<uint16_t>(length);
+  record->length = length;
   record->orphan_added = orphan;
   record->owns_line = owns_line;
 
@@ -239,7 +239,7 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
       // directory again, and the line would grow by it on every run).
       const std::string full = MovePathInList(g_reader.download);
       StoreAppend(full);
-      record->length = static_cast<uint16_t>(record->length + full.size());
+      record->length += static_cast<uint32_t>(full.size());
     }
   }
   InsertEntryNodes(std::move(record), false);
@@ -289,7 +289,7 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
     g_reader.parsed_name.clear();
     g_reader.resolved_name.clear();
     AddFileEntry(static_cast<uint32_t>(text.size()), false, true);
-    StoreAppend(text.substr(0, std::min<std::size_t>(text.size(), kMaxEntryText)));
+    StoreAppend(text);
     return;
   }
   if (text.empty()) return;
@@ -327,7 +327,7 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
   std::string resolved = g_reader.datelist ? name : ResolveWildcardName(name);
   while (!resolved.empty()) {
     g_reader.resolved_name = resolved;
-    uint16_t new_length = 0;
+    uint32_t new_length = 0;
     if (resolved == name && ImportAllowed()) {
       const std::string_view after_name = text.substr(name_end);
       const std::string counter = CounterForImport(after_name);
@@ -353,10 +353,7 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
     if (next == resolved) break;  // the file was not taken: never hand it out twice
     resolved = next;
   }
-  if (!g_reader.imported) {
-    const std::size_t stored = std::min<std::size_t>(text.size(), kMaxEntryText + g_reader.path_removed);
-    StoreAppend(text.substr(0, stored));
-  }
+  if (!g_reader.imported) StoreAppend(text);
 }
 
 // A line that is neither entry nor comment (or an entry whose name is longer than 8.3, with
@@ -374,7 +371,7 @@ void KeepVerbatimLine(std::string_view line) {
   g_reader.verbatim = true;
   AddFileEntry(static_cast<uint32_t>(line.size()), false, true);
   g_reader.verbatim = false;
-  StoreAppend(line.substr(0, std::min<std::size_t>(line.size(), kMaxEntryText)));
+  StoreAppend(line);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -396,29 +393,46 @@ std::size_t NextLine(std::string_view block, std::size_t pos) {
   return next < 0 ? block.size() : pos + static_cast<std::size_t>(next);
 }
 
-// Reads the entries of an open FILES.BBS.
-void ReadFilesBbs(ListBlockReader& reader) {
+// The most one line or entry of a FILES.BBS may hold. A longer one is no text a sysop wrote
+// (a damaged list): the list is then left as it is.
+constexpr std::size_t kMaxListItem = std::size_t{16} << 20;
+
+// Reads the entries of an open FILES.BBS. A line or an entry that runs past the end of the
+// block is read again once the block holds it whole, however long it is. False when one is
+// longer than kMaxListItem: the list was not read to its end.
+bool ReadFilesBbs(ListBlockReader& reader) {
   AreaListState& list = AreaList();
   bool comment_state = true;
 
   while (reader.Pos() < reader.Block().size()) {
     const std::string_view view = reader.Block();
     std::size_t pos = reader.Pos();
-    if (!AtLineStart(view, pos)) {
+    // Set when the block ends inside the line or entry at the read position while the file
+    // goes on (a line too short to be looked at included).
+    const bool more = reader.MoreInFile();
+    bool cut_short = more && view.size() - pos <= kListLinePrefix;
+    const bool state_before = comment_state;
+    if (cut_short) {
+      // Its first line is read further before it is looked at.
+    } else if (!AtLineStart(view, pos)) {
       pos = NextLine(view, pos);
     } else {
       std::string name;
       const int result = ParseEntryFileName(view.substr(pos), name, comment_state);
       if (result == 0) {
         const std::size_t next = NextLine(view, pos);
-        KeepVerbatimLine(view.substr(pos, next - pos));
+        cut_short = more && next >= view.size();
+        if (!cut_short) KeepVerbatimLine(view.substr(pos, next - pos));
         pos = next;
       } else {
         const std::size_t entry_start = pos;
         std::size_t pending = std::string::npos;
         while (true) {
           pos = NextLine(view, pos);
-          if (pos >= view.size()) break;
+          if (pos >= view.size()) {
+            cut_short = more;
+            break;
+          }
           const std::string_view line = view.substr(pos);
           if (!comment_state) {
             if (IsBlank(line[0]) || line[0] == '+') {
@@ -432,6 +446,10 @@ void ReadFilesBbs(ListBlockReader& reader) {
                 continue;
               }
               const std::size_t after = NextLine(view, pos);
+              if (after >= view.size() && more) {
+                cut_short = true;
+                break;
+              }
               if (after < view.size() && IsBlank(view[after])) {
                 pending = pos;
                 continue;
@@ -444,7 +462,9 @@ void ReadFilesBbs(ListBlockReader& reader) {
           if (line[0] == '-' || IsBlank(line[0]) || LineBreakSize(line) > 0) continue;
           break;
         }
-        if (result == 1) {
+        if (cut_short) {
+          // Read again from its start once the block holds it.
+        } else if (result == 1) {
           ReadListEntry(view.substr(entry_start, pos - entry_start), name, comment_state);
         } else {
           // A name longer than 8.3 (Linux areas hold such files): no entry, but its lines
@@ -453,10 +473,20 @@ void ReadFilesBbs(ListBlockReader& reader) {
         }
       }
     }
+    if (cut_short) {
+      comment_state = state_before;
+      if (!reader.ReadFurther(kMaxListItem) && reader.MoreInFile()) {
+        LogLine('!', "Line or entry longer than " + std::to_string(kMaxListItem >> 20) +
+                         " MB in " + FileBaseRun().files_bbs_path + ", list left as it is");
+        return false;
+      }
+      continue;
+    }
     reader.SetPos(pos);
     reader.RefillWhenLow();
     AreaListCalls().update_progress(reader.ProgressDone(), reader.ProgressTotal());
   }
+  return true;
 }
 
 void ReadFromExtAttributes() {
@@ -525,11 +555,11 @@ void AddOrphans() {
     g_reader.store_position = StorePosition();
     g_reader.path_removed = 0;
     g_reader.imported = false;
-    uint16_t length = 0;
+    uint32_t length = 0;
     if (!AreaListCalls().import_description(g_reader.download, spelled, "", "", length, true)) {
       const std::string text = spelled + "\r\n";
       StoreAppend(text);
-      length = static_cast<uint16_t>(text.size());
+      length = static_cast<uint32_t>(text.size());
     }
     AddFileEntry(length, true, true);
   }
@@ -619,7 +649,10 @@ void ReadAreaList() {
         run.rewrite_allowed = false;
       }
     } else {
-      ReadFilesBbs(reader);
+      if (!ReadFilesBbs(reader)) {
+        unreadable = true;
+        run.rewrite_allowed = false;
+      }
       reader.Close();
     }
   }
@@ -629,7 +662,7 @@ void ReadAreaList() {
   run.area_has_entries = !list.entries.empty();
 }
 
-uint16_t WriteRawEntry(DosFile& file, const FileEntryRec&, std::string& text, bool comment_dashes) {
+uint32_t WriteRawEntry(DosFile& file, const FileEntryRec&, std::string& text, bool comment_dashes) {
   if (!text.empty() && !IsLineBreak(text.back())) text += "\r\n";
   if (comment_dashes) {
     std::size_t line = 0;
@@ -641,8 +674,20 @@ uint16_t WriteRawEntry(DosFile& file, const FileEntryRec&, std::string& text, bo
       line += static_cast<std::size_t>(next);
     }
   }
-  const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(text.size()));
-  return rc < 0 ? 0 : static_cast<uint16_t>(rc);
+  // In pieces the file routines take: a text kept whole may be longer than one.
+  uint32_t written = 0;
+  while (written < text.size()) {
+    const auto piece = static_cast<uint16_t>(std::min<std::size_t>(text.size() - written, 32767));
+    const int rc = WriteFileBlock(file, text.data() + written, piece);
+    if (rc <= 0) break;
+    written += static_cast<uint32_t>(rc);
+    if (rc != piece) break;
+  }
+  return written;
+}
+
+std::string ListedEntryText(const FileEntryRec& entry) {
+  return StoreRead(entry.store_offset, std::min(entry.length, kMaxEntryText));
 }
 
 void InstallAreaListSteps() {

@@ -10,6 +10,7 @@
 
 struct FileEntryRec;
 
+// The most of an entry's text that the lists show (FILES.BBS keeps a longer one whole).
 constexpr uint32_t kMaxEntryText = 8191;
 
 // Run-wide counts the reader keeps for the statistics at the end of the run.
@@ -30,8 +31,11 @@ void InstallAreaListSteps();
 // Writes an entry's text (the caller has read it into `text`): CR LF is added when the text
 // does not end with a line break; with `comment_dashes` (comment runs in output lists) the
 // leading '-' of the first lines becomes a blank. Returns the length written.
-uint16_t WriteRawEntry(DosFile& file, const FileEntryRec& entry, std::string& text,
+uint32_t WriteRawEntry(DosFile& file, const FileEntryRec& entry, std::string& text,
                        bool comment_dashes);
+
+// What the lists show of an entry's text: its first kMaxEntryText bytes.
+std::string ListedEntryText(const FileEntryRec& entry);
 
 // Takes the directory off a list line's name and returns it: the area's download directory when
 // the name has none, a relative directory below the download directory.

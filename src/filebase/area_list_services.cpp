@@ -12,14 +12,14 @@
 namespace {
 
 bool ImportNameOnly(const std::string& directory, const std::string& name, const std::string&,
-                    const std::string&, uint16_t& length, bool always) {
+                    const std::string&, uint32_t& length, bool always) {
   int32_t size = 0;
   uint32_t stamp = 0;
   GetFileSizeAndStamp(directory + name, size, stamp);
   if (!always || size <= 0) return false;
   const std::string text = name + "\r\n";
   StoreAppend(text);
-  length = static_cast<uint16_t>(text.size());
+  length = static_cast<uint32_t>(text.size());
   return true;
 }
 

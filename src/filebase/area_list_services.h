@@ -16,7 +16,7 @@ struct AreaListServices {
   // `old_text` is the entry's text as the list holds it (empty for an orphan).
   bool (*import_description)(const std::string& directory, const std::string& name,
                              const std::string& prefix, const std::string& old_text,
-                             uint16_t& length, bool always);
+                             uint32_t& length, bool always);
   // ReadCommentsEA: the .COMMENTS text of a file into `text`; 0 read (the text may be empty),
   // negative an error, positive: the file has no extended attributes.
   int (*read_comments_ea)(const std::string& path, std::string& text);

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr std::size_t kDizLimit = 8191;     // bytes read of FILE_ID.DIZ
-constexpr std::size_t kEntryLimit = 8191;   // bytes of one entry text
 
 std::string DizPath() { return Run().home_dir + "FILE_ID.DIZ"; }
 std::string OldTextPath() { return Run().home_dir + "FILE_ID.###"; }
@@ -178,13 +177,12 @@ bool ImportDizDescription(ImportCall& call) {
   return !text.empty();
 }
 
-void StoreEntryText(std::string& text, uint16_t& length) {
-  if (text.size() > kEntryLimit) {
-    LogLine('*', "Description to long (" + std::to_string(text.size()) + "), truncating!");
-    text.resize(kEntryLimit);
-  }
+// The text is stored whole: laid out (a CR before each LF, every line indented to the
+// description column) a FILE_ID.DIZ may grow past 8191 bytes. The reader logs such an entry;
+// the lists show its first 8191 bytes and FILES.BBS keeps it whole.
+void StoreEntryText(const std::string& text, uint32_t& length) {
   StoreAppend(text);
-  length = static_cast<uint16_t>(text.size());
+  length = static_cast<uint32_t>(text.size());
 }
 
 int RunEditorCommand(const std::string& command, const std::string& file) {
@@ -206,13 +204,13 @@ bool FileHasSize(const std::string& path) {
 }
 
 bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint16_t& length,
+                       const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always) {
   return ImportDescription(directory, name, prefix, old_text, length, always, kExtractBounds);
 }
 
 bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint16_t& length,
+                       const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always, const ChildBounds& bounds) {
   const std::string path = directory + name;
   if (!FileHasSize(path)) return false;

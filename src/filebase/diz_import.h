@@ -16,11 +16,11 @@
 // nothing. The archiver that extracts FILE_ID.DIZ runs within kExtractBounds (run_program.h);
 // one cut short is logged as a failed import and the entry keeps its text.
 bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint16_t& length,
+                       const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always);
 // The same with the extracting archiver run within `bounds`.
 bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint16_t& length,
+                       const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always, const ChildBounds& bounds);
 
 // True when the file is there with a size above 0.

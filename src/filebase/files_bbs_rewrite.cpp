@@ -172,10 +172,25 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
                      std::to_string(rc));
 }
 
-void WriteEntryLine(TempList& out, const FileEntryRec& entry, const std::string& text) {
+// The entry laid out for a FILES.BBS. No run may cut what an earlier one wrote: an entry read
+// over kMaxEntryText bytes, and one that the layout (re-indent, re-flow) would make longer than
+// that, is written as it was read. Of a text kept whole the layout sees only its entry line,
+// which decides whether the entry is written at all.
+EntryWriteResult LayOutBbsEntry(const FileEntryRec& entry, const std::string& text) {
   TemplateRun().current_file_entry = &entry;
-  EntryWriteResult result = LayOutFileEntry(text, AreaList().area_template, BbsMinIndent(),
-                                            AreaList().desc_column, true);
+  const bool over = text.size() > kMaxEntryText;
+  std::string laid = over ? text.substr(0, text.find_first_of("\r\n")) : text;
+  EntryWriteResult result = LayOutFileEntry(std::move(laid), AreaList().area_template,
+                                            BbsMinIndent(), AreaList().desc_column, true);
+  if (result.text.empty() || (!over && result.text.size() <= kMaxEntryText)) return result;
+  result.text = text;
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') result.text += "\r\n";
+  result.desc_length = static_cast<uint32_t>(result.text.size());
+  return result;
+}
+
+void WriteEntryLine(TempList& out, const FileEntryRec& entry, const std::string& text) {
+  EntryWriteResult result = LayOutBbsEntry(entry, text);
   out.Put(result.text);
   result.written = static_cast<int>(result.text.size());
   WriteDescriptionAttribute(entry, result);
@@ -295,10 +310,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
     TraceLeavingFile(entry, text);
     return false;
   }
-  TemplateRun().current_file_entry = &entry;
-  const EntryWriteResult laid_out =
-      LayOutFileEntry(LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
-                      AreaList().desc_column, true);
+  const EntryWriteResult laid_out = LayOutBbsEntry(entry, LineWithoutPath(text));
   if (AppendToTargetList(target_list, laid_out.text) < 0) {
     LogLine('!', "Error: can't write filedescription to " + target_dir);
     WriteEntryLine(out, entry, with_target);
@@ -371,10 +383,7 @@ bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string
   const std::string target_list_name = target_dir + "FILES.BBS";
   if (!ListHoldsEntry(target_list_name, name)) {
     TargetList target_list;
-    TemplateRun().current_file_entry = &entry;
-    const EntryWriteResult laid_out =
-        LayOutFileEntry(LineWithoutPath(text), AreaList().area_template, BbsMinIndent(),
-                        AreaList().desc_column, true);
+    const EntryWriteResult laid_out = LayOutBbsEntry(entry, LineWithoutPath(text));
     if (OpenTargetList(target_list, target_list_name) < 0 ||
         AppendToTargetList(target_list, laid_out.text) < 0) {
       LogLine('!', "Error: can't write filedescription to " + target_dir);
@@ -453,7 +462,7 @@ void LongDescriptionPass() {
   AreaListState& list = AreaList();
   // Entries of one wildcard line share their text: it is joined once and they all take the
   // new offset and length.
-  std::unordered_map<uint32_t, std::pair<uint32_t, uint16_t>> joined;
+  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> joined;
   uint32_t done = 0;
   const uint32_t total = static_cast<uint32_t>(list.entries.size());
   for (auto& entry : list.entries) {
@@ -544,7 +553,8 @@ void RewriteFilesBbs() {
     if (entry.is_comment) {
       TemplateRun().current_file_entry = &entry;
       const bool has_text = !text.empty();
-      if (WriteRawEntry(out.file, entry, text, false) == 0 && has_text) out.Fail(-kDosUnknownError);
+      if (WriteRawEntry(out.file, entry, text, false) != text.size() && has_text)
+        out.Fail(-kDosUnknownError);
     } else {
       const SelectionItemRec* item = nullptr;
       if (InterruptedMoves().count(&entry) != 0) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "filebase/area_directory.h"
+#include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_outputs.h"
 #include "filebase/file_base_steps.h"
@@ -11,7 +12,6 @@
 #include "filebase/list_selections.h"
 #include "foundation/break_question.h"
 #include "foundation/defines.h"
-#include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/files.h"
@@ -52,7 +52,7 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
     if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0))) return;
     rec.state |= kFtpIndexHeaderWritten;
   }
-  std::string text = StoreRead(entry.store_offset, entry.length);
+  std::string text = ListedEntryText(entry);
   JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max());
   TemplateRun().current_file_entry = &entry;
   const EntryWriteResult result = WriteFileEntry(rec.out.file, text, header, BbsMinIndent(),

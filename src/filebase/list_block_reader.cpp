@@ -24,6 +24,7 @@ bool ListBlockReader::Open(std::string_view path, int* error) {
   if (rc < 0) return false;
   file_size_ = GetOpenFileSize(file_);
   buffer_ = std::make_unique<char[]>(kListBlockSize);
+  capacity_ = kListBlockSize;
   if (!Fill(0)) return true;
   const std::size_t header = Block().rfind(kHeaderLineEnd);
   if (header != std::string_view::npos)
@@ -34,15 +35,46 @@ bool ListBlockReader::Open(std::string_view path, int* error) {
 bool ListBlockReader::Fill(uint64_t offset) {
   pos_ = 0;
   len_ = 0;
-  const int n = ReadFileBlockAt(file_, buffer_.get(), block_offset_, offset, kListBlockSize);
-  if (n <= 0) {
-    // A failing read ends the file here.
-    block_offset_ = offset;
-    file_size_ = offset;
-    return false;
+  block_offset_ = offset;
+  len_ = ReadInto(0, offset, capacity_);
+  return len_ > 0;
+}
+
+uint32_t ListBlockReader::ReadInto(uint32_t at, uint64_t offset, uint32_t count) {
+  uint32_t got = 0;
+  while (got < count) {
+    const auto piece = static_cast<uint16_t>(std::min<uint32_t>(count - got, kListBlockSize));
+    uint64_t position = 0;
+    const int n = ReadFileBlockAt(file_, buffer_.get() + at + got, position, offset + got, piece);
+    if (n <= 0) {
+      // A failing read ends the file here.
+      if (n < 0 || offset + got < file_size_) file_size_ = offset + got;
+      break;
+    }
+    got += static_cast<uint32_t>(n);
   }
-  len_ = static_cast<uint32_t>(n);
-  return true;
+  return got;
+}
+
+bool ListBlockReader::ReadFurther(std::size_t limit) {
+  if (!file_.IsOpen() || !MoreInFile()) return false;
+  if (pos_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + pos_, len_ - pos_);
+    block_offset_ += pos_;
+    len_ -= pos_;
+    pos_ = 0;
+  }
+  if (len_ == capacity_) {
+    if (capacity_ >= limit) return false;
+    const auto grown = static_cast<uint32_t>(std::min<std::size_t>(std::size_t{capacity_} * 2, limit));
+    auto bigger = std::make_unique<char[]>(grown);
+    std::memcpy(bigger.get(), buffer_.get(), len_);
+    buffer_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  const uint32_t got = ReadInto(len_, block_offset_ + len_, capacity_ - len_);
+  len_ += got;
+  return got > 0;
 }
 
 void ListBlockReader::RefillWhenLow() {
@@ -83,5 +115,5 @@ void ListBlockReader::Close() {
   if (file_.IsOpen()) CloseFileChecked(file_);
   buffer_.reset();
   file_size_ = block_offset_ = 0;
-  len_ = pos_ = 0;
+  capacity_ = len_ = pos_ = 0;
 }

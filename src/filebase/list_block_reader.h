@@ -5,7 +5,8 @@
 // colour header lines that Tabulon writes at the top of a list end in these bytes). When
 // fewer than 8191 unread bytes remain and the file has more, the next block starts at the
 // first unread byte, so every line (and every entry) of up to 8191 bytes lies whole in the
-// block. Sizes and offsets are 64-bit: a list larger than 4 GiB is read to its end.
+// block; a reader that needs a longer one whole asks for more (ReadFurther), and the block
+// grows to hold it. Sizes and offsets are 64-bit: a list larger than 4 GiB is read to its end.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,13 @@ class ListBlockReader {
   // Starts the next block at the read position when fewer than kListRefillMark unread bytes
   // remain and the file has more. A read that fails ends the file there.
   void RefillWhenLow();
+  // Reads on behind the block's end for a line or an entry that does not end in it: the unread
+  // bytes move to the block's start, the block grows when they fill it (up to `limit` bytes)
+  // and the rest is filled from the file. False when the file has no more bytes or the block
+  // would outgrow the limit; the block is then unchanged but for the move.
+  bool ReadFurther(std::size_t limit);
+  // True when the file holds bytes behind the block.
+  bool MoreInFile() const { return block_offset_ + len_ < file_size_; }
 
   // The next line: its first bytes (at most kListLinePrefix, without the line break) in
   // `text`; false at the end of the file. A line longer than the block is handed out by its
@@ -51,13 +59,15 @@ class ListBlockReader {
 
  private:
   bool Fill(uint64_t offset);
-  bool MoreInFile() const { return block_offset_ + len_ < file_size_; }
+  // Reads up to `count` bytes at the file offset into the buffer at `at`; the bytes read.
+  uint32_t ReadInto(uint32_t at, uint64_t offset, uint32_t count);
   uint32_t Scaled(uint64_t n) const;
 
   DosFile file_;
   std::unique_ptr<char[]> buffer_;
   uint64_t file_size_ = 0;
   uint64_t block_offset_ = 0;  // file offset of the block's first byte
+  uint32_t capacity_ = 0;      // bytes the buffer holds (kListBlockSize, more once grown)
   uint32_t len_ = 0;           // valid bytes in the block
   uint32_t pos_ = 0;           // next unread byte in the block
 };

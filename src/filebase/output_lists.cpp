@@ -162,7 +162,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
     FileEntryRec& entry = *order[i];
     if (!entry.selected) continue;
     CheckBreak();
-    std::string text = StoreRead(entry.store_offset, entry.length);
+    std::string text = ListedEntryText(entry);
     if (&entry == last_selected)
       SetDefine("FILENEXT", "NIL");
     else if (i + 1 < order.size() && order[i + 1]->is_comment)
@@ -174,7 +174,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
     TemplateRun().current_file_entry = &entry;
     if (ListWritable(list)) {
       if (entry.is_comment && !list.html_format) {
-        const uint16_t done = WriteRawEntry(list.output_file, entry, text, true);
+        const uint32_t done = WriteRawEntry(list.output_file, entry, text, true);
         CheckListWrite(list, done == text.size() ? 0 : -kDosDiskFull);
       } else if (entry.is_comment) {
         CheckListWrite(list, WriteHtmlCommentRun(list.output_file, text));

@@ -20,7 +20,7 @@ struct FileEntryRec {
   int32_t size = 0;      // bytes; 0 = not on disk (offline)
   uint32_t stamp = 0;    // packed DOS date and time; 0 when none is known
   uint32_t store_offset = 0;  // offset of the entry's text in the description store
-  uint16_t length = 0;        // length of that text (at most 8191)
+  uint32_t length = 0;        // length of that text (the lists show at most 8191 bytes of it)
   bool is_comment = false;
   // A line of the list that is no entry and no comment (its first word is no file name): kept
   // as a comment-like record, in file order, with its raw bytes as its text, so that the

@@ -476,7 +476,16 @@ void MeasureLine(EntryLayout& layout, const TemplateRec* templ, bool plain_bbs,
                           : 0;
 }
 
-// Step 10: '+' after the indentation of a continuation line becomes a blank.
+// Whether a line below the first one holds anything but blanks.
+bool HasTextBelowFirstLine(std::string_view desc) {
+  const std::size_t below = desc.find_first_of("\r\n");
+  return below != std::string_view::npos &&
+         desc.find_first_not_of(" \t\r\n", below) != std::string_view::npos;
+}
+
+// Step 10: '+' after the indentation of a continuation line becomes a blank. Only in what a
+// list shows: FILES.BBS keeps the line's text after its indentation as the sysop wrote it (a
+// '+' marker, a doubled "++", the corner of a box).
 void BlankContinuationPlus(std::string& desc) {
   const std::vector<std::size_t> starts = LineStarts(desc);
   for (std::size_t k = 1; k < starts.size(); ++k) {
@@ -608,7 +617,9 @@ EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, in
 
   // 6. to 9.: no place for it, no description, NOFORMAT, HTML.
   if (layout.pos == std::string::npos) return Place(layout, "", result);
-  if (!writer.has_description)
+  // An empty first line is no description; in FILES.BBS itself continuation lines below it
+  // still hold one, and they are kept.
+  if (!writer.has_description && !(plain_bbs && HasTextBelowFirstLine(desc)))
     return Place(layout, HtmlEscapeText(Cfg().no_description_text), result);
   if (plain_bbs && MatchSelectionList(Cfg().no_format_list, area, division) == 0)
     return Place(layout, desc, result);
@@ -618,7 +629,7 @@ EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, in
   }
 
   MeasureLine(layout, templ, plain_bbs, area);
-  BlankContinuationPlus(desc);
+  if (!plain_bbs) BlankContinuationPlus(desc);
   ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column);
   const FirstPassResult pass = FirstPass(desc, layout, for_bbs);
   ReflowOrKeepLines(desc, layout, pass);
@@ -643,7 +654,7 @@ std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit) {
     entry.store_offset = StorePosition();
     StoreAppend(text);
   }
-  entry.length = static_cast<uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF));
+  entry.length = static_cast<uint32_t>(text.size());
   return text;
 }
 

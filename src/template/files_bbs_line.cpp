@@ -153,11 +153,11 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
   }
   pos = field_end;
 
-  // Blanks up to the name column (its blank before the description stays for step 9, so a
-  // description that begins with a blank keeps it).
+  // Blanks up to one column past the name column (the blank that ends the name column too,
+  // also behind a name that fills it).
   const std::size_t column = width + path_length;
   if (column < entry.size()) {
-    while (pos < entry.size() && pos < column && IsBlank(entry[pos])) ++pos;
+    while (pos < entry.size() && pos < column + 1 && IsBlank(entry[pos])) ++pos;
   }
   const std::size_t fields_start = pos;
 
@@ -190,13 +190,21 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
 
   if (for_bbs && !html) texts.free_download = FreeDownloadFlagText();
 
-  if (pos < entry.size() && IsBlank(entry[pos])) ++pos;
-
-  // The blank in front of the fields is the one that follows the name column.
-  if (for_bbs && !html && !ftp && pos > fields_start) {
-    std::size_t from = fields_start;
-    if (IsBlank(entry[from])) ++from;
-    texts.head_fields = entry.substr(from, pos - from);
+  if (pos == fields_start) {
+    // The description follows the name column: it starts at its first character that is no
+    // blank. The writer puts it one blank behind the name column, so a leading blank kept
+    // here would be read as that blank by the next run, one blank lost per run.
+    pos = SkipBlanks(entry, pos);
+  } else {
+    if (pos < entry.size() && IsBlank(entry[pos])) ++pos;
+    // The fields as the line writes them, with the blank behind them; in front of them the
+    // name column and its one blank, as the writer writes them.
+    if (for_bbs && !html && !ftp) {
+      std::size_t from = field_end;
+      while (from < column && from < entry.size() && IsBlank(entry[from])) ++from;
+      if (from < entry.size() && IsBlank(entry[from])) ++from;
+      texts.head_fields = entry.substr(from, pos - from);
+    }
   }
 
   std::size_t line_end = pos;

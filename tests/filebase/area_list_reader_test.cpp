@@ -157,13 +157,50 @@ TEST(AreaListReader, WildcardNewGivesTheNewestFirst) {
   EXPECT_TRUE(AreaList().entries[0]->owns_line);
 }
 
-TEST(AreaListReader, DescriptionOver8191BytesIsCut) {
+// An entry over 8191 bytes is logged (the lists show its first 8191 bytes) and kept whole, so
+// that the FILES.BBS rewrite can keep it.
+TEST(AreaListReader, DescriptionOver8191BytesIsLoggedAndKeptWhole) {
   TestArea area;
   area.List("A.ZIP " + std::string(9000, 'd') + "\r\n");
   area.Read();
   ASSERT_EQ(AreaList().entries.size(), 1u);
-  EXPECT_EQ(AreaList().entries[0]->length, 8191);
+  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP " + std::string(9000, 'd') + "\r\n");
   EXPECT_EQ(TestLog(), std::vector<std::string>{"* Description to long (9008), truncating!"});
+}
+
+// Lines and entries longer than the reader's block are read to their end: one entry, one
+// comment run, one line kept as it stands; no piece of them becomes an entry of its own.
+TEST(AreaListReader, LinesAndEntriesLongerThanTheBlockAreReadWhole) {
+  std::string words;
+  for (int i = 0; words.size() < 40000; ++i) words += "word" + std::to_string(i % 10) + " ";
+  std::string lines;
+  for (int i = 0; lines.size() < 40000; ++i) lines += "    continuation line " + std::to_string(i) + "\r\n";
+  const struct {
+    const char* what;
+    std::string list;
+    std::string file_order;
+  } cases[] = {
+      {"a 40 KB entry line", "A.ZIP " + words + "\r\nB.ZIP b\r\n", "A.ZIP:0 B.ZIP:0"},
+      {"a 40 KB entry line at the end without a line break", "B.ZIP b\r\nA.ZIP " + words,
+       "B.ZIP:0 A.ZIP:0"},
+      {"40 KB of continuation lines", "A.ZIP a\r\n" + lines + "B.ZIP b\r\n", "A.ZIP:0 B.ZIP:0"},
+      {"a 40 KB comment run", "-- top\r\n" + lines + "B.ZIP b\r\n", "(B.ZIP) B.ZIP:0"},
+      {"a 40 KB line that is no entry", "A.ZIP a\r\n<<< " + words + "\r\nB.ZIP b\r\n",
+       "A.ZIP:0 [A.ZIP] B.ZIP:0"},
+      {"a long entry behind 30 KB of short ones",
+       std::string(30000, '-') + "\r\nA.ZIP " + words + "\r\nB.ZIP b\r\n",
+       "(A.ZIP) A.ZIP:0 B.ZIP:0"},
+  };
+  for (const auto& c : cases) {
+    TestArea area;
+    area.List(c.list);
+    area.Read();
+    EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), c.file_order) << c.what;
+    std::string stored;
+    for (const auto& e : AreaList().entries)
+      if (e->owns_line) stored += TestArea::TextOf(*e);
+    EXPECT_EQ(stored, c.list) << c.what;
+  }
 }
 
 SelectionItemRec AutoAdd(uint8_t type, const std::string& value, const std::string& mask,
@@ -211,6 +248,22 @@ TEST(AreaListReader, AnUnreadableListIsLeftAlone) {
   EXPECT_EQ(FileBaseRun().bbs_open_result, 5);
   EXPECT_FALSE(FileBaseRun().rewrite_allowed);
   EXPECT_FALSE(FileBaseRun().area_has_entries);
+}
+
+// A line of more than 16 MB is no text a sysop wrote (a damaged list): the list is neither
+// rewritten nor given orphans, and the run says so.
+TEST(AreaListReader, AListWithALineOver16MbIsLeftAlone) {
+  TestArea area;
+  area.File("A.ZIP", 5);
+  area.File("B.ZIP", 5);
+  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  area.List("A.ZIP a\r\nB.ZIP " + std::string((16u << 20) + 10, 'b') + "\r\n");
+  area.Read();
+  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
+  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
+  EXPECT_EQ(TestLog().back(),
+            "! Line or entry longer than 16 MB in " + area.DownloadDir() +
+                "FILES.BBS, list left as it is");
 }
 
 TEST(AreaListReader, MissingListStillGetsOrphans) {
@@ -322,7 +375,7 @@ TEST(AreaListReader, WriteRawEntryEndsTheTextAndTurnsCommentDashes) {
   ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
   FileEntryRec entry;
   std::string text = "- one\r\n-- two\r\n-three\r\n  four\r\n- five";
-  const uint16_t written = WriteRawEntry(out, entry, text, true);
+  const uint32_t written = WriteRawEntry(out, entry, text, true);
   EXPECT_EQ(written, text.size());
   std::string plain = "-x";
   WriteRawEntry(out, entry, plain, false);
@@ -345,7 +398,7 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
   Cfg().dl_counter_template = "[00]";
   AreaListCalls().import_description = [](const std::string& dir, const std::string& name,
                                           const std::string& prefix, const std::string&,
-                                          uint16_t& length, bool) {
+                                          uint32_t& length, bool) {
     g_imports.push_back(dir + "|" + name + "|" + prefix);
     const std::string text = name + " " + prefix + "imported\r\n";
     StoreAppend(text);

@@ -40,7 +40,7 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
   Cfg().import_mode = true;
   AreaListCalls().import_description = [](const std::string& dir, const std::string& name,
                                           const std::string& prefix, const std::string& old_text,
-                                          uint16_t& length, bool always) {
+                                          uint32_t& length, bool always) {
     // Only the archiver that hangs meets the short time limit: on a loaded machine the others
     // may start slowly, and must still end by their own doing.
     const int64_t ms = name == "HANG.ZIP" ? 300 : 20000;

@@ -24,6 +24,7 @@ class LogFileTest : public ::testing::Test {
   void TearDown() override {
     CloseMonitorPipe();
     FixLogTimeForTests(nullptr);
+    LogState().tag = " TBN3 ";  // a test may take Kordex's
   }
   std::string Log() { return ReadFileBytes(dir_.path() / "LOGS" / "TABULON.LOG"); }
   TempDir dir_;

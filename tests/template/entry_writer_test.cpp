@@ -61,10 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"lines indented to the column stay as they are", "",
                    "A.ZIP short\r\n" + k31 + "second\r\n", 5, true, false, 31,
                    "A.ZIP        short\r\n" + k31 + "second\r\n"},
+        // In FILES.BBS a continuation line keeps its text after the indentation as written,
+        // a "+" marker, a doubled "+" and a box corner included; an output list shows the
+        // marker as a blank.
         WriterCase{"continuation lines re-indented to the column", "",
                    "A.ZIP short\r\n  second\r\n    third\r\n+ plus\r\n", 5, true, false, 0,
                    "A.ZIP        short\r\n" + k31 + "second\r\n" + k31 + "  third\r\n" + k31 +
-                       "plus\r\n"},
+                       "+ plus\r\n"},
+        WriterCase{"'+' lines and a box keep every '+' in FILES.BBS", "",
+                   "A.ZIP Editor\r\n++LoadIT Startup Editor++\r\n  +-----+\r\n  | box |\r\n"
+                   "  +-----+\r\n",
+                   5, true, false, 0,
+                   "A.ZIP        Editor\r\n" + k31 + "++LoadIT Startup Editor++\r\n" + k31 +
+                       "+-----+\r\n" + k31 + "| box |\r\n" + k31 + "+-----+\r\n"},
+        WriterCase{"an output list shows the '+' marker as a blank",
+                   "@FILENAME @FILEDESC(31,79,0,,)",
+                   "A.ZIP Editor\r\n" + k31 + "+plus\r\n" + k31 + " more\r\n", 5, false, false, 31,
+                   "A.ZIP        Editor\r\n" + k31 + " plus\r\n" + k31 + " more\r\n"},
         WriterCase{"an over-long first line re-flows at the rightmost break", "",
                    "A.ZIP " + kSixty + "\r\n", 5, true, false, -1,
                    "A.ZIP        Alpha beta gamma delta epsilon zeta eta theta\r\n" + k31 +
@@ -80,6 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                    5, true, false, 31, "A.ZIP        one\r\n" + k31 + "two\r\n"},
         WriterCase{"no description gives the no-description text", "",
                    "A.ZIP\r\n", 5, true, false, -1, "A.ZIP        No description <given>\r\n"},
+        // Lines below an empty first line hold the description: FILES.BBS keeps them, a list
+        // shows the no-description text.
+        WriterCase{"FILES.BBS keeps the lines below an empty first line", "",
+                   "A.ZIP\r\n   text below\r\n", 5, true, false, 3,
+                   "A.ZIP        \r\n" + k31 + "text below\r\n"},
+        WriterCase{"a list shows no description for an empty first line",
+                   "@FILENAME @FILEDESC(31,79,0,,)", "A.ZIP\r\n   text below\r\n", 5, false,
+                   false, 3, "A.ZIP        No description <given>\r\n"},
         WriterCase{"HTML: one escaped line without separator runs",
                    "<li>@FILENAME @FILEDESC(31,79,0,,)</li>",
                    "A.ZIP Big --- tool\r\n   for <all>\r\n", 5, false, true, -1,

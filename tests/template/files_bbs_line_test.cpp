@@ -53,8 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"FOO.ZIP /bbs tools", "FOO.ZIP", "", "s tools", "", "FOO.ZIP     "},
         LineCase{"FOO.ZIP 2 1999 tax forms", "FOO.ZIP", "", "tax forms", "", "FOO.ZIP     "},
         LineCase{"*.ZIP Great tool", "FOOBAR.ZIP", "", "Great tool", "", "*.ZIP       "},
-        LineCase{"FOO.ZIP       two blanks kept", "FOO.ZIP", "", " two blanks kept", "",
+        // Blanks reach one column past the name column; a description that follows the name
+        // column starts at its first character that is no blank.
+        LineCase{"4btmutil.zip  12/16/2010 08:17 PM  6005 Bytes", "4BTMUTIL.ZIP", "",
+                 "12/16/2010 08:17 PM  6005 Bytes", "", "4btmutil.zip"},
+        LineCase{"4btmutil.zi  12/16/2010 08:17 PM", "4BTMUTIL.ZI", "", "12/16/2010 08:17 PM",
+                 "", "4btmutil.zi "},
+        LineCase{"FOO.ZIP       two blanks", "FOO.ZIP", "", "two blanks", "", "FOO.ZIP     "},
+        LineCase{"FOO.ZIP              far right", "FOO.ZIP", "", "far right", "",
                  "FOO.ZIP     "},
+        LineCase{"LONGNAME.ZIP\t\t\tTABs", "LONGNAME.ZIP", "", "TABs", "", "LONGNAME.ZIP"},
+        // Behind fields one blank separates: the rest is the description's.
+        LineCase{"FOO.ZIP [01]   counter", "FOO.ZIP", "[00]", "  counter", "[01] ", "FOO.ZIP     "},
         LineCase{"SUB\\FOO.ZIP desc", "FOO.ZIP", "", "desc", "", "SUB\\FOO.ZIP     "},
         LineCase{"FOO.ZIP [1 2] [00 x", "FOO.ZIP", "[00]", "[00 x", "[1 2] ", "FOO.ZIP     "},
         // A TAB separates the fields like a blank.

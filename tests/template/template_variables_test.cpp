@@ -34,7 +34,11 @@ class Variables : public ::testing::Test {
     AreaFile().current_area = area_;
     AreaFile().current_division = division_;
   }
-  void TearDown() override { ListDefs().current_list = nullptr; }
+  // Nothing may point at a test's own records once it has ended.
+  void TearDown() override {
+    ListDefs().current_list = nullptr;
+    TemplateRun() = TemplateRunState{};
+  }
 
   static std::string Expand(const std::string& text, uint8_t context) {
     auto templ = CompileTemplate(text, false, "T.TPL");
