@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/log_file.h"
 #include "foundation/settings.h"
 #include "foundation/xattr_test_util.h"
 #include "test_util.h"
@@ -262,8 +263,16 @@ TEST(ListEntryEdit, AListChangedAfterItWasReadStaysAsItIs) {
     ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false)) << c.name;
     AppendToList("FILES.BBS", "D.ZIP  appended\r\n");
     c.change(list);
+    Cfg().log_file_name = "LOGS\\EDIT.LOG";
+    ASSERT_EQ(OpenLogFile(), 0) << c.name;
     EXPECT_EQ(FlushListEdits(), 1) << c.name;
+    CloseLogFile(-1);
+    Cfg().log_file_name.clear();
     EXPECT_EQ(ReadFileBytes(list), c.left) << c.name;
+    // The sysop reads which list was left: an error line that names it.
+    const std::string log = ReadFileBytes(dir.path() / "LOGS" / "EDIT.LOG");
+    EXPECT_EQ(log.rfind("! ", 0), 0u) << c.name << log;
+    EXPECT_NE(log.find(" List FILES.BBS "), std::string::npos) << c.name << log;
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1) << c.name << ": a work file is left";
