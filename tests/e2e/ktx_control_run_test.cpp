@@ -417,33 +417,49 @@ std::map<std::string, std::string> Tree(const Installation& inst) {
   return tree;
 }
 
-// The calls that replace, move, link or erase files, by name, in the order a run makes them up
-// to the erase of its control file: strace's trace of an undisturbed run.
-std::vector<std::string> CallsOfTheControlStep(const Installation& inst) {
+// A call of the run that replaces, moves, links or erases a file: its name, its number among
+// the calls of that name (strace's "when=" counts so), and whether it writes a list or erases
+// the control file (else it moves a file of an area).
+struct TracedCall {
+  std::string name;
+  int number = 0;
+  bool list_or_control = false;
+};
+
+// Such calls in the order a run makes them, up to the erase of its control file, from strace's
+// trace of an undisturbed run. The busy file's calls come before the step changes anything:
+// they are counted, not returned.
+std::vector<TracedCall> CallsOfTheControlStep(const Installation& inst) {
   const RunResult r = inst.Run("strace", {"-f", "-o", "trace.txt", "-e",
                                           "trace=rename,renameat,renameat2,link,linkat,unlink,"
                                           "unlinkat", "./tabulon"},
                                {kNoLeakCheckUnderTrace});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  std::vector<std::string> calls;
+  std::vector<TracedCall> calls;
+  std::map<std::string, int> seen;
   std::istringstream trace(inst.Read("trace.txt"));
   for (std::string line; std::getline(trace, line);) {
     const std::size_t name = line.find_first_not_of(' ', line.find(' '));
     const std::string call = line.substr(name, line.find('(', name) - name);
     for (const char* kept :
-         {"rename", "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat"})
-      if (call == kept) calls.push_back(call);
+         {"rename", "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat"}) {
+      if (call != kept) continue;
+      const int number = ++seen[call];
+      if (!Has(line, "TABULON.BSY"))
+        calls.push_back({call, number, Has(line, "FILES.BBS") || Has(line, "CTL/JOB.CTL")});
+    }
     if (Has(line, "CTL/JOB.CTL")) break;
   }
   return calls;
 }
 
-// The control step killed before each of its renames, links and erases in turn (the last one
-// the erase of the control file, so the next run carries out a control file that is done): the
-// next run finishes what the killed one began, and the base ends exactly as after an
-// undisturbed run (no entry lost, none twice, no work file left). Moves with an entry, a move
-// of a file without entry and a DEL into the delete directory.
-TEST(KtxControlRun, KilledAtAnyRenameTheNextRunFinishes) {
+// The control step killed before each of its calls of one kind in turn (the last one the erase
+// of the control file, so the next run carries out a control file that is done): the next run
+// finishes what the killed one began, and the base ends exactly as after an undisturbed run (no
+// entry lost, none twice, no work file left). Moves with an entry, a move of a file without
+// entry and a DEL into the delete directory. The kinds are two tests, so that each keeps well
+// inside the time a test may take on a loaded machine.
+void KillBeforeEachCallOfTheControlStep(bool list_or_control) {
   ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is needed for this test";
   const auto make = [](const Installation& inst) {
     MakeBase(inst, "KTXDELETEDIR DELETED\r\n");
@@ -454,21 +470,23 @@ TEST(KtxControlRun, KilledAtAnyRenameTheNextRunFinishes) {
   };
   Installation reference;
   make(reference);
-  const std::vector<std::string> calls = CallsOfTheControlStep(reference);
-  ASSERT_GE(calls.size(), 10u);
+  std::vector<TracedCall> calls = CallsOfTheControlStep(reference);
+  std::erase_if(calls, [&](const TracedCall& c) { return c.list_or_control != list_or_control; });
+  // Four files move; four lists are written (the delete directory's new one by a link), one
+  // of them twice, and the control file is erased.
+  ASSERT_GE(calls.size(), list_or_control ? 7u : 4u);
   const auto expected = Tree(reference);
   ASSERT_EQ(expected.count("TWO/A.ZIP"), 1u);
   ASSERT_EQ(expected.count("DELETED/ONE/B.ZIP"), 1u);
 
-  std::map<std::string, int> seen;
-  for (const std::string& call : calls) {
-    const int n = ++seen[call];
-    const std::string point = call + " " + std::to_string(n);
+  for (const TracedCall& call : calls) {
+    const std::string point = call.name + " " + std::to_string(call.number);
     Installation inst;
     make(inst);
     const RunResult killed = inst.Run(
         "strace", {"-f", "-o", "/dev/null", "-e",
-                   "inject=" + call + ":signal=KILL:when=" + std::to_string(n), "./tabulon"},
+                   "inject=" + call.name + ":signal=KILL:when=" + std::to_string(call.number),
+                   "./tabulon"},
         {kNoLeakCheckUnderTrace});
     EXPECT_EQ(killed.signal, SIGKILL) << point << ": not killed" << killed.err;
     const RunResult next = inst.Run("tabulon", {});
@@ -484,6 +502,14 @@ TEST(KtxControlRun, KilledAtAnyRenameTheNextRunFinishes) {
     for (const auto& [rel, bytes] : got)
       EXPECT_EQ(expected.count(rel), 1u) << "killed at " << point << ": " << rel << " is left over";
   }
+}
+
+TEST(KtxControlRun, KilledAtAnyMoveOfAFileTheNextRunFinishes) {
+  KillBeforeEachCallOfTheControlStep(false);
+}
+
+TEST(KtxControlRun, KilledAtAnyListWriteTheNextRunFinishes) {
+  KillBeforeEachCallOfTheControlStep(true);
 }
 
 }  // namespace
