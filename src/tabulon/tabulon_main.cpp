@@ -60,7 +60,6 @@ void RunTabulon() {
 #endif
   InitConsoleUnit();
   InitServicesUnit();
-  InitTemplateUnit();
 
   StartUp();
   ReadConfigFiles();
