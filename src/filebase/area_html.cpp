@@ -18,6 +18,7 @@
 #include "foundation/run_display.h"
 #include "foundation/semaphores.h"
 #include "foundation/settings.h"
+#include "template/template_context.h"
 #include "template/entry_writer.h"
 #include "template/template_expansion.h"
 #include "template/template_run_state.h"
@@ -31,7 +32,7 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
   const BbsTotalsPass& pass = TotalsPass();
   int rc = WriteHtmlHead(file);
   if (rc < 0) return rc;
-  rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0);
+  rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0, CurrentTemplateContext());
   if (rc < 0) return rc;
   std::string date_picture;
   ReadFileDescSettings(header, date_picture);
@@ -54,20 +55,19 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
       }
     }
     if (taken) {
-      TemplateRun().current_file_entry = entry;
+      TemplateContext ctx = CurrentTemplateContext();
+      ctx.entry = entry;
       const EntryWriteResult result = WriteFileEntry(file, text, header, BbsMinIndent(),
-                                                     AreaList().desc_column, true);
+                                                     AreaList().desc_column, true, ctx);
       if (result.written < 0) return result.written;
     }
     ++handled;
     Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
-  TemplateRun().current_file_entry = nullptr;
-
   const TemplateRec* footer = SelectTemplateForArea(Cfg().html_bbs_footer_list);
   TemplateRun().per_area_footer = true;
-  rc = WriteTemplatePart(file, footer, kCtxGroupTitle, 0);
+  rc = WriteTemplatePart(file, footer, kCtxGroupTitle, 0, CurrentTemplateContext());
   TemplateRun().per_area_footer = false;
   if (rc < 0) return rc;
   rc = WriteFileLine(file, "</html>");
@@ -103,7 +103,6 @@ void WriteAreaHtml() {
   run.html_output = true;
   int rc = WriteBody(out.file, header);
   run.html_output = html_before;
-  TemplateRun().current_file_entry = nullptr;
   TemplateRun().per_area_footer = false;
   if (rc >= 0) rc = out.Commit();
   if (rc < 0) {

@@ -33,6 +33,7 @@
 #include "foundation/text_search.h"
 #include "platform/dos_errors.h"
 #include "platform/host_replace.h"
+#include "template/template_context.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
 #include "template/template_selections.h"
@@ -90,8 +91,10 @@ std::string DateWithDots(uint32_t stamp) {
 }
 
 std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text) {
-  TemplateRun().current_file_entry = &entry;
-  const std::size_t start = ParseFilesBbsLine(text, true);
+  TemplateContext ctx = CurrentTemplateContext();
+  ctx.entry = &entry;
+  BbsLineTexts texts;
+  const std::size_t start = ParseFilesBbsLine(text, true, ctx, texts);
   if (start >= text.size()) return {};
   const std::size_t end = text.find_first_of("\r\n", start);
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -149,9 +152,11 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
   if (!cfg.write_desc_to_ea_always && HasExtAttributes(path)) return;
   std::string joined = result.text;
   JoinDescriptionLines(joined, std::numeric_limits<std::size_t>::max());
-  TemplateRun().current_file_entry = &entry;
+  TemplateContext ctx = CurrentTemplateContext();
+  ctx.entry = &entry;
+  BbsLineTexts texts;
   std::string parsed = joined;
-  const std::size_t start = ParseFilesBbsLine(parsed, false);
+  const std::size_t start = ParseFilesBbsLine(parsed, false, ctx, texts);
   std::string text = start < parsed.size() ? parsed.substr(start) : std::string();
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
   const int rc = WriteCommentsEA(path, text);
@@ -165,11 +170,12 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
 // that, is written as it was read. Of a text kept whole the layout sees only its entry line,
 // which decides whether the entry is written at all.
 EntryWriteResult LayOutBbsEntry(const FileEntryRec& entry, const std::string& text) {
-  TemplateRun().current_file_entry = &entry;
+  TemplateContext ctx = CurrentTemplateContext();
+  ctx.entry = &entry;
   const bool over = text.size() > kMaxEntryText;
   std::string laid = over ? text.substr(0, text.find_first_of("\r\n")) : text;
   EntryWriteResult result = LayOutFileEntry(std::move(laid), AreaList().area_template,
-                                            BbsMinIndent(), AreaList().desc_column, true);
+                                            BbsMinIndent(), AreaList().desc_column, true, ctx);
   if (result.text.empty() || (!over && result.text.size() <= kMaxEntryText)) return result;
   result.text = text;
   if (!text.empty() && text.back() != '\n' && text.back() != '\r') result.text += "\r\n";
@@ -516,7 +522,7 @@ void RewriteFilesBbs() {
   if (Cfg().write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
 
   const TemplateRec* header = AreaList().area_template;
-  out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0));
+  out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()));
   std::string date_picture;
   ReadFileDescSettings(header, date_picture);
 
@@ -528,7 +534,6 @@ void RewriteFilesBbs() {
     std::string text = StoreRead(entry.store_offset, entry.length);
 
     if (entry.is_comment) {
-      TemplateRun().current_file_entry = &entry;
       const bool has_text = !text.empty();
       if (WriteRawEntry(out.file, entry, text, false) != text.size() && has_text)
         out.Fail(-kDosUnknownError);
@@ -546,7 +551,6 @@ void RewriteFilesBbs() {
       Display().UpdateProgress(handled, g_plan.file_lines, StatusWindow::kLeft);
     }
   });
-  TemplateRun().current_file_entry = nullptr;
   out.Finish();
 
   if (Cfg().debug_mode) return;  // FILES.B$$ stays beside the unchanged FILES.BBS
@@ -565,7 +569,8 @@ bool WriteHeaderOnlyFilesBbs() {
   TempList out;
   out.path = RewriteTempPath(run.files_bbs_path);
   if (DeleteAndCreateFile(out.file, out.path, kModeReadWrite) < 0) return true;
-  const int written = WriteTemplatePart(out.file, header, kCtxAreaHeader, 0);
+  const int written =
+      WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext());
   const int flushed = FlushFileToDisk(out.file);
   const int closed = CloseFileChecked(out.file);
   const int replaced = written < 0 || flushed < 0 || closed < 0

@@ -23,6 +23,7 @@
 #include "platform/dos_errors.h"
 #include "platform/host_io.h"
 #include "platform/host_replace.h"
+#include "template/template_context.h"
 #include "template/entry_writer.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
@@ -336,7 +337,7 @@ bool CheckListWrite(ListRec& list, int64_t result) {
 bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part) {
   if (!TemplateHasPart(templ, part)) return true;
   if (!ListWritable(list)) return false;
-  return CheckListWrite(list, WriteTemplatePart(list.output_file, templ, context, part));
+  return CheckListWrite(list, WriteTemplatePart(list.output_file, templ, context, part, CurrentTemplateContext()));
 }
 
 bool WriteListLine(ListRec& list, std::string_view text) {

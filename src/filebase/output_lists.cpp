@@ -25,6 +25,7 @@
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
 #include "platform/dos_errors.h"
+#include "template/template_context.h"
 #include "template/entry_writer.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
@@ -63,7 +64,7 @@ bool SelectEntry(const ListRec& list, const FileEntryRec& entry) {
     case kListPart:
     case kListReport:
       return entry.size > 0 ||
-             !IsRemoveOfflineArea(areas.current_area, areas.current_division, false);
+             !IsRemoveOfflineArea(Cfg(), areas.current_area, areas.current_division, false);
     case kListNew:
       return IsWithinDays(entry.stamp, list.days, true);
     case kListOrphan:
@@ -149,22 +150,22 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
     std::string text = ListedEntryText(entry);
     CutListPage(list, false);
 
-    TemplateRun().current_file_entry = &entry;
+    TemplateContext ctx = CurrentTemplateContext();
+    ctx.entry = &entry;
     if (ListWritable(list)) {
       if (entry.is_comment && !list.html_format) {
         const uint32_t done = WriteRawEntry(list.output_file, entry, text, true);
         CheckListWrite(list, done == text.size() ? 0 : -kDosDiskFull);
       } else if (entry.is_comment) {
-        CheckListWrite(list, WriteHtmlCommentRun(list.output_file, text));
+        CheckListWrite(list, WriteHtmlCommentRun(list.output_file, text, ctx.settings));
       } else {
         const EntryWriteResult result = WriteFileEntry(list.output_file, text, header,
                                                        BbsMinIndent(), AreaList().desc_column,
-                                                       false);
+                                                       false, ctx);
         CheckListWrite(list, result.written);
         if (result.written > 0) ++written;
       }
     }
-    TemplateRun().current_file_entry = nullptr;
     Display().UpdateProgress(written, total, StatusWindow::kLeft);
   });
   WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxGroupTitle, kBody);

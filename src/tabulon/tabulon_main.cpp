@@ -61,7 +61,6 @@ void RunTabulon() {
 #endif
   InitConsoleUnit();
   InitServicesUnit();
-  InitTemplateUnit();
 
   StartUp();
   ReadConfigFiles();
