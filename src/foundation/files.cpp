@@ -307,7 +307,7 @@ int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr)
   ResolvedPath d = ResolveDosPath(dir.empty() ? std::string_view(".") : std::string_view(dir));
   if (!d.exists) return -kDosPathNotFound;
   int listing_error = 0;
-  search.listing = GetDirListingOrError(d.host, listing_error);
+  search.listing = GetSearchListing(d.host, listing_error);
   if (!search.listing) return -listing_error;
   search.host_dir = d.host;
   search.dot_entries = search.listing->dir == "/" ? 0 : 2;

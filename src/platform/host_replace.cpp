@@ -48,13 +48,19 @@ int RenameOver(std::string_view old_name, std::string_view new_name,
   if (stat(dest.c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode)) {
     chmod(from.host.c_str(), old_st.st_mode & 07777);
   }
+  // The file replaced is the one a link names: its directory gets the name (the link's own
+  // directory is unchanged then).
+  const std::size_t slash = dest.rfind('/');
+  const std::string dest_dir =
+      slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : dest.substr(0, slash);
+  const std::string dest_leaf = slash == std::string::npos ? dest : dest.substr(slash + 1);
+  const DirChange from_change = BeginDirChange(from.host_dir.empty() ? "." : from.host_dir);
+  const DirChange to_change = BeginDirChange(dest_dir);
   // The last look at the file replaced, as near to the rename as the system allows.
   if (expected != nullptr && VersionOfHostPath(dest) != *expected) return kHostFileChanged;
   if (std::rename(from.host.c_str(), dest.c_str()) != 0) return -DosErrorFromErrno(errno);
-  InvalidateDirListing(from.host_dir.empty() ? "." : from.host_dir);
-  InvalidateDirListing(to.host_dir.empty() ? "." : to.host_dir);
-  const std::size_t slash = dest.rfind('/');
-  if (slash != std::string::npos) InvalidateDirListing(slash == 0 ? "/" : dest.substr(0, slash));
+  NoteEntryRemoved(from_change, from.leaf);
+  NoteEntryAdded(to_change, dest_leaf);
   return 0;
 }
 
@@ -81,6 +87,8 @@ int HostMoveFile(std::string_view old_name, std::string_view new_name, bool repl
   struct stat link_st {};
   if (replace && lstat(to.host.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode))
     return -kDosNotSameDevice;
+  const DirChange from_change = BeginDirChange(from.host_dir.empty() ? "." : from.host_dir);
+  const DirChange to_change = BeginDirChange(to.host_dir.empty() ? "." : to.host_dir);
   const int renamed =
       replace ? std::rename(from.host.c_str(), to.host.c_str())
               : renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE);
@@ -90,7 +98,7 @@ int HostMoveFile(std::string_view old_name, std::string_view new_name, bool repl
     return -DosErrorFromErrno(errno);
   }
   // The cached listings follow the change (a large area is not scanned again for each move).
-  NoteEntryRemoved(from.host_dir.empty() ? "." : from.host_dir, from.leaf);
-  NoteEntryAdded(to.host_dir.empty() ? "." : to.host_dir, to.leaf);
+  NoteEntryRemoved(from_change, from.leaf);
+  NoteEntryAdded(to_change, to.leaf);
   return 0;
 }
