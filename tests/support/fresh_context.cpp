@@ -1,5 +1,6 @@
 #include "support/fresh_context.h"
 
+#include <new>
 #include <string_view>
 
 #include "config/config_state.h"
@@ -28,8 +29,10 @@
 #include "foundation/run_state.h"
 #include "foundation/semaphores.h"
 #include "foundation/settings.h"
+#include "foundation/status_windows.h"
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
+#include "kordex/index_builder.h"
 #include "template/template_run_state.h"
 
 namespace {
@@ -78,6 +81,9 @@ std::vector<std::string>& CapturedLog() {
 
 void FreshContext() {
   ResetConsoleUnit();
+  StatusSlots() = {};
+  BannerWindowNumber() = -1;
+  std::set_new_handler(nullptr);
   RestoreStartTables();
   CapturedLog().clear();
   Hooks().write_log_line = [](char log_class, std::string_view text) {
@@ -103,6 +109,7 @@ void FreshContext() {
   AreaList() = AreaListState{};
   AreaListRunTotals() = AreaListTotals{};
   TemplateRun() = TemplateRunState{};
+  IndexCount() = IndexCounters{};
 }
 
 bool LogHasLine(const std::string& line) {
