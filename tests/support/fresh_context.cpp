@@ -30,9 +30,12 @@
 #include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
+#include "foundation/text_editor.h"
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "kordex/index_builder.h"
+#include "platform/dir_cache.h"
+#include "platform/screen.h"
 #include "template/template_run_state.h"
 
 namespace {
@@ -81,6 +84,9 @@ std::vector<std::string>& CapturedLog() {
 
 void FreshContext() {
   ResetConsoleUnit();
+  Screen() = ScreenModel{};
+  EditorInsertMode() = true;
+  InvalidateDirCache();  // a new test's folder may have an old one's name
   StatusSlots() = {};
   BannerWindowNumber() = -1;
   std::set_new_handler(nullptr);
