@@ -95,3 +95,4 @@ bool IsFileBaseDirectory(std::string_view directory) {
   return inside;
 }
 
+void ResetFileBaseDirectories() { g_dirs = FileBaseDirectories{}; }

@@ -7,3 +7,5 @@
 void ResetConfigurationDisposal();
 // Ends a started console unit as at exit and lets InitConsoleUnit start it again.
 void ResetConsoleUnit();
+// Forgets an exit step installed by an earlier start that never ended.
+void ResetExitStep();

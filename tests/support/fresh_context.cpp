@@ -17,15 +17,16 @@
 #include "filebase/list_files.h"
 #include "filebase/run_end.h"
 #include "foundation/area_records.h"
-#include "foundation/config_level_display.h"
 #include "foundation/config_levels.h"
 #include "foundation/console_windows.h"
+#include "foundation/dates.h"
 #include "foundation/exit_services.h"
 #include "foundation/file_base_state.h"
 #include "foundation/line_reader.h"
 #include "foundation/log_file.h"
 #include "foundation/process_reset.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_state.h"
 #include "foundation/semaphores.h"
 #include "foundation/settings.h"
@@ -44,13 +45,11 @@ namespace {
 struct StartTables {
   ProgramHooks hooks = Hooks();
   FileBaseSteps steps = Steps();
-  RunServices run_calls = RunCalls();
   ExitServices exit_calls = ExitCalls();
   RunEndServices run_end_calls = RunEndCalls();
   ListArchiveServices list_archive_calls = ListArchiveCalls();
   AreaListServices area_list_calls = AreaListCalls();
-  KtxScreenCalls ktx_screen = KtxScreen();
-  ConfigLevelDisplay level_display = LevelDisplay();
+  RunDisplay* display = &Display();
   IdleWaitClock idle_clock = IdleClock();
   PacketClockRec packet_clock = PacketClock();
 };
@@ -64,13 +63,12 @@ void RestoreStartTables() {
   const StartTables& start = Start();
   Hooks() = start.hooks;
   Steps() = start.steps;
-  RunCalls() = start.run_calls;
   ExitCalls() = start.exit_calls;
   RunEndCalls() = start.run_end_calls;
   ListArchiveCalls() = start.list_archive_calls;
   AreaListCalls() = start.area_list_calls;
-  KtxScreen() = start.ktx_screen;
-  LevelDisplay() = start.level_display;
+  SetDisplay(start.display);
+  SetPackedNowHook(nullptr);
   IdleClock() = start.idle_clock;
   PacketClock() = start.packet_clock;
 }
@@ -84,6 +82,7 @@ std::vector<std::string>& CapturedLog() {
 
 void FreshContext() {
   ResetConsoleUnit();
+  ResetExitStep();
   Screen() = ScreenModel{};
   EditorInsertMode() = true;
   InvalidateDirCache();  // a new test's folder may have an old one's name
