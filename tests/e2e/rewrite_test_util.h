@@ -15,5 +15,3 @@ class SmallBase : public ListBase {
     ListBase::Config(lines + "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
   }
 };
-
-inline bool Has(const std::string& text, const std::string& part) { return Contains(text, part); }
