@@ -19,6 +19,7 @@
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "support/fresh_context.h"
+#include "support/packed_stamp.h"
 
 namespace {
 
@@ -26,21 +27,6 @@ namespace fs = std::filesystem;
 
 // 2020-01-02 03:04:06 UTC (an even second: a packed stamp keeps it).
 constexpr int64_t kT0 = 1577934246;
-
-// The packed stamp of a time, read in UTC as Kordex reads its files in the tests.
-uint32_t StampOf(int64_t t) {
-  const std::time_t tt = static_cast<std::time_t>(t);
-  std::tm tm{};
-  gmtime_r(&tt, &tm);
-  DateTimeRec dt;
-  dt.year = static_cast<uint16_t>(tm.tm_year + 1900);
-  dt.month = static_cast<uint16_t>(tm.tm_mon + 1);
-  dt.day = static_cast<uint16_t>(tm.tm_mday);
-  dt.hour = static_cast<uint16_t>(tm.tm_hour);
-  dt.minute = static_cast<uint16_t>(tm.tm_min);
-  dt.second = static_cast<uint16_t>(tm.tm_sec);
-  return PackDateTime(dt);
-}
 
 void AddFile(const Installation& inst, const std::string& rel, int64_t t) {
   inst.Write(rel, "data");

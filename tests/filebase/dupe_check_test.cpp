@@ -13,7 +13,6 @@
 #include "config/config_keywords.h"
 #include "config/list_defs.h"
 #include "filebase/area_list_state.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
@@ -402,7 +401,6 @@ TEST_F(DupeCheckTest, WorkFileErasedOnlyWhenThisRunMadeIt) {
 }
 
 TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
-  static const FileBaseSteps defaults = Steps();
   for (bool defined : {false, true}) {
     CapturedLog().clear();
     Cfg().dupe_check_mode = 2;
@@ -412,7 +410,6 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     EXPECT_EQ(logged, !defined);
     EXPECT_EQ(Cfg().dupe_check_mode, defined ? 2 : 1);
   }
-  Steps() = defaults;
 }
 
 }  // namespace

@@ -276,7 +276,6 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
   for (const Case& c : {Case{true, {"ALL.TXT", "ANN.TXT erase"}, false},
                         Case{false, {"ALL.TXT", "ANN.TXT erase"}, true}}) {
     SetUp();
-    ListDefs() = ListDefState{};
     struct Def {
       const char* name;
       uint8_t type;
@@ -308,7 +307,6 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
 }
 
 TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
-  ListDefs() = ListDefState{};
   for (bool dynamic : {false, true}) {
     auto list = std::make_unique<ListRec>();
     list->file_name = dynamic ? "DYN.TXT" : "ALL.TXT";
@@ -332,7 +330,7 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
 // What a run shows as it goes: the start, each area's row with its reading bar and count, the
 // areas done against the right bar, and the free memory after every read and every area.
 TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
-  ListDefs() = ListDefState{};  // no lists: only the walk's own progress
+  // No lists: only the walk's own progress.
   RecordingDisplay shown;
   SetDisplay(&shown);
   DivisionRec* loose = Division("", 0, true);

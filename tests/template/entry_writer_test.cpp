@@ -37,7 +37,6 @@ TEST_P(WriterTable, WritesTheExactBytes) {
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
   entry.size = c.size;
-  TemplateRun() = TemplateRunState{};
   TemplateRun().current_file_entry = &entry;
   FileBaseRun().html_output = c.html;
   std::shared_ptr<TemplateRec> templ;
