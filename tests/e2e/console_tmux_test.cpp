@@ -77,6 +77,14 @@ class TmuxRun {
   std::string dir_, file_;
 };
 
+// A configuration whose run waits (in its idle state) for BUSY.SEM, which is there.
+void WaitOnASemaphore(const Installation& inst) {
+  inst.Write("TABULON.CFG",
+             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nSEMAPHORE BUSY.SEM CHECK 1\r\n"
+             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
+  inst.Write("BUSY.SEM", "");
+}
+
 class ConsoleTmux : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,10 +143,7 @@ TEST_F(ConsoleTmux, BreakAnsweredNoLetsTheRunGoOn) {
 // the wait go on; answered Yes the run ends with 253 and the log says why.
 TEST_F(ConsoleTmux, TabulonAsksAtABreakAndEndsWith253OnYes) {
   Installation inst;
-  inst.Write("TABULON.CFG",
-             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nSEMAPHORE BUSY.SEM CHECK 1\r\n"
-             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
-  inst.Write("BUSY.SEM", "");
+  WaitOnASemaphore(inst);
   TmuxRun run("tabulon", inst.dir());
   ASSERT_TRUE(run.ScreenShows("Idle state entered")) << run.Screen();
 
@@ -238,10 +243,7 @@ TEST_F(ConsoleTmux, TerminalIsGivenBackAfterACrash) {
 // second box. Yes ends with 253; the log names the DPMI build and DOS.
 TEST_F(ConsoleTmux, TabulonDosAsksAtABreakKeyAndEndsWith253OnYes) {
   Installation inst({"tabulon-dos"});
-  inst.Write("TABULON.CFG",
-             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nSEMAPHORE BUSY.SEM CHECK 1\r\n"
-             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
-  inst.Write("BUSY.SEM", "");
+  WaitOnASemaphore(inst);
   TmuxRun run("tabulon-dos", inst.dir());
   ASSERT_TRUE(run.ScreenShows("Idle state entered")) << run.Screen();
   EXPECT_NE(run.Screen().find("v3.10-DPMI"), std::string::npos) << run.Screen();
