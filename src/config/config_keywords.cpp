@@ -9,8 +9,6 @@
 #include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/files.h"
-#include "foundation/log_file.h"
-#include "foundation/monitor_pipe.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
@@ -19,10 +17,12 @@
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
 #include "foundation/text_words.h"
+#include "platform/system_facts.h"
+#include "services/log_file.h"
+#include "services/monitor_pipe.h"
 #include "template/banner_font.h"
 #include "template/files_bbs_line.h"
 #include "template/template_file.h"
-#include "platform/system_facts.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "config/config_state.h"
 #include "config/list_defs.h"
 #include "config/ok_files.h"
-#include "foundation/file_services.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_words.h"
+#include "services/file_services.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "filebase/diz_import.h"
 
+#include "console/description_editor.h"
 #include "filebase/area_directory.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
@@ -8,9 +9,7 @@
 #include "foundation/config_records.h"
 #include "foundation/desc_store.h"
 #include "foundation/description_text.h"
-#include "foundation/description_editor.h"
 #include "foundation/diz_work_file.h"
-#include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
@@ -21,6 +20,7 @@
 #include "interchange/run_program.h"
 #include "platform/dos_errors.h"
 #include "platform/host_work_files.h"
+#include "services/file_services.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
 

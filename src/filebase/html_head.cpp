@@ -4,9 +4,9 @@
 #include <string>
 
 #include "config/config_state.h"
+#include "console/run_display.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
-#include "foundation/run_display.h"
 #include "platform/dos_errors.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "filebase/list_selections.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
-#include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
@@ -23,8 +22,9 @@
 #include "platform/dos_errors.h"
 #include "platform/host_io.h"
 #include "platform/host_replace.h"
-#include "template/template_context.h"
+#include "services/file_services.h"
 #include "template/entry_writer.h"
+#include "template/template_context.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 

@@ -10,11 +10,11 @@
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
-#include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "platform/dos_errors.h"
 #include "platform/host_io.h"
+#include "services/file_services.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/run_display.h"
+#include "console/status_windows.h"
 #include "filebase/area_html.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_selections.h"
@@ -21,16 +23,14 @@
 #include "foundation/files.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
-#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
-#include "foundation/status_windows.h"
 #include "interchange/ktx_control.h"
 #include "platform/dir_cache.h"
+#include "services/semaphores.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/config_state.h"
-#include "foundation/console_windows.h"
+#include "console/console_windows.h"
 #include "foundation/files.h"
 #include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"

@@ -1,20 +1,17 @@
 #include "kordex/kordex_config.h"
 
 #include "config/config_keywords.h"
+#include "config/config_levels.h"
 #include "config/config_reader.h"
 #include "config/config_state.h"
-#include "foundation/config_levels.h"
-#include "foundation/console_windows.h"
+#include "console/console_windows.h"
 #include "foundation/defines.h"
 #include "foundation/files.h"
 #include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
-#include "foundation/log_file.h"
-#include "foundation/monitor_pipe.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
-#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
@@ -22,6 +19,9 @@
 #include "kordex/kordex_run.h"
 #include "kordex/kordex_services.h"
 #include "kordex/kordex_state.h"
+#include "services/log_file.h"
+#include "services/monitor_pipe.h"
+#include "services/semaphores.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "filebase/area_test_util.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_selections.h"
-#include "foundation/file_services.h"
 #include "foundation/run_state.h"
 #include "foundation/text_search.h"
+#include "services/file_services.h"
 
 namespace {
 
