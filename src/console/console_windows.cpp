@@ -14,7 +14,7 @@
 #include "dosplatform/bios_console.h"
 #endif
 #include "platform/console_platform.h"
-#include "platform/host_io.h"
+#include "platform/host_open_files.h"
 
 // clang-format off
 const uint8_t ColourSchemes[10][9] = {

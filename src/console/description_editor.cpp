@@ -5,7 +5,7 @@
 #include "console/console_windows.h"
 #include "console/keyboard.h"
 #include "console/text_editor.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"

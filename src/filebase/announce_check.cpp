@@ -10,10 +10,10 @@
 #include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/dos_files.h"
 #include "foundation/file_entry.h"
-#include "foundation/files.h"
 #include "foundation/program_hooks.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 
 namespace {

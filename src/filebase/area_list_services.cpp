@@ -5,10 +5,10 @@
 #include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
+#include "foundation/dos_files.h"
 #include "foundation/ext_attr.h"
-#include "foundation/files.h"
 #include "foundation/settings.h"
-#include "services/file_services.h"
+#include "services/file_operations.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "console/run_display.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/dates.h"

@@ -4,12 +4,12 @@
 #include "console/message_box.h"
 #include "console/run_display.h"
 #include "filebase/file_base_steps.h"
-#include "foundation/config_records.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
+#include "foundation/setting_records.h"
 #include "foundation/settings.h"
-#include "services/file_services.h"
+#include "services/file_operations.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "console/console_windows.h"
 #include "console/message_box.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
@@ -20,7 +20,7 @@
 #include "services/monitor_pipe.h"
 #include "services/semaphores.h"
 #ifdef TABULON_DOS_FLAVOUR
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "dosplatform/bios_console.h"
 #endif
 

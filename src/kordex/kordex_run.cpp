@@ -2,13 +2,13 @@
 
 #include <chrono>
 
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "console/console_windows.h"
 #include "console/keyboard.h"
 #include "console/message_box.h"
 #include "foundation/dates.h"
+#include "foundation/dos_files.h"
 #include "foundation/error_text.h"
-#include "foundation/files.h"
 #include "foundation/program_directory.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
@@ -19,8 +19,8 @@
 #include "kordex/kordex_config.h"
 #include "kordex/kordex_services.h"
 #include "kordex/kordex_state.h"
-#include "lifecycle/exit_services.h"
 #include "lifecycle/exit_step.h"
+#include "lifecycle/exit_step_services.h"
 #include "lifecycle/program_start.h"
 #include "services/monitor_pipe.h"
 #include "services/semaphores.h"

@@ -1,8 +1,8 @@
 #include "kordex/kordex_services.h"
 
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "foundation/dates.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "kordex/kordex_state.h"

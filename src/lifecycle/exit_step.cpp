@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "foundation/dos_files.h"
 #include "foundation/error_text.h"
-#include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "lifecycle/exit_services.h"
+#include "lifecycle/exit_step_services.h"
 #include "services/busy_file.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "console/break_question.h"
 #include "foundation/program_hooks.h"
-#include "lifecycle/exit_services.h"
+#include "lifecycle/exit_step_services.h"
 
 namespace {
 bool exit_step_installed = false;

@@ -2,17 +2,17 @@
 
 #include <exception>
 
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
-#include "lifecycle/exit_services.h"
+#include "lifecycle/exit_step_services.h"
 #include "lifecycle/process_end.h"
 #include "platform/system_facts.h"
 #include "services/busy_file.h"

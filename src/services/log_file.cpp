@@ -3,7 +3,7 @@
 
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
-#include "platform/host_io.h"
+#include "platform/host_open_files.h"
 #include "platform/stamps.h"
 #include "services/monitor_pipe.h"
 

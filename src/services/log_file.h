@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "foundation/dates.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 
 struct LogFileRec {
   DosFile file;                  // LogFile: open from LOGFILE until the exit step

@@ -2,11 +2,11 @@
 
 #include "console/keyboard.h"
 #include "foundation/build_flavour.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/text_search.h"
 #include "platform/dos_path.h"
 #include "platform/fifo.h"
-#include "platform/host_io.h"
+#include "platform/host_open_files.h"
 
 namespace {
 

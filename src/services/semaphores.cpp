@@ -6,12 +6,12 @@
 #include "console/message_box.h"
 #include "foundation/build_flavour.h"
 #include "foundation/dates.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "platform/sleeping.h"
 #include "services/busy_file.h"
-#include "services/file_services.h"
+#include "services/file_operations.h"
 
 namespace {
 

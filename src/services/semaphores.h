@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/config_records.h"
+#include "foundation/setting_records.h"
 
 // The clock and the pause of the idle wait (tests replace them).
 struct IdleWaitClock {

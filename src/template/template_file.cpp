@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/status_windows.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/short_text.h"

@@ -13,7 +13,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "support/recording_display.h"
 #include "test_util.h"

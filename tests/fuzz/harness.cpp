@@ -8,7 +8,7 @@
 
 #include "config/config_levels.h"
 #include "config/config_reader.h"
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "config/list_defs.h"
 #include "config/ok_files.h"
 #include "filebase/area_list_reader.h"

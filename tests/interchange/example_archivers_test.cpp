@@ -12,7 +12,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/text_search.h"
 #include "interchange/run_program.h"
-#include "services/file_services.h"
+#include "services/file_operations.h"
 #include "test_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
-#include "lifecycle/exit_services.h"
+#include "lifecycle/exit_step_services.h"
 #include "lifecycle/process_end.h"
 #include "services/busy_file.h"
 #include "test_util.h"

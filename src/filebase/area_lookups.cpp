@@ -1,17 +1,17 @@
-#include "filebase/list_selections.h"
+#include "filebase/area_lookups.h"
 
-#include "foundation/area_records.h"
-#include "foundation/list_records.h"
 #include "filebase/file_base_steps.h"
-#include "foundation/file_entry.h"
-#include "foundation/files.h"
-#include "foundation/run_state.h"
+#include "foundation/area_records.h"
 #include "foundation/dates.h"
-#include "foundation/selections.h"
+#include "foundation/dos_files.h"
+#include "foundation/file_entry.h"
+#include "foundation/list_records.h"
+#include "foundation/run_state.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
+#include "template/template_lookups.h"
 #include "template/template_run_state.h"
-#include "template/template_selections.h"
 
 namespace {
 

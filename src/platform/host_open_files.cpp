@@ -1,4 +1,4 @@
-#include "platform/host_io.h"
+#include "platform/host_open_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "filebase/area_outputs.h"
+#include "filebase/area_output_common.h"
 
 #include <string>
 #include <unordered_map>
@@ -6,9 +6,9 @@
 
 #include "filebase/area_directory.h"
 #include "filebase/area_html.h"
+#include "filebase/area_lookups.h"
 #include "filebase/ftp_index.h"
 #include "filebase/ok_file_output.h"
-#include "filebase/list_selections.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"

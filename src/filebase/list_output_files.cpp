@@ -1,4 +1,4 @@
-#include "filebase/list_files.h"
+#include "filebase/list_output_files.h"
 
 #include <algorithm>
 #include <map>
@@ -6,23 +6,23 @@
 #include <unordered_map>
 #include <vector>
 
+#include "filebase/area_lookups.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/html_head.h"
-#include "filebase/list_selections.h"
 #include "foundation/area_records.h"
+#include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
-#include "foundation/files.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "platform/atomic_replace.h"
 #include "platform/dos_errors.h"
-#include "platform/host_io.h"
+#include "platform/host_open_files.h"
 #include "platform/host_replace.h"
-#include "services/file_services.h"
+#include "services/file_operations.h"
 #include "template/entry_writer.h"
 #include "template/template_context.h"
 #include "template/template_expansion.h"

@@ -1,7 +1,7 @@
-#include "filebase/area_selections.h"
+#include "filebase/no_process_rule.h"
 
 #include "foundation/area_records.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 
 bool IsNoProcessArea() {

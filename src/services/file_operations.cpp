@@ -1,4 +1,4 @@
-#include "services/file_services.h"
+#include "services/file_operations.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,14 @@
 #include "console/console_windows.h"
 #include "console/status_windows.h"
 #include "foundation/dates.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "platform/atomic_replace.h"
 #include "platform/dos_errors.h"
-#include "platform/host_files.h"
+#include "platform/host_named_files.h"
 #include "platform/host_replace.h"
 #include "platform/stamps.h"
 

@@ -1,4 +1,4 @@
-#include "filebase/list_files.h"
+#include "filebase/list_output_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

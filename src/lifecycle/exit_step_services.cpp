@@ -1,11 +1,11 @@
-#include "lifecycle/exit_services.h"
+#include "lifecycle/exit_step_services.h"
 
 #include <string>
 
 #include "console/console_windows.h"
 #include "console/keyboard.h"
 #include "console/message_box.h"
-#include "platform/host_io.h"
+#include "platform/host_open_files.h"
 #include "platform/working_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,8 +12,8 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/dos_wildcard.h"
-#include "platform/host_files.h"
-#include "platform/host_io.h"
+#include "platform/host_named_files.h"
+#include "platform/host_open_files.h"
 #include "platform/stamps.h"
 
 // ---- DosFile ----

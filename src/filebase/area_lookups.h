@@ -1,7 +1,7 @@
 // The small per-area questions of the main run, answered from selection lists against the
 // current area and division: which lists and files a list takes, whether the area is processed,
 // its file-name width, its ftp index file, an OK file's password text, whether an old file stays
-// or moves; and the per-list statistics records. (NOPROCESS: area_selections.h.)
+// or moves; and the per-list statistics records. (NOPROCESS: no_process_rule.h.)
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/config_records.h"
+#include "foundation/setting_records.h"
 
 struct AreaRec;
 struct DivisionRec;

@@ -1,4 +1,4 @@
-#include "filebase/output_lists.h"
+#include "filebase/output_list_writer.h"
 
 #include <string>
 #include <vector>
@@ -9,11 +9,11 @@
 #include "filebase/announce_check.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
+#include "filebase/area_lookups.h"
 #include "filebase/dupe_check.h"
 #include "filebase/entry_order.h"
 #include "filebase/file_base_steps.h"
-#include "filebase/list_files.h"
-#include "filebase/list_selections.h"
+#include "filebase/list_output_files.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
@@ -21,16 +21,16 @@
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/list_records.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "platform/dos_errors.h"
-#include "services/file_services.h"
+#include "services/file_operations.h"
 #include "template/entry_writer.h"
 #include "template/template_context.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
+#include "template/template_lookups.h"
 #include "template/template_run_state.h"
-#include "template/template_selections.h"
 
 namespace {
 

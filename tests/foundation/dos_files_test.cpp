@@ -1,4 +1,4 @@
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "filebase/list_selections.h"
+#include "filebase/area_lookups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "template/template_selections.h"
+#include "template/template_lookups.h"
 
 #include "foundation/area_records.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 
 const SelectionItemRec* DecidingSelectionItem(const SelectionList& list, const AreaRec* area,

@@ -1,4 +1,4 @@
-#include "filebase/area_selections.h"
+#include "filebase/no_process_rule.h"
 
 #include <gtest/gtest.h>
 

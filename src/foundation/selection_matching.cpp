@@ -1,4 +1,4 @@
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 
 #include "foundation/area_records.h"
 #include "foundation/dotted_compare.h"

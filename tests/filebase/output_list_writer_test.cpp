@@ -1,4 +1,4 @@
-#include "filebase/output_lists.h"
+#include "filebase/output_list_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "config/list_defs.h"
 #include "filebase/file_base_steps.h"
-#include "filebase/list_files.h"
+#include "filebase/list_output_files.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"

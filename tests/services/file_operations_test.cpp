@@ -1,4 +1,4 @@
-#include "services/file_services.h"
+#include "services/file_operations.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archive_test_util.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "platform/stamps.h"

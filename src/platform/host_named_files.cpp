@@ -1,4 +1,4 @@
-#include "platform/host_files.h"
+#include "platform/host_named_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
