@@ -16,7 +16,7 @@
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/file_entry.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "support/fresh_context.h"
 #include "support/packed_stamp.h"

@@ -9,9 +9,9 @@
 
 #include "archive_test_util.h"
 #include "config/config_test_util.h"
-#include "foundation/file_services.h"
 #include "foundation/text_search.h"
 #include "interchange/run_program.h"
+#include "services/file_operations.h"
 #include "test_util.h"
 
 namespace {
