@@ -207,7 +207,11 @@ namespace {
 void AppendEscaped(std::string& out, std::string_view text) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char* entity = HtmlEntityOf(text[i]);
+    // Only '"', '&', '<', '>' and some bytes above 7Fh have an entity.
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) < 0x80 && c != '"' && c != '&' && c != '<' && c != '>')
+      continue;
+    const char* entity = HtmlEntityOf(c);
     if (entity == nullptr) continue;
     out.append(text, from, i - from);
     out += entity;
