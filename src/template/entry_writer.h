@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "template/entry_line.h"
 #include "template/files_bbs_line.h"
 #include "template/template_context.h"
