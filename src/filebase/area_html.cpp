@@ -38,6 +38,7 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
   SetDefine("FILENEXT", "");
 
   uint32_t handled = 0;
+  EntryLayoutBuffers buffers;  // one entry after another is laid out in these
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
@@ -56,7 +57,7 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
       TemplateContext ctx = CurrentTemplateContext();
       ctx.entry = entry;
       const EntryWriteResult result = WriteFileEntry(file, text, header, BbsMinIndent(),
-                                                     AreaList().desc_column, true, ctx);
+                                                     AreaList().desc_column, true, ctx, buffers);
       if (result.written < 0) return result.written;
     }
     ++handled;
