@@ -160,6 +160,9 @@ std::string FilesPerSecondText(uint32_t files, int64_t seconds) {
 void FinishRun() {
   const Settings& cfg = Cfg();
 
+  // The FILES.BBS replacements still being flushed are put in place; one that cannot be ends
+  // the run here.
+  SettleFilesBbsCommits(true);
   // 1-4: the index lists, the lists of the chain and the OK files closed.
   RunCalls().write_main("\r\n");
   const uint32_t open_count = Steps().count_open_lists();

@@ -9,6 +9,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "platform/commit_queue.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ int HandleProgramExit(const RunHalt& halt) {
 
 int CleanUpAndHalt(int code) {
   const RunState& run = Run();
+  // Replacements still being flushed are put in place before anything else ends.
+  Guarded(CompleteAllCommits);
   Guarded([] { ExitCalls().remove_work_files(); });
   // Only the busy file this run created goes; one that another run took over stays.
   if (!run.busy_file_not_ours) Guarded([] { ReleaseBusyFile(); });

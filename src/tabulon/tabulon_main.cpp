@@ -106,9 +106,10 @@ void KtxProgressUpdate(uint32_t done, uint32_t total, int slot) {
   RunCalls().update_progress_bar(done, total, slot == 0 ? StatusWindow::kLeft : StatusWindow::kRight);
 }
 
-// What a run that ends while it works leaves open: the OK files' temporary files and the
-// description store of the area at work.
+// What a run that ends while it works leaves open: the replacements still being flushed
+// (completed), the OK files' temporary files and the description store of the area at work.
 void RemoveTabulonWorkFiles() {
+  CompletePendingCommits();
   RemoveDescStore();
   RemoveOkFileTemporaries();
 }
