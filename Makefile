@@ -6,8 +6,11 @@
 #                run each for FUZZ_TIME seconds, FUZZ_PARALLEL at once (FUZZ_TARGETS: a subset)
 #   make bench - release build, then speed and memory of Kordex and Tabulon on generated file
 #                bases (the main case at 200,000 files, then the index, control-file and
-#                one-area cases), ending with one report of every figure against its goal
-#                (build-bench/bench-report.txt). 3.5-4.5 minutes here. BENCH_ARGS go to
+#                one-area cases), each run beside its baseline and its limit twin (the run's
+#                file I/O alone), ending with one report of every figure against its goal
+#                (build-bench/bench-report.txt). 32 minutes with --repeat 3 on this machine
+#                when busy (load 25 on 8 cores), the twins and one nightly run under strace
+#                included. BENCH_ARGS go to
 #                bench/run-bench.sh (--small, --large, --repeat N, ...).
 #   make bench-scaling - the same with the main case at 20,000, 200,000 and 500,000 files and
 #                the growth of each program's time from size to size: 8 minutes here on a

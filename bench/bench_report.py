@@ -10,14 +10,33 @@ run-bench.sh records its figures as "key value" lines (bench-figures.txt in the 
 
 Times are wall-clock seconds of one run each, or the fastest of --repeat N runs (the control
 step: the fastest of three), so a loaded machine moves them; the load average at the start and
-at the end is part of the report.
+at the end is part of the report. Each run stands beside the baseline (reads every list, stats
+every file) and beside its limit twin (the run's file I/O and nothing else: bench/limit_twin.cpp),
+measured in the same repeat.
+
+The goals (GOALS below) are those of the speed issue's table: change them together.
 """
 import sys
 
 MIB = 1024.0  # KB per MiB
-MEMORY_GOAL_MIB = 64.0
 GOAL_SIZE = 200000        # the size the time and memory goals are set for
 GROWTH_SLACK = 1.1        # 10x the files at most 11x the time: 1.1 times the growth in files
+
+# Every goal, at 2,000 areas / 200,000 files.
+GOALS = {
+    "rewrite_twin": 1.3,         # rewrite / its limit twin
+    "nightly_twin": 1.5,         # nightly / its limit twin
+    "kordex": 1.0,               # Kordex / baseline
+    "rewrite": 2.5,              # rewrite / baseline
+    "nightly": 4.5,              # nightly / baseline
+    "index_adds": 25.0,          # % the HTML index list adds
+    "getdents": 20.0,            # getdents64 calls per 1,000 entries, nightly
+    "d_adds": 30.0,              # % -D adds to the nightly run
+    "memory_mib": 64.0,          # peak memory of each run of the main case
+    "one_area_mib": 48.0,        # Tabulon's peak memory on one area of 200,000 entries
+    "control_step": 5.0,         # control step / its baseline
+}
+MEMORY_GOAL_MIB = GOALS["memory_mib"]
 
 
 def read_figures(path):
@@ -107,24 +126,44 @@ def main_rows(table, figs, size):
     at = "at %s files" % format(size, ",")
     base = num(figs, k + "base_time")
     nbase = num(figs, k + "nightly_base_time")
-    for name, key, goal in (("kordex", "kordex", 1.0), ("rewrite", "rewrite", 1.5)):
+    for name, key in (("rewrite", "rewrite"), ("nightly", "nightly")):
         t = num(figs, k + key + "_time")
-        r = ratio(t, base)
+        twin = num(figs, k + key + "_twin_time")
+        r = ratio(t, twin)
+        goal = GOALS[key + "_twin"]
+        table.judged(figs, "%s / its limit twin %s" % (name, at), r,
+                     "%.2f (%.2f s / %.2f s)" % (r, t, twin) if r is not None else "",
+                     goal, "at most %.1f" % goal, [k + key + "_rc", k + key + "_twin_rc"])
+    for name, key, b in (("kordex", "kordex", base), ("rewrite", "rewrite", base),
+                         ("nightly", "nightly", nbase)):
+        t = num(figs, k + key + "_time")
+        r = ratio(t, b)
+        goal = GOALS[key]
         table.judged(figs, "%s / baseline %s" % (name, at), r,
-                     "%.2f (%.2f s / %.2f s)" % (r, t, base) if r is not None else "",
+                     "%.2f (%.2f s / %.2f s)" % (r, t, b) if r is not None else "",
                      goal, "at most %.1f" % goal, [k + key + "_rc"])
-    for name, key in (("nightly", "nightly"), ("nightly with -D", "nightly_d")):
+    for name, key, b in (("rewrite's twin", "rewrite_twin", base),
+                         ("nightly's twin", "nightly_twin", nbase),
+                         ("nightly with -D", "nightly_d", nbase)):
         t = num(figs, k + key + "_time")
-        r = ratio(t, nbase)
-        table.judged(figs, "%s / baseline %s" % (name, at), r,
-                     "%.2f (%.2f s / %.2f s)" % (r, t, nbase) if r is not None else "",
-                     2.5, "at most 2.5", [k + key + "_rc"])
+        r = ratio(t, b)
+        if r is not None:
+            table.add("%s / baseline %s" % (name, at), "%.2f (%.2f s / %.2f s)" % (r, t, b),
+                      "-", failed(figs, k + key + "_rc") or "for comparison")
     plain = num(figs, k + "nightly_time")
     with_d = num(figs, k + "nightly_d_time")
     added = share(plain, with_d)
+    goal = GOALS["d_adds"]
     table.judged(figs, "-D adds to the nightly run", added,
-                 "%.1f %%" % added if added is not None else "", 30.0, "at most 30 %",
+                 "%.1f %%" % added if added is not None else "", goal, "at most %d %%" % goal,
                  [k + "nightly_rc", k + "nightly_d_rc"])
+    calls = num(figs, k + "nightly_getdents")
+    entries = num(figs, k + "nightly_entries")
+    per = calls * 1000.0 / entries if calls is not None and entries else None
+    goal = GOALS["getdents"]
+    table.judged(figs, "getdents64 per 1,000 entries, nightly %s" % at, per,
+                 "%.1f (%d calls, %d entries)" % (per, calls, entries) if per is not None else "",
+                 goal, "at most %d" % goal, [k + "nightly_rc"])
     for name, key in (("kordex", "kordex"), ("rewrite", "rewrite"), ("nightly", "nightly"),
                       ("nightly with -D", "nightly_d")):
         kb = num(figs, k + key + "_kb")
@@ -156,20 +195,34 @@ def case_rows(table, figs):
         base = num(figs, "ktx.base_time")
         step = num(figs, "ktx.with_time") - num(figs, "ktx.plain_time")
         r = ratio(step, base)
+        goal = GOALS["control_step"]
         table.judged(figs, "control step / baseline (%s DEL lines, %s files)" % (
             grouped(figs, "ktx.lines"), grouped(figs, "ktx.area")), r,
-            "%.2f (%.3f s / %.3f s)" % (r, step, base) if r is not None else "", 5.0,
-            "at most 5", ["ktx.rc"])
+            "%.2f (%.3f s / %.3f s)" % (r, step, base) if r is not None else "", goal,
+            "at most %d" % goal, ["ktx.rc"])
     if "index.with_time" in figs:
-        added = share(num(figs, "index.plain_time"), num(figs, "index.with_time"))
+        plain, with_index = num(figs, "index.plain_time"), num(figs, "index.with_time")
+        added = share(plain, with_index)
+        goal = GOALS["index_adds"]
         table.judged(figs, "index list adds (tree %s, %s areas)" % (
             figs.get("index.tree", "?"), grouped(figs, "index.areas")), added,
-            "%.1f %% (%.2f s -> %.2f s)" % (added, num(figs, "index.plain_time"),
-                                           num(figs, "index.with_time"))
-            if added is not None else "", 10.0, "at most 10 %",
+            "%.1f %% (%.2f s -> %.2f s)" % (added, plain, with_index)
+            if added is not None else "", goal, "at most %d %%" % goal,
             ["index.plain_rc", "index.with_rc"])
+        twin = num(figs, "index.twin_time")
+        if twin and plain is not None and with_index is not None:
+            table.add("index pages / their limit twin (%s pages)" % grouped(figs, "index.twin_files"),
+                      "%.2f (%.2f s / %.2f s)" % ((with_index - plain) / twin,
+                                                 with_index - plain, twin),
+                      "-", failed(figs, "index.twin_rc") or "for comparison")
     entries = num(figs, "one.entries")
     if entries:
+        peak = num(figs, "one.tabulon_kb")
+        mib = peak / MIB if peak is not None else None
+        goal = GOALS["one_area_mib"]
+        table.judged(figs, "peak memory, Tabulon, one area of %s entries" % format(int(entries), ","),
+                     mib, "%.1f MiB" % mib if mib is not None else "", goal,
+                     "at most %d MiB" % goal, ["one.tabulon_rc"])
         for name in ("kordex", "tabulon"):
             peak = num(figs, "one.%s_kb" % name)
             empty = num(figs, "one.%s_empty_kb" % name)
@@ -192,7 +245,8 @@ def report(figs):
     out.append("machine: %s cores, load average %s at the start, %s at the end" % (
         figs.get("cores", "?"), figs.get("machine_load", "?"), figs.get("machine_load_end", "?")))
     if figs.get("repeat", "1") != "1":
-        out.append("times: the fastest of %s runs (the rewrite: one run)" % figs["repeat"])
+        out.append("times: the fastest of %s runs (the rewrite and its twin: one run)" % figs["repeat"])
+    out.append("limit twins' durability rule: %s" % figs.get("durability", "?"))
     out.extend(table.lines())
     if size is not None and size != GOAL_SIZE:
         out.append("(the time and memory goals are set for %s files; this run measured %s)" % (
@@ -209,7 +263,9 @@ def scaling(figs):
     sizes = sizes_run(figs)
     progs = (("kordex", "kordex", "base_time"), ("rewrite", "rewrite", "base_time"),
              ("nightly", "nightly", "nightly_base_time"),
-             ("nightly -D", "nightly_d", "nightly_base_time"))
+             ("nightly -D", "nightly_d", "nightly_base_time"),
+             ("rewrite's twin", "rewrite_twin", "base_time"),
+             ("nightly's twin", "nightly_twin", "nightly_base_time"))
     out = ["== scaling run: time, ratio to the baseline and peak memory per size"]
     head = "%-9s %-9s" % ("files", "baseline") + "".join("  %-24s" % p[0] for p in progs)
     out.append(head)
@@ -220,7 +276,9 @@ def scaling(figs):
             t = num(figs, k + key + "_time")
             r = ratio(t, num(figs, k + base_key))
             kb = num(figs, k + key + "_kb")
-            cell = "%.2f s %5.2fx %5.1f MiB" % (t or 0, r or 0, (kb or 0) / MIB)
+            cell = "%.2f s %5.2fx" % (t or 0, r or 0)
+            if kb is not None:
+                cell += " %5.1f MiB" % (kb / MIB)
             if figs.get(k + key + "_rc", "0") != "0":
                 cell += " exit " + figs[k + key + "_rc"]
             line += "  %-24s" % cell

@@ -9,6 +9,7 @@
 #   sh bench/run-bench.sh [--small | --large | --scaling] [--areas N] [--files N] [--seed N]
 #                         [--keep] [--one-area N] [--index-tree T,M,B] [--ktx-area N]
 #                         [--ktx-lines N] [--repeat N] [--scaling-sizes A:F,A:F,...]
+#                         [--durability RULE]
 #
 # --small is 200 areas / 20,000 files, --large 5,000 areas / 500,000 files. --keep leaves the
 # generated bases in place (their paths are printed). It is a benchmark, not a test.
@@ -21,6 +22,16 @@
 # prints each program's time against the baseline per size and how its time grows from one
 # size to the next, before the cases below (which run once). --scaling-sizes gives other sizes
 # (areas:files, smallest first).
+#
+# Beside each measured run stands its limit twin (bench/limit_twin.cpp): a small program that does
+# the run's file I/O and nothing else. It reads every list and stats every file, and writes as
+# many files of the same sizes as the run wrote (found by comparing the base before and after
+# the run: a file with a new inode was made or replaced, one that only grew was appended to),
+# into a shadow tree beside the base, under the run's durability rule (--durability RULE:
+# "fsync", each replaced file flushed before its rename, as the run does today; "group:N" or
+# "none", see limit_twin.cpp). A twin is measured in the same repeat as its run, right after it.
+# The nightly run is also counted once under strace (getdents64 calls per 1,000 entries), when
+# strace is there.
 #
 # Then the index case: a division tree in three levels (--index-tree T,M,B: T top divisions with
 # M divisions each with B divisions each; 25,14,14 gives 5,275 divisions; "0" leaves the case
@@ -56,6 +67,7 @@ ONE_AREA=200000
 INDEX_TREE=25,14,14
 KTX_AREA=50000
 KTX_LINES=1000
+DURABILITY=fsync
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) AREAS=200; FILES=20000 ;;
@@ -71,6 +83,7 @@ while [ $# -gt 0 ]; do
     --index-tree) INDEX_TREE="$2"; shift ;;
     --ktx-area) KTX_AREA="$2"; shift ;;
     --ktx-lines) KTX_LINES="$2"; shift ;;
+    --durability) DURABILITY="$2"; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -81,6 +94,8 @@ BUILD="$ROOT/build-bench"
 echo "== building a release kordex and tabulon in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTABULON_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "${BENCH_JOBS:-3}" --target kordex tabulon >/dev/null
+TWIN="$BUILD/limit_twin"
+"${CXX:-c++}" -O2 -std=c++17 -o "$TWIN" "$ROOT/bench/limit_twin.cpp"
 
 ONE=""
 TREE=""
@@ -97,6 +112,7 @@ fig seed "$SEED"
 fig repeat "$REPEAT"
 fig machine_load "$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 fig cores "$(nproc 2>/dev/null || echo unknown)"
+fig durability "$DURABILITY"
 
 # Runs a command with the measurement of time and peak memory; prints "seconds maxrss_kb rc".
 # GNU time measures the program alone; the Python fallback forks itself first, which adds the
@@ -139,6 +155,29 @@ measure_best() {
   echo "$best"
 }
 
+# Keeps the fastest time, the largest peak memory and the first nonzero exit code of the
+# results "seconds maxrss_kb rc" given (the one so far first, empty at the start).
+keep_best() {
+  printf '%s\n%s\n' "$1" "$2" | awk 'NF == 3 {
+    if (t == "" || $1 + 0 < t + 0) t = $1
+    if ($2 + 0 > m + 0) m = $2
+    if (bad == "" && $3 != 0) bad = $3 }
+    END { print t, m + 0, (bad == "" ? 0 : bad) }'
+}
+
+# What a run wrote, for its twin: the files of the base (the current folder) with inode and
+# size, to be compared before and after the run by twin_spec.
+snapshot() { find . -path ./TWIN -prune -o -type f -printf '%i %s %P\n' | sort -k3 > "$1"; }
+# The twin's list of writes from two snapshots: "replace SIZE PATH" for a file with a new inode,
+# "append BYTES PATH" for one that only grew.
+twin_spec() {
+  awk 'NR == FNR { ino[$3] = $1; size[$3] = $2; next }
+       !($3 in ino) || ino[$3] != $1 { print "replace", $2, $3; next }
+       $2 > size[$3] { print "append", $2 - size[$3], $3 }' "$1" "$2" > "$3"
+}
+# The number of files and bytes of a twin's list, as "files bytes".
+spec_size() { awk '{ n++; b += $2 } END { print n + 0, b + 0 }' "$1"; }
+
 BASELINE='find FILES -type f -printf "%p %s %T@\n" >/dev/null && find FILES -iname files.bbs -exec cat {} + >/dev/null'
 
 # The main case at one size: kordex, the rewrite run and the nightly run on a base of $1 areas
@@ -166,12 +205,25 @@ main_case() {
   KX_RSS=$2
   KX_RC=$3
 
-  # The rewrite run changes the lists (lines re-laid): it runs after kordex.
+  # The rewrite run changes the lists (lines re-laid): it runs after kordex. Its twin right
+  # after it.
+  snapshot "$BUILD/before.snap"
   sync
   set -- $(measure ./tabulon -CBENCH.CFG)
   TB_TIME=$1
   TB_RSS=$2
   TB_RC=$3
+  snapshot "$BUILD/after.snap"
+  twin_spec "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/rewrite.twin"
+  "$TWIN" --writes "$BUILD/rewrite.twin" --into TWIN/rewrite --prepare
+  sync
+  set -- $(measure "$TWIN" --read FILES --writes "$BUILD/rewrite.twin" --into TWIN/rewrite \
+    --durability "$DURABILITY")
+  TW_TIME=$1
+  TW_RC=$3
+  set -- $(spec_size "$BUILD/rewrite.twin")
+  TW_FILES=$1
+  TW_BYTES=$2
 
   LIST_BYTES=$(find FILES -iname files.bbs -printf "%s\n" | awk '{s+=$1} END {print s}')
   RECORDS=$(( $(stat -c %s TBNANNO.IDX 2>/dev/null || echo 0) / 16 ))
@@ -186,6 +238,8 @@ main_case() {
   echo "tabulon rewrite time:  ${TB_TIME} s"
   echo "tabulon peak memory:   ${TB_RSS} KB"
   python3 -c "import sys; b=float(sys.argv[1]); k=float(sys.argv[2]); print('ratio tabulon/baseline: %.2f' % (k / b if b > 0 else 0))" "$BASE_TIME" "$TB_TIME"
+  echo "rewrite's limit twin:  ${TW_TIME} s  (writes $TW_FILES files, $TW_BYTES bytes, durability $DURABILITY)"
+  python3 -c "import sys; t=float(sys.argv[1]); w=float(sys.argv[2]); print('ratio rewrite/twin:    %.2f' % (t / w if w > 0 else 0))" "$TB_TIME" "$TW_TIME"
   fig "$K.areas" "$M_AREAS"
   fig "$K.list_bytes" "$LIST_BYTES"
   fig "$K.records" "$RECORDS"
@@ -196,6 +250,10 @@ main_case() {
   fig "$K.rewrite_time" "$TB_TIME"
   fig "$K.rewrite_kb" "$TB_RSS"
   fig "$K.rewrite_rc" "$TB_RC"
+  fig "$K.rewrite_twin_time" "$TW_TIME"
+  fig "$K.rewrite_twin_rc" "$TW_RC"
+  fig "$K.rewrite_twin_files" "$TW_FILES"
+  fig "$K.rewrite_twin_bytes" "$TW_BYTES"
 
   # The nightly run: after the rewrite above, the same base once more with eight lists (ALL, NEW,
   # an HTML list, a DYNAMIC list per area, REPORT, ANNOUNCE over Kordex's index, DUPE, a DYNAMIC
@@ -219,12 +277,28 @@ main_case() {
     printf 'FILELIST N-DUP.TXT DUPE Dupes\r\n  AREAHEADER AREA.TPL\r\nEND FILELIST\r\n'
     printf 'FILELIST DYNAMIC DIVS\\D{NUM}.TXT ALL Division {GTAG}\r\n  AREAHEADER AREA.TPL\r\n'
     printf '  FILTER GROUP *\r\n  FILTER NOT GROUP {GTAG}\r\nEND FILELIST\r\n'; } > NIGHTLY.CFG
-  ./tabulon -CNIGHTLY.CFG </dev/null >/dev/null 2>&1 || true   # the outputs exist once, the cache warm
+  # The outputs exist once, the cache is warm; what this run wrote is what each nightly run
+  # writes, and so what its twin writes.
+  snapshot "$BUILD/before.snap"
+  ./tabulon -CNIGHTLY.CFG </dev/null >/dev/null 2>&1 || true
+  snapshot "$BUILD/after.snap"
+  twin_spec "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/nightly.twin"
+  "$TWIN" --writes "$BUILD/nightly.twin" --into TWIN/nightly --prepare
   sh -c "$BASELINE"
-  set -- $(measure_best sh -c "$BASELINE")
-  NB_TIME=$1
-  set -- $(measure_best ./tabulon -CNIGHTLY.CFG)
-  NT_TIME=$1; NT_RSS=$2; NT_RC=$3
+  # The baseline, the run and its twin in each repeat.
+  NB=""; NT=""; NW=""
+  n=0
+  while [ "$n" -lt "$REPEAT" ]; do
+    sync; NB=$(keep_best "$NB" "$(measure sh -c "$BASELINE")")
+    sync; NT=$(keep_best "$NT" "$(measure ./tabulon -CNIGHTLY.CFG)")
+    sync; NW=$(keep_best "$NW" "$(measure "$TWIN" --read FILES --writes "$BUILD/nightly.twin" \
+      --into TWIN/nightly --durability "$DURABILITY")")
+    n=$((n + 1))
+  done
+  set -- $NB; NB_TIME=$1
+  set -- $NT; NT_TIME=$1; NT_RSS=$2; NT_RC=$3
+  set -- $NW; NW_TIME=$1; NW_RC=$3
+  set -- $(spec_size "$BUILD/nightly.twin"); NW_FILES=$1; NW_BYTES=$2
   set -- $(measure_best ./tabulon -CNIGHTLY.CFG -D)
   ND_TIME=$1; ND_RSS=$2; ND_RC=$3
   echo "== nightly run: 8 lists, OK file, ftp index, per-area HTML"
@@ -233,6 +307,18 @@ main_case() {
   echo "nightly run time:      ${NT_TIME} s  (peak ${NT_RSS} KB)"
   echo "nightly run with -D:   ${ND_TIME} s  (peak ${ND_RSS} KB)"
   python3 -c "import sys; b,t,d=map(float,sys.argv[1:]); print('ratio nightly/baseline: %.2f   -D adds: %.1f %%' % (t / b if b > 0 else 0, (d - t) * 100.0 / t if t > 0 else 0))" "$NB_TIME" "$NT_TIME" "$ND_TIME"
+  echo "nightly's limit twin:  ${NW_TIME} s  (writes $NW_FILES files, $NW_BYTES bytes, durability $DURABILITY)"
+  python3 -c "import sys; t=float(sys.argv[1]); w=float(sys.argv[2]); print('ratio nightly/twin:    %.2f' % (t / w if w > 0 else 0))" "$NT_TIME" "$NW_TIME"
+  # Directory reads of one nightly run (not timed): getdents64 calls per 1,000 entries.
+  if command -v strace >/dev/null 2>&1; then
+    strace -f -c -e trace=getdents64 -o "$BUILD/getdents.txt" ./tabulon -CNIGHTLY.CFG \
+      </dev/null >/dev/null 2>&1 || true
+    CALLS=$(awk '$NF == "getdents64" { print $4 }' "$BUILD/getdents.txt" | head -n 1)
+    ENTRIES=$(sed -n 's/.*Total files: *\([0-9]*\).*/\1/p' NIGHTLY.LOG | tail -n 1)
+    echo "getdents64 calls:      ${CALLS:-?} for ${ENTRIES:-?} entries"
+    fig "$K.nightly_getdents" "${CALLS:-}"
+    fig "$K.nightly_entries" "${ENTRIES:-}"
+  fi
   fig "$K.nightly_base_time" "$NB_TIME"
   fig "$K.nightly_time" "$NT_TIME"
   fig "$K.nightly_kb" "$NT_RSS"
@@ -240,6 +326,10 @@ main_case() {
   fig "$K.nightly_d_time" "$ND_TIME"
   fig "$K.nightly_d_kb" "$ND_RSS"
   fig "$K.nightly_d_rc" "$ND_RC"
+  fig "$K.nightly_twin_time" "$NW_TIME"
+  fig "$K.nightly_twin_rc" "$NW_RC"
+  fig "$K.nightly_twin_files" "$NW_FILES"
+  fig "$K.nightly_twin_bytes" "$NW_BYTES"
   if [ "$KEEP" = 1 ]; then echo "file base kept in $BASE"; fi
 
   cd "$ROOT"
@@ -277,8 +367,28 @@ if [ "$INDEX_TREE" != 0 ]; then
     printf '  GROUPFOOTER IDXFOOT.TPL\r\nEND FILELIST\r\n'; } > "$TREE/INDEX.CFG"
   cd "$TREE"
   ./tabulon -CPLAIN.CFG </dev/null >/dev/null 2>&1 || true   # the lists rewritten once, the cache warm
-  set -- $(measure_best ./tabulon -CPLAIN.CFG); PLAIN_TIME=$1; PLAIN_RC=$3
-  set -- $(measure_best ./tabulon -CINDEX.CFG); INDEX_TIME=$1; INDEX_RC=$3
+  # Without and with the index list, then the twin of the index pages alone (what the run with
+  # the index writes in WWW, found at the first run with it), in each repeat.
+  IP=""; IW=""; IT=""
+  n=0
+  while [ "$n" -lt "$REPEAT" ]; do
+    sync; IP=$(keep_best "$IP" "$(measure ./tabulon -CPLAIN.CFG)")
+    [ "$n" -gt 0 ] || snapshot "$BUILD/before.snap"
+    sync; IW=$(keep_best "$IW" "$(measure ./tabulon -CINDEX.CFG)")
+    if [ "$n" = 0 ]; then
+      snapshot "$BUILD/after.snap"
+      twin_spec "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/all.twin"
+      grep ' WWW/' "$BUILD/all.twin" > "$BUILD/index.twin" || true
+      "$TWIN" --writes "$BUILD/index.twin" --into TWIN/index --prepare
+    fi
+    sync; IT=$(keep_best "$IT" "$(measure "$TWIN" --writes "$BUILD/index.twin" --into TWIN/index \
+      --durability "$DURABILITY")")
+    n=$((n + 1))
+  done
+  set -- $IP; PLAIN_TIME=$1; PLAIN_RC=$3
+  set -- $IW; INDEX_TIME=$1; INDEX_RC=$3
+  set -- $IT; IT_TIME=$1; IT_RC=$3
+  set -- $(spec_size "$BUILD/index.twin"); IT_FILES=$1; IT_BYTES=$2
   # The base page and every division's page (SUBIDXNAME) are written beside each other in WWW.
   PAGES=$(find WWW -type f 2>/dev/null | wc -l)
   echo "== index case: $INDEX_TREE tree, $LEAVES areas, $PAGES index pages"
@@ -286,6 +396,7 @@ if [ "$INDEX_TREE" != 0 ]; then
   echo "tabulon without index: ${PLAIN_TIME} s"
   echo "tabulon with index:    ${INDEX_TIME} s"
   python3 -c "import sys; a=float(sys.argv[1]); b=float(sys.argv[2]); print('index list adds:       %.1f %%' % ((b - a) * 100.0 / a if a > 0 else 0))" "$PLAIN_TIME" "$INDEX_TIME"
+  echo "index pages' twin:     ${IT_TIME} s  (writes $IT_FILES files, $IT_BYTES bytes, durability $DURABILITY)"
   fig index.tree "$INDEX_TREE"
   fig index.areas "$LEAVES"
   fig index.pages "$PAGES"
@@ -293,6 +404,9 @@ if [ "$INDEX_TREE" != 0 ]; then
   fig index.plain_rc "$PLAIN_RC"
   fig index.with_time "$INDEX_TIME"
   fig index.with_rc "$INDEX_RC"
+  fig index.twin_time "$IT_TIME"
+  fig index.twin_rc "$IT_RC"
+  fig index.twin_files "$IT_FILES"
   cd "$ROOT"
   if [ "$KEEP" = 0 ]; then rm -rf "$TREE"; else echo "index tree kept in $TREE"; fi
 fi

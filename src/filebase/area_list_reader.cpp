@@ -586,9 +586,10 @@ void DisposeRunLists() {
   list.dir_count = 0;
   list.wildcard = WildcardWalk{};
   StoreReset();
-  // Directory listings are kept while one area is processed: memory follows the largest area,
-  // not the whole file base.
-  InvalidateDirCache();
+  // The listings the area's directory searches read (its download directories) go with it:
+  // memory follows the largest area, not the whole file base. The others (output folders)
+  // stay for the run.
+  DropSearchedDirListings();
 }
 
 std::string SplitEntryPath(std::string& name) {

@@ -14,6 +14,7 @@
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/status_windows.h"
+#include "platform/dir_cache.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ void ShowAndLog(char log_class, const std::string& text) {
   RunCalls().write_main(text + "\r\n");
 }
 
-// Set-up 1: start stamp, counters and description buffers.
+// Set-up 1: start stamp, counters and description buffers. The walk starts from fresh
+// directory listings and keeps them to its end.
 void StartRun() {
+  InvalidateDirCache();
   FileBaseRunState& run = FileBaseRun();
   run.run_start_stamp = RunCalls().get_packed_now();
   run.dupes_found = 0;

@@ -309,7 +309,7 @@ int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr)
   CompleteCommitsIn(d.host);  // a search sees the files whose replacement is pending
   if (!d.exists) return -kDosPathNotFound;
   int listing_error = 0;
-  search.listing = GetDirListingOrError(d.host, listing_error);
+  search.listing = GetSearchListing(d.host, listing_error);
   if (!search.listing) return -listing_error;
   search.host_dir = d.host;
   search.dot_entries = search.listing->dir == "/" ? 0 : 2;

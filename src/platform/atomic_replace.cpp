@@ -36,27 +36,34 @@ std::string DirOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The process number of a temporary name ".LEAF.<pid>.<n>" made for `leaf`; 0 when the name
-// is not of that form.
-pid_t TemporaryOwner(std::string_view name, std::string_view leaf) {
-  if (name.size() < leaf.size() + 5 || name[0] != '.' ||
-      UpperAscii(name.substr(1, leaf.size())) != UpperAscii(leaf) || name[leaf.size() + 1] != '.')
-    return 0;
-  const std::string_view rest = name.substr(leaf.size() + 2);
-  const std::size_t dot = rest.find('.');
-  if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size() || dot > 9) return 0;
-  for (std::size_t i = 0; i < rest.size(); ++i)
-    if (i != dot && (rest[i] < '0' || rest[i] > '9')) return 0;
-  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dot))));
+// The parts of a temporary name ".LEAF.<pid>.<n>": the leaf and the process number; false
+// when the name is not of that form.
+bool TemporaryParts(std::string_view name, std::string_view& leaf, pid_t& owner) {
+  if (name.size() < 6 || name[0] != '.') return false;
+  const std::size_t last = name.rfind('.');
+  if (last == name.size() - 1 || last < 3) return false;
+  const std::size_t before = name.rfind('.', last - 1);
+  if (before == std::string_view::npos || before <= 1 || before + 1 == last ||
+      last - before - 1 > 9)
+    return false;
+  for (std::size_t i = before + 1; i < name.size(); ++i)
+    if (i != last && (name[i] < '0' || name[i] > '9')) return false;
+  leaf = name.substr(1, before - 1);
+  owner = static_cast<pid_t>(std::stol(std::string(name.substr(before + 1, last - before - 1))));
+  return true;
 }
 
-// The leaf a temporary name ".LEAF.<pid>.<n>" was made for (LEAF); empty for other names.
-std::string_view TemporaryTarget(std::string_view name) {
-  const std::size_t last = name.rfind('.');
-  if (name.empty() || name[0] != '.' || last == std::string_view::npos || last == 0) return {};
-  const std::size_t middle = name.rfind('.', last - 1);
-  if (middle == std::string_view::npos || middle < 2) return {};
-  return name.substr(1, middle - 1);
+// The names in a listing that have the form of a temporary name of another process.
+std::vector<std::string> TemporariesOfOthers(const DirListing& listing) {
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < listing.Size(); ++i) {
+    const std::string_view name = listing.NameAt(i);
+    std::string_view leaf;
+    pid_t owner = 0;
+    if (name[0] == '.' && TemporaryParts(name, leaf, owner) && owner > 0 && owner != getpid())
+      found.emplace_back(name);
+  }
+  return found;
 }
 
 // A temporary name's process is gone (not this one, and no process has its number).
@@ -65,13 +72,24 @@ bool IsStale(pid_t owner) {
   return kill(owner, 0) != 0 && errno == ESRCH;  // a live process (or one we may not see) stays
 }
 
-// Removes the named plain files of the directory (a listing's entries).
-void RemoveTemporaries(const std::string& host_dir, const std::vector<std::string>& names) {
+// Removes the temporaries among `left` (names a listing gave) that were made for a file `takes`
+// and whose process is gone; they leave the list. Only plain files are removed.
+template <typename Takes>
+void RemoveTemporaries(const std::string& host_dir, std::vector<std::string>& left, Takes takes) {
   const std::string dir = host_dir.empty() || host_dir.back() == '/' ? host_dir : host_dir + "/";
-  for (const std::string& name : names) {
+  for (auto it = left.begin(); it != left.end();) {
+    std::string_view target;
+    pid_t owner = 0;
+    if (!TemporaryParts(*it, target, owner) || !takes(target) || !IsStale(owner)) {
+      ++it;
+      continue;
+    }
+    const std::string name = std::move(*it);
+    it = left.erase(it);
     struct stat st {};
     if (lstat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (unlink((dir + name).c_str()) == 0) NoteEntryRemoved(host_dir, name);
+    const DirChange change = BeginDirChange(host_dir);
+    if (unlink((dir + name).c_str()) == 0) NoteEntryRemoved(change, name);
   }
 }
 
@@ -88,39 +106,20 @@ void RemoveStaleTemporariesBeside(std::string_view dos_name) {
 }
 
 void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf) {
-  const std::shared_ptr<const DirListing> listing = GetDirListing(host_dir);
-  if (listing == nullptr) return;
-  // Names sort by their upper-cased form: the candidates stand together.
-  const std::string prefix = UpperAscii("." + std::string(leaf) + ".");
-  std::vector<std::string> stale;
-  std::size_t lo = 0, hi = listing->Size();
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (UpperAscii(listing->NameAt(mid)) < prefix) lo = mid + 1;
-    else hi = mid;
-  }
-  for (std::size_t i = lo; i < listing->Size(); ++i) {
-    const std::string_view name = listing->NameAt(i);
-    if (UpperAscii(name.substr(0, prefix.size())) != prefix) break;
-    if (IsStale(TemporaryOwner(name, leaf))) stale.emplace_back(name);
-  }
-  RemoveTemporaries(host_dir, stale);
+  // The directory is looked through once; the names of this leaf are taken from what was found.
+  std::vector<std::string>* left = LeftoverNames(host_dir, TemporariesOfOthers);
+  if (left != nullptr) RemoveTemporaries(host_dir, *left, [leaf](std::string_view target) {
+    return CompareNoCase(target, leaf) == 0;
+  });
 }
 
 void RemoveStaleTemporariesLike(std::string_view dos_dir, std::string_view leaf_mask) {
   const ResolvedPath resolved = ResolveDosPath(dos_dir);
   if (resolved.dir_missing || resolved.host.empty()) return;
-  const std::shared_ptr<const DirListing> listing = GetDirListing(resolved.host);
-  if (listing == nullptr) return;
-  std::vector<std::string> stale;
-  for (std::size_t i = 0; i < listing->Size(); ++i) {
-    const std::string_view name = listing->NameAt(i);
-    const std::string_view leaf = TemporaryTarget(name);
-    if (!leaf.empty() && MatchDosWildcard(leaf_mask, leaf) &&
-        IsStale(TemporaryOwner(name, leaf)))
-      stale.emplace_back(name);
-  }
-  RemoveTemporaries(resolved.host, stale);
+  std::vector<std::string>* left = LeftoverNames(resolved.host, TemporariesOfOthers);
+  if (left != nullptr) RemoveTemporaries(resolved.host, *left, [leaf_mask](std::string_view target) {
+    return MatchDosWildcard(leaf_mask, target);
+  });
 }
 
 AtomicReplace::~AtomicReplace() { Abort(); }
@@ -162,6 +161,7 @@ int AtomicReplace::Open(std::string_view target) {
 
   // A hidden name of our own beside the target, never an existing file.
   const std::string dir = dest_dir_ + (dest_dir_.back() == '/' ? "" : "/");
+  const DirChange change = BeginDirChange(dest_dir_);
   for (unsigned n = 0; n < 100; ++n) {
     std::string temp = dir + TemporaryLeaf(dest_leaf_, n);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -171,7 +171,7 @@ int AtomicReplace::Open(std::string_view target) {
     }
     fd_ = fd;
     temp_ = temp;
-    NoteEntryAdded(dest_dir_, LeafOf(temp_));
+    NoteEntryAdded(change, LeafOf(temp_));
     if (replacing && fchmod(fd_, mode) != 0) {
       int error = LastError();
       Abort();
@@ -258,13 +258,15 @@ int AtomicReplace::Rename(const HostFileVersion* expected) {
     Abort();
     return kHostFileChanged;
   }
+  const DirChange from = BeginDirChange(DirOf(temp_));
+  const DirChange to = BeginDirChange(dest_dir_);
   if (rename(temp_.c_str(), dest_.c_str()) != 0) {
     const int result = LastError();
     Abort();
     return result;
   }
-  NoteEntryRemoved(DirOf(temp_), LeafOf(temp_));
-  NoteEntryAdded(dest_dir_, dest_leaf_);
+  NoteEntryRemoved(from, LeafOf(temp_));
+  NoteEntryAdded(to, dest_leaf_);
   temp_.clear();
   finished_ = false;
   return 0;
@@ -340,13 +342,14 @@ int AtomicReplace::CommitNew() {
   if (result < 0) return result;
   CompleteAllCommits();
   // link(2) never replaces an existing name.
+  const DirChange change = BeginDirChange(dest_dir_);
   if (link(temp_.c_str(), dest_.c_str()) != 0) {
     result = errno == EEXIST ? -kDosAccessDenied : LastError();
     Abort();
     return result;
   }
+  NoteEntryAdded(change, dest_leaf_);
   Abort();  // the temporary name goes; the file lives on under the target's
-  NoteEntryAdded(dest_dir_, dest_leaf_);
   return 0;
 }
 
@@ -354,8 +357,8 @@ void AtomicReplace::Abort() {
   if (fd_ >= 0) HostClose(fd_);
   fd_ = -1;
   if (!temp_.empty()) {
-    unlink(temp_.c_str());
-    NoteEntryRemoved(DirOf(temp_), LeafOf(temp_));
+    const DirChange change = BeginDirChange(DirOf(temp_));
+    if (unlink(temp_.c_str()) == 0) NoteEntryRemoved(change, LeafOf(temp_));
   }
   temp_.clear();
   failed_ = false;

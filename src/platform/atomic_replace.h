@@ -29,7 +29,8 @@ std::string TemporaryLeaf(std::string_view leaf, unsigned number);
 
 // Removes what killed runs left beside the host file `host_dir`/`leaf`: temporary names of the
 // form above (the leaf in any case) whose process no longer runs. Nothing else is touched; a
-// name of a live process and anything that is not a plain file stay.
+// name of a live process and anything that is not a plain file stay. The directory is looked
+// through for such names once in a run (dir_cache.h, LeftoverNames), not at every call.
 void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf);
 // The same beside a DOS-form name (resolved case-blind); nothing when its directory is missing.
 void RemoveStaleTemporariesBeside(std::string_view dos_name);

@@ -10,18 +10,26 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <optional>
 
 namespace {
 
 struct CacheSlot {
   std::shared_ptr<DirListing> listing;
+  uint64_t scan = 0;  // which scan the listing came from
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime{};
   timespec ctime{};
-  // The scan began so soon after the directory's last change that a change in the same clock
-  // tick could be missing from it: the listing is scanned again at its next use.
+  // The scan began so soon after a change by another process that a second change in the same
+  // clock tick could be missing from it: the listing is scanned again at its next use.
   bool racy = false;
+  // The times above are those our own last change gave the directory.
+  bool own_times = false;
+  // A directory search used the listing.
+  bool searched = false;
+  // What killed runs left here, once picked (LeftoverNames).
+  std::optional<std::vector<std::string>> leftovers;
 };
 
 // File times come from a coarse clock; a change this close to a scan may carry an older time.
@@ -35,19 +43,9 @@ std::map<std::string, CacheSlot>& Cache() {
 }
 
 long g_scan_count = 0;
+uint64_t g_last_scan = 0;
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// The names compared by their ASCII upper case, as unsigned bytes.
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(UpperChar(a[i]));
-    const auto y = static_cast<unsigned char>(UpperChar(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 // The listing order: the upper-cased name, then the name's bytes.
 bool Less(std::string_view a, std::string_view b) {
@@ -58,7 +56,16 @@ bool Less(std::string_view a, std::string_view b) {
 // The position in the listing where the name stands or goes.
 std::vector<uint32_t>::iterator LowerBound(DirListing& l, std::string_view name) {
   return std::lower_bound(l.entries.begin(), l.entries.end(), name,
-                          [&l](uint32_t at, std::string_view n) { return Less(l.names.c_str() + at, n); });
+                          [&l](uint32_t at, std::string_view n) { return Less(l.NameFrom(at), n); });
+}
+
+// Appends a name after its length; its offset.
+uint32_t AppendName(std::string& names, std::string_view name) {
+  const auto at = static_cast<uint32_t>(names.size());
+  names.push_back(static_cast<char>(name.size() & 0xFF));
+  names.push_back(static_cast<char>((name.size() >> 8) & 0xFF));
+  names.append(name);
+  return at;
 }
 
 // Drops the bytes of removed names once they are most of the block.
@@ -66,12 +73,7 @@ void CompactNames(DirListing& l) {
   if (l.dead * 2 < l.names.size()) return;
   std::string names;
   names.reserve(l.names.size() - l.dead);
-  for (uint32_t& at : l.entries) {
-    const std::string_view name = l.names.c_str() + at;
-    at = static_cast<uint32_t>(names.size());
-    names.append(name);
-    names.push_back('\0');
-  }
+  for (uint32_t& at : l.entries) at = AppendName(names, l.NameFrom(at));
   l.names = std::move(names);
   l.dead = 0;
 }
@@ -80,15 +82,33 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The absolute form of a host directory path, the key of the cache.
+// The absolute form of a host directory path, the key of the cache: one directory, one key
+// ("." components and doubled or trailing slashes dropped).
 std::string AbsoluteDir(const std::string& host_dir) {
-  std::string dir = host_dir.empty() ? std::string(".") : host_dir;
-  if (dir[0] != '/') {
+  std::string dir;
+  if (host_dir.empty() || host_dir[0] != '/') {
     char buf[4096];
-    if (getcwd(buf, sizeof buf)) dir = std::string(buf) + "/" + dir;
+    if (getcwd(buf, sizeof buf)) dir = buf;
   }
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::size_t at = 0;
+  while (at <= host_dir.size()) {
+    std::size_t end = host_dir.find('/', at);
+    if (end == std::string::npos) end = host_dir.size();
+    const std::string_view part = std::string_view(host_dir).substr(at, end - at);
+    if (!part.empty() && part != ".") {
+      if (dir.empty() || dir.back() != '/') dir += '/';
+      dir += part;
+    }
+    at = end + 1;
+  }
+  if (dir.empty()) dir = "/";
   return dir;
+}
+
+// Whether the slot still describes the directory as `st` shows it.
+bool Matches(const CacheSlot& slot, const struct stat& st) {
+  return slot.dev == st.st_dev && slot.ino == st.st_ino && SameTime(slot.mtime, st.st_mtim) &&
+         SameTime(slot.ctime, st.st_ctim);
 }
 
 void Remember(CacheSlot& slot, const struct stat& st) {
@@ -104,34 +124,8 @@ DirListing& Writable(CacheSlot& slot) {
   return *slot.listing;
 }
 
-}  // namespace
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
-}
-
-std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir) {
-  std::string key = AbsoluteDir(host_dir);
-  struct stat st {};
-  if (stat(key.c_str(), &st) != 0) {
-    Cache().erase(key);
-    return nullptr;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    Cache().erase(key);
-    errno = ENOTDIR;
-    return nullptr;
-  }
-  auto it = Cache().find(key);
-  if (it != Cache().end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-      SameTime(it->second.mtime, st.st_mtim) && SameTime(it->second.ctime, st.st_ctim) &&
-      !it->second.racy) {
-    return it->second.listing;
-  }
+// Reads the directory `key` (whose status is `st`) into its slot.
+std::shared_ptr<DirListing> Scan(const std::string& key, const struct stat& st) {
   timespec scan_start{};
   clock_gettime(CLOCK_REALTIME, &scan_start);
   DIR* d = opendir(key.c_str());
@@ -145,88 +139,169 @@ std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir) {
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    listing->entries.push_back(static_cast<uint32_t>(listing->names.size()));
-    listing->names.append(name);
-    listing->names.push_back('\0');
+    listing->entries.push_back(AppendName(listing->names, name));
   }
   closedir(d);
   listing->names.shrink_to_fit();
   listing->entries.shrink_to_fit();
-  const char* names = listing->names.c_str();
+  const DirListing& l = *listing;
   std::sort(listing->entries.begin(), listing->entries.end(),
-            [names](uint32_t a, uint32_t b) { return Less(names + a, names + b); });
-  CacheSlot& slot = Cache()[key];
+            [&l](uint32_t a, uint32_t b) { return Less(l.NameFrom(a), l.NameFrom(b)); });
+
+  auto [it, fresh] = Cache().try_emplace(key);
+  CacheSlot& slot = it->second;
+  // When the directory's last change is one of our own, a second change in its tick would be
+  // one the listing misses anyway (see the header); only a change by another process this
+  // close to the scan makes the listing racy.
+  const bool own_change = !fresh && slot.own_times && Matches(slot, st);
+  const long long changed = std::max(Nanos(st.st_mtim), Nanos(st.st_ctim));
+  slot.racy = !own_change && Nanos(scan_start) - changed <= kRacyNanos;
   slot.listing = listing;
+  slot.scan = ++g_last_scan;
+  slot.own_times = false;
+  slot.leftovers.reset();
   Remember(slot, st);
-  long long changed = std::max(Nanos(st.st_mtim), Nanos(st.st_ctim));
-  slot.racy = Nanos(scan_start) - changed <= kRacyNanos;
   return listing;
 }
 
+// The slot of a directory with a listing that is current; nullptr with errno set when the
+// directory cannot be read.
+CacheSlot* CurrentSlot(const std::string& host_dir) {
+  std::string key = AbsoluteDir(host_dir);
+  struct stat st {};
+  if (stat(key.c_str(), &st) != 0) {
+    Cache().erase(key);
+    return nullptr;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    Cache().erase(key);
+    errno = ENOTDIR;
+    return nullptr;
+  }
+  auto it = Cache().find(key);
+  if (it != Cache().end() && Matches(it->second, st) && !it->second.racy) return &it->second;
+  if (!Scan(key, st)) return nullptr;
+  return &Cache().find(key)->second;
+}
+
+// After a change of our own: a cached listing of the directory is changed by `apply` and takes
+// on the directory's new times when it was current before the change; otherwise, or when the
+// directory is gone or replaced, it is dropped.
+template <typename Apply>
+void UpdateSlot(const DirChange& change, Apply apply) {
+  auto it = Cache().find(change.key);
+  if (it == Cache().end()) return;
+  struct stat st {};
+  if (change.scan == 0 || it->second.scan != change.scan || stat(change.key.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode) || st.st_dev != it->second.dev || st.st_ino != it->second.ino) {
+    Cache().erase(it);
+    return;
+  }
+  apply(Writable(it->second));
+  Remember(it->second, st);
+  it->second.own_times = true;
+}
+
+}  // namespace
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(UpperChar(a[i]));
+    const auto y = static_cast<unsigned char>(UpperChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir) {
+  CacheSlot* slot = CurrentSlot(host_dir);
+  return slot ? slot->listing : nullptr;
+}
+
+std::shared_ptr<const DirListing> GetSearchListing(const std::string& host_dir, int& dos_error) {
+  CacheSlot* slot = CurrentSlot(host_dir);
+  if (!slot) {
+    dos_error = DosErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
+    return nullptr;
+  }
+  slot->searched = true;
+  return slot->listing;
+}
+
 std::string_view FindEntryNoCase(const DirListing& listing, std::string_view name) {
-  const char* names = listing.names.c_str();
   auto it = std::lower_bound(listing.entries.begin(), listing.entries.end(), name,
-                             [names](uint32_t at, std::string_view n) {
-                               return CompareNoCase(names + at, n) < 0;
+                             [&listing](uint32_t at, std::string_view n) {
+                               return CompareNoCase(listing.NameFrom(at), n) < 0;
                              });
   std::string_view first;
-  for (; it != listing.entries.end() && CompareNoCase(names + *it, name) == 0; ++it) {
-    const std::string_view found = names + *it;
+  for (; it != listing.entries.end() && CompareNoCase(listing.NameFrom(*it), name) == 0; ++it) {
+    const std::string_view found = listing.NameFrom(*it);
     if (found == name) return found;
     if (first.empty()) first = found;
   }
   return first;
 }
 
-namespace {
-
-// After a change of our own: a cached listing of the same directory is changed by `apply` and
-// takes on the directory's new times; when the directory is gone or replaced it is dropped.
-template <typename Apply>
-void UpdateSlot(const std::string& host_dir, Apply apply) {
-  std::string key = AbsoluteDir(host_dir);
-  auto it = Cache().find(key);
-  if (it == Cache().end()) return;
+DirChange BeginDirChange(const std::string& host_dir) {
+  DirChange change;
+  change.key = AbsoluteDir(host_dir);
+  auto it = Cache().find(change.key);
+  if (it == Cache().end()) return change;
   struct stat st {};
-  if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != it->second.dev ||
-      st.st_ino != it->second.ino) {
-    Cache().erase(it);
-    return;
+  if (stat(change.key.c_str(), &st) == 0 && Matches(it->second, st)) {
+    change.scan = it->second.scan;
+  } else {
+    Cache().erase(it);  // changed by another process since we last looked
   }
-  apply(Writable(it->second));
-  Remember(it->second, st);
+  return change;
 }
 
-}  // namespace
-
-std::shared_ptr<const DirListing> GetDirListingOrError(const std::string& host_dir,
-                                                       int& dos_error) {
-  auto listing = GetDirListing(host_dir);
-  if (!listing) dos_error = DosErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
-  return listing;
-}
-
-void NoteEntryAdded(const std::string& host_dir, std::string_view name) {
-  UpdateSlot(host_dir, [&](DirListing& l) {
+void NoteEntryAdded(const DirChange& change, std::string_view name) {
+  UpdateSlot(change, [&](DirListing& l) {
     auto pos = LowerBound(l, name);
-    if (pos != l.entries.end() && std::string_view(l.names.c_str() + *pos) == name) return;
-    l.entries.insert(pos, static_cast<uint32_t>(l.names.size()));
-    l.names.append(name);
-    l.names.push_back('\0');
+    if (pos != l.entries.end() && l.NameFrom(*pos) == name) return;
+    const uint32_t at = AppendName(l.names, name);
+    l.entries.insert(pos, at);
   });
 }
 
-void NoteEntryRemoved(const std::string& host_dir, std::string_view name) {
-  UpdateSlot(host_dir, [&](DirListing& l) {
+void NoteEntryRemoved(const DirChange& change, std::string_view name) {
+  UpdateSlot(change, [&](DirListing& l) {
     auto pos = LowerBound(l, name);
-    if (pos == l.entries.end() || std::string_view(l.names.c_str() + *pos) != name) return;
+    if (pos == l.entries.end() || l.NameFrom(*pos) != name) return;
     l.entries.erase(pos);
-    l.dead += name.size() + 1;
+    l.dead += name.size() + 2;
     CompactNames(l);
   });
 }
 
-void InvalidateDirListing(const std::string& host_dir) { Cache().erase(AbsoluteDir(host_dir)); }
+std::vector<std::string>* LeftoverNames(
+    const std::string& host_dir,
+    const std::function<std::vector<std::string>(const DirListing&)>& pick) {
+  auto it = Cache().find(AbsoluteDir(host_dir));
+  CacheSlot* slot = it != Cache().end() && it->second.leftovers ? &it->second : nullptr;
+  if (!slot) slot = CurrentSlot(host_dir);
+  if (!slot) return nullptr;
+  if (!slot->leftovers) slot->leftovers = pick(*slot->listing);
+  return &*slot->leftovers;
+}
+
+void DropSearchedDirListings() {
+  for (auto it = Cache().begin(); it != Cache().end();) {
+    if (it->second.searched) {
+      it = Cache().erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
 
 void InvalidateDirCache() { Cache().clear(); }
 

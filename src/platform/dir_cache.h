@@ -2,50 +2,83 @@
 //
 // A listing holds the entry names of one directory ("." and ".." left out), sorted by the
 // upper-cased name and then by the name's bytes, so case variants stand together with the
-// first in byte order in front. A cached listing is reused while the directory's identity and
-// change times stay the same (and the scan was not made within a clock tick of the last
-// change); the program's own creates, renames and deletes update it in place (through
-// NoteEntryAdded / NoteEntryRemoved), so a large directory costs one scan. A change by another
-// process that falls between a scan and one of our own changes is only seen after
-// InvalidateDirListing / InvalidateDirCache (callers may drop the cache per area).
-// Listings are shared: a search keeps the listing it started with even when the cache moves on.
+// first in byte order in front. A listing is scanned once and kept for the whole run: it is
+// reused while the directory's identity and change times stay what the cache last saw. The
+// program's own creates, renames and deletes update it in place: before one, BeginDirChange
+// checks the listing against the directory (a change by another process made before ours
+// drops it), and after it NoteEntryAdded / NoteEntryRemoved change the listing and take on
+// the directory's new times, so the program's own changes never cost a scan.
+//
+// A change by another process moves the directory's times and so is seen at the listing's
+// next use, which scans it again. File times come from a coarse clock: a scan that began
+// within a clock tick of a change by another process could miss a second change in the same
+// tick, so such a listing is scanned once more at its next use. What stays unseen is another
+// process's change in the very tick of one of our own changes to the same directory, on a
+// kernel whose directory times are that coarse.
+//
+// Listings used by directory searches (the download directories of an area) can be dropped
+// after the area (DropSearchedDirListings), so memory follows the largest area; the others
+// (output folders, the current directory) stay for the run. Listings are shared: a search
+// keeps the listing it started with even when the cache moves on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The names lie one after the other in one block, each ended by a NUL, so a directory of
-// 200,000 files costs its names and 4 bytes a name, not a string object or two per name.
+// The names lie one after the other in one block, each after its length (two bytes, low
+// byte first), so a directory of 200,000 files costs its names and 6 bytes a name, and a
+// name is had without measuring it.
 struct DirListing {
   std::string dir;                // absolute host path of the directory
-  std::string names;              // the names as on the disk, each ended by a NUL
-  std::vector<uint32_t> entries;  // offsets into `names`, sorted by (upper-cased name, name)
+  std::string names;              // the names as on the disk, each after its length
+  std::vector<uint32_t> entries;  // offsets of the names' lengths, sorted by (upper-cased name, name)
   std::size_t dead = 0;           // bytes of removed names still in `names`
 
   std::size_t Size() const { return entries.size(); }
-  std::string_view NameAt(std::size_t i) const { return names.c_str() + entries[i]; }
+  std::string_view NameAt(std::size_t i) const { return NameFrom(entries[i]); }
+  std::string_view NameFrom(uint32_t at) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(names.data()) + at;
+    return {names.data() + at + 2, static_cast<std::size_t>(p[0] | (p[1] << 8))};
+  }
 };
 
 // The listing of a host directory; nullptr with errno set when it cannot be read.
 std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir);
-// The same, with the DOS error code in `dos_error` when it cannot be read (a directory that is
-// missing or not a directory: "path not found").
-std::shared_ptr<const DirListing> GetDirListingOrError(const std::string& host_dir,
-                                                       int& dos_error);
+// The same for a directory search, with the DOS error code in `dos_error` when it cannot be
+// read (a directory that is missing or not a directory: "path not found"). The listing is one
+// that DropSearchedDirListings drops.
+std::shared_ptr<const DirListing> GetSearchListing(const std::string& host_dir, int& dos_error);
 
 // The entry whose name equals `name` without regard to case: the exact spelling when present,
 // else the first in byte order; empty when there is none.
 std::string_view FindEntryNoCase(const DirListing& listing, std::string_view name);
 
-// Keeps a cached listing in step with a change the program made itself.
-void NoteEntryAdded(const std::string& host_dir, std::string_view name);
-void NoteEntryRemoved(const std::string& host_dir, std::string_view name);
+// A change the program is about to make in one directory: its cached listing checked against
+// the directory just before the change.
+struct DirChange {
+  std::string key;          // the directory's absolute path
+  uint64_t scan = 0;        // the scan the listing came from; 0 when it is not known current
+};
+DirChange BeginDirChange(const std::string& host_dir);
+// After the change succeeded: the listing changed in step with it. A listing that was not
+// current before the change is dropped instead.
+void NoteEntryAdded(const DirChange& change, std::string_view name);
+void NoteEntryRemoved(const DirChange& change, std::string_view name);
 
-// Drops one cached listing, or all of them.
-void InvalidateDirListing(const std::string& host_dir);
+// The names a killed run left in a directory, picked from its listing by `pick` the first time
+// they are asked for while the listing stays cached (once per directory in a run, again only
+// after a change by another process); the caller takes out of the kept list what it deletes.
+// nullptr when the directory cannot be read.
+std::vector<std::string>* LeftoverNames(
+    const std::string& host_dir, const std::function<std::vector<std::string>(const DirListing&)>& pick);
+
+// Drops the listings that directory searches used (after an area).
+void DropSearchedDirListings();
+// Drops every cached listing.
 void InvalidateDirCache();
 
 // The number of directory scans made so far (for tests of the cache).
@@ -53,3 +86,5 @@ long DirScanCount();
 
 // ASCII upper case of a name.
 std::string UpperAscii(std::string_view text);
+// The names compared by their ASCII upper case, as unsigned bytes: <0, 0 or >0.
+int CompareNoCase(std::string_view a, std::string_view b);

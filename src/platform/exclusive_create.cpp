@@ -112,8 +112,9 @@ void MarkerFile::Close() {
 CreateOutcome CreateMarkerFile(std::string_view name, MarkerFile& out) {
   out = MarkerFile{};
   if (!Place(name, out)) return CreateOutcome::kFailed;
+  const DirChange change = BeginDirChange(out.host_dir);
   CreateOutcome outcome = CreateAt(out.host_dir, out.host, out);
-  if (outcome == CreateOutcome::kCreated) NoteEntryAdded(out.host_dir, out.leaf);
+  if (outcome == CreateOutcome::kCreated) NoteEntryAdded(change, out.leaf);
   return outcome;
 }
 
@@ -212,8 +213,9 @@ bool MarkerStillThere(const MarkerFile& marker) {
 int RemoveMarker(MarkerFile& marker) {
   int result = 0;
   if (MarkerStillThere(marker)) {
+    const DirChange change = BeginDirChange(marker.host_dir);
     if (unlink(marker.host.c_str()) == 0)
-      NoteEntryRemoved(marker.host_dir, marker.leaf);
+      NoteEntryRemoved(change, marker.leaf);
     else if (errno != ENOENT)
       result = -1;
   }

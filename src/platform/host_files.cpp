@@ -52,10 +52,11 @@ int HostOpenExisting(std::string_view name, HostAccess access) {
 
 int HostDeleteAndCreate(std::string_view name, HostAccess access, unsigned permissions) {
   ResolvedPath p = ResolveDosPath(name);
+  const DirChange change = BeginDirChange(DirKey(p));
   if (p.exists) {
     struct stat st {};
     if (stat(p.host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && unlink(p.host.c_str()) == 0) {
-      NoteEntryRemoved(DirKey(p), p.leaf);
+      NoteEntryRemoved(change, p.leaf);
     }
   }
   int fd = open(p.host.c_str(), OpenFlags(access) | O_CREAT | O_TRUNC, permissions);
@@ -65,7 +66,7 @@ int HostDeleteAndCreate(std::string_view name, HostAccess access, unsigned permi
   }
   fd = TakeRegularFile(fd);
   if (fd < 0) return fd;
-  NoteEntryAdded(DirKey(p), p.leaf);
+  NoteEntryAdded(change, p.leaf);
   return fd;
 }
 
@@ -73,8 +74,9 @@ int HostDelete(std::string_view name) {
   ResolvedPath p = ResolveDosPath(name);
   struct stat st {};
   if (lstat(p.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -kDosAccessDenied;
+  const DirChange change = BeginDirChange(DirKey(p));
   if (unlink(p.host.c_str()) != 0) return Fail(p);
-  NoteEntryRemoved(DirKey(p), p.leaf);
+  NoteEntryRemoved(change, p.leaf);
   return 0;
 }
 
@@ -83,18 +85,21 @@ int HostRename(std::string_view old_name, std::string_view new_name) {
   ResolvedPath to = ResolveDosPath(new_name);
   if (!from.exists) return -DosErrorFromErrno(ENOENT, from.dir_missing);
   if (to.dir_missing) return -kDosPathNotFound;
+  const DirChange from_change = BeginDirChange(DirKey(from));
+  const DirChange to_change = BeginDirChange(DirKey(to));
   if (std::rename(from.host.c_str(), to.host.c_str()) != 0) {
     return -DosErrorFromErrno(errno, false);
   }
-  NoteEntryRemoved(DirKey(from), from.leaf);
-  NoteEntryAdded(DirKey(to), to.leaf);
+  NoteEntryRemoved(from_change, from.leaf);
+  NoteEntryAdded(to_change, to.leaf);
   return 0;
 }
 
 int HostMakeDir(std::string_view name) {
   ResolvedPath p = ResolveDosPath(name);
+  const DirChange change = BeginDirChange(DirKey(p));
   if (mkdir(p.host.c_str(), 0777) != 0) return Fail(p);
-  NoteEntryAdded(DirKey(p), p.leaf);
+  NoteEntryAdded(change, p.leaf);
   return 0;
 }
 

@@ -45,6 +45,8 @@ int HostMoveFile(std::string_view old_name, std::string_view new_name, bool repl
   struct stat link_st {};
   if (replace && lstat(to.host.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode))
     return -kDosNotSameDevice;
+  const DirChange from_change = BeginDirChange(from.host_dir.empty() ? "." : from.host_dir);
+  const DirChange to_change = BeginDirChange(to.host_dir.empty() ? "." : to.host_dir);
   const int renamed =
       replace ? std::rename(from.host.c_str(), to.host.c_str())
               : renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE);
@@ -54,7 +56,7 @@ int HostMoveFile(std::string_view old_name, std::string_view new_name, bool repl
     return -DosErrorFromErrno(errno);
   }
   // The cached listings follow the change (a large area is not scanned again for each move).
-  NoteEntryRemoved(from.host_dir.empty() ? "." : from.host_dir, from.leaf);
-  NoteEntryAdded(to.host_dir.empty() ? "." : to.host_dir, to.leaf);
+  NoteEntryRemoved(from_change, from.leaf);
+  NoteEntryAdded(to_change, to.leaf);
   return 0;
 }

@@ -149,6 +149,12 @@ TEST(AtomicReplaceTest, StaleTemporariesOfTheSameFileGoWhenItIsNextReplaced) {
   EXPECT_EQ(ReadFileBytes(dir.path() / "LIST.TXT"), "new");
   for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.path() / c.name), c.stays) << c.name;
   EXPECT_TRUE(fs::is_directory(dir.path() / (".LIST.TXT." + dead + ".5")));
+
+  // The directory was looked through once: the other file's leftover goes at its own replace.
+  AtomicReplace other;
+  ASSERT_EQ(other.Open("OTHER.TXT"), 0);
+  ASSERT_EQ(other.Commit(), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / (".OTHER.TXT." + dead + ".0")));
 }
 
 }  // namespace

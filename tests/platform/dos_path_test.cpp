@@ -123,9 +123,10 @@ TEST(DirCache, OneScanForALargeDirectoryAndOwnChangesKeptInStep) {
   EXPECT_EQ(listing->entries.size(), 200u);  // a listing in use is never changed under it
 
   before = DirScanCount();
+  const DirChange change = BeginDirChange(".");
   ASSERT_EQ(rename("late.txt", "Late2.txt"), 0);
-  NoteEntryRemoved(".", "late.txt");
-  NoteEntryAdded(".", "Late2.txt");
+  NoteEntryRemoved(change, "late.txt");
+  NoteEntryAdded(change, "Late2.txt");
   EXPECT_EQ(HostPathOf("LATE2.TXT"), "Late2.txt");
   EXPECT_EQ(DirScanCount() - before, 0);
 }
