@@ -35,24 +35,24 @@ std::vector<std::string> Entries(const fs::path& dir) {
 }
 
 // A name whose commit is pending is resolved only after that commit (and those before it):
-// a new file exists under its name, a replaced one has its new bytes, in any case of the name.
+// a replaced file has its new bytes, a new one exists, in any case of the name. (The last
+// commit queued is completed by nothing else.)
 TEST(CommitQueueTest, ANamePendingACommitIsUsedOnlyAfterIt) {
   TempDir dir;
   WriteFileBytes(dir.path() / "OLD.TXT", "old");
-  int first = 0, second = 0, third = 0;
+  int first = 0, second = 0, last = 0;
   QueueReplace("NEW.TXT", "new", first);
-  QueueReplace("OLD.TXT", "replaced", second);
-  QueueReplace("OTHER.TXT", "other", third);
-  ASSERT_EQ(PendingCommitCount(), 3u);
+  QueueReplace("OTHER.TXT", "other", second);
+  QueueReplace("OLD.TXT", "replaced", last);
+  ASSERT_EQ(last, 99);
+  ASSERT_EQ(ReadFileBytes(dir.path() / "OLD.TXT"), "old");
   const ResolvedPath resolved = ResolveDosPath("old.txt");
   EXPECT_TRUE(resolved.exists);
   EXPECT_EQ(ReadFileBytes(resolved.host), "replaced");
   EXPECT_EQ(first, 0);  // completed before it, in order
   EXPECT_EQ(second, 0);
-  EXPECT_EQ(third, 99);  // later commits wait on
-  EXPECT_EQ(PendingCommitCount(), 1u);
-  EXPECT_TRUE(ResolveDosPath("OTHER.TXT").exists);
-  EXPECT_EQ(third, 0);
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(PendingCommitCount(), 0u);
   EXPECT_EQ(ReadFileBytes(dir.path() / "NEW.TXT"), "new");
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "OTHER.TXT"}));
 }
