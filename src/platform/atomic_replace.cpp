@@ -288,8 +288,9 @@ int AtomicReplace::CommitIfUnchanged(const HostFileVersion& expected) {
 
 int AtomicReplace::CommitInOrder(CommitDone done, const HostFileVersion* expected) {
   if (temp_.empty()) return -kDosInvalidHandle;
-  if (failed_ || finished_) {
-    // (Finished files are committed at once; a failed one only goes.)
+  if (failed_ || finished_ || !CommitQueueInUse()) {
+    // (Without the queue, and for a finished file, the commit is made at once; a failed file
+    // only goes.)
     int result = Finish();
     if (result < 0) return result;
     CompleteAllCommits();

@@ -229,3 +229,17 @@ bool CompleteCommitsIn(const std::string& host_dir) {
 }
 
 std::size_t PendingCommitCount() { return TheQueue().Count(); }
+
+namespace {
+bool& QueueInUse() {
+  static bool in_use = false;
+  return in_use;
+}
+}  // namespace
+
+void UseCommitQueue(bool on) {
+  if (!on) CompleteAllCommits();
+  QueueInUse() = on;
+}
+
+bool CommitQueueInUse() { return QueueInUse(); }

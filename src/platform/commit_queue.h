@@ -48,5 +48,10 @@ bool CompleteCommitsOf(const std::string& host_dir, std::string_view leaf);
 // The same for every commit of a file in the host directory.
 bool CompleteCommitsIn(const std::string& host_dir);
 
+// Whether replacements go through the queue (a program turns it on for its run; off, a
+// commit in order is made at once, flush and rename, as the caller waits).
+void UseCommitQueue(bool on);
+bool CommitQueueInUse();
+
 // The number of commits not yet completed.
 std::size_t PendingCommitCount();

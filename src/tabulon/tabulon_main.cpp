@@ -30,6 +30,7 @@
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "platform/commit_queue.h"
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
@@ -141,6 +142,7 @@ void InstallTabulonHooks() {
 void OnHeapExhausted() { EndOnExhaustedHeap(ReleaseTabulonMemory); }
 
 int TabulonMain(int argc, const char* const* argv) {
+  UseCommitQueue(true);  // the run goes on while its finished files are flushed
   return RunProgram(argc, argv, InstallTabulonHooks, RunTabulon);
 }
 

@@ -27,6 +27,12 @@ void QueueReplace(const std::string& target, const std::string& bytes, int& resu
   ASSERT_EQ(out.CommitInOrder([&result](int rc, bool) { result = rc; }, expected), 0);
 }
 
+// The queue in use for one test.
+struct QueueOn {
+  QueueOn() { UseCommitQueue(true); }
+  ~QueueOn() { UseCommitQueue(false); }
+};
+
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
@@ -39,6 +45,7 @@ std::vector<std::string> Entries(const fs::path& dir) {
 // commit queued is completed by nothing else.)
 TEST(CommitQueueTest, ANamePendingACommitIsUsedOnlyAfterIt) {
   TempDir dir;
+  QueueOn queue;
   WriteFileBytes(dir.path() / "OLD.TXT", "old");
   int first = 0, second = 0, last = 0;
   QueueReplace("NEW.TXT", "new", first);
@@ -61,6 +68,7 @@ TEST(CommitQueueTest, ANamePendingACommitIsUsedOnlyAfterIt) {
 // program after its replacement was queued stays as that program left it.
 TEST(CommitQueueTest, AllCompleteInOrderAndAChangedTargetStays) {
   TempDir dir;
+  QueueOn queue;
   WriteFileBytes(dir.path() / "LIST.TXT", "read");
   const HostFileVersion read = HostFileVersionOf("LIST.TXT");
   std::vector<std::string> order;
