@@ -62,7 +62,6 @@ Reader g_reader;
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 bool IsDateList(const AreaRec* area) { return (area->type & kAreaTypeDateList) != 0; }
-bool IsCd(const AreaRec* area) { return (area->type & kAreaTypeCd) != 0; }
 
 // The directory a list line's path names: as given when it has a drive or starts at the root,
 // else below the area's download directory.
@@ -277,7 +276,7 @@ std::string CounterForImport(std::string_view after_name) {
 bool ImportAllowed() {
   const Settings& cfg = Cfg();
   return cfg.import_mode && IsImportArea() && !IsNoWriteArea() &&
-         !(IsCd(g_reader.area) && cfg.write_bbs_type_cd);
+         !(IsCdArea(g_reader.area) && cfg.write_bbs_type_cd);
 }
 
 // One entry of the list: its text, the parsed name and the comment state.
@@ -529,7 +528,7 @@ bool ReadsBackAsEntry(const std::string& spelled, const std::string& name) {
 
 void AddOrphans() {
   AreaListState& list = AreaList();
-  if (IsNoWriteArea() || (IsCd(g_reader.area) && Cfg().write_bbs_type_cd)) return;
+  if (IsNoWriteArea() || (IsCdArea(g_reader.area) && Cfg().write_bbs_type_cd)) return;
   const std::size_t count = list.dir_entries.size();
   for (std::size_t i = 0; i < count; ++i) {
     DirEntryRec& node = *list.dir_entries[i];
@@ -635,7 +634,7 @@ void ReadAreaList() {
   list.list_version = HostFileVersionOf(run.files_bbs_path);
 
   bool unreadable = false;
-  if (Cfg().read_desc_from_ea && !IsDateList(g_reader.area) && !IsCd(g_reader.area)) {
+  if (Cfg().read_desc_from_ea && !IsDateList(g_reader.area) && !IsCdArea(g_reader.area)) {
     ReadFromExtAttributes();
   } else {
     run.rewrite_allowed = true;
@@ -675,16 +674,10 @@ uint32_t WriteRawEntry(DosFile& file, const FileEntryRec&, std::string& text, bo
       line += static_cast<std::size_t>(next);
     }
   }
-  // In pieces the file routines take: a text kept whole may be longer than one.
-  uint32_t written = 0;
-  while (written < text.size()) {
-    const auto piece = static_cast<uint16_t>(std::min<std::size_t>(text.size() - written, 32767));
-    const int rc = WriteFileBlock(file, text.data() + written, piece);
-    if (rc <= 0) break;
-    written += static_cast<uint32_t>(rc);
-    if (rc != piece) break;
-  }
-  return written;
+  // A text kept whole may be longer than one block of the file routines.
+  std::size_t written = 0;
+  WriteFileText(file, text, &written);
+  return static_cast<uint32_t>(written);
 }
 
 std::string ListedEntryText(const FileEntryRec& entry) {

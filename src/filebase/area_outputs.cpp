@@ -95,8 +95,6 @@ bool IsFileBaseDirectory(std::string_view directory) {
   return inside;
 }
 
-void ResetFileBaseDirectories() { g_dirs = FileBaseDirectories{}; }
-
 void InstallAreaOutputSteps() {
   InstallOkFileSteps();
   InstallFtpIndexSteps();

@@ -9,6 +9,7 @@
 #include "foundation/desc_store.h"
 #include "foundation/description_text.h"
 #include "foundation/description_editor.h"
+#include "foundation/diz_work_file.h"
 #include "foundation/file_services.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
@@ -27,15 +28,7 @@ namespace {
 
 constexpr std::size_t kDizLimit = 8191;     // bytes read of FILE_ID.DIZ
 
-std::string DizPath() { return Run().home_dir + "FILE_ID.DIZ"; }
 std::string OldTextPath() { return Run().home_dir + "FILE_ID.###"; }
-
-// Removes the work file in every case variant (archivers on Linux write file_id.diz), so a
-// stale one is never read back.
-void RemoveWorkFile(const std::string& path) {
-  for (int i = 0; i < 16 && !HostNameOnDisk(path).empty(); ++i)
-    if (DeleteFileForce(path) < 0) break;
-}
 
 // At most 8191 bytes of the work file, only when it is a regular file (never through a
 // symbolic link an archive may carry).
@@ -51,13 +44,7 @@ std::string ReadDizFile(const std::string& path) {
 bool WriteWorkFile(const std::string& path, const std::string& text) {
   DosFile file;
   if (DeleteAndCreateFile(file, path, kModeReadWrite) < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const std::size_t n = std::min<std::size_t>(text.size() - done, 32767);
-    ok = WriteFileBlock(file, text.data() + done, static_cast<uint16_t>(n)) ==
-         static_cast<int>(n);
-    done += n;
-  }
+  const bool ok = WriteFileText(file, text) == 0;
   return CloseFileChecked(file) == 0 && ok;
 }
 
@@ -82,9 +69,9 @@ void AddDizToArchive(ImportCall& call) {
   const std::string archive = call.directory + call.name;
   if (call.archiver == nullptr) call.archiver = DetectArchiver(archive, call.archive_stamp);
   if (call.archiver == nullptr || call.archiver->add_command.empty()) return;
-  std::string spelling = HostNameOnDisk(DizPath());
+  std::string spelling = HostNameOnDisk(DizWorkPath());
   if (spelling.empty()) spelling = "FILE_ID.DIZ";
-  ApplyArchiveStamp(DizPath(), call.archive_stamp);
+  ApplyArchiveStamp(DizWorkPath(), call.archive_stamp);
   RunArchiverCommand(call.archiver->add_command, "Saving ", archive, spelling);
   ApplyArchiveStamp(archive, call.archive_stamp);
   LogLine('$', "FILE_ID.DIZ added to archive");
@@ -112,19 +99,19 @@ void ExtractDiz(const ImportCall& call, const ChildBounds& bounds) {
   if (why.empty() && bounds.file_bytes > 0) {
     int32_t size = 0;
     uint32_t stamp = 0;
-    GetFileSizeAndStamp(DizPath(), size, stamp);
+    GetFileSizeAndStamp(DizWorkPath(), size, stamp);
     if (static_cast<uint64_t>(size) >= bounds.file_bytes)
       why = "left a FILE_ID.DIZ of " + std::to_string(size) + " bytes";
   }
   if (why.empty()) return;
-  RemoveWorkFile(DizPath());
+  RemoveWorkFile(DizWorkPath());
   LogImport('*', "FILE_ID.DIZ import failed: the archiver " + why, call.name);
 }
 
 bool ImportDizDescription(ImportCall& call) {
   const Settings& cfg = Cfg();
   std::string& text = call.text;
-  text = ReadDizFile(DizPath());
+  text = ReadDizFile(DizWorkPath());
   CleanControlBytes(text);
   if (!text.empty()) LogImport('$', "FILE_ID.DIZ imported", call.name);
   if (!call.always) {
@@ -172,7 +159,7 @@ bool ImportDizDescription(ImportCall& call) {
     text.insert(0, (elsewhere ? MovePathInList(call.directory) : std::string()) +
                        PadStr(call.name, cfg.file_name_width + 1, 0));
   }
-  RemoveWorkFile(DizPath());
+  RemoveWorkFile(DizWorkPath());
   RemoveWorkFile(OldTextPath());
   return !text.empty();
 }
@@ -214,7 +201,7 @@ bool ImportDescription(const std::string& directory, const std::string& name,
                        bool always, const ChildBounds& bounds) {
   const std::string path = directory + name;
   if (!FileHasSize(path)) return false;
-  RemoveWorkFile(DizPath());
+  RemoveWorkFile(DizWorkPath());
   RemoveWorkFile(OldTextPath());
   ImportCall call{directory, name, prefix, old_text, always, nullptr, 0, {}};
   call.archiver = DetectArchiver(path, call.archive_stamp);

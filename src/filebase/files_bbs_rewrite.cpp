@@ -10,6 +10,7 @@
 #include "foundation/area_records.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
+#include "filebase/entry_order.h"
 #include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "filebase/file_base_steps.h"
@@ -49,25 +50,17 @@ bool SelectsCurrentArea(const SelectionList& list) {
   return MatchSelectionList(list, areas.current_area, areas.current_division) == 0;
 }
 
-bool IsCdArea() {
-  const AreaRec* area = AreaFile().current_area;
-  return area != nullptr && (area->type & kAreaTypeCd) != 0;
-}
-
 // NOWRITEFILEBBS selects the area, or it is a CD area and WRITEBBSTYPECD is set.
 bool FilesBbsNotWritten() {
   return SelectsCurrentArea(Cfg().no_write_files_bbs_list) ||
-         (IsCdArea() && Cfg().write_bbs_type_cd);
+         (IsCdArea(AreaFile().current_area) && Cfg().write_bbs_type_cd);
 }
 
 // FILES.BBS order with NOSORT for FILES.BBS, else name order.
 std::vector<FileEntryRec*> BbsOrder() {
-  AreaListState& list = AreaList();
-  if (!SelectsCurrentArea(Cfg().no_sort_bbs_list)) return list.name_order;
-  std::vector<FileEntryRec*> order;
-  order.reserve(list.entries.size());
-  for (auto& entry : list.entries) order.push_back(entry.get());
-  return order;
+  const AreaFileState& areas = AreaFile();
+  return EntriesInOutputOrder(AreaList(), Cfg().no_sort_bbs_list, areas.current_area,
+                              areas.current_division);
 }
 
 // The files of one list line (a wildcard line resolves to several files that share its text),
@@ -121,15 +114,8 @@ struct TempList {
   void Check(int rc) {
     if (rc < 0) Fail(rc);
   }
-  // Writes the text in pieces the file routines take; the file hands them over in blocks.
-  void Put(std::string_view text) {
-    while (!text.empty()) {
-      const std::size_t n = std::min<std::size_t>(text.size(), 32767);
-      const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(n));
-      if (rc != static_cast<int>(n)) Fail(rc < 0 ? rc : -kDosDiskFull);
-      text.remove_prefix(n);
-    }
-  }
+  // Writes the text; the file hands it over in blocks.
+  void Put(std::string_view text) { Check(WriteFileText(file, text)); }
 };
 
 // Logs a list that changed after it was read (the BBS added an upload): it is not replaced.
@@ -555,22 +541,13 @@ void RewriteFilesBbs() {
   out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0));
   std::string date_picture;
   ReadFileDescSettings(header, date_picture);
-  SetDefine("FILEPREV", "NIL");
 
   const LineFiles lines = FilesByLine();
-  const std::vector<FileEntryRec*>& order = g_plan.order;
   uint32_t handled = 0;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    FileEntryRec& entry = *order[i];
-    if (!entry.owns_line) continue;
+  const auto owns_line = [](const FileEntryRec& entry) { return entry.owns_line; };
+  WalkEntries(g_plan.order, g_plan.last_file, owns_line, [&](FileEntryRec& entry) {
     CheckBreak();
     std::string text = StoreRead(entry.store_offset, entry.length);
-    if (&entry == g_plan.last_file)
-      SetDefine("FILENEXT", "NIL");
-    else if (i + 1 < order.size() && order[i + 1]->is_comment)
-      SetDefine("FILENEXT", "COMMENT");
-    else
-      SetDefine("FILENEXT", "");
 
     if (entry.is_comment) {
       TemplateRun().current_file_entry = &entry;
@@ -590,8 +567,7 @@ void RewriteFilesBbs() {
       ++handled;
       RunCalls().update_progress_bar(handled, g_plan.file_lines, StatusWindow::kLeft);
     }
-    SetDefine("FILEPREV", entry.is_comment ? "COMMENT" : "");
-  }
+  });
   TemplateRun().current_file_entry = nullptr;
 
   if (Cfg().debug_mode) {

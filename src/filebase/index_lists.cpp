@@ -144,7 +144,7 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed) {
   const AreaFileState& areas = AreaFile();
   const AreaRec* area = areas.current_area;
   const bool keeps_offline = !IsRemoveOfflineArea(area, areas.current_division, false);
-  const bool hidden = list.hide_type_cd && area != nullptr && (area->type & kAreaTypeCd) != 0;
+  const bool hidden = list.hide_type_cd && IsCdArea(area);
   const bool area_taken = ListFilterPasses(list.filter);
   for (const auto& entry : AreaList().entries) {
     // Comment runs (and lines that are no entry) are no files: they count nowhere.

@@ -42,11 +42,6 @@ bool WriteHeader(OkFileRec& rec) {
   return Check(rec, AppendFileContents(rec.output_file, rec.magic_file));
 }
 
-bool IsCdArea() {
-  const AreaRec* area = AreaFile().current_area;
-  return area != nullptr && (area->type & kAreaTypeCd) != 0;
-}
-
 // LONG: one line per file that stays by the move rule in list mode, is on the disk and owns its
 // line, in name order. A file that goes with ADDMOVEPATH is named in its new directory.
 void WriteLongLines(OkFileRec& rec) {
@@ -76,7 +71,7 @@ void WriteOkFileLines() {
       if (!WriteHeader(rec)) continue;
     }
     if (FileBaseRun().area_bbs_totals.file_count == 0 || !ListFilterPasses(rec.filter) ||
-        (rec.hide_type_cd && IsCdArea()))
+        (rec.hide_type_cd && IsCdArea(AreaFile().current_area)))
       continue;
     const std::string download = area != nullptr ? area->download_dir : std::string();
     switch (rec.mode) {

@@ -7,6 +7,7 @@
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
 #include "filebase/dupe_check.h"
+#include "filebase/entry_order.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/list_files.h"
 #include "filebase/list_selections.h"
@@ -40,11 +41,6 @@ const TemplateRec* Tpl(const ListRec& list, ListTemplate slot) {
 
 bool HasBody(const TemplateRec* templ) { return TemplateHasPart(templ, kBody); }
 
-bool IsCdArea() {
-  const AreaRec* area = AreaFile().current_area;
-  return area != nullptr && (area->type & kAreaTypeCd) != 0;
-}
-
 // Whether a list takes an entry at all: its FILE items and the move rule in list mode.
 bool ListTakesEntry(const ListRec& list, const FileEntryRec& entry) {
   const SelectionItemRec* item = nullptr;
@@ -52,20 +48,8 @@ bool ListTakesEntry(const ListRec& list, const FileEntryRec& entry) {
          CheckMoveOldFile(entry, item, true);
 }
 
-// The entries in the order the lists take them: FILES.BBS order when NOSORT for lists selects
-// the area, else name order.
-std::vector<FileEntryRec*> ListOrder() {
-  AreaListState& list = AreaList();
-  const AreaFileState& areas = AreaFile();
-  if (MatchSelectionList(Cfg().no_sort_list_list, areas.current_area, areas.current_division) != 0)
-    return list.name_order;
-  std::vector<FileEntryRec*> order;
-  order.reserve(list.entries.size());
-  for (auto& entry : list.entries) order.push_back(entry.get());
-  return order;
-}
-
-// Step 6.4: whether the list takes an entry, before HIDETYPECD.
+// Whether the list takes an entry by the list's type and the entry's kind (the caller applies
+// HIDETYPECD).
 bool SelectEntry(const ListRec& list, const FileEntryRec& entry) {
   if (entry.verbatim || !ListTakesEntry(list, entry)) return false;
   const AreaFileState& areas = AreaFile();
@@ -113,7 +97,8 @@ void CountAreaWithHits(ListRec& list) {
   list.current_division_stats->areas += 1;
 }
 
-// Step 5: the duplicate check of a DUPE list.
+// The duplicate check of a DUPE list for the current area; what it finds counts in the area's
+// statistics.
 void DupeStep(ListRec& list) {
   const uint8_t mode = Cfg().dupe_check_mode;
   if (mode != 2 && mode != 3) return;
@@ -132,7 +117,7 @@ void CreateOnDemand(ListRec& list) {
   NextListPartNumber(list);
 }
 
-// Step 8.2: the group title of a division block, once, at its first area with files.
+// Writes the group title of a division block, once, at its first area with files.
 void WriteGroupTitle(ListRec& list) {
   if (list.division == nullptr) return;
   const TemplateRec* title = Tpl(list, kTplGroupTitle);
@@ -145,7 +130,7 @@ void WriteGroupTitle(ListRec& list) {
   list.division = nullptr;
 }
 
-// Step 8.3: the area header, the selected entries and the area footer.
+// Writes the area header, the selected entries and the area footer.
 void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
                       const FileEntryRec* last_selected) {
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
@@ -154,21 +139,13 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
   WriteListTemplate(list, header, kCtxGroupTitle, kBody);
   std::string date_picture;
   ReadFileDescSettings(header, date_picture);
-  SetDefine("FILEPREV", "NIL");
 
   const uint32_t total = static_cast<uint32_t>(list.current_area_stats->files);
   uint32_t written = 0;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    FileEntryRec& entry = *order[i];
-    if (!entry.selected) continue;
+  const auto selected = [](const FileEntryRec& entry) { return entry.selected; };
+  WalkEntries(order, last_selected, selected, [&](FileEntryRec& entry) {
     CheckBreak();
     std::string text = ListedEntryText(entry);
-    if (&entry == last_selected)
-      SetDefine("FILENEXT", "NIL");
-    else if (i + 1 < order.size() && order[i + 1]->is_comment)
-      SetDefine("FILENEXT", "COMMENT");
-    else
-      SetDefine("FILENEXT", "");
     CutListPage(list, false);
 
     TemplateRun().current_file_entry = &entry;
@@ -187,13 +164,14 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
       }
     }
     TemplateRun().current_file_entry = nullptr;
-    SetDefine("FILEPREV", entry.is_comment ? "COMMENT" : "");
     RunCalls().update_progress_bar(written, total, StatusWindow::kLeft);
-  }
+  });
   WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxGroupTitle, kBody);
 }
 
-// Steps 3 to 8 for a list that is not DYNAMIC.
+// Adds the current area to a list that is not DYNAMIC: the area's statistics records, the
+// duplicate check of a DUPE list, the choice of entries and, but for a report, the group title
+// and the area's entries.
 void WriteAreaIntoList(ListRec& list) {
   FileBaseRunState& run = FileBaseRun();
   AreaFileState& areas = AreaFile();
@@ -239,8 +217,9 @@ void WriteAreaIntoList(ListRec& list) {
     if (found != 0) CreateOnDemand(list);
   }
 
-  const std::vector<FileEntryRec*> order = ListOrder();
-  const bool hide = list.hide_type_cd && IsCdArea();
+  const std::vector<FileEntryRec*> order = EntriesInOutputOrder(
+      AreaList(), Cfg().no_sort_list_list, areas.current_area, areas.current_division);
+  const bool hide = list.hide_type_cd && IsCdArea(AreaFile().current_area);
   const FileEntryRec* last_selected = nullptr;
   for (FileEntryRec* entry : order) {
     entry->selected = !hide && SelectEntry(list, *entry);
@@ -267,7 +246,7 @@ void WriteClosingLine(ListRec& list) {
   WriteListLine(list, list.html_format ? "</html>" : "");
 }
 
-// Step 9: a list split per area is closed after its area and waits for the next one.
+// A list split per area is closed after its area and waits for the next one.
 void CloseAreaList(ListRec& list) {
   if (list.open) {
     AppendListFiles(list, list.footer_files);
@@ -283,7 +262,7 @@ void ShowProgress(uint32_t closed, uint32_t open_count) {
   RunCalls().update_progress_bar(closed, open_count, StatusWindow::kLeft);
 }
 
-// Step 2: an index list is finished with its group footer, its footer files and the closing
+// An index list is finished with its group footer, its footer files and the closing
 // line. (A plain index list ends with an empty line as the other lists do, not with
 // "</html>".)
 void CloseIndexLists(uint32_t& closed, uint32_t open_count) {
@@ -306,7 +285,7 @@ void CloseIndexLists(uint32_t& closed, uint32_t open_count) {
   }
 }
 
-// Step 3.2: the dupe list from the groups, with the first occurrence of each and its
+// Writes the dupe list from the groups, with the first occurrence of each and its
 // duplicates.
 void WriteDupeList(ListRec& list) {
   if (list.type != kListDupe || DupeGroupList().empty()) return;
@@ -328,7 +307,7 @@ void WriteDupeList(ListRec& list) {
   WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxReport, kBody);
 }
 
-// Step 3.3: the area report, one line per area with files, grouped by division.
+// Writes the area report, one line per area with files, grouped by division.
 void WriteAreaReport(ListRec& list) {
   if (!(list.area_report || list.type == kListReport) || list.html_format) return;
   if (list.division_stats.empty()) {

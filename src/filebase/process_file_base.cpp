@@ -96,7 +96,7 @@ bool IsDefaultDivision(const DivisionRec* division) {
   return division != nullptr && division == AreaFile().default_division;
 }
 
-// Area step 4: the heading of a division at its first processed area.
+// Shows the heading of a division when its first area is processed.
 void ShowDivisionHeading(DivisionRec* division) {
   RunCalls().write_main("\r\n");
   if (!IsDefaultDivision(division)) {
@@ -122,7 +122,7 @@ bool IsAncestorTag(std::string_view tag, std::string_view inner) {
          inner.substr(0, tag.size()) == tag;
 }
 
-// Area step 11.2: which index slots this area gives listable entries to.
+// Marks which index slots this area gives listable entries to.
 void IndexBookkeeping(DivisionRec* current, AreaRec* area) {
   FileBaseRunState& run = FileBaseRun();
   DivisionRec* top = run.top_division ? run.top_division : current;

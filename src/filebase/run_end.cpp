@@ -46,7 +46,7 @@ std::string Count(uint32_t value) {
 
 std::string Bytes(double value) { return FormatRealPicture(value, kBytesPicture); }
 
-// Step 6: the run time and rate in the left status window, the files and kilobytes written
+// Shows the run time and rate in the left status window, the files and kilobytes written
 // to the FILES.BBS files in the right one; the window that was current before stays current.
 void ShowRunInStatusWindows(const std::string& runtime, const std::string& rate) {
   const FileBaseRunState& run = FileBaseRun();
@@ -69,7 +69,7 @@ void ShowRunInStatusWindows(const std::string& runtime, const std::string& rate)
   if (previous >= 0) SelectWindow(previous);
 }
 
-// Step 7: the duplicate work file (erased only when this run created it), the description
+// Releases the duplicate work file (erased only when this run created it), the description
 // buffers and the configuration.
 void ReleaseRunData() {
   if (Cfg().dupe_check_mode > 0) AccessDupeFile(3);
@@ -80,7 +80,7 @@ void ReleaseRunData() {
   RunCalls().show_free_memory();
 }
 
-// Step 8.1: the first list of every used index slot, then every list of the chain. The list
+// Archives the first list of every used index slot, then every list of the chain. The list
 // records outlive the configuration's disposal.
 void ArchiveLists() {
   ListDefState& defs = ListDefs();
@@ -95,7 +95,7 @@ void ArchiveLists() {
   if (ListArchivedThisRun()) RunCalls().write_main("\r\n");
 }
 
-// Step 8.2: the EXECUTE commands in configuration order.
+// Runs the EXECUTE commands in configuration order.
 void RunExecuteCommands() {
   const Settings& cfg = Cfg();
   if (cfg.execute_list.empty()) return;
@@ -105,7 +105,7 @@ void RunExecuteCommands() {
   for (const StringItemRec& item : cfg.execute_list) RunEndCalls().run_execute_command(item.text);
 }
 
-// Step 9: an empty notify file for the mailer when a packet was written in this run; a file
+// Creates an empty notify file for the mailer when a packet was written in this run; a file
 // that is there already is left as it is.
 void CreateNewMailNotifyFile() {
   const std::string& name = Cfg().new_mail_notify_file;
@@ -118,7 +118,7 @@ void CreateNewMailNotifyFile() {
   LogLine('&', "Newmailnotify (" + name + ") created");
 }
 
-// Step 10: the '$' lines, each only when it has something to say (the first always).
+// Logs the '$' lines, each only when it has something to say (the first always).
 void LogStatistics(uint32_t files_read) {
   const FileBaseRunState& run = FileBaseRun();
   const RewriteRunTotals& rewrite = RewriteTotals();

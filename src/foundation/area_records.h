@@ -31,6 +31,11 @@ struct AreaRec {
   uint32_t index_bits = 0;     // index slots for which the area has listable entries
 };
 
+// Whether the area is a CD area (TYPE CD); no area is none.
+inline bool IsCdArea(const AreaRec* area) {
+  return area != nullptr && (area->type & kAreaTypeCd) != 0;
+}
+
 struct DivisionRec {
   DivisionRec* next = nullptr;  // next division of DivisionList
   std::string tag;              // upper case; nested: parent's tag + "." + own name

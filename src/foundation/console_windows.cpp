@@ -423,11 +423,6 @@ void RestoreSavedScreen() {
   SetCursorShape(-1, 0);
 }
 
-uint16_t StrLenZ(const char* text) {
-  uint16_t n = 0;
-  while (text && text[n] && n < 0xFFFF) ++n;
-  return n;
-}
 
 void WriteStdOut(std::string_view text) {
   if (!g_console.current) return;

@@ -96,9 +96,6 @@ void SaveAndClearScreen(bool clear);
 // Takes the terminal again and writes the saved screen back; hides the cursor.
 void RestoreSavedScreen();
 
-// The length of a zero-terminated text.
-uint16_t StrLenZ(const char* text);
-
 // Standard output as the window text device: what is written goes to the current window in
 // wrap mode (nothing when no window is open). One call is one write. Bytes pass unchanged: end
 // a line with CR LF ("\r\n", or WriteLnStdOut); a lone LF moves down and keeps the column.

@@ -7,7 +7,8 @@
 
 namespace {
 
-// Block size of writes and of the read-ahead (the file routines count in 16 bits).
+// Block size of the reads, of the read-ahead and of the texts gathered before a write (the
+// file routines count in 16 bits).
 constexpr std::size_t kBlockSize = 32767;
 
 struct Store {
@@ -36,13 +37,7 @@ bool UsesFile() { return !TheStore().memory_only && StoreFile().IsOpen(); }
 bool WriteAt(uint32_t offset, std::string_view text) {
   DosFile& file = StoreFile();
   if (SeekFileFrom(file, static_cast<int32_t>(offset), kSeekFromStart) < 0) return false;
-  while (!text.empty()) {
-    const std::size_t n = std::min(text.size(), kBlockSize);
-    if (WriteFileBlock(file, text.data(), static_cast<uint16_t>(n)) != static_cast<int>(n))
-      return false;
-    text.remove_prefix(n);
-  }
-  return true;
+  return WriteFileText(file, text) == 0;
 }
 
 // Reads `count` bytes of the file at the offset; fewer when the file ends or fails.

@@ -200,15 +200,8 @@ int AppendFileContents(DosFile& output, std::string_view name) {
       ends.Convert(std::string_view(buffer.data(), static_cast<std::size_t>(got)), lines);
     else
       ends.Finish(lines);
-    // The block grows by its line ends: it goes out in pieces the file routines take.
-    for (std::size_t done = 0; done < lines.size();) {
-      const auto n =
-          static_cast<uint16_t>(std::min<std::size_t>(lines.size() - done, kAppendBlock));
-      const int put = WriteFileBlock(output, lines.data() + done, n);
-      if (put < 0) return put;
-      if (put != n) return -kDosDiskFull;
-      done += n;
-    }
+    // The block grows by its line ends: it may be longer than one block of the file routines.
+    if (const int put = WriteFileText(output, lines); put < 0) return put;
     if (got <= 0) return 0;
   }
 }

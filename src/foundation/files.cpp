@@ -1,5 +1,6 @@
 #include "foundation/files.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -182,6 +183,23 @@ int WriteFileLine(DosFile& file, std::string_view text) {
   std::string line = CutText(text, 253);
   line += "\r\n";
   return WriteFileBlock(file, line.data(), static_cast<uint16_t>(line.size()));
+}
+
+int WriteFileText(DosFile& file, std::string_view text, std::size_t* written) {
+  constexpr std::size_t kPiece = 32767;
+  std::size_t done = 0;
+  int rc = 0;
+  while (done < text.size()) {
+    const auto n = static_cast<uint16_t>(std::min(text.size() - done, kPiece));
+    const int put = WriteFileBlock(file, text.data() + done, n);
+    if (put > 0) done += static_cast<std::size_t>(put);
+    if (put != n) {
+      rc = put < 0 ? put : -kDosDiskFull;
+      break;
+    }
+  }
+  if (written != nullptr) *written = done;
+  return rc;
 }
 
 int SeekFileFrom(DosFile& file, int64_t offset, int origin) {
@@ -442,8 +460,6 @@ void SetRawCommandLine(int argc, const char* const* argv) {
   raw.push_back('\0');
   RawLine() = std::move(raw);
 }
-
-const std::string& GetRawCommandLine() { return RawLine(); }
 
 int ScanCommandWord(std::string_view raw, std::size_t& pos, int& word_length) {
   auto at = [&](std::size_t i) { return i < raw.size() ? raw[i] : '\0'; };

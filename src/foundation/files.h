@@ -93,6 +93,10 @@ int FlushFileToDisk(DosFile& file);
 int ReadFileBlock(DosFile& file, void* buffer, uint16_t count);
 int WriteFileBlock(DosFile& file, const void* buffer, uint16_t count);
 int WriteFileLine(DosFile& file, std::string_view text);
+// Writes the whole text in blocks that WriteFileBlock takes (it counts in 16 bits). 0 when every
+// byte is written, else minus the error; a short write (the disk or the file size limit is
+// full) is -kDosDiskFull. `written`, when given, receives the bytes written.
+int WriteFileText(DosFile& file, std::string_view text, std::size_t* written = nullptr);
 int SeekFileFrom(DosFile& file, int64_t offset, int origin);
 // Offsets, positions and sizes are 64-bit: lists and stores may be larger than 4 GiB.
 int ReadFileBlockAt(DosFile& file, void* buffer, uint64_t& offset_var, uint64_t offset,
@@ -120,7 +124,6 @@ bool HasOnlyValidChars(std::string_view text, std::string_view forbidden);
 
 // The raw command line: the program name and the arguments, split at blanks only.
 void SetRawCommandLine(int argc, const char* const* argv);
-const std::string& GetRawCommandLine();
 int ScanCommandWord(std::string_view raw, std::size_t& pos, int& word_length);
 std::string GetRawArgument(int n);
 int CountRawArguments();

@@ -1,7 +1,6 @@
 #include "foundation/program_hooks.h"
 
 #include "foundation/break_question.h"
-#include "foundation/dates.h"
 
 #include "foundation/exit_services.h"
 
@@ -16,11 +15,6 @@ ProgramHooks& Hooks() {
 
 void LogLine(char log_class, std::string_view text) {
   if (Hooks().write_log_line) Hooks().write_log_line(log_class, text);
-}
-
-uint16_t SecondsOfPackedTime(uint16_t time_word) {
-  if (Hooks().packed_time_to_seconds) return Hooks().packed_time_to_seconds(time_word);
-  return PackedTimeToSeconds(time_word);
 }
 
 void DisposeProgramLists() {
@@ -38,8 +32,6 @@ std::string ErrorTextOf(int code) {
 }
 
 void InstallExitStep() { exit_step_installed = true; }
-
-bool ExitStepInstalled() { return exit_step_installed; }
 
 int EndProcess(const RunHalt& halt) {
   int status = halt.code & 0xFF;

@@ -29,14 +29,12 @@ ProgramHooks& Hooks();
 
 // Calls through the hooks.
 void LogLine(char log_class, std::string_view text);
-uint16_t SecondsOfPackedTime(uint16_t time_word);
 void DisposeProgramLists();
 std::string ErrorTextOf(int code);
 
 // Makes the program's exit step part of every ending from now on (the start-up calls it once
 // the busy-file test is under way).
 void InstallExitStep();
-bool ExitStepInstalled();
 
 // The end of a process: runs the exit step once when it is installed (it is taken out first,
 // so an ending during the exit step does not come back to it), then the console's own

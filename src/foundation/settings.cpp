@@ -37,7 +37,6 @@ void InitServicesUnit() {
 
 void DisposeSelectionList(SelectionList& list) { FreeList(list); }
 void DisposeUserLevelList(UserLevelList& list) { FreeList(list); }
-void DisposeStringList(StringList& list) { FreeList(list); }
 
 void AddConfigurationDisposer(void (*dispose)()) {
   for (auto known : Disposers())

@@ -139,4 +139,3 @@ void AddConfigurationDisposer(void (*dispose)());
 // Disposal of one list.
 void DisposeSelectionList(SelectionList& list);
 void DisposeUserLevelList(UserLevelList& list);
-void DisposeStringList(StringList& list);

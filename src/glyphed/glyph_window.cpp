@@ -331,16 +331,6 @@ void GotoWindowXY(int column, int row) {
   PlaceScreenCursor(w);
 }
 
-int WindowWhereX() {
-  ScreenWindowRec* w = CurrentScreenWindow();
-  return w ? w->cursor_col + 1 : 1;
-}
-
-int WindowWhereY() {
-  ScreenWindowRec* w = CurrentScreenWindow();
-  return w ? w->cursor_row + 1 : 1;
-}
-
 void PlaceScreenCursor(ScreenWindowRec* window) {
   if (!window) return;
   Console().set_cursor_pos(window->inner_top + window->cursor_row, window->inner_left + window->cursor_col);

@@ -79,8 +79,6 @@ void BarOn(int column, int row, int count);
 void BarOff(int column, int row, int count);
 void PaintAttr(int column, int row, int count, uint8_t attr);
 void GotoWindowXY(int column, int row);
-int WindowWhereX();
-int WindowWhereY();
 void PlaceScreenCursor(ScreenWindowRec* window);
 // -1 hides the cursor; else high byte start line, low byte end line.
 void SetScreenCursorShape(int shape);

@@ -11,6 +11,7 @@
 #include "foundation/area_records.h"
 #include "foundation/break_question.h"
 #include "foundation/description_text.h"
+#include "foundation/diz_work_file.h"
 #include "foundation/ext_attr.h"
 #include "foundation/file_services.h"
 #include "foundation/files.h"
@@ -26,6 +27,7 @@
 #include "foundation/text_words.h"
 #include "interchange/list_entry_edit.h"
 #include "interchange/run_program.h"
+#include "platform/host_work_files.h"
 #include "platform/link_check.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
@@ -101,50 +103,17 @@ std::string ListFileOf(const AreaRec* area) {
 
 
 
-// Every spelling of FILE_ID.DIZ in the program's directory, as the disk spells it.
-std::vector<std::string> DizSpellings() {
-  std::vector<std::string> names;
-  FileSearchRec search;
-  int rc = StartFileSearch(search, Run().home_dir + "FILE_ID.*", kAttrReadOnly | kAttrArchive |
-                                                                     kAttrHidden | kAttrSystem);
-  while (rc == 0) {
-    if (UpperCaseStr(search.name) == "FILE_ID.DIZ") names.push_back(search.name);
-    rc = ContinueFileSearch(search);
-  }
-  EndFileSearch(search);
-  return names;
-}
+void EraseDizFiles() { RemoveWorkFile(DizWorkPath()); }
 
-void EraseDizFiles() {
-  for (const std::string& name : DizSpellings()) DeleteFileForce(Run().home_dir + name);
-}
-
-// The FILE_ID.DIZ an archiver left, when it is a regular file; its spelling in `spelling`.
-bool FindExtractedDiz(std::string& spelling) {
-  for (const std::string& name : DizSpellings()) {
-    const std::string path = Run().home_dir + name;
-    if (HostIsSymbolicLink(path)) {
-      WriteLogLine('#', "FILE_ID.DIZ is a symbolic link, not taken");
-      continue;
-    }
-    spelling = name;
-    return true;
-  }
+// The FILE_ID.DIZ an archiver left, when it is a regular file: its spelling on the disk and at
+// most `limit` bytes of it (0: only whether it is there).
+bool FindExtractedDiz(std::string& spelling, std::size_t limit, std::string& text) {
+  spelling = HostNameOnDisk(DizWorkPath());
+  if (spelling.empty()) return false;
+  if (HostReadRegularFile(DizWorkPath(), limit, text) == 0) return true;
+  if (HostIsSymbolicLink(Run().home_dir + spelling))
+    WriteLogLine('#', "FILE_ID.DIZ is a symbolic link, not taken");
   return false;
-}
-
-std::string ReadSmallFile(const std::string& path, std::size_t limit) {
-  DosFile file;
-  std::string text;
-  if (OpenExistingFile(file, path, kModeRead) < 0) return text;
-  char block[4096];
-  while (text.size() < limit) {
-    const int got = ReadFileBlock(file, block, sizeof block);
-    if (got <= 0) break;
-    text.append(block, static_cast<std::size_t>(got));
-  }
-  if (text.size() > limit) text.resize(limit);
-  return text;
 }
 
 // Cuts a description (with its CR LF) to the room of one description, with a log line.
@@ -233,8 +202,8 @@ void UpdateArchiveDiz(const FoundEntry& e, std::string text) {
   const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return;
   if (!ExtractDizWithin(archiver->extract_command, kNoTitle, e.path)) return;
-  std::string spelling;
-  const bool has_diz = FindExtractedDiz(spelling);
+  std::string spelling, nothing;
+  const bool has_diz = FindExtractedDiz(spelling, 0, nothing);
   EraseDizFiles();
   if (!has_diz || archiver->add_command.empty()) return;
   const std::string diz = Run().home_dir + spelling;
@@ -380,9 +349,8 @@ bool DoIdiz(FoundEntry& e) {
   const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return true;
   if (!ExtractDizWithin(archiver->extract_command, "Importing ", e.path)) return true;
-  std::string spelling;
-  if (FindExtractedDiz(spelling)) {
-    std::string text = ReadSmallFile(Run().home_dir + spelling, kMaxDescription);
+  std::string spelling, text;
+  if (FindExtractedDiz(spelling, kMaxDescription, text)) {
     if (!text.empty()) {
       PrepareDizText(text, e);
       const std::string head = BuildHead(e);

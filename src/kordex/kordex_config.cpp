@@ -135,8 +135,6 @@ std::vector<std::string_view> KordexConfigKeywordWords() {
 
 void OpenKordexConfigLevel(std::string_view name) { OpenConfigLevel(kConfigCaption, name); }
 
-void ProcessKordexConfigLine(const std::string& line) { ProcessDialectLine(line, kKordexDialect); }
-
 void ReadKordexConfig() {
   DetectOperatingSystem();
   Run().error_context_text.clear();

@@ -15,8 +15,5 @@ void ReadKordexConfig();
 // when it cannot be opened.
 void OpenKordexConfigLevel(std::string_view name);
 
-// One line as the line reader gives it (conditions, variables, prefixes, blocks, keywords).
-void ProcessKordexConfigLine(const std::string& line);
-
 // The keywords Kordex takes from the configuration (the manual page is checked against them).
 std::vector<std::string_view> KordexConfigKeywordWords();

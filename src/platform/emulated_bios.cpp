@@ -256,6 +256,4 @@ uint8_t Int21DesqviewCheck(uint16_t& bx) {
 
 uint8_t Int2FTimeSliceCheck() { return 0x80; }
 
-uint16_t Int2FDpmiModeCheck() { return 0; }
-
 void Int21SetHandleCount(uint16_t count) { RaiseOpenFileLimitCapped(count); }

@@ -89,8 +89,6 @@ uint16_t Int21GetVersion();
 uint8_t Int21DesqviewCheck(uint16_t& bx);
 // INT 2Fh, AX = 1680h: AL afterwards (80h: the time-slice release call is not there).
 uint8_t Int2FTimeSliceCheck();
-// INT 2Fh, AX = 1686h: AX afterwards (0: running in protected mode under a DPMI host).
-uint16_t Int2FDpmiModeCheck();
 // INT 21h, AH = 67h: the number of files the program may keep open; the soft limit of open
 // files is raised to it, or to the hard limit when that is lower. The result is not reported.
 void Int21SetHandleCount(uint16_t count);

@@ -373,13 +373,6 @@ bool PeekKey(uint16_t& key) {
   return false;
 }
 
-uint16_t ReadKey() {
-  for (;;) {
-    InputEvent ev = ReadInputEvent(-1);
-    if (ev.kind == InputEvent::kKey) return ev.key;
-  }
-}
-
 void FlushKeys() {
   g_term.script.clear();
   DecoderReset(g_term.decoder);

@@ -42,15 +42,13 @@ void TerminalBell();
 void TerminalSuspend();
 void TerminalResume();
 
-// Input. Headless (and with no scripted input): no key waiting, ReadKey returns Esc.
+// Input. Headless (and with no scripted input): no key waiting, and a wait for a key gets Esc.
 // The same holds when no input can come (standard input is not a terminal or has ended),
 // so no wait can hang.
 // KeyWaiting: a complete keystroke waits (never half an escape sequence).
 bool KeyWaiting();
 // KeyWaiting that also tells which key waits (it stays waiting).
 bool PeekKey(uint16_t& key);
-// The next keystroke (mouse presses before it are dropped); waits for one.
-uint16_t ReadKey();
 // Drops typed-ahead input and scripted input.
 void FlushKeys();
 // Waits up to `timeout_ms` (negative: no limit) for a key or mouse press; draws pending

@@ -60,18 +60,9 @@ bool IsHtmlKept(char c) {
 }
 
 void WriteAll(DosFile& file, std::string_view text, int& written) {
-  written = 0;
-  while (!text.empty()) {
-    const std::size_t n = std::min<std::size_t>(text.size(), 32767);
-    const int rc = WriteFileBlock(file, text.data(), static_cast<uint16_t>(n));
-    if (rc < 0 || static_cast<std::size_t>(rc) != n) {
-      // A short write means the disk (or the file size limit) is full.
-      written = rc < 0 ? rc : -kDosDiskFull;
-      return;
-    }
-    written += rc;
-    text.remove_prefix(n);
-  }
+  std::size_t done = 0;
+  const int rc = WriteFileText(file, text, &done);
+  written = rc < 0 ? rc : static_cast<int>(done);
 }
 
 void CutTrailingBreaks(std::string& text) {
@@ -416,7 +407,7 @@ struct EntryLayout {
   std::size_t name_extra = 0;       // how far the name outgrows its column
 };
 
-// Step 1: the fields of the entry line. An entry that cannot be parsed is logged (FILES.BBS-type
+// Parses the fields of the entry line. An entry that cannot be parsed is logged (FILES.BBS-type
 // output) and kept as it stands in the FILES.BBS itself; false then.
 bool ParseEntryFields(std::string& entry, bool for_bbs, bool plain_bbs, std::size_t& desc_start,
                       EntryWriteResult& result) {
@@ -431,11 +422,11 @@ bool ParseEntryFields(std::string& entry, bool for_bbs, bool plain_bbs, std::siz
   return false;
 }
 
-// Step 3: an offline file of a REMOVEOFFLINE area is left out (logged for the FILES.BBS).
+// An offline file of a REMOVEOFFLINE area is left out (logged for the FILES.BBS).
 bool LeftOutOffline(const AreaRec* area, const DivisionRec* division, bool for_bbs,
                     bool plain_bbs) {
   const FileEntryRec* current = TemplateRun().current_file_entry;
-  const bool cd = area != nullptr && (area->type & kAreaTypeCd) != 0;
+  const bool cd = IsCdArea(area);
   if (cd || current == nullptr || current->size != 0 ||
       !IsRemoveOfflineArea(area, division, for_bbs))
     return false;
@@ -483,7 +474,7 @@ bool HasTextBelowFirstLine(std::string_view desc) {
          desc.find_first_not_of(" \t\r\n", below) != std::string_view::npos;
 }
 
-// Step 10: '+' after the indentation of a continuation line becomes a blank. Only in what a
+// '+' after the indentation of a continuation line becomes a blank. Only in what a
 // list shows: FILES.BBS keeps the line's text after its indentation as the sysop wrote it (a
 // '+' marker, a doubled "++", the corner of a box).
 void BlankContinuationPlus(std::string& desc) {
@@ -494,7 +485,7 @@ void BlankContinuationPlus(std::string& desc) {
   }
 }
 
-// Step 11: the continuation lines move to the column, unless the list and the template agree
+// The continuation lines move to the column, unless the list and the template agree
 // on it already.
 void ReindentToColumn(std::string& desc, std::size_t column, int bbs_min_indent, int bbs_column) {
   int min_indent = bbs_min_indent, bbs_col = bbs_column;
@@ -518,7 +509,7 @@ std::size_t RoomFor(const EntryLayout& layout, std::size_t x) {
   return room > 1 ? static_cast<std::size_t>(room) : 1;
 }
 
-// Step 12: the first pass over the lines. With FILEDESC's "T" the first over-long line is cut
+// The first pass over the description's lines. With FILEDESC's "T" the first over-long line is cut
 // (the cut text kept with "F"); any other over-long line, or in an output list a continuation
 // line indented less than the column, asks for a re-flow.
 struct FirstPassResult {
@@ -554,7 +545,8 @@ FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for
   return pass;
 }
 
-// Steps 13 and 14: the re-flow (the cut text back in first), or the maximum lines kept.
+// Re-flows the description when the first pass asks for it (the cut text back in first), else
+// keeps at most the maximum lines.
 void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const FirstPassResult& pass) {
   if (pass.reflow) {
     if (!pass.cut_text.empty()) desc.insert(std::min(pass.cut_place, desc.size()), pass.cut_text);
@@ -565,7 +557,7 @@ void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const First
   }
 }
 
-// Step 15: FILEDESC's prefix in place of the first characters of every continuation line.
+// Puts FILEDESC's prefix in place of the first characters of every continuation line.
 void PrefixContinuationLines(std::string& desc, std::size_t column) {
   CutTrailingBreaks(desc);
   const std::string& given = EntryWriter().prefix;

@@ -19,11 +19,6 @@ void BufDeleteBytes(std::string& buf, std::size_t pos, std::size_t count) {
   buf.erase(pos, count);
 }
 
-std::string BufCopyToString(std::string_view buf, std::size_t pos, std::size_t count) {
-  if (pos >= buf.size()) return {};
-  return CutText(buf.substr(pos, count));
-}
-
 std::size_t BufFromString(std::string& buf, std::string_view text) {
   buf.assign(text);
   return buf.size();

@@ -23,8 +23,6 @@ void BufInsertString(std::string& buf, std::size_t pos, std::string_view text);
 void InsertValueText(std::string& buf, std::size_t pos, std::string_view text);
 // Removes count bytes at pos (nothing when count is 0).
 void BufDeleteBytes(std::string& buf, std::size_t pos, std::size_t count);
-// The count bytes at pos, at most 255.
-std::string BufCopyToString(std::string_view buf, std::size_t pos, std::size_t count);
 // Copies text into the buffer, replacing its contents; returns the length.
 std::size_t BufFromString(std::string& buf, std::string_view text);
 

@@ -39,7 +39,8 @@ bool TakeDoubled(std::string& t, std::size_t& i) {
   return true;
 }
 
-// Step 2, first pass: every /* ... */ comment; an unclosed one ends with its line.
+// Removes every /* ... */ comment, before the { ... } groups are looked for; an unclosed one
+// ends with its line.
 void RemoveSlashStarComments(std::string& t) {
   std::size_t p = 0;
   while ((p = FindTextFoldLetters(t, "/*", p)) != std::string::npos) {
@@ -59,7 +60,7 @@ void RemoveSlashStarComments(std::string& t) {
   }
 }
 
-// Step 2, second pass: { ... } comment groups with the escapes {{ and }}.
+// Removes the { ... } comment groups, with the escapes {{ and }}.
 void RemoveBraceComments(std::string& t, std::string_view file_name) {
   std::size_t i = 0;
   while ((i = t.find('{', i)) != std::string::npos) {
@@ -76,7 +77,7 @@ void RemoveBraceComments(std::string& t, std::string_view file_name) {
   }
 }
 
-// Step 3: a backslash before white space joins the lines; "\\" is one backslash.
+// A backslash before white space joins the lines; "\\" is one backslash.
 void JoinContinuedLines(std::string& t) {
   std::size_t i = 0;
   while ((i = t.find('\\', i)) != std::string::npos) {
@@ -93,7 +94,7 @@ void JoinContinuedLines(std::string& t) {
   }
 }
 
-// Step 4: colour groups [COLOUR ON COLOUR] and [CLS] into terminal control bytes.
+// Turns colour groups [COLOUR ON COLOUR] and [CLS] into terminal control bytes.
 void CompileColourGroups(std::string& t) {
   std::size_t i = 0;
   while ((i = t.find('[', i)) != std::string::npos) {
@@ -283,7 +284,7 @@ std::string CompileArguments(int code, uint8_t op, std::string args, std::string
   }
 }
 
-// Step 6: splits off the entry line that @FORMAT(...) defines.
+// Splits off the entry line that @FORMAT(...) defines.
 void SplitEntryLine(std::string& t, std::string& entry_line) {
   std::size_t at = FindTextFoldLetters(t, "@FORMAT");
   if (at == std::string::npos) return;
@@ -302,7 +303,7 @@ void SplitEntryLine(std::string& t, std::string& entry_line) {
   t.erase(at, p + length - at);
 }
 
-// Step 7: the body with its final line break; colour templates end every line with the header
+// The body with its final line break; colour templates end every line with the header
 // line end 16h 05h 0Dh 0Ah.
 std::string MakeBody(std::string t, bool colour_groups) {
   while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == '\x1A')) t.pop_back();

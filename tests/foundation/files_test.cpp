@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/dir_cache.h"
+#include "platform/dos_errors.h"
 #include "platform/stamps.h"
 #include "test_util.h"
 
@@ -32,6 +33,28 @@ std::vector<std::string> SearchAll(std::string_view mask, uint16_t attr) {
   EndFileSearch(s);
   return names;
 }
+
+// Limits the size of the files this process writes while it lives; a write past the limit fails
+// with an error instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : old_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  int set() const { return set_; }  // what setrlimit returned
+
+ private:
+  void (*old_handler_)(int);
+  rlimit saved_{};
+  int set_ = -1;
+};
 
 }  // namespace
 
@@ -112,12 +135,8 @@ TEST(Files, GatheredWritesReachTheFileInBlocksAndAtEveryHandOver) {
 // and by the close, also when only a size query handed it over.
 TEST(Files, GatheredWriteFailuresAreNeverLost) {
   TempDir dir;
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const FileSizeLimit limit(4096);
+  ASSERT_EQ(limit.set(), 0);
   const std::string block(1000, 'x');
 
   DosFile by_write;
@@ -142,9 +161,34 @@ TEST(Files, GatheredWriteFailuresAreNeverLost) {
   for (int n = 0; n < 8; ++n) ASSERT_EQ(WriteFileBlock(by_seek, block.data(), 1000), 1000);
   EXPECT_LT(SeekFileFrom(by_seek, 0, kSeekFromStart), 0);
   EXPECT_LT(CloseFileChecked(by_seek), 0);
+}
 
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+// A text longer than one block of the file routines goes out whole; a write the file size limit
+// cuts short is the disk-full error, and the bytes that did reach the file are counted.
+TEST(Files, TextLongerThanABlockIsWrittenWholeOrReportedShort) {
+  TempDir dir;
+  std::string text(100000, 'x');
+  for (std::size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('a' + i % 26);
+  DosFile f;
+  ASSERT_EQ(DeleteAndCreateFile(f, "WHOLE.TXT", kModeReadWrite), 0);
+  std::size_t written = 0;
+  EXPECT_EQ(WriteFileText(f, text, &written), 0);
+  EXPECT_EQ(written, text.size());
+  ASSERT_EQ(CloseFileChecked(f), 0);
+  EXPECT_EQ(ReadFileBytes("WHOLE.TXT"), text);
+
+  int rc = 0;
+  DosFile cut;
+  {
+    const FileSizeLimit limit(40000);
+    ASSERT_EQ(limit.set(), 0);
+    ASSERT_EQ(DeleteAndCreateFile(cut, "CUT.TXT", kModeReadWrite), 0);
+    rc = WriteFileText(cut, text, &written);
+  }
+  EXPECT_EQ(rc, -kDosDiskFull);
+  EXPECT_EQ(written, 40000u);
+  CloseFileChecked(cut);
+  EXPECT_EQ(ReadFileBytes("CUT.TXT"), text.substr(0, 40000));
 }
 
 TEST(Files, CreatingReusesACaseVariantAndNeverAddsASecondFile) {
