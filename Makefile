@@ -36,7 +36,7 @@ KILLS ?= 500
 KILL_SEED ?=
 FUZZ_TARGETS ?= $(patsubst tests/fuzz/fuzz_%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))
 PACKAGES := cmake g++ make libgtest-dev tmux zip unzip arj p7zip-full lhasa crashmail attr tidy chromium \
-  groff mandoc man-db
+  groff mandoc man-db strace
 RELEASE_DIR := build-release
 PREFIX ?= /usr/local
 DESTDIR ?=

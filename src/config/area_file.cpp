@@ -8,13 +8,13 @@
 
 #include "foundation/dotted_compare.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
 #include "foundation/text_words.h"
-#include "foundation/config_level_display.h"
 #include "foundation/config_levels.h"
 #include "foundation/line_reader.h"
 
@@ -30,8 +30,7 @@ bool ReadAreaFileLine(std::string& line) {
   uint32_t offset = 0;
   if (ReadCleanLine(line, kAreaFileComments, offset, Run().current_line_no) != 0) return false;
   level.read_position = offset;
-  if (LevelDisplay().update_progress)
-    LevelDisplay().update_progress(level.read_position, static_cast<uint32_t>(level.file_size));
+  Display().UpdateProgress(level.read_position, static_cast<uint32_t>(level.file_size), StatusWindow::kLeft);
   return true;
 }
 

@@ -5,7 +5,6 @@
 #include "config/config_blocks.h"
 #include "config/config_keywords.h"
 #include "config/config_state.h"
-#include "foundation/config_level_display.h"
 #include "foundation/config_levels.h"
 #include "foundation/console_windows.h"
 #include "foundation/defines.h"
@@ -13,6 +12,7 @@
 #include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/semaphores.h"
@@ -316,8 +316,7 @@ void ReadConfigLevels(const ConfigDialect& dialect) {
       CloseConfigLevel(dialect.caption);
       continue;
     }
-    if (LevelDisplay().update_progress)
-      LevelDisplay().update_progress(level.read_position, static_cast<uint32_t>(level.file_size));
+    Display().UpdateProgress(level.read_position, static_cast<uint32_t>(level.file_size), StatusWindow::kLeft);
     Run().error_context_text = line;
     ProcessDialectLine(line, dialect);
   }

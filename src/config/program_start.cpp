@@ -4,12 +4,12 @@
 
 #include "config/config_state.h"
 #include "foundation/busy_file.h"
-#include "foundation/config_level_display.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/exit_services.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
@@ -32,16 +32,6 @@ std::string TwoDigits(int n) {
   return text;
 }
 
-void ShowLevelRow(std::string_view text) {
-  if (!CurrentWindow()) return;
-  MoveCursorTo(1, GetCursorRow());
-  WriteWindowText(text, false);
-  ClearToLineEnd(GetCursorRow());
-}
-void StartLevelProgress(std::string_view percent, std::string_view title) {
-  StartProgressBar(percent, title, 0);
-}
-void UpdateLevelProgress(uint32_t done, uint32_t total) { UpdateProgressBar(done, total, 0); }
 
 }  // namespace
 
@@ -133,9 +123,10 @@ StartWindows OpenProgramWindows(const ProgramScreen& screen) {
   SelectWindow(w.main);
   StartProgressBar(screen.left_label, screen.left_title, 0);
   StartProgressBar(screen.right_label, screen.right_title, 1);
-  LevelDisplay().show_row = ShowLevelRow;
-  LevelDisplay().start_progress = StartLevelProgress;
-  LevelDisplay().update_progress = UpdateLevelProgress;
+  // From here on the run shows its progress in these windows.
+  static ConsoleDisplay console(w.main);
+  console = ConsoleDisplay(w.main);
+  SetDisplay(&console);
   return w;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
@@ -124,7 +125,7 @@ uint8_t CheckAnnounceIndex(int64_t age, const AnnounceEntryTest& takes) {
     LogLine('!', "Can't open index (" + path + ")");
     return 0;
   }
-  RunCalls().start_progress_bar(HighlightedLabel("ANN "), "", StatusWindow::kLeft);
+  Display().StartProgress(HighlightedLabel("ANN "), "", StatusWindow::kLeft);
   g_cut_off = age > 0 ? CurrentUnixTime() - age : 0;
   MarkAnnounceCandidates(takes);
 
@@ -136,7 +137,7 @@ uint8_t CheckAnnounceIndex(int64_t age, const AnnounceEntryTest& takes) {
     if (!entry->announce_candidate) continue;
     if (IndexHoldsSameOrLater(*index, entry->file_name, IndexTimeOfStamp(entry->stamp)))
       entry->announce_candidate = false;
-    RunCalls().update_progress_bar(done, total, StatusWindow::kLeft);
+    Display().UpdateProgress(done, total, StatusWindow::kLeft);
   }
   for (const auto& entry : list.entries)
     if (entry->announce_candidate) return 1;

@@ -15,7 +15,10 @@
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/replaced_file.h"
+#include "foundation/run_display.h"
+#include "foundation/semaphores.h"
 #include "foundation/settings.h"
+#include "template/template_context.h"
 #include "template/entry_writer.h"
 #include "template/template_expansion.h"
 #include "template/template_run_state.h"
@@ -29,7 +32,7 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
   const BbsTotalsPass& pass = TotalsPass();
   int rc = WriteHtmlHead(file);
   if (rc < 0) return rc;
-  rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0);
+  rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0, CurrentTemplateContext());
   if (rc < 0) return rc;
   std::string date_picture;
   ReadFileDescSettings(header, date_picture);
@@ -52,20 +55,19 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
       }
     }
     if (taken) {
-      TemplateRun().current_file_entry = entry;
+      TemplateContext ctx = CurrentTemplateContext();
+      ctx.entry = entry;
       const EntryWriteResult result = WriteFileEntry(file, text, header, BbsMinIndent(),
-                                                     AreaList().desc_column, true);
+                                                     AreaList().desc_column, true, ctx);
       if (result.written < 0) return result.written;
     }
     ++handled;
-    RunCalls().update_progress_bar(handled, pass.file_lines, StatusWindow::kLeft);
+    Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
-  TemplateRun().current_file_entry = nullptr;
-
   const TemplateRec* footer = SelectTemplateForArea(Cfg().html_bbs_footer_list);
   TemplateRun().per_area_footer = true;
-  rc = WriteTemplatePart(file, footer, kCtxGroupTitle, 0);
+  rc = WriteTemplatePart(file, footer, kCtxGroupTitle, 0, CurrentTemplateContext());
   TemplateRun().per_area_footer = false;
   if (rc < 0) return rc;
   rc = WriteFileLine(file, "</html>");
@@ -89,19 +91,18 @@ void WriteAreaHtml() {
     if (erase_old) DeleteFileForce(path);
     return;
   }
-  RunCalls().recheck_semaphores();
+  RecheckSemaphores();
   ReplacedFile out;
   if (out.Open(path) < 0) {
     LogLine('*', "Can't create html-file (" + path + ")");
     if (erase_old) DeleteFileForce(path);
     return;
   }
-  RunCalls().start_progress_bar("HTM", "", StatusWindow::kLeft);
+  Display().StartProgress("HTM", "", StatusWindow::kLeft);
   const bool html_before = run.html_output;
   run.html_output = true;
   int rc = WriteBody(out.file, header);
   run.html_output = html_before;
-  TemplateRun().current_file_entry = nullptr;
   TemplateRun().per_area_footer = false;
   if (rc >= 0) rc = out.Commit();
   if (rc < 0) {
@@ -110,4 +111,3 @@ void WriteAreaHtml() {
   }
 }
 
-void InstallAreaHtmlSteps() { Steps().write_area_html = WriteAreaHtml; }

@@ -11,5 +11,3 @@ std::string AreaHtmlPath(std::string_view files_bbs_path);
 // The per-area HTML list of the current area (after the ftp index).
 void WriteAreaHtml();
 
-// Puts the step into the main run.
-void InstallAreaHtmlSteps();

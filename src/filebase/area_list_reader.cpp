@@ -686,5 +686,4 @@ std::string ListedEntryText(const FileEntryRec& entry) {
 
 void InstallAreaListSteps() {
   Steps().read_area_list = ReadAreaList;
-  Steps().dispose_run_lists = DisposeRunLists;
 }

@@ -7,6 +7,7 @@
 #include "foundation/desc_store.h"
 #include "foundation/file_services.h"
 #include "foundation/files.h"
+#include "foundation/run_display.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -39,7 +40,7 @@ int RunNothing(const std::string&, const std::string&, const std::string&) { ret
 int TouchToNow(const std::string& path) { return TouchFile(path) ? 0 : -1; }
 
 void LeftBar(uint32_t done, uint32_t total) {
-  RunCalls().update_progress_bar(done, total, StatusWindow::kLeft);
+  Display().UpdateProgress(done, total, StatusWindow::kLeft);
 }
 
 }  // namespace

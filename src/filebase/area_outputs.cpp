@@ -95,8 +95,4 @@ bool IsFileBaseDirectory(std::string_view directory) {
   return inside;
 }
 
-void InstallAreaOutputSteps() {
-  InstallOkFileSteps();
-  InstallFtpIndexSteps();
-  InstallAreaHtmlSteps();
-}
+void ResetFileBaseDirectories() { g_dirs = FileBaseDirectories{}; }

@@ -24,6 +24,6 @@ std::string AddMovePathDirectory(const SelectionItemRec& item);
 // area file or a MOVEOLDFILE target, or lies below one (compared as DirIdentity). A directory
 // written with "." or ".." components never counts.
 bool IsFileBaseDirectory(std::string_view directory);
+// Forgets the directories learnt (the area file was read anew; a fresh test context).
+void ResetFileBaseDirectories();
 
-// Puts the OK-file, ftp-index and per-area HTML steps into the main run.
-void InstallAreaOutputSteps();

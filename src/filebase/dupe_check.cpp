@@ -15,6 +15,8 @@
 #include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
+#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
 #include "platform/dos_errors.h"
@@ -115,7 +117,7 @@ void SwitchOff(const char* what, int result) {
   const std::string text = std::string("Error ") + what +
                            " TABULON.DUP, Rc: " + std::to_string(code) + ", dupecheck disabled.";
   LogLine('!', text);
-  RunCalls().write_main(text + "\r\n");
+  Display().WriteMain(text + "\r\n");
 }
 
 // The records of the buffer written just now that lie beyond the records stored before go
@@ -181,11 +183,6 @@ void AllocateDupeBuffer() {
 }
 
 bool HasDupeList() { return ListDefs().dupe_list_defined; }
-
-void InstallDupeCheckSteps() {
-  Steps().allocate_dupe_buffer = AllocateDupeBuffer;
-  Steps().has_dupe_list = HasDupeList;
-}
 
 uint8_t AccessDupeFile(int mode) {
   DupeCheckState& s = State();
@@ -340,8 +337,8 @@ DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
   DupeCheckState& s = State();
-  RunCalls().recheck_semaphores();
-  RunCalls().start_progress_bar(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
+  RecheckSemaphores();
+  Display().StartProgress(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
   auto& entries = AreaList().entries;
   std::vector<bool> taken(entries.size(), false);
@@ -372,7 +369,7 @@ DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
     RegisterDupe(entry);
     result.files += 1;
     result.bytes += static_cast<uint64_t>(entry.size);
-    RunCalls().update_progress_bar(++done, found, StatusWindow::kLeft);
+    Display().UpdateProgress(++done, found, StatusWindow::kLeft);
   }
 
   for (std::size_t i = 0; i < entries.size() && CheckIsOn(); ++i)

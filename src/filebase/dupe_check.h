@@ -83,8 +83,6 @@ uint32_t DupeLastRecordPosition();
 // list is defined (Steps().has_dupe_list).
 void AllocateDupeBuffer();
 bool HasDupeList();
-// Puts the two routines into Steps().
-void InstallDupeCheckSteps();
 
 // Block access: 0 rewinds, 1 reads the next block, 2 writes the pending records, any other
 // value closes and erases the work file (only when this run created it) and frees the buffer.

@@ -6,6 +6,7 @@
 #include "filebase/files_bbs_rewrite.h"
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 
 void ApplyEmptyAreaRule() {
   auto& run = FileBaseRun();
@@ -13,5 +14,5 @@ void ApplyEmptyAreaRule() {
   if (run.bbs_open_result == 0) return;
   LogLine('*', "Can't open file (" + run.files_bbs_path +
                    "), Rc: " + std::to_string(run.bbs_open_result));
-  RunCalls().write_main("\r\x12~ERR~\r\n");
+  Display().WriteMain("\r\x12~ERR~\r\n");
 }

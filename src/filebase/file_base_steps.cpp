@@ -1,23 +1,10 @@
 #include "filebase/file_base_steps.h"
 
-#include "foundation/dates.h"
-
 namespace {
 
-void NoText(std::string_view) {}
-void NoBar(std::string_view, std::string_view, StatusWindow) {}
-void NoUpdate(uint32_t, uint32_t, StatusWindow) {}
 void Nothing() {}
 
-bool No() { return false; }
-void NoSlot(int) {}
-void NoDivision(DivisionRec*) {}
 void NoListFile(ListRec*, bool) {}
-void NoFtpIndex(std::string& name, bool& delete_flag) {
-  name.clear();
-  delete_flag = false;
-}
-uint16_t DefaultWidth() { return 12; }
 int NoSlots() { return 0; }
 std::string NoName(int) { return {}; }
 uint32_t* NoLevelSet(int) { return nullptr; }
@@ -29,40 +16,11 @@ void NoPacket(ListRec*) {}
 
 }  // namespace
 
-RunServices& RunCalls() {
-  static RunServices services{
-      .write_main = NoText,
-      .start_progress_bar = NoBar,
-      .update_progress_bar = NoUpdate,
-      .show_free_memory = Nothing,
-      .recheck_semaphores = Nothing,
-      .get_packed_now = GetPackedNow,
-  };
-  return services;
-}
-
 FileBaseSteps& Steps() {
   static FileBaseSteps steps{
-      .allocate_dupe_buffer = Nothing,
-      .has_dupe_list = No,
-      .process_ktx_control_dir = Nothing,
       .create_list_file = NoListFile,
-      .start_index_block = NoSlot,
-      .start_division_parts = NoDivision,
-      .is_no_process_area = No,
-      .find_ftp_index_for_area = NoFtpIndex,
       .read_area_list = Nothing,
-      .empty_area_rule = Nothing,
-      .long_description_pass = Nothing,
-      .find_interrupted_moves = Nothing,
-      .file_name_width = DefaultWidth,
-      .write_output_lists = Nothing,
       .write_bbs_totals = Nothing,
-      .write_ok_file_lines = Nothing,
-      .rewrite_files_bbs = Nothing,
-      .write_ftp_index = Nothing,
-      .write_area_html = Nothing,
-      .dispose_run_lists = Nothing,
       .used_index_slots = NoSlots,
       .index_slot_list_name = NoName,
       .index_slot_level_set = NoLevelSet,

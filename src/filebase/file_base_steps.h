@@ -1,58 +1,24 @@
-// What the main run calls from other units: the foundation services it shows its progress
-// with, and the steps of the run that the list, rewrite, index, duplicate and control-file
-// units carry out. Every entry starts as a routine that does nothing (queries answer "none");
-// each unit puts its own routine in when it is built, and tests record the calls. The clock is
-// the real one from the start.
+// The few steps of the main run that it reaches through a table, so that tests can replace them
+// with recording ones (the run calls the other units of the file base by name). Every step
+// starts as a routine that does nothing (queries answer "none"); the unit that carries it out
+// puts its own routine in at the program start.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 struct DivisionRec;
 struct ListRec;
 
-enum class StatusWindow : uint8_t { kLeft, kRight };
-
-struct RunServices {
-  // Window text (with its control bytes) to the main window, written as it stands.
-  void (*write_main)(std::string_view text);
-  // Resets the progress bar of a status window with a step label (the percent field) and a title.
-  void (*start_progress_bar)(std::string_view label, std::string_view title, StatusWindow window);
-  void (*update_progress_bar)(uint32_t done, uint32_t total, StatusWindow window);
-  void (*show_free_memory)();
-  // Waits while a semaphore file of the BBS asks to keep away from the file base.
-  void (*recheck_semaphores)();
-  // The current date and time, packed.
-  uint32_t (*get_packed_now)();
-};
-
+// Reading an area's list and its totals, creating the list files, the index lists and the end
+// of the run.
 struct FileBaseSteps {
-  // Set-up.
-  void (*allocate_dupe_buffer)();
-  bool (*has_dupe_list)();               // a list of the chain has type DUPE
-  void (*process_ktx_control_dir)();
   // Creates a list's file as the run starts; with `erase_only` (ANNOUNCE lists) the old file
   // is only removed.
   void (*create_list_file)(ListRec* list, bool erase_only);
-  // Start of a division: depth 0 or 1 starts a block.
-  void (*start_index_block)(int slot);   // per-block fields of a used index slot reset
-  void (*start_division_parts)(DivisionRec* division);  // parts of per-division lists
   // Per area.
-  bool (*is_no_process_area)();          // NOPROCESS selects the current area
-  void (*find_ftp_index_for_area)(std::string& name, bool& delete_flag);
   void (*read_area_list)();
-  void (*empty_area_rule)();
-  void (*long_description_pass)();
-  void (*find_interrupted_moves)();      // moves a stopped run made before the list's rewrite
-  uint16_t (*file_name_width)();         // the FNAMELEN width of the current area
-  void (*write_output_lists)();
   void (*write_bbs_totals)();
-  void (*write_ok_file_lines)();
-  void (*rewrite_files_bbs)();
-  void (*write_ftp_index)();
-  void (*write_area_html)();
-  void (*dispose_run_lists)();
   // Index lists.
   int (*used_index_slots)();             // number of index slots in use
   std::string (*index_slot_list_name)(int slot);  // file name of the slot's first list
@@ -75,5 +41,4 @@ struct FileBaseSteps {
   void (*finish_run)();
 };
 
-RunServices& RunCalls();
 FileBaseSteps& Steps();

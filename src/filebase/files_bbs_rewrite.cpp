@@ -25,14 +25,17 @@
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/replaced_file.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
+#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "platform/dos_errors.h"
 #include "platform/commit_queue.h"
 #include "platform/host_replace.h"
+#include "template/template_context.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
 #include "template/template_selections.h"
@@ -90,8 +93,10 @@ std::string DateWithDots(uint32_t stamp) {
 }
 
 std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text) {
-  TemplateRun().current_file_entry = &entry;
-  const std::size_t start = ParseFilesBbsLine(text, true);
+  TemplateContext ctx = CurrentTemplateContext();
+  ctx.entry = &entry;
+  BbsLineTexts texts;
+  const std::size_t start = ParseFilesBbsLine(text, true, ctx, texts);
   if (start >= text.size()) return {};
   const std::size_t end = text.find_first_of("\r\n", start);
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -169,9 +174,11 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
   if (!cfg.write_desc_to_ea_always && HasExtAttributes(path)) return;
   std::string joined = result.text;
   JoinDescriptionLines(joined, std::numeric_limits<std::size_t>::max());
-  TemplateRun().current_file_entry = &entry;
+  TemplateContext ctx = CurrentTemplateContext();
+  ctx.entry = &entry;
+  BbsLineTexts texts;
   std::string parsed = joined;
-  const std::size_t start = ParseFilesBbsLine(parsed, false);
+  const std::size_t start = ParseFilesBbsLine(parsed, false, ctx, texts);
   std::string text = start < parsed.size() ? parsed.substr(start) : std::string();
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
   const int rc = WriteCommentsEA(path, text);
@@ -185,11 +192,12 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
 // that, is written as it was read. Of a text kept whole the layout sees only its entry line,
 // which decides whether the entry is written at all.
 EntryWriteResult LayOutBbsEntry(const FileEntryRec& entry, const std::string& text) {
-  TemplateRun().current_file_entry = &entry;
+  TemplateContext ctx = CurrentTemplateContext();
+  ctx.entry = &entry;
   const bool over = text.size() > kMaxEntryText;
   std::string laid = over ? text.substr(0, text.find_first_of("\r\n")) : text;
   EntryWriteResult result = LayOutFileEntry(std::move(laid), AreaList().area_template,
-                                            BbsMinIndent(), AreaList().desc_column, true);
+                                            BbsMinIndent(), AreaList().desc_column, true, ctx);
   if (result.text.empty() || (!over && result.text.size() <= kMaxEntryText)) return result;
   result.text = text;
   if (!text.empty() && text.back() != '\n' && text.back() != '\r') result.text += "\r\n";
@@ -438,8 +446,6 @@ bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRe
   return MoveLeavingFile(out, entry, item, text, source, size, sizes);
 }
 
-void LongDescriptionPassStep() { LongDescriptionPass(); }
-
 }  // namespace
 
 std::string LineWithoutPath(const std::string& text) {
@@ -466,7 +472,7 @@ std::string RewriteTempPath(std::string_view files_bbs_path) {
 void LongDescriptionPass() {
   const uint16_t limit = FileBaseRun().long_desc_length;
   if (limit == 0) return;
-  RunCalls().start_progress_bar("FRM", "", StatusWindow::kLeft);
+  Display().StartProgress("FRM", "", StatusWindow::kLeft);
   AreaListState& list = AreaList();
   // Entries of one wildcard line share their text: it is joined once and they all take the
   // new offset and length.
@@ -485,7 +491,7 @@ void LongDescriptionPass() {
       WriteJoinedDescription(*entry, limit);
       joined[old_offset] = {entry->store_offset, entry->length};
     }
-    RunCalls().update_progress_bar(done, total, StatusWindow::kLeft);
+    Display().UpdateProgress(done, total, StatusWindow::kLeft);
   }
 }
 
@@ -526,7 +532,7 @@ void RewriteFilesBbs() {
     DeleteFileForce(out.path);
     return;
   }
-  RunCalls().recheck_semaphores();
+  RecheckSemaphores();
   SettleFilesBbsCommits(false);
   const int created = out.replaced.OpenAs(bbs_path, out.path);
   if (created < 0) {
@@ -534,11 +540,11 @@ void RewriteFilesBbs() {
     HaltRun(ExitCode::kCannotCreate);
   }
   if (g_plan.order.empty() && !AreaList().entries.empty()) g_plan.order = BbsOrder();
-  RunCalls().start_progress_bar("BBS", "", StatusWindow::kLeft);
+  Display().StartProgress("BBS", "", StatusWindow::kLeft);
   if (Cfg().write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
 
   const TemplateRec* header = AreaList().area_template;
-  out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0));
+  out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()));
   std::string date_picture;
   ReadFileDescSettings(header, date_picture);
 
@@ -550,7 +556,6 @@ void RewriteFilesBbs() {
     std::string text = StoreRead(entry.store_offset, entry.length);
 
     if (entry.is_comment) {
-      TemplateRun().current_file_entry = &entry;
       const bool has_text = !text.empty();
       if (WriteRawEntry(out.file, entry, text, false) != text.size() && has_text)
         out.Fail(-kDosUnknownError);
@@ -565,10 +570,9 @@ void RewriteFilesBbs() {
         if (FileEntryRec* next = NextFileOfLine(lines, entry)) WriteEntryLine(out, *next, text);
       }
       ++handled;
-      RunCalls().update_progress_bar(handled, g_plan.file_lines, StatusWindow::kLeft);
+      Display().UpdateProgress(handled, g_plan.file_lines, StatusWindow::kLeft);
     }
   });
-  TemplateRun().current_file_entry = nullptr;
 
   if (Cfg().debug_mode) {
     out.Check(out.replaced.Keep());  // FILES.B$$ stays beside the unchanged FILES.BBS
@@ -588,7 +592,7 @@ bool WriteHeaderOnlyFilesBbs() {
   if (!TemplateHasPart(header, 0)) return true;
   ReplacedFile out;
   if (out.OpenAs(run.files_bbs_path, RewriteTempPath(run.files_bbs_path)) < 0) return true;
-  if (WriteTemplatePart(out.file, header, kCtxAreaHeader, 0) < 0) {
+  if (WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()) < 0) {
     out.Abort();
     return true;
   }
@@ -639,8 +643,5 @@ void FindInterruptedMoves() {
 }
 
 void InstallFilesBbsRewriteSteps() {
-  Steps().find_interrupted_moves = FindInterruptedMoves;
-  Steps().long_description_pass = LongDescriptionPassStep;
   Steps().write_bbs_totals = WriteBbsTotals;
-  Steps().rewrite_files_bbs = RewriteFilesBbs;
 }

@@ -57,5 +57,5 @@ void CompletePendingCommits();
 // Returns true when it applies (the open result then counts as cleared).
 bool WriteHeaderOnlyFilesBbs();
 
-// Puts the steps into the main run.
+// Puts WriteBbsTotals into Steps().
 void InstallFilesBbsRewriteSteps();

@@ -16,7 +16,9 @@
 #include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/settings.h"
+#include "template/template_context.h"
 #include "template/entry_writer.h"
 #include "template/template_expansion.h"
 #include "template/template_run_state.h"
@@ -49,14 +51,15 @@ std::string IndexDirectory(const FileEntryRec& entry) {
 void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const TemplateRec* header) {
   if ((rec.state & kFtpIndexOpen) == 0) return;
   if ((rec.state & kFtpIndexHeaderWritten) == 0) {
-    if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0))) return;
+    if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()))) return;
     rec.state |= kFtpIndexHeaderWritten;
   }
   std::string text = ListedEntryText(entry);
   JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max());
-  TemplateRun().current_file_entry = &entry;
+  TemplateContext ctx = CurrentTemplateContext();
+  ctx.entry = &entry;
   const EntryWriteResult result = WriteFileEntry(rec.out.file, text, header, BbsMinIndent(),
-                                                 AreaList().desc_column, true);
+                                                 AreaList().desc_column, true, ctx);
   Check(rec, result.written);
 }
 
@@ -67,8 +70,8 @@ void FinishArea() {
   TemplateRun().per_area_footer = true;
   for (auto& rec : set.records) {
     if ((rec->state & kFtpIndexOpen) != 0) {
-      TemplateRun().current_file_entry = nullptr;
-      if (Check(*rec, WriteTemplatePart(rec->out.file, footer, kCtxGroupTitle, 0)))
+      if (Check(*rec, WriteTemplatePart(rec->out.file, footer, kCtxGroupTitle, 0,
+                                        CurrentTemplateContext())))
         Check(*rec, rec->out.Commit());
     } else if (rec->state == kFtpIndexDelete) {
       DeleteFileForce(IndexPath(*rec));
@@ -117,7 +120,7 @@ void WriteFtpIndex() {
   if (header == nullptr) return;
 
   const BbsTotalsPass& pass = TotalsPass();
-  RunCalls().start_progress_bar("FTP", run.ftp_index_delete ? "" : run.ftp_index_name,
+  Display().StartProgress("FTP", run.ftp_index_delete ? "" : run.ftp_index_name,
                                 StatusWindow::kLeft);
   TemplateRun().ftp_index_writing = true;
   std::string date_picture;
@@ -140,12 +143,10 @@ void WriteFtpIndex() {
       }
     }
     ++handled;
-    RunCalls().update_progress_bar(handled, pass.file_lines, StatusWindow::kLeft);
+    Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
-  TemplateRun().current_file_entry = nullptr;
   FinishArea();
   TemplateRun().ftp_index_writing = false;
 }
 
-void InstallFtpIndexSteps() { Steps().write_ftp_index = WriteFtpIndex; }

@@ -41,5 +41,3 @@ FtpIndexRec* OpenFtpIndexFile(const std::string& directory);
 // The ftp index of the current area (after the FILES.BBS rewrite).
 void WriteFtpIndex();
 
-// Puts the step into the main run.
-void InstallFtpIndexSteps();

@@ -5,6 +5,8 @@
 
 #include "config/config_state.h"
 #include "filebase/file_base_steps.h"
+#include "foundation/dates.h"
+#include "foundation/run_display.h"
 #include "platform/dos_errors.h"
 
 namespace {
@@ -15,7 +17,7 @@ constexpr std::array<const char*, 12> kEnglishMonths = {"Jan", "Feb", "Mar", "Ap
 }  // namespace
 
 int WriteHtmlHead(DosFile& file) {
-  const uint32_t now = RunCalls().get_packed_now();
+  const uint32_t now = GetPackedNow();
   const unsigned day = (now >> 16) & 31, month = (now >> 21) & 15, year = 1980 + (now >> 25);
   const char* month_name = month >= 1 && month <= 12 ? kEnglishMonths[month - 1] : "Jan";
   const std::string lines[] = {

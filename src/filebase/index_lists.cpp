@@ -19,6 +19,7 @@
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "template/template_context.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
@@ -143,7 +144,7 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed) {
   const ListRec& list = BaseList(slot);
   const AreaFileState& areas = AreaFile();
   const AreaRec* area = areas.current_area;
-  const bool keeps_offline = !IsRemoveOfflineArea(area, areas.current_division, false);
+  const bool keeps_offline = !IsRemoveOfflineArea(Cfg(), area, areas.current_division, false);
   const bool hidden = list.hide_type_cd && IsCdArea(area);
   const bool area_taken = ListFilterPasses(list.filter);
   for (const auto& entry : AreaList().entries) {
@@ -276,7 +277,6 @@ void InstallIndexListSteps() {
   Steps().used_index_slots = UsedIndexSlots;
   Steps().index_slot_list_name = IndexSlotListName;
   Steps().index_slot_level_set = IndexSlotLevelSet;
-  Steps().start_index_block = StartIndexBlock;
   Steps().count_index_entries = CountIndexEntries;
   Steps().write_index_level = WriteIndexLevel;
 }

@@ -8,6 +8,7 @@
 #include "foundation/list_records.h"
 #include "foundation/message_box.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -58,13 +59,13 @@ void ArchiveFinishedList(ListRec& list) {
   std::string aside;
   if (list.delete_old_archive && FileExists(archive)) {
     LogLine('%', "Deleting archive " + archive);
-    RunCalls().write_main("Deleting archive ~" + archive + "~\r\n");
+    Display().WriteMain("Deleting archive ~" + archive + "~\r\n");
     aside = ChangeExtension(archive, ".$$A");
     if (RenameFileOver(archive, aside) < 0) aside.clear();
   }
 
   LogLine(':', "Archive filelist " + list.file_name);
-  RunCalls().write_main("Archive filelist ~" + list.file_name + "~" +
+  Display().WriteMain("Archive filelist ~" + list.file_name + "~" +
                         (list.delete_after_archiving ? " and delete" : "") + "\r\n");
   const bool made = AddToArchive(*archiver, archive, list.file_name);
   if (!aside.empty()) {
@@ -82,7 +83,7 @@ void ArchiveFinishedList(ListRec& list) {
     const ArchiveTargetRec& target = list.archive_targets[i];
     const bool last = i + 1 == list.archive_targets.size();
     LogLine(':', "Adding file " + target.file_name);
-    RunCalls().write_main(std::string(last ? "\x7F \xC0\xC4\xC4\xC4 " : "\x7F \xC3\xC4\xC4\xC4 ") +
+    Display().WriteMain(std::string(last ? "\x7F \xC0\xC4\xC4\xC4 " : "\x7F \xC3\xC4\xC4\xC4 ") +
                           target.file_name + (target.delete_flag ? " and delete" : "") + "\r\n");
     if (!AddToArchive(*archiver, archive, target.file_name) || !target.delete_flag) continue;
     LogLine('%', "Delete " + target.file_name);

@@ -23,6 +23,8 @@
 #include "platform/dos_errors.h"
 #include "platform/host_io.h"
 #include "platform/commit_queue.h"
+#include "platform/host_replace.h"
+#include "template/template_context.h"
 #include "template/entry_writer.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
@@ -129,18 +131,18 @@ void NamePart(ListRec& part, const ListRec& list) {
   part.filter = PartFilter(list.filter);
 }
 
-void StartDivisionParts(DivisionRec*) {
-  std::vector<ListRec*> dynamic;
-  for (const auto& list : ListDefs().list_def_list)
-    if (list->dynamic && list->part_counter < 0) dynamic.push_back(list.get());
-  for (ListRec* list : dynamic) StartListPart(*list);
-}
-
 void CreateListFileStep(ListRec* list, bool erase_only) {
   if (list != nullptr) CreateListFile(*list, erase_only);
 }
 
 }  // namespace
+
+void StartDivisionParts() {
+  std::vector<ListRec*> dynamic;
+  for (const auto& list : ListDefs().list_def_list)
+    if (list->dynamic && list->part_counter < 0) dynamic.push_back(list.get());
+  for (ListRec* list : dynamic) StartListPart(*list);
+}
 
 // --- Creating -------------------------------------------------------------------------------
 
@@ -338,7 +340,7 @@ bool CheckListWrite(ListRec& list, int64_t result) {
 bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part) {
   if (!TemplateHasPart(templ, part)) return true;
   if (!ListWritable(list)) return false;
-  return CheckListWrite(list, WriteTemplatePart(list.output_file, templ, context, part));
+  return CheckListWrite(list, WriteTemplatePart(list.output_file, templ, context, part, CurrentTemplateContext()));
 }
 
 bool WriteListLine(ListRec& list, std::string_view text) {
@@ -413,5 +415,4 @@ void ResetListFiles() {
 
 void InstallListFileSteps() {
   Steps().create_list_file = CreateListFileStep;
-  Steps().start_division_parts = StartDivisionParts;
 }

@@ -107,5 +107,8 @@ void ClosePendingAnnounceLists();
 // calls it through the configuration's disposal, tests between runs.
 void ResetListFiles();
 
-// Puts CreateListFile and the per-division parts into Steps().
+// Starts a part of every DYNAMIC list that has none open (at a division's first processed area).
+void StartDivisionParts();
+
+// Puts CreateListFile into Steps().
 void InstallListFileSteps();

@@ -65,9 +65,6 @@ bool DivisionStatsView(const ListRec& list, ListStatsView& view) {
   return true;
 }
 
-uint16_t FileNameWidthStep() { return GetFileNameWidth(Cfg().fname_len_list); }
-void FtpIndexStep(std::string& name, bool& delete_flag) { delete_flag = FindFtpIndexForArea(name); }
-
 }  // namespace
 
 bool ListFilterPasses(const SelectionList& list) {
@@ -149,9 +146,7 @@ bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, 
   return list_mode && (deciding->flags & kAddMovePath) != 0;
 }
 
-void InstallListSelectionSteps() {
-  Steps().file_name_width = FileNameWidthStep;
-  Steps().find_ftp_index_for_area = FtpIndexStep;
+void InstallListStatistics() {
   TemplateRun().area_stats = AreaStatsView;
   TemplateRun().division_stats = DivisionStatsView;
 }

@@ -65,5 +65,5 @@ bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, 
 
 constexpr uint8_t kAddMovePath = 0x10;  // option flag of a MOVEOLDFILE item
 
-// Puts the questions into the main run's steps and the statistics into the template run.
-void InstallListSelectionSteps();
+// Puts the area and division statistics into the template run.
+void InstallListStatistics();

@@ -112,6 +112,5 @@ void CloseOkFiles() {
 }
 
 void InstallOkFileSteps() {
-  Steps().write_ok_file_lines = WriteOkFileLines;
   Steps().close_ok_files = CloseOkFiles;
 }

@@ -9,5 +9,5 @@ void WriteOkFileLines();
 // configured one in one rename(2). A file whose writing failed keeps the old OK file.
 void CloseOkFiles();
 
-// Puts the two steps into the main run.
+// Puts CloseOkFiles into Steps().
 void InstallOkFileSteps();

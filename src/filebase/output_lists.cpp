@@ -20,10 +20,12 @@
 #include "foundation/file_entry.h"
 #include "foundation/file_services.h"
 #include "foundation/list_records.h"
+#include "foundation/run_display.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
 #include "platform/dos_errors.h"
+#include "template/template_context.h"
 #include "template/entry_writer.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
@@ -62,7 +64,7 @@ bool SelectEntry(const ListRec& list, const FileEntryRec& entry) {
     case kListPart:
     case kListReport:
       return entry.size > 0 ||
-             !IsRemoveOfflineArea(areas.current_area, areas.current_division, false);
+             !IsRemoveOfflineArea(Cfg(), areas.current_area, areas.current_division, false);
     case kListNew:
       return IsWithinDays(entry.stamp, list.days, true);
     case kListOrphan:
@@ -148,23 +150,23 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
     std::string text = ListedEntryText(entry);
     CutListPage(list, false);
 
-    TemplateRun().current_file_entry = &entry;
+    TemplateContext ctx = CurrentTemplateContext();
+    ctx.entry = &entry;
     if (ListWritable(list)) {
       if (entry.is_comment && !list.html_format) {
         const uint32_t done = WriteRawEntry(list.output_file, entry, text, true);
         CheckListWrite(list, done == text.size() ? 0 : -kDosDiskFull);
       } else if (entry.is_comment) {
-        CheckListWrite(list, WriteHtmlCommentRun(list.output_file, text));
+        CheckListWrite(list, WriteHtmlCommentRun(list.output_file, text, ctx.settings));
       } else {
         const EntryWriteResult result = WriteFileEntry(list.output_file, text, header,
                                                        BbsMinIndent(), AreaList().desc_column,
-                                                       false);
+                                                       false, ctx);
         CheckListWrite(list, result.written);
         if (result.written > 0) ++written;
       }
     }
-    TemplateRun().current_file_entry = nullptr;
-    RunCalls().update_progress_bar(written, total, StatusWindow::kLeft);
+    Display().UpdateProgress(written, total, StatusWindow::kLeft);
   });
   WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxGroupTitle, kBody);
 }
@@ -234,7 +236,7 @@ void WriteAreaIntoList(ListRec& list) {
   CountAreaWithHits(list);
   if (list.type == kListReport) return;
 
-  RunCalls().start_progress_bar("WR", ExtractFileName(list.file_name), StatusWindow::kLeft);
+  Display().StartProgress("WR", ExtractFileName(list.file_name), StatusWindow::kLeft);
   if (list.type == kListAll || list.type == kListNew || list.type == kListPart)
     CreateOnDemand(list);
   WriteGroupTitle(list);
@@ -259,7 +261,7 @@ void CloseAreaList(ListRec& list) {
 // --- End of the run ---------------------------------------------------------------------------
 
 void ShowProgress(uint32_t closed, uint32_t open_count) {
-  RunCalls().update_progress_bar(closed, open_count, StatusWindow::kLeft);
+  Display().UpdateProgress(closed, open_count, StatusWindow::kLeft);
 }
 
 // An index list is finished with its group footer, its footer files and the closing
@@ -271,7 +273,7 @@ void CloseIndexLists(uint32_t& closed, uint32_t open_count) {
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = ListDefs().index_slots[static_cast<std::size_t>(k)].lists;
     if (lists.empty()) continue;
-    RunCalls().write_main("Finalize indexlist:  " + lists.front()->file_name + "\r\n");
+    Display().WriteMain("Finalize indexlist:  " + lists.front()->file_name + "\r\n");
     for (auto& list : lists) {
       run.html_output = list->html_format;
       if (!list->open) continue;
@@ -289,7 +291,7 @@ void CloseIndexLists(uint32_t& closed, uint32_t open_count) {
 // duplicates.
 void WriteDupeList(ListRec& list) {
   if (list.type != kListDupe || DupeGroupList().empty()) return;
-  RunCalls().write_main("Writing dupelist:   " + list.file_name + "\r\n");
+  Display().WriteMain("Writing dupelist:   " + list.file_name + "\r\n");
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   WriteListTemplate(list, header, kCtxReport, kBody);
   for (const auto& group : DupeGroupList()) {
@@ -319,7 +321,7 @@ void WriteAreaReport(ListRec& list) {
   const TemplateRec* group_header = Tpl(list, kTplGroupHeader);
   bool group_open = false;
   if (HasBody(report_header)) CutListPage(list, false);
-  RunCalls().write_main("Writing areareport: " + list.file_name + "\r\n");
+  Display().WriteMain("Writing areareport: " + list.file_name + "\r\n");
   WriteListTemplate(list, report_header, kCtxReport, kBody);
   for (const auto& division : list.division_stats) {
     areas.current_division = division->division;
@@ -363,7 +365,7 @@ void WriteOutputLists() {
     if (list.generated_part) ParkListFile(list);
   }
   ListDefs().current_list = nullptr;
-  RunCalls().show_free_memory();
+  Display().ShowFreeMemory();
 }
 
 uint32_t CountOpenLists() {
@@ -401,7 +403,7 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count) {
     WriteDupeList(list);
     WriteAreaReport(list);
 
-    RunCalls().write_main("Finalize filelist:  " + list.file_name + "\r\n");
+    Display().WriteMain("Finalize filelist:  " + list.file_name + "\r\n");
     AppendListFiles(list, list.footer_files);
     WriteClosingLine(list);
     CutListPage(list, true);
@@ -417,8 +419,6 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count) {
 
 void InstallOutputListSteps() {
   InstallListFileSteps();
-  InstallDupeCheckSteps();
-  Steps().write_output_lists = WriteOutputLists;
   Steps().count_open_lists = CountOpenLists;
   Steps().close_output_lists = CloseOutputLists;
 }

@@ -2,18 +2,34 @@
 
 #include <algorithm>
 
+#include "filebase/area_html.h"
+#include "filebase/area_list_state.h"
+#include "filebase/area_selections.h"
+#include "filebase/dupe_check.h"
+#include "filebase/empty_area_rule.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/files_bbs_rewrite.h"
+#include "filebase/ftp_index.h"
+#include "filebase/index_lists.h"
+#include "filebase/list_files.h"
+#include "filebase/list_selections.h"
+#include "filebase/ok_file_output.h"
+#include "filebase/output_lists.h"
 #include "foundation/area_records.h"
+#include "foundation/dates.h"
 #include "foundation/file_base_state.h"
 #include "foundation/files.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
+#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/status_windows.h"
+#include "interchange/ktx_control.h"
 #include "platform/dir_cache.h"
 
 namespace {
@@ -24,7 +40,7 @@ constexpr std::size_t kDivisionHeadingWidth = 62;
 
 void ShowAndLog(char log_class, const std::string& text) {
   LogLine(log_class, text);
-  RunCalls().write_main(text + "\r\n");
+  Display().WriteMain(text + "\r\n");
 }
 
 // Set-up 1: start stamp, counters and description buffers. The walk starts from fresh
@@ -32,24 +48,24 @@ void ShowAndLog(char log_class, const std::string& text) {
 void StartRun() {
   InvalidateDirCache();
   FileBaseRunState& run = FileBaseRun();
-  run.run_start_stamp = RunCalls().get_packed_now();
+  run.run_start_stamp = GetPackedNow();
   run.dupes_found = 0;
   run.dupe_bytes = 0;
   run.files_written = 0;
   run.kbytes_written = 0;
   run.desc_block.assign(kDescBlockSize, 0);
   run.desc_work.assign(kDescWorkSize, 0);
-  RunCalls().show_free_memory();
+  Display().ShowFreeMemory();
 }
 
 // Set-up 2: the duplicate check as the command line and the lists allow it.
 void SetUpDupeCheck() {
   Settings& cfg = Cfg();
-  if (cfg.dupe_check_mode > 0) Steps().allocate_dupe_buffer();
+  if (cfg.dupe_check_mode > 0) AllocateDupeBuffer();
   if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
     ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
   if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
-      !Steps().has_dupe_list()) {
+      !HasDupeList()) {
     ShowAndLog('!', "No Dupelist defined, dupecheck disabled.");
     cfg.dupe_check_mode = 1;
   }
@@ -70,7 +86,7 @@ void CreateListFiles() {
         LogLine('!', "Can't open indexfile, announce disabled.");
       }
     } else {
-      RunCalls().write_main("Create filelist:  ~" + list->file_name + "~\r\n");
+      Display().WriteMain("Create filelist:  ~" + list->file_name + "~\r\n");
     }
     Steps().create_list_file(list, announce);
   }
@@ -82,7 +98,7 @@ void StartDivision(DivisionRec* division) {
   if (division->depth <= 1) {
     run.top_division = division;
     const int slots = Steps().used_index_slots();
-    for (int k = 0; k < slots; ++k) Steps().start_index_block(k);
+    for (int k = 0; k < slots; ++k) StartIndexBlock(k);
     // The block's group title is pending for every list but the DYNAMIC ones; the list
     // writer shows it once, at the block's first area with files for the list.
     for (const auto& list : ListDefs().list_def_list)
@@ -98,13 +114,13 @@ bool IsDefaultDivision(const DivisionRec* division) {
 
 // Shows the heading of a division when its first area is processed.
 void ShowDivisionHeading(DivisionRec* division) {
-  RunCalls().write_main("\r\n");
+  Display().WriteMain("\r\n");
   if (!IsDefaultDivision(division)) {
     if (division->areas) {
       std::size_t room = kDivisionHeadingWidth > division->tag.size()
                              ? kDivisionHeadingWidth - division->tag.size()
                              : 0;
-      RunCalls().write_main("FileDivision ~" + division->tag + "~ - " +
+      Display().WriteMain("FileDivision ~" + division->tag + "~ - " +
                             CutText(division->title, room) + "\r\n");
       LogLine('%', "FileDivision " + division->tag + " - " + division->title);
     }
@@ -112,7 +128,7 @@ void ShowDivisionHeading(DivisionRec* division) {
     const bool others = AreaFile().division_list != division || division->next != nullptr;
     if (others && division->areas) ShowAndLog('%', "Areas without FileDivision");
   }
-  Steps().start_division_parts(division);
+  StartDivisionParts();
   FileBaseRun().header_pending = nullptr;
 }
 
@@ -159,8 +175,8 @@ void CreateDescStore() {
 void EndArea() {
   FileBaseRunState& run = FileBaseRun();
   RemoveDescStore();
-  Steps().dispose_run_lists();
-  RunCalls().show_free_memory();
+  DisposeRunLists();
+  Display().ShowFreeMemory();
   run.files_written += run.area_bbs_totals.file_count;
   run.kbytes_written += static_cast<double>(run.area_bbs_totals.bytes) / 1024.0;
 }
@@ -175,22 +191,22 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
   const std::string screen_line =
       BuildAreaScreenLine(full_tag, areas.area_name_width, run.files_bbs_path);
 
-  if (Steps().is_no_process_area()) {
+  if (IsNoProcessArea()) {
     LogLine('%', "No process " + run.files_bbs_path);
     LogLine('#', "\xC0\xC4" "Area " + full_tag + ", " + area->description);
   } else {
     if (run.header_pending == division) ShowDivisionHeading(division);
-    RunCalls().recheck_semaphores();
+    RecheckSemaphores();
 
-    RunCalls().start_progress_bar(" RD ", "", StatusWindow::kLeft);
-    RunCalls().write_main(" ~Processing " + screen_line);
+    Display().StartProgress(" RD ", "", StatusWindow::kLeft);
+    Display().WriteMain(" ~Processing " + screen_line);
     ++run.areas_processed;
     LogLine('%', "Processing area " + full_tag);
     LogLine('#', "\xC3\xC4" "File " + run.files_bbs_path);
     LogLine('#', "\xC0\xC4" "Desc " + area->description);
 
     CreateDescStore();
-    Steps().find_ftp_index_for_area(run.ftp_index_name, run.ftp_index_delete);
+    run.ftp_index_delete = FindFtpIndexForArea(run.ftp_index_name);
     run.area_bbs_totals = AreaBbsTotalsRec{};
     Cfg().file_name_width = kDefaultFileNameWidth;
 
@@ -199,24 +215,24 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
     run.area_has_entries = false;
     run.long_desc_length = 0;
     Steps().read_area_list();
-    RunCalls().show_free_memory();
+    Display().ShowFreeMemory();
 
     if (!run.area_has_entries) {
-      Steps().empty_area_rule();
+      ApplyEmptyAreaRule();
     } else {
-      if (run.long_desc_length > 0) Steps().long_description_pass();
-      Steps().find_interrupted_moves();
+      if (run.long_desc_length > 0) LongDescriptionPass();
+      FindInterruptedMoves();
       IndexBookkeeping(division, area);
-      RunCalls().recheck_semaphores();
-      Cfg().file_name_width = Steps().file_name_width();
-      Steps().write_output_lists();
+      RecheckSemaphores();
+      Cfg().file_name_width = GetFileNameWidth(Cfg().fname_len_list);
+      WriteOutputLists();
       Cfg().file_name_width = kDefaultFileNameWidth;
       run.html_output = false;
       Steps().write_bbs_totals();
-      Steps().write_ok_file_lines();
-      Steps().rewrite_files_bbs();
-      Steps().write_ftp_index();
-      Steps().write_area_html();
+      WriteOkFileLines();
+      RewriteFilesBbs();
+      WriteFtpIndex();
+      WriteAreaHtml();
     }
 
     EndArea();
@@ -225,14 +241,14 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
       const uint32_t count = run.area_bbs_totals.file_count;
       // Back to the row's start, then right-aligned: the count overwrites the end of the
       // dots on the area's own row.
-      RunCalls().write_main("\r\x12~" + std::to_string(count) + "~ \r\n");
+      Display().WriteMain("\r\x12~" + std::to_string(count) + "~ \r\n");
       if (count == 0) LogLine('*', "Empty area (" + full_tag + ")");
     }
   }
 
   run.html_output = false;
   ++run.areas_done;
-  RunCalls().update_progress_bar(run.areas_done, areas.area_count, StatusWindow::kRight);
+  Display().UpdateProgress(run.areas_done, areas.area_count, StatusWindow::kRight);
 }
 
 // After the last area of a division; the next division becomes the current one, so that the
@@ -248,10 +264,10 @@ void EndDivision(DivisionRec* division) {
   if (next && !IsDefaultDivision(next) && next->depth <= division->depth)
     LogLine('%', "FileDivisionEnd");
   if ((next == nullptr || next->depth <= 1) && slots > 0) {
-    RunCalls().start_progress_bar(HighlightedLabel("IDX "), "", StatusWindow::kLeft);
+    Display().StartProgress(HighlightedLabel("IDX "), "", StatusWindow::kLeft);
     for (int k = 0; k < slots; ++k) {
       LogLine('%', "Processing indexlist " + Steps().index_slot_list_name(k));
-      RunCalls().update_progress_bar(static_cast<uint32_t>(k + 1), static_cast<uint32_t>(slots),
+      Display().UpdateProgress(static_cast<uint32_t>(k + 1), static_cast<uint32_t>(slots),
                                      StatusWindow::kLeft);
       Steps().write_index_level(k, run.top_division);
     }
@@ -320,9 +336,9 @@ void ProcessFileBase() {
   SetUpDupeCheck();
   LinkDefaultDivision(Cfg().main_group_at_front);
   if (Cfg().ktx_processing) {
-    Steps().process_ktx_control_dir();
+    ProcessKtxControlDir();
   } else {
-    RunCalls().write_main("\r\n");
+    Display().WriteMain("\r\n");
   }
   CreateListFiles();
 

@@ -16,6 +16,7 @@
 #include "foundation/list_records.h"
 #include "foundation/message_box.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
@@ -77,7 +78,7 @@ void ReleaseRunData() {
   std::vector<char>().swap(run.desc_block);
   std::vector<char>().swap(run.desc_work);
   DisposeConfiguration();
-  RunCalls().show_free_memory();
+  Display().ShowFreeMemory();
 }
 
 // Archives the first list of every used index slot, then every list of the chain. The list
@@ -92,7 +93,7 @@ void ArchiveLists() {
     if (!lists.empty()) ArchiveFinishedList(*lists.front());
   }
   for (const auto& list : defs.list_def_list) ArchiveFinishedList(*list);
-  if (ListArchivedThisRun()) RunCalls().write_main("\r\n");
+  if (ListArchivedThisRun()) Display().WriteMain("\r\n");
 }
 
 // Runs the EXECUTE commands in configuration order.
@@ -101,7 +102,7 @@ void RunExecuteCommands() {
   if (cfg.execute_list.empty()) return;
   if (cfg.execute_used) LogLine('&', "Starting executing external programs");
   DisplayPause(kPauseBeforeCommandsMs);
-  RunCalls().write_main("\r\n");
+  Display().WriteMain("\r\n");
   for (const StringItemRec& item : cfg.execute_list) RunEndCalls().run_execute_command(item.text);
 }
 
@@ -164,9 +165,9 @@ void FinishRun() {
   // the run here.
   SettleFilesBbsCommits(true);
   // 1-4: the index lists, the lists of the chain and the OK files closed.
-  RunCalls().write_main("\r\n");
+  Display().WriteMain("\r\n");
   const uint32_t open_count = Steps().count_open_lists();
-  RunCalls().start_progress_bar(HighlightedLabel("FIN "), "", StatusWindow::kLeft);
+  Display().StartProgress(HighlightedLabel("FIN "), "", StatusWindow::kLeft);
   uint32_t closed = 0;
   Steps().close_output_lists(closed, open_count);
   Steps().close_ok_files();

@@ -1,7 +1,7 @@
 #include "foundation/config_levels.h"
 
-#include "foundation/config_level_display.h"
 #include "foundation/line_reader.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/short_text.h"
@@ -13,15 +13,14 @@ constexpr char kHighlightToggle = '\xED';
 constexpr std::string_view kStartPercent = "  0%";
 
 void ShowLevelRow(std::string_view caption, std::string_view name) {
-  if (!LevelDisplay().show_row) return;
   std::string row = CutText(caption);
   AppendText(row, std::string_view(&kHighlightToggle, 1));
   AppendText(row, UpperCaseStr(name));
-  LevelDisplay().show_row(row);
+  Display().ShowRow(row);
 }
 
 void ResetProgress() {
-  if (LevelDisplay().start_progress) LevelDisplay().start_progress(kStartPercent, "");
+  Display().StartProgress(kStartPercent, "", StatusWindow::kLeft);
 }
 
 // Closes the readers of the levels that have one, clears the stack and ends the run.
@@ -38,11 +37,6 @@ void ResetProgress() {
 }
 
 }  // namespace
-
-ConfigLevelDisplay& LevelDisplay() {
-  static ConfigLevelDisplay display;
-  return display;
-}
 
 ConfigLevelStackRec& ConfigLevels() {
   static ConfigLevelStackRec stack;
@@ -87,6 +81,5 @@ void CloseConfigLevel(std::string_view caption) {
   Run().current_line_no = including_line;
   Run().current_line_file = outer.given_name;
   ResetProgress();
-  if (LevelDisplay().update_progress)
-    LevelDisplay().update_progress(outer.read_position, static_cast<uint32_t>(outer.file_size));
+  Display().UpdateProgress(outer.read_position, static_cast<uint32_t>(outer.file_size), StatusWindow::kLeft);
 }

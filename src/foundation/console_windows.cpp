@@ -8,6 +8,7 @@
 
 #include "foundation/break_question.h"
 #include "foundation/keyboard.h"
+#include "foundation/process_reset.h"
 #include "foundation/run_halt.h"
 #ifdef TABULON_DOS_FLAVOUR
 #include "dosplatform/bios_console.h"
@@ -466,6 +467,12 @@ void InitConsoleUnit() {
 #else
   UnitStart();
 #endif
+}
+
+void ResetConsoleUnit() {
+  if (!g_console.unit_started) return;
+  RestoreScreenAtExit();
+  g_console.unit_started = false;
 }
 
 void RestoreScreenAtExit() {

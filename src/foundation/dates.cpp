@@ -79,7 +79,14 @@ uint32_t PackDateTime(const DateTimeRec& dt) {
   return PackLocalFields({dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second, 0});
 }
 
+namespace {
+uint32_t (*g_packed_now_hook)() = nullptr;
+}  // namespace
+
+void SetPackedNowHook(uint32_t (*now)()) { g_packed_now_hook = now; }
+
 uint32_t GetPackedNow() {
+  if (g_packed_now_hook != nullptr) return g_packed_now_hook();
   LocalFields f = LocalNow();
   RunState& run = Run();
   run.today_month = static_cast<uint16_t>(f.month);

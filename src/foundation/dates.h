@@ -37,6 +37,8 @@ int32_t UnixTime32(int64_t seconds);
 uint32_t PackDateTime(const DateTimeRec& dt);
 // The current local date and time packed; sets Run().today_month, today_day, today_weekday.
 uint32_t GetPackedNow();
+// Tests may give a fixed time in its place (nullptr: the real clock, as at the start).
+void SetPackedNowHook(uint32_t (*now)());
 // hour * 3600 + minute * 60 + 2 * second of a time word, modulo 65536.
 uint16_t PackedTimeToSeconds(uint16_t time_word);
 // hh, separator, mm, separator, ss of a time word.

@@ -1,4 +1,5 @@
 #include "foundation/program_hooks.h"
+#include "foundation/process_reset.h"
 
 #include "foundation/break_question.h"
 
@@ -32,6 +33,7 @@ std::string ErrorTextOf(int code) {
 }
 
 void InstallExitStep() { exit_step_installed = true; }
+void ResetExitStep() { exit_step_installed = false; }
 
 int EndProcess(const RunHalt& halt) {
   int status = halt.code & 0xFF;

@@ -4,6 +4,7 @@
 
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/process_reset.h"
 #include "foundation/run_state.h"
 
 namespace {
@@ -42,6 +43,11 @@ void AddConfigurationDisposer(void (*dispose)()) {
   for (auto known : Disposers())
     if (known == dispose) return;
   Disposers().push_back(dispose);
+}
+
+void ResetConfigurationDisposal() {
+  g_configuration_disposed = false;
+  Disposers().clear();
 }
 
 void DisposeConfiguration() {

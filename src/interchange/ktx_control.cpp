@@ -18,6 +18,7 @@
 #include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
 #include "foundation/log_file.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
@@ -41,10 +42,6 @@ constexpr char kHighlight1 = '\x7F';
 constexpr char kHighlight2 = '\xED';
 const char* const kCommandNames[] = {"", "DEL", "MOVE", "DESC", "IDIZ"};
 
-void NoText(std::string_view) {}
-void NoBar(std::string_view, std::string_view, int) {}
-void NoUpdate(uint32_t, uint32_t, int) {}
-void NoMemory() {}
 
 // The translation file, read at the first look-up that needs it: KTX name -> local full tag,
 // the first line of a name deciding.
@@ -94,11 +91,51 @@ void ShowCommand(KtxCommand command, const std::string& file, const std::string&
     screen = std::string(" ") + kHighlight1 + "[" + kHighlight1 + "~" + name + "~" + kHighlight2 +
              kHighlight1 + " " + file + kHighlight2 + kHighlight1 + " " + area + kHighlight1 + "]";
   }
-  KtxScreen().write_main("\r" + screen);
+  Display().WriteMain("\r" + screen);
 }
 
 std::string ListFileOf(const AreaRec* area) {
   return area->list_file.empty() ? area->download_dir + "FILES.BBS" : area->list_file;
+}
+
+// The part of a name in front of its last dot, and the extension behind it.
+std::string BaseOf(const std::string& name, std::string& ext) {
+  const std::size_t dot = name.rfind('.');
+  ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  return name.substr(0, dot);
+}
+
+// Whether the name is one of the files Tabulon keeps in an area (none of them is ever an entry
+// of its list): FILES.BBS, the area's list and every file named like it (FILES.HTM, FILES.B$$
+// and the other work files beside the list), the ftp index file, and the work files of a run
+// (extensions $$$, B$$, H$$, $$A, $ with two digits, !!! and ###; the description store is
+// !TBN!.!!!).
+bool IsAreaOwnFile(const std::string& word, const AreaRec* area, const DivisionRec* division) {
+  const std::string name = UpperCaseStr(word);
+  std::string ext, list_ext;
+  const std::string base = BaseOf(name, ext);
+  if (name == "FILES.BBS") return true;
+  if (area != nullptr) {
+    const std::string list = UpperCaseStr(ExtractFileName(ListFileOf(area)));
+    if (name == list || base == BaseOf(list, list_ext)) return true;
+    const SelectionItemRec* ftp = DecidingSelectionItem(Cfg().ftp_index_list, area, division);
+    if (ftp != nullptr && !ftp->parameter.empty() &&
+        name == UpperCaseStr(ExtractFileName(ftp->parameter)))
+      return true;
+  }
+  if (ext == "$$$" || ext == "B$$" || ext == "H$$" || ext == "$$A" || ext == "!!!" ||
+      ext == "###")
+    return true;
+  return ext.size() == 3 && ext[0] == '$' && ext[1] >= '0' && ext[1] <= '9' && ext[2] >= '0' &&
+         ext[2] <= '9';
+}
+
+// Logs and refuses a line whose file word names such a file of the area.
+bool RefusesAreaOwnFile(const std::string& file, const AreaRec* area,
+                        const DivisionRec* division) {
+  if (!IsAreaOwnFile(file, area, division)) return false;
+  WriteLogLine('#', "List or work file (" + file + "), line skipped");
+  return true;
 }
 
 
@@ -257,61 +294,116 @@ bool DoDelete(const FoundEntry& e, const std::string& area_name, const std::stri
   return CutFileRange(e.list, e.start, e.length, false);
 }
 
+// Where a MOVE takes the file and its entry.
+struct MoveTarget {
+  enum Kind { kArea, kErrorDir, kSameArea, kOwnFile, kBadName, kNowhere } kind = kNowhere;
+  bool cd = false;  // the destination is a CD area
+  const AreaRec* area = nullptr;
+  std::string dir, list;
+};
+
+MoveTarget FindMoveTarget(const FoundEntry& e, const std::string& file,
+                          const std::string& destination) {
+  MoveTarget t;
+  DivisionRec* division = nullptr;
+  t.area = FindAreaByKtxName(destination, &division);
+  t.cd = t.area != nullptr && (t.area->type & kAreaTypeCd) != 0;
+  if (t.area != nullptr && !t.cd) {
+    if (t.area == e.area || UpperCaseStr(t.area->download_dir) == UpperCaseStr(ExtractDir(e.path)))
+      t.kind = MoveTarget::kSameArea;
+    else if (IsAreaOwnFile(file, t.area, division))
+      t.kind = MoveTarget::kOwnFile;
+    else
+      t.kind = MoveTarget::kArea;
+    t.dir = t.area->download_dir;
+    t.list = ListFileOf(t.area);
+    return t;
+  }
+  if (Cfg().ktx_error_dir.empty()) return t;
+  const std::string subdir = AreaNameToSubdir(destination);
+  if (subdir.empty()) {
+    t.kind = MoveTarget::kBadName;
+    return t;
+  }
+  t.kind = MoveTarget::kErrorDir;
+  t.dir = Cfg().ktx_error_dir + subdir;
+  t.list = t.dir + "FILES.BBS";
+  return t;
+}
+
+// A MOVE to an area that is missing or a CD area goes to KTXERRORDIR; without one the file
+// stays where it is, with its entry.
 bool DoMove(FoundEntry& e, const std::string& file, const std::string& destination) {
-  DivisionRec* dest_division = nullptr;
-  AreaRec* dest = FindAreaByKtxName(destination, &dest_division);
-  std::string target_dir, target_list;
-  if (dest != nullptr && (dest->type & kAreaTypeCd) == 0) {
-    const std::string source_dir = ExtractDir(e.path);
-    if (dest == e.area || UpperCaseStr(dest->download_dir) == UpperCaseStr(source_dir)) {
+  const MoveTarget t = FindMoveTarget(e, file, destination);
+  const std::string refusal = t.cd ? "Can't write to CD-Areas, " : "Destination area missing, ";
+  switch (t.kind) {
+    case MoveTarget::kSameArea:
       WriteLogLine('-', "File lies in area " + destination + " already, nothing to move");
       return false;
-    }
-    target_dir = dest->download_dir;
-    target_list = ListFileOf(dest);
-    if ((dest->type & kAreaTypeDateList) == 0 && e.length > 0) {
-      const std::string& entry = ListEdit().entry_text;
-      const std::size_t first_line = static_cast<std::size_t>(LengthToLineBreak(entry));
-      if (e.desc_col < first_line) {
-        int32_t size = 0;
-        uint32_t stamp = 0;
-        const std::size_t end = ParseSizeAndDate(entry, e.desc_col, size, stamp, "");
-        if (end <= first_line) {
-          std::size_t col = end;
-          while (col < first_line && entry[col] == ' ') ++col;
-          if (end > e.desc_col) e.desc_col = static_cast<uint32_t>(col);
+    case MoveTarget::kOwnFile:
+      WriteLogLine('#', "List or work file (" + file + "), line skipped");
+      return false;
+    case MoveTarget::kBadName:
+      WriteLogLine('#', "Bad area name (" + destination + "), line skipped");
+      return false;
+    case MoveTarget::kNowhere:
+      WriteLogLine('#', refusal + "line skipped");
+      return false;
+    case MoveTarget::kErrorDir:
+      WriteLogLine('-', refusal + "moving to ERRORDIR");
+      break;
+    case MoveTarget::kArea:
+      if ((t.area->type & kAreaTypeDateList) == 0 && e.length > 0) {
+        const std::string& entry = ListEdit().entry_text;
+        const std::size_t first_line = static_cast<std::size_t>(LengthToLineBreak(entry));
+        if (e.desc_col < first_line) {
+          int32_t size = 0;
+          uint32_t stamp = 0;
+          const std::size_t end = ParseSizeAndDate(entry, e.desc_col, size, stamp, "");
+          if (end <= first_line) {
+            std::size_t col = end;
+            while (col < first_line && entry[col] == ' ') ++col;
+            if (end > e.desc_col) e.desc_col = static_cast<uint32_t>(col);
+          }
         }
       }
-    }
-  } else {
-    const std::string refusal =
-        dest != nullptr ? "Can't write to CD-Areas, " : "Destination area missing, ";
-    if (!Cfg().ktx_error_dir.empty()) {
-      const std::string subdir = AreaNameToSubdir(destination);
-      if (subdir.empty()) {
-        WriteLogLine('#', "Bad area name (" + destination + "), line skipped");
-        return false;
-      }
-      WriteLogLine('-', refusal + "moving to ERRORDIR");
-      target_dir = Cfg().ktx_error_dir + subdir;
-      target_list = target_dir + "FILES.BBS";
-    } else {
-      WriteLogLine('-', refusal + "deleting");
-    }
+      break;
   }
   if (Cfg().debug_mode) {
-    WriteLogLine('-', target_dir.empty()
-                          ? "Debug mode, not done: would delete " + e.path
-                          : "Debug mode, not done: would move " + e.path + " to " + target_dir);
+    WriteLogLine('-', "Debug mode, not done: would move " + e.path + " to " + t.dir);
     return true;
   }
-  if (target_dir.empty()) {
-    if (!EraseAreaFile(e.path)) return false;
-    return CutFileRange(e.list, e.start, e.length, false);
+  if (CreatePath(t.dir, false) != 0) return false;
+  return MoveFileWithEntry(e.path, t.dir + file, t.list, e.list, e.start, e.length, e.desc_col,
+                           false) == 0;
+}
+
+// A DEL or MOVE whose file is neither listed nor found in the source area, while it stands
+// unlisted where the command delivers it: a run stopped between the file's move and the list
+// writes. Its line goes to the target list as the command would have written it. False when
+// there is nothing to finish.
+bool FinishInterruptedDelivery(const FoundEntry& e, KtxCommand command, const std::string& area,
+                               const std::string& file, const std::string& destination) {
+  if (Cfg().debug_mode) return false;
+  std::string dir, list;
+  if (command == kKtxDel) {
+    if (Cfg().ktx_delete_dir.empty()) return false;
+    dir = Cfg().ktx_delete_dir + AreaNameToSubdir(area);
+    list = dir + "FILES.BBS";
+  } else if (command == kKtxMove) {
+    const MoveTarget t = FindMoveTarget(e, file, destination);
+    if (t.kind != MoveTarget::kArea && t.kind != MoveTarget::kErrorDir) return false;
+    dir = t.dir;
+    list = t.list;
+  } else {
+    return false;
   }
-  if (CreatePath(target_dir, false) != 0) return false;
-  return MoveFileWithEntry(e.path, target_dir + file, target_list, e.list, e.start, e.length,
-                           e.desc_col, false) == 0;
+  if (!FileExists(dir + file)) return false;
+  uint32_t start = 0, length = 0;
+  FindListEntry(list, dir + file, start, length, false);
+  if (length > 0) return false;
+  WriteLogLine('-', "File " + file + " found in " + dir + " without its line, line added");
+  return MoveFileWithEntry(e.area->download_dir + file, dir + file, list, "", 0, 0, 0, false) == 0;
 }
 
 bool DoDesc(FoundEntry& e, std::string description) {
@@ -380,8 +472,8 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
   const std::string dir = Cfg().ktx_control_dir;
   const std::string name = UpperCaseStr(real_name);
   const std::string path = dir + real_name;
-  KtxScreen().start_progress_bar("", name, 0);
-  KtxScreen().write_main(std::string("\r ") + kHighlight1 + "Processing Ctl" + ":   " + kHighlight1 +
+  Display().StartProgress("", name, StatusWindow::kLeft);
+  Display().WriteMain(std::string("\r ") + kHighlight1 + "Processing Ctl" + ":   " + kHighlight1 +
                          kHighlight2 + name + "\r\n");
   WriteLogLine('*', "Processing Ctlfile " + name);
 
@@ -441,7 +533,7 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
     }
     const int next = NextLineOffset(std::string_view(buffer).substr(line_start));
     pos = next < 0 ? size : line_start + static_cast<uint32_t>(next);
-    KtxScreen().update_progress_bar(pos, size, 0);
+    Display().UpdateProgress(pos, size, StatusWindow::kLeft);
     if (command != kKtxNone) {
       if (!IsBareDosFileName(file)) {
         WriteLogLine('#', "Bad file name (" + file + "), line skipped");
@@ -450,7 +542,7 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
       }
     }
     done_bytes += pos - line_start;
-    KtxScreen().update_progress_bar(done_bytes, total_bytes, 1);
+    Display().UpdateProgress(done_bytes, total_bytes, StatusWindow::kRight);
   }
 
   uint32_t start = 0, length = 0;
@@ -462,19 +554,16 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
     DropListEdits();
     WriteLogLine('-', "Debug mode, not done: control file " + name + " stays");
   } else if (FlushListEdits() != 0) {
-    SetAside(path, name);
+    // The next run carries the file out again: what this one did is found done, the rest is
+    // finished then.
+    WriteLogLine('!', "Control file " + name + " stays for the next run");
   } else {
     DeleteFileForce(path);
   }
-  KtxScreen().show_free_memory();
+  Display().ShowFreeMemory();
 }
 
 }  // namespace
-
-KtxScreenCalls& KtxScreen() {
-  static KtxScreenCalls calls{NoText, NoBar, NoUpdate, NoMemory};
-  return calls;
-}
 
 void CloseKtxTranslation() { Translation().reset(); }
 
@@ -610,10 +699,12 @@ bool ExecuteKtxCommand(const std::string& area, const std::string& file,
     WriteLogLine('#', "Can't process CD-Areas");
     return false;
   }
+  if (RefusesAreaOwnFile(file, e.area, e.division)) return false;
   e.list = ListFileOf(e.area);
   e.name = FindListEntry(e.list, e.area->download_dir + file, e.start, e.length, true);
   if (e.name.empty()) {
-    WriteLogLine('-', "File not exist");
+    if (!FinishInterruptedDelivery(e, command, area, file, argument))
+      WriteLogLine('-', "File not exist");
     return false;
   }
   // A directory in the list's own line is the sysop's; the control file gives only the name.
@@ -638,17 +729,17 @@ void ProcessKtxControlDir() {
                            kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
   if (rc < 0) {
     EndFileSearch(search);
-    KtxScreen().write_main("\r\n");
+    Display().WriteMain("\r\n");
     return;
   }
   if (Cfg().debug_mode && (Cfg().ktx_delete_dir.empty() || Cfg().ktx_error_dir.empty())) {
     EndFileSearch(search);
     WriteLogLine('+', "Cfg mismatch, KTX-Ctl processing skipped");
-    KtxScreen().write_main("\r\n");
+    Display().WriteMain("\r\n");
     return;
   }
   WriteLogLine('*', "Scanning Ctldir " + dir);
-  KtxScreen().write_main(std::string(" ") + kHighlight1 + "Scanning Ctldir" + ":  " + kHighlight1 +
+  Display().WriteMain(std::string(" ") + kHighlight1 + "Scanning Ctldir" + ":  " + kHighlight1 +
                          kHighlight2 + dir + "\r\n");
   std::vector<std::string> names;
   uint32_t total = 0;
@@ -668,9 +759,9 @@ void ProcessKtxControlDir() {
   uint32_t done = 0;
   for (const std::string& name : names) ProcessControlFile(name, done, total);
   CloseKtxTranslation();
-  KtxScreen().start_progress_bar("", "\xEDProcessed\xED", 1);
-  KtxScreen().start_progress_bar("    ", "", 0);
+  Display().StartProgress("", "\xEDProcessed\xED", StatusWindow::kRight);
+  Display().StartProgress("    ", "", StatusWindow::kLeft);
   ListEdit() = ListEditBuffers();
-  KtxScreen().show_free_memory();
-  KtxScreen().write_main("\r\n");
+  Display().ShowFreeMemory();
+  Display().WriteMain("\r\n");
 }

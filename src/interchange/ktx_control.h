@@ -3,7 +3,16 @@
 // (move it to another area), DESC (give it a new description) and IDIZ (take its description
 // from the FILE_ID.DIZ inside its archive). Control files are outside input: a file word is one
 // bare DOS name, an area name is matched against the areas (through the translation file when
-// one is configured), and nothing can reach a file outside the named area's directory.
+// one is configured), and nothing can reach a file outside the named area's directory, nor a
+// file Tabulon keeps in an area (its list, the files named like it, work files). A MOVE with
+// nowhere to go and no KTXERRORDIR leaves the file where it is, with its entry.
+//
+// Nothing is lost when a run stops at any point: files move at once, the list changes of one
+// control file are written after its last line, target lists before the lists that give entries
+// away (list_entry_edit.h), and the control file is erased only when every list was written.
+// Otherwise (a kill, a list the BBS changed meanwhile) it stays, and the next run carries it out
+// again: a command already done in part finds its file moved and moves only the entry, or finds
+// the file unlisted at its target and gives it its line there.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +23,6 @@ struct AreaRec;
 struct DivisionRec;
 
 enum KtxCommand : int { kKtxNone = 0, kKtxDel = 1, kKtxMove = 2, kKtxDesc = 3, kKtxIdiz = 4 };
-
-// What the step shows on the screen, set by the program (nothing by default).
-struct KtxScreenCalls {
-  void (*write_main)(std::string_view text);
-  void (*start_progress_bar)(std::string_view label, std::string_view title, int slot);
-  void (*update_progress_bar)(uint32_t done, uint32_t total, int slot);
-  void (*show_free_memory)();
-};
-KtxScreenCalls& KtxScreen();
 
 // The whole step: every *.CTL of KTXCONTROLDIR in file-name order. Ends the run with 104, 208
 // or 236 for a control file that cannot be opened, is larger than 32767 bytes or cannot be read

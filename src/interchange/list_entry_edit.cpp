@@ -1,6 +1,7 @@
 #include "interchange/list_entry_edit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
 #include "platform/atomic_replace.h"
+#include "platform/host_replace.h"
 
 namespace {
 
@@ -66,7 +68,15 @@ struct HeldList {
   // so a batch of cuts moves no text.
   std::string text;
   bool exists = false;
+  bool unreadable = false;  // a file stands there that could not be read: it is never replaced
+  HostFileVersion seen;     // the file as it was read (or found missing), or as last written
   bool changed = false;
+  // A change other than the cut of an entry that went to another list (an append, a rewrite,
+  // the cut of an entry whose file was erased): the list is written in the first pass.
+  bool gains = false;
+  // The entries cut because they went to another list, as they were cut. The first pass keeps
+  // them in the list; only the second, once every list that gains is written, drops them.
+  std::vector<std::string> carried_away;
   // The file entries in list order, kept up to date through cuts and appends, so a batch of
   // commands scans the list once instead of once per command. Without an index the text holds
   // no cut entries.
@@ -83,6 +93,17 @@ struct HeldList {
 std::map<std::string, HeldList>& HeldLists() {
   static std::map<std::string, HeldList> lists;
   return lists;
+}
+
+// A file moved by MoveFileWithEntry in this batch, with the list its entry went to.
+struct MadeMove {
+  std::string source, destination;
+  std::string target_key;  // KeyOf the destination list
+};
+
+std::vector<MadeMove>& MadeMoves() {
+  static std::vector<MadeMove> moves;
+  return moves;
 }
 
 std::string& BackupName() {
@@ -124,12 +145,22 @@ bool ReadWholeFile(std::string_view name, std::string& text) {
   return true;
 }
 
-// The list as this batch sees it: read on first use.
+// The list as this batch sees it: read on first use. Its state is taken before it is read, so
+// a change made while it is read counts as a change made later. A temporary that a killed run
+// left beside it goes first: it may be a second link to the list itself, and its removal
+// would change the list's state.
 HeldList& Held(std::string_view path) {
   auto [it, made] = HeldLists().try_emplace(KeyOf(path));
   if (made) {
-    it->second.path = std::string(path);
-    it->second.exists = FileExists(path) && ReadWholeFile(path, it->second.text);
+    HeldList& held = it->second;
+    held.path = std::string(path);
+    RemoveStaleTemporariesBeside(path);
+    held.seen = HostFileVersionOf(path);
+    if (held.seen.exists) {
+      held.exists = FileExists(path) && ReadWholeFile(path, held.text);
+      held.unreadable = !held.exists;
+      if (held.unreadable) held.text.clear();
+    }
   }
   return it->second;
 }
@@ -283,7 +314,10 @@ std::string FindListEntry(std::string_view list_file, std::string_view file_path
   return {};
 }
 
-bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool backup) {
+namespace {
+
+// The cut of CutFileRange; `carried` marks an entry that went to another list.
+bool CutRange(std::string_view path, uint32_t start, uint32_t length, bool backup, bool carried) {
   FormBackupName(path);
   HeldList& held = Held(path);
   if (!held.exists) return true;
@@ -291,6 +325,7 @@ bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool b
   if (length == 0) return true;
   if (static_cast<uint64_t>(start) + length > held.text.size() - held.cut_total) return false;
   held.changed = true;
+  if (!carried) held.gains = true;
   if (held.indexed && !held.late_marker) {
     // The entries' current offsets grow with their number: the first one at `start` that is
     // not cut yet is the one meant, when its length agrees.
@@ -303,6 +338,7 @@ bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool b
       ++lo;
     if (lo < held.entries.size() && CurrentStart(held, lo) == start &&
         held.entries[lo].length == length) {
+      if (carried) held.carried_away.push_back(held.text.substr(held.entries[lo].start, length));
       held.entries[lo].removed = true;
       held.cut.Add(lo, length);
       held.cut_total += length;
@@ -310,8 +346,15 @@ bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool b
     }
   }
   Materialise(held);
+  if (carried) held.carried_away.push_back(held.text.substr(start, length));
   held.text.erase(start, length);
   return true;
+}
+
+}  // namespace
+
+bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool backup) {
+  return CutRange(path, start, length, backup, false);
 }
 
 void AppendToList(std::string_view list_file, std::string_view text) {
@@ -335,6 +378,7 @@ void AppendToList(std::string_view list_file, std::string_view text) {
   if (!EndsWithBreak(text)) held.text += "\r\n";
   held.exists = true;
   held.changed = true;
+  held.gains = true;
   if (held.indexed) {
     // The appended lines start with a name, so they form entries of their own.
     const std::size_t first_new = held.entries.size();
@@ -352,11 +396,13 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
   // padded name and the final line break leave in one entry.
   const std::string padded = PadStr(ExtractFileName(destination), Cfg().file_name_width + 1, 0);
   std::string entry = length > 0 ? ListEdit().entry_text : std::string();
-  if (!kDosFlavour && length == 0 && FileExists(source)) {
+  // (The file may stand at the destination already: a run stopped after the move.)
+  const std::string_view carrier = FileExists(source) ? source : destination;
+  if (!kDosFlavour && length == 0 && FileExists(carrier)) {
     const std::size_t taken = padded.size() + 2;
     std::string text;
     if (kCommentsTextRoom > taken &&
-        ReadCommentsEA(source, text, kCommentsTextRoom - taken) == 0 && !text.empty()) {
+        ReadCommentsEA(carrier, text, kCommentsTextRoom - taken) == 0 && !text.empty()) {
       CleanControlBytes(text);
       entry = text;
       desc_col = 0;
@@ -376,8 +422,9 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
       }
       return r;
     }
+    MadeMoves().push_back({std::string(source), std::string(destination), KeyOf(destination_list)});
   }
-  if (!source_list.empty()) CutFileRange(source_list, start, length, backup);
+  if (!source_list.empty()) CutRange(source_list, start, length, backup, true);
   uint32_t old_start = 0, old_length = 0;
   if (!FindListEntry(destination_list, destination, old_start, old_length, false).empty() &&
       old_length > 0)
@@ -397,30 +444,114 @@ void RewriteListEntry(std::string_view list_file, uint32_t start, uint32_t lengt
   AppendToList(list_file, std::string(head) + std::string(description));
 }
 
+namespace {
+
+// Writes the held list over the file, when the file is still as it was read (or as this batch
+// last wrote it). With `carried` the entries it gave to other lists stay in it, behind the
+// rest. False (logged) when it is not written; the file then stays as it is.
+bool WriteHeldList(HeldList& held, bool carried) {
+  if (held.unreadable) {
+    WriteLogLine('!', "Can't read " + held.path + ", it stays as it was");
+    return false;
+  }
+  AtomicReplace out;
+  int rc = out.Open(held.path);
+  uint64_t written = 0;
+  char last = '\n';
+  const auto put = [&](std::string_view bytes) {
+    if (rc < 0 || bytes.empty()) return;
+    rc = out.Write(bytes);
+    written += bytes.size();
+    last = bytes.back();
+  };
+  // The text without the cut entries, written piece by piece.
+  std::size_t from = 0;
+  for (const IndexedEntry& e : held.entries) {
+    if (!e.removed) continue;
+    put(std::string_view(held.text).substr(from, e.start - from));
+    from = e.start + e.length;
+  }
+  put(std::string_view(held.text).substr(from));
+  if (carried) {
+    for (const std::string& entry : held.carried_away) {
+      if (!IsLineBreakByte(last)) put("\r\n");
+      put(entry);
+    }
+  }
+  if (rc >= 0) rc = out.Finish();
+  if (rc >= 0) {
+    // A list that another program changed after it was read (the BBS adds an upload) is left
+    // as it is: nothing of what it wrote is lost, and the control file is taken again later.
+    const bool replaces = held.seen.exists;
+    if (replaces && !(HostFileVersionOf(held.path) == held.seen)) {
+      out.Abort();
+      WriteLogLine('!', "List " + held.path + " changed while the control file was carried out, "
+                        "left as it is");
+      return false;
+    }
+    rc = replaces ? out.Commit() : out.CommitNew();
+    if (rc < 0 && !replaces && HostFileVersionOf(held.path).exists) {
+      WriteLogLine('!', "List " + held.path + " was made while the control file was carried "
+                        "out, left as it is");
+      return false;
+    }
+  }
+  if (rc < 0) {
+    out.Abort();
+    WriteLogLine('!', "Can't write " + held.path + ", it stays as it was");
+    return false;
+  }
+  // What this batch wrote is what a second write must find there.
+  held.seen = HostFileVersionOf(held.path);
+  if (held.seen.size != static_cast<int64_t>(written)) held.seen.size = -1;  // changed at once
+  held.exists = true;
+  return true;
+}
+
+}  // namespace
+
 int FlushListEdits() {
   int failed = 0;
+  std::vector<std::string> failed_keys;
+  bool second_pass = false;
+  // The first pass: every list that gains gets its new form, still holding what it gave away,
+  // so whatever stops the run, each entry stands in one list at least.
   for (auto& [key, held] : HeldLists()) {
-    if (!held.changed) continue;
-    AtomicReplace out;
-    int rc = out.Open(held.path);
-    // The text without the cut entries, written piece by piece.
-    std::size_t from = 0;
-    for (const IndexedEntry& e : held.entries) {
-      if (rc < 0) break;
-      if (!e.removed) continue;
-      rc = out.Write(std::string_view(held.text).substr(from, e.start - from));
-      from = e.start + e.length;
-    }
-    if (rc >= 0) rc = out.Write(std::string_view(held.text).substr(from));
-    if (rc >= 0) rc = out.Commit();
-    if (rc < 0) {
-      out.Abort();
-      WriteLogLine('!', "Can't write " + held.path + ", it stays as it was");
+    second_pass = second_pass || !held.carried_away.empty();
+    if (!held.changed || !held.gains) continue;
+    if (!WriteHeldList(held, true)) {
       ++failed;
+      failed_keys.push_back(key);
+    }
+  }
+  if (failed > 0) {
+    // A list that did not take its new entries: the files that went with them go back to
+    // where their entries still are (the last move first), and no list gives anything away.
+    const std::vector<MadeMove>& moves = MadeMoves();
+    for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
+      if (std::find(failed_keys.begin(), failed_keys.end(), m->target_key) == failed_keys.end())
+        continue;
+      if (CopyOrMoveFile(m->destination, m->source, false, true, false) == kCopyDone)
+        WriteLogLine('-', "File " + ExtractFileName(m->source) + " moved back to " +
+                              ExtractDir(m->source));
+      else
+        WriteLogLine('!', "Can't move " + m->destination + " back to " + ExtractDir(m->source));
+    }
+  } else if (second_pass) {
+    // The new entries are on the disk before any list loses them.
+    for (auto& [key, held] : HeldLists())
+      if (held.changed && held.gains) SyncDirectoryOf(held.path);
+    for (auto& [key, held] : HeldLists()) {
+      if (held.carried_away.empty()) continue;
+      if (!WriteHeldList(held, false)) ++failed;
     }
   }
   HeldLists().clear();
+  MadeMoves().clear();
   return failed;
 }
 
-void DropListEdits() { HeldLists().clear(); }
+void DropListEdits() {
+  HeldLists().clear();
+  MadeMoves().clear();
+}

@@ -2,8 +2,10 @@
 //
 // A list that a routine here changes is read once into memory and edited there; every change
 // of one batch (one control file) goes to that copy, and FlushListEdits writes each changed list
-// once: whole under a temporary name, then renamed over the old list. A failure while writing
+// whole under a temporary name, then renames it over the old list. A failure while writing
 // leaves the old list as it was. The result is the same as writing the list after every change.
+// Files move at once; their entries reach the disk at the flush, target lists before source
+// lists, so a batch stopped at any point can be carried out again to finish it.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,9 @@ void AppendToList(std::string_view list_file, std::string_view text);
 // list), an older entry of the destination's name is cut out of destination_list, and the entry
 // text of ListEdit() from desc_col on, behind the destination name padded to name_width + 1, is
 // appended to it. A file without entry (length 0) takes its text from its .COMMENTS attribute
-// when it has one (cut to the room one entry leaves). 0 on success, else the copy's result
-// (1-4) with the log lines, and no list is changed.
+// when it has one (cut to the room one entry leaves; read from the destination when the file
+// stands there already). 0 on success, else the copy's result (1-4) with the log lines, and no
+// list is changed.
 int MoveFileWithEntry(std::string_view source, std::string_view destination,
                       std::string_view destination_list, std::string_view source_list,
                       uint32_t start, uint32_t length, uint32_t desc_col, bool backup);
@@ -53,8 +56,14 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
 void RewriteListEntry(std::string_view list_file, uint32_t start, uint32_t length,
                       std::string_view head, std::string_view description, bool backup);
 
-// Writes every list changed since the last flush. Returns the number of lists that could not
-// be written (each logged); those stay as they were on disk.
+// Writes every list changed since the last flush, in two passes: first each list that gains
+// (an append, a rewritten entry, a plain cut) with the entries it gave to other lists still in
+// it, flushed to the disk; then the lists that gave entries away, without them. A list is
+// replaced only while it is as it was read (size, change time and file; a list that was missing
+// must still be missing): one that another program changed meanwhile, or that cannot be read or
+// written, stays as it is on disk. When a list of the first pass is not written, the second
+// pass is left out and the files whose entries went to it are moved back. Returns the number
+// of lists not written (each logged).
 int FlushListEdits();
 // Forgets every change not yet written.
 void DropListEdits();

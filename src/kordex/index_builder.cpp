@@ -5,7 +5,6 @@
 
 #include "config/area_file.h"
 #include "filebase/list_block_reader.h"
-#include "foundation/config_level_display.h"
 #include "foundation/config_levels.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
@@ -14,6 +13,7 @@
 #include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
@@ -60,14 +60,12 @@ std::string AreaIncludePath(const std::string& name) {
 
 // The second pass reads quietly: no caption and no restart of the reading progress bar.
 struct QuietLevels {
-  ConfigLevelDisplay saved = LevelDisplay();
+  HeadlessDisplay headless;
+  RunDisplay* saved = &Display();
   explicit QuietLevels(bool quiet) {
-    if (!quiet) return;
-    LevelDisplay().show_row = nullptr;
-    LevelDisplay().start_progress = nullptr;
-    LevelDisplay().update_progress = nullptr;
+    if (quiet) SetDisplay(&headless);
   }
-  ~QuietLevels() { LevelDisplay() = saved; }
+  ~QuietLevels() { SetDisplay(saved); }
 };
 
 void DivisionBegin(AreaPass& p, const std::string& name) {
@@ -168,8 +166,7 @@ void ReadAreaFilePass(bool second) {
       CloseConfigLevel(kAreaCaption);
       continue;
     }
-    if (LevelDisplay().update_progress)
-      LevelDisplay().update_progress(level.read_position, static_cast<uint32_t>(level.file_size));
+    Display().UpdateProgress(level.read_position, static_cast<uint32_t>(level.file_size), StatusWindow::kLeft);
     Run().error_context_text = line;
     AreaFileLine(p, line);
   }

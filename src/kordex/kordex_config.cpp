@@ -3,7 +3,6 @@
 #include "config/config_keywords.h"
 #include "config/config_reader.h"
 #include "config/config_state.h"
-#include "foundation/config_level_display.h"
 #include "foundation/config_levels.h"
 #include "foundation/console_windows.h"
 #include "foundation/defines.h"

@@ -99,6 +99,16 @@ std::string TemporaryLeaf(std::string_view leaf, unsigned number) {
   return "." + std::string(leaf) + "." + std::to_string(getpid()) + "." + std::to_string(number);
 }
 
+int SyncDirectoryOf(std::string_view dos_name) {
+  const ResolvedPath resolved = ResolveDosPath(dos_name);
+  if (resolved.dir_missing || resolved.host.empty()) return -kDosPathNotFound;
+  const int fd = open(DirOf(resolved.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  const int result = HostFlushToDisk(fd);
+  HostClose(fd);
+  return result;
+}
+
 void RemoveStaleTemporariesBeside(std::string_view dos_name) {
   const ResolvedPath resolved = ResolveDosPath(dos_name);
   if (resolved.dir_missing || resolved.host.empty() || resolved.leaf.empty()) return;

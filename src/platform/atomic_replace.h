@@ -27,6 +27,11 @@
 // temporaries so.
 std::string TemporaryLeaf(std::string_view leaf, unsigned number);
 
+// Flushes the directory that holds a DOS-form name to the disk, so the renames made in it so
+// far outlast a crash of the machine before whatever the caller does next. 0 or minus a DOS
+// error code.
+int SyncDirectoryOf(std::string_view dos_name);
+
 // Removes what killed runs left beside the host file `host_dir`/`leaf`: temporary names of the
 // form above (the leaf in any case) whose process no longer runs. Nothing else is touched; a
 // name of a live process and anything that is not a plain file stay. The directory is looked

@@ -33,34 +33,7 @@ constexpr ProgramScreen kTabulonScreen{
     .main_frame = kFramePlain, .title = "TABULON - Enhanced Filebase / HTML-Processor",
     .left_label = "    ", .left_title = "", .right_label = "", .right_title = "\xEDProcessed\xED"};
 
-// What the main run shows through the windows of the start-up, and its semaphore rechecks.
-void WriteMain(std::string_view text) {
-  int previous = CurrentWindowNumber();
-  SelectWindow(StartupWindows().main);
-  WriteWindowText(text, true);
-  if (previous > 0) SelectWindow(previous);
-}
-int SlotOf(StatusWindow window) { return window == StatusWindow::kLeft ? 0 : 1; }
-void StartRunProgress(std::string_view label, std::string_view title, StatusWindow window) {
-  StartProgressBar(label, title, SlotOf(window));
-}
-void UpdateRunProgress(uint32_t done, uint32_t total, StatusWindow window) {
-  UpdateProgressBar(done, total, SlotOf(window));
-}
-
-void WireRunServices() {
-  RunServices& calls = RunCalls();
-  calls.write_main = WriteMain;
-  calls.start_progress_bar = StartRunProgress;
-  calls.update_progress_bar = UpdateRunProgress;
-  calls.show_free_memory = ShowFreeMemory;
-  calls.recheck_semaphores = RecheckSemaphores;
-}
-
-void OpenStartWindows() {
-  StartupWindows() = OpenProgramWindows(kTabulonScreen);
-  WireRunServices();
-}
+void OpenStartWindows() { StartupWindows() = OpenProgramWindows(kTabulonScreen); }
 
 std::string ImportMask(const std::string& arg) {
   std::size_t eq = arg.find('=');

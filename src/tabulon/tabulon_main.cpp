@@ -6,7 +6,6 @@
 #include "config/config_reader.h"
 #include "config/ok_files.h"
 #include "filebase/area_list_reader.h"
-#include "filebase/area_outputs.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_selections.h"
 #include "filebase/dupe_check.h"
@@ -16,6 +15,7 @@
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/index_lists.h"
 #include "filebase/list_selections.h"
+#include "filebase/ok_file_output.h"
 #include "filebase/output_lists.h"
 #include "filebase/process_file_base.h"
 #include "foundation/console_windows.h"
@@ -27,6 +27,7 @@
 #include "foundation/files.h"
 #include "foundation/monitor_pipe.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -48,7 +49,7 @@ namespace {
 // not stop the hook's own ending.
 void ReleaseTabulonMemory() {
   try {
-    RunCalls().show_free_memory();
+    Display().ShowFreeMemory();
   } catch (const std::bad_alloc&) {
   }
   DisposeProgramLists();
@@ -61,7 +62,6 @@ void RunTabulon() {
 #endif
   InitConsoleUnit();
   InitServicesUnit();
-  InitTemplateUnit();
 
   StartUp();
   ReadConfigFiles();
@@ -96,17 +96,6 @@ std::string DateCommandOf(const std::string& path, uint32_t& stamp) {
   return archiver != nullptr ? archiver->date_command : std::string();
 }
 
-// The control-file step's screen goes through the run's services as they are at the time.
-void KtxWrite(std::string_view text) { RunCalls().write_main(text); }
-void KtxFreeMemory() { RunCalls().show_free_memory(); }
-// The control-file step's bars: slot 0 the left status window, 1 the right one.
-void KtxProgressBar(std::string_view label, std::string_view title, int slot) {
-  RunCalls().start_progress_bar(label, title, slot == 0 ? StatusWindow::kLeft : StatusWindow::kRight);
-}
-void KtxProgressUpdate(uint32_t done, uint32_t total, int slot) {
-  RunCalls().update_progress_bar(done, total, slot == 0 ? StatusWindow::kLeft : StatusWindow::kRight);
-}
-
 // What a run that ends while it works leaves open: the replacements still being flushed
 // (completed), the OK files' temporary files and the description store of the area at work.
 void RemoveTabulonWorkFiles() {
@@ -125,14 +114,10 @@ void InstallTabulonHooks() {
   InstallAreaListSteps();
   AreaListCalls().run_external_program = RunArchiveCommand;
   AreaListCalls().archiver_resdate_command = DateCommandOf;
-  Steps().empty_area_rule = ApplyEmptyAreaRule;
-  Steps().is_no_process_area = IsNoProcessArea;
-  InstallListSelectionSteps();
+  InstallListStatistics();
   InstallFilesBbsRewriteSteps();
-  InstallAreaOutputSteps();
+  InstallOkFileSteps();
   InstallDizImport();
-  Steps().process_ktx_control_dir = ProcessKtxControlDir;
-  KtxScreen() = {KtxWrite, KtxProgressBar, KtxProgressUpdate, KtxFreeMemory};
   InstallOutputListSteps();
   InstallIndexListSteps();
   InstallTemplateVariables();

@@ -62,7 +62,8 @@ int LoadBannerFont(const std::string& file_name, bool spacing) {
   return 0;
 }
 
-void ExpandFontStr(std::string& buf, std::size_t pos, uint8_t context, uint8_t mode) {
+void ExpandFontStr(std::string& buf, std::size_t pos, const TemplateContext&, uint8_t context,
+                   uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   if (context == kCtxListEntry || context == kCtxBbsEntry) return;
   std::string font_name = args.ReadGroupString();

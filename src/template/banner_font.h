@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "template/template_context.h"
+
 // FontRec: one loaded font, kept until the process ends.
 struct FontRec {
   std::string name;            // the font name from the file, trailing blanks removed
@@ -36,4 +38,5 @@ BannerState& Banner();
 
 // The FONTSTR routine of the template dispatcher (arguments: font name, text). A text starts a
 // new banner; an empty text prints the next row of the current one.
-void ExpandFontStr(std::string& buf, std::size_t pos, uint8_t context, uint8_t mode);
+void ExpandFontStr(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context,
+                   uint8_t mode);

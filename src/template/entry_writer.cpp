@@ -34,8 +34,8 @@ const std::string kDefaultEntryFormat = kDefaultNameCode + " " + kDefaultDescCod
 // download counter) are written back as the line had them: the default line has no variables
 // for them, and without them the rewrite would strip them from every list. The parse turned
 // every FFh into a blank, so the fields hold no code pair.
-std::string DefaultEntryLine(bool plain_bbs) {
-  const std::string& fields = EntryTexts().head_fields;
+std::string DefaultEntryLine(bool plain_bbs, const BbsLineTexts& texts) {
+  const std::string& fields = texts.head_fields;
   if (!plain_bbs || fields.empty()) return kDefaultEntryFormat;
   return kDefaultNameCode + " " + fields + kDefaultDescCode;
 }
@@ -195,7 +195,7 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
 
 }  // namespace
 
-void FormatHtmlDescription(std::string& text) {
+void FormatHtmlDescription(std::string& text, const Settings& settings) {
   // 1. Separator runs longer than two characters.
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -222,7 +222,7 @@ void FormatHtmlDescription(std::string& text) {
   }
   // 2. Entities. 3. HTMLREPLACE pairs; the search goes on behind each inserted text.
   std::string escaped = EscapeHtmlEntities(out);
-  ReplaceTextPairs(escaped, Cfg().html_replace_list);
+  ReplaceTextPairs(escaped, settings.html_replace_list);
   // 4. and 5. Only kept characters; blanks and line breaks as single blanks; trimmed.
   std::string kept;
   for (char c : escaped) {
@@ -238,8 +238,8 @@ void FormatHtmlDescription(std::string& text) {
 
 namespace {
 
-void LogFormatError(std::string_view entry) {
-  LogLine(':', "Format Error in Area " + GetAreaFullTag());
+void LogFormatError(std::string_view entry, const AreaContext& where) {
+  LogLine(':', "Format Error in Area " + GetAreaFullTag(where.area, where.division));
   std::string shown;
   for (char c : entry) {
     if (shown.size() >= 250) break;
@@ -254,7 +254,7 @@ void LogFormatError(std::string_view entry) {
 }
 
 // The maximum-lines parameter of the entry line's FILEDESC, expanded in context 6.
-int MaxLinesOf(const std::string& line) {
+int MaxLinesOf(const std::string& line, const TemplateContext& ctx) {
   const std::size_t at = FindCodePair(line, kVarFileDesc);
   if (at == std::string::npos) return 0;
   std::size_t length = 0;
@@ -262,15 +262,10 @@ int MaxLinesOf(const std::string& line) {
   reader.args = CopyParenGroup(line, at + 2, length);
   reader.ReadHex4();
   reader.ReadHex4();
-  return StrToIntDef(ExpandArgString(reader.ReadGroupString(), kCtxAreaHeader, kExpandText), 0);
+  return StrToIntDef(ExpandArgString(reader.ReadGroupString(), ctx, kCtxAreaHeader, kExpandText), 0);
 }
 
 }  // namespace
-
-EntryWriterState& EntryWriter() {
-  static EntryWriterState state;
-  return state;
-}
 
 FileDescSettings ReadFileDescSettings(const TemplateRec* templ, std::string& date_picture) {
   FileDescSettings settings;
@@ -302,11 +297,11 @@ bool TemplateHasPart(const TemplateRec* templ, int part) {
   return part >= 1 && part <= 3 ? !templ->entry_line.empty() : !templ->body.empty();
 }
 
-int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, int part) {
+int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, int part,
+                      const TemplateContext& ctx) {
   if (!TemplateHasPart(templ, part)) return 0;
-  std::string& out = TemplateWork().output;
-  out = part == 2 || part == 3 ? templ->entry_line : templ->body;
-  ExpandTemplateCodes(out, context, kExpandText);
+  std::string out = part == 2 || part == 3 ? templ->entry_line : templ->body;
+  ExpandTemplateCodes(out, ctx, context, kExpandText);
   int written = 0;
   WriteAll(file, out, written);
   return written;
@@ -396,6 +391,7 @@ namespace {
 
 // What the steps of WriteFileEntry share once the entry line is expanded.
 struct EntryLayout {
+  const EntryWriterState& writer;  // what the expansion of the entry line left
   std::string& out;          // the expanded entry line
   std::size_t pos;           // where the description goes into it (npos: nowhere)
   int max_lines;             // FILEDESC's maximum lines (0: no limit)
@@ -409,12 +405,12 @@ struct EntryLayout {
 
 // Parses the fields of the entry line. An entry that cannot be parsed is logged (FILES.BBS-type
 // output) and kept as it stands in the FILES.BBS itself; false then.
-bool ParseEntryFields(std::string& entry, bool for_bbs, bool plain_bbs, std::size_t& desc_start,
-                      EntryWriteResult& result) {
-  desc_start = ParseFilesBbsLine(entry, for_bbs);
+bool ParseEntryFields(std::string& entry, bool for_bbs, bool plain_bbs, const TemplateContext& ctx,
+                      BbsLineTexts& texts, std::size_t& desc_start, EntryWriteResult& result) {
+  desc_start = ParseFilesBbsLine(entry, for_bbs, ctx, texts);
   if (desc_start < entry.size()) return true;
   result.format_error = true;
-  if (for_bbs) LogFormatError(entry);
+  if (for_bbs) LogFormatError(entry, ctx.where);
   if (plain_bbs) {
     result.desc_length = static_cast<uint32_t>(entry.size());
     result.text = entry;
@@ -423,16 +419,18 @@ bool ParseEntryFields(std::string& entry, bool for_bbs, bool plain_bbs, std::siz
 }
 
 // An offline file of a REMOVEOFFLINE area is left out (logged for the FILES.BBS).
-bool LeftOutOffline(const AreaRec* area, const DivisionRec* division, bool for_bbs,
-                    bool plain_bbs) {
-  const FileEntryRec* current = TemplateRun().current_file_entry;
+bool LeftOutOffline(const TemplateContext& ctx, bool for_bbs, bool plain_bbs) {
+  const FileEntryRec* current = ctx.entry;
+  const AreaRec* area = ctx.where.area;
+  const DivisionRec* division = ctx.where.division;
   const bool cd = IsCdArea(area);
   if (cd || current == nullptr || current->size != 0 ||
-      !IsRemoveOfflineArea(area, division, for_bbs))
+      !IsRemoveOfflineArea(ctx.settings, area, division, for_bbs))
     return false;
   if (plain_bbs) {
-    LogLine('$', "Remove offline file " + current->file_name + " from Area " + GetAreaFullTag());
-    LogLine('#', "\xC0\xC4" "Desc " + EntryTexts().short_desc);
+    LogLine('$', "Remove offline file " + current->file_name + " from Area " +
+                     GetAreaFullTag(area, division));
+    LogLine('#', "\xC0\xC4" "Desc " + ctx.texts->short_desc);
   }
   return true;
 }
@@ -450,8 +448,11 @@ EntryWriteResult& Place(const EntryLayout& layout, std::string text, EntryWriteR
 
 // The column and the width of the description, and what stands in front of it on its line.
 void MeasureLine(EntryLayout& layout, const TemplateRec* templ, bool plain_bbs,
-                 const AreaRec* area) {
-  const EntryWriterState& writer = EntryWriter();
+                 const TemplateContext& ctx) {
+  const EntryWriterState& writer = layout.writer;
+  const AreaRec* area = ctx.where.area;
+  const Settings& cfg = ctx.settings;
+  const BbsLineTexts& texts = *ctx.texts;
   std::string settings_picture;
   layout.settings = ReadFileDescSettings(templ, settings_picture);
   const bool own_line = templ != nullptr && !templ->entry_line.empty();
@@ -461,9 +462,9 @@ void MeasureLine(EntryLayout& layout, const TemplateRec* templ, bool plain_bbs,
     if (layout.out[i] == '\x16' && layout.out[i + 1] == '\x01' && layout.out[i + 2] == '\x10')
       layout.colour_bytes += 4;
   const bool size_date = plain_bbs && area != nullptr && (area->type & kAreaTypeDateList) == 0;
-  layout.size_date_width = size_date ? Cfg().max_size_date_len : 0;
-  layout.name_extra = EntryTexts().name_column.size() > Cfg().file_name_width
-                          ? EntryTexts().name_column.size() - Cfg().file_name_width
+  layout.size_date_width = size_date ? cfg.max_size_date_len : 0;
+  layout.name_extra = texts.name_column.size() > cfg.file_name_width
+                          ? texts.name_column.size() - cfg.file_name_width
                           : 0;
 }
 
@@ -501,7 +502,7 @@ void ReindentToColumn(std::string& desc, std::size_t column, int bbs_min_indent,
 
 // The room a line of width x leaves for description text on the entry line's first row.
 std::size_t RoomFor(const EntryLayout& layout, std::size_t x) {
-  const EntryWriterState& writer = EntryWriter();
+  const EntryWriterState& writer = layout.writer;
   const long used =
       static_cast<long>(layout.size_date_width + (layout.pos - writer.line_start)) -
       static_cast<long>(layout.colour_bytes + writer.free_download_length);
@@ -558,9 +559,8 @@ void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const First
 }
 
 // Puts FILEDESC's prefix in place of the first characters of every continuation line.
-void PrefixContinuationLines(std::string& desc, std::size_t column) {
+void PrefixContinuationLines(std::string& desc, std::size_t column, const std::string& given) {
   CutTrailingBreaks(desc);
-  const std::string& given = EntryWriter().prefix;
   if (given.empty()) return;
   std::string prefix = given;
   if (prefix.size() < column) prefix.append(column - prefix.size(), ' ');
@@ -576,63 +576,70 @@ void PrefixContinuationLines(std::string& desc, std::size_t column) {
 }  // namespace
 
 EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
-                                 int bbs_column, bool for_bbs) {
+                                 int bbs_column, bool for_bbs, const TemplateContext& ctx) {
   EntryWriteResult result;
-  const bool html = FileBaseRun().html_output;
-  const bool plain_bbs = for_bbs && !html && !TemplateRun().ftp_index_writing;
-  const AreaRec* area = AreaFile().current_area;
-  const DivisionRec* division = AreaFile().current_division;
+  const bool html = ctx.output.html;
+  const bool plain_bbs = for_bbs && !html && !ctx.output.ftp_index;
+  const Settings& cfg = ctx.settings;
+
+  // What the parse of the entry line and the expansion of the template's line find.
+  BbsLineTexts texts;
+  EntryWriterState writer;
+  TemplateContext entry_ctx = ctx;
+  entry_ctx.texts = &texts;
+  entry_ctx.layout = &writer;
 
   std::size_t desc_start = 0;
-  if (!ParseEntryFields(entry, for_bbs, plain_bbs, desc_start, result)) return result;
+  if (!ParseEntryFields(entry, for_bbs, plain_bbs, entry_ctx, texts, desc_start, result))
+    return result;
 
   // 2. The description alone.
   std::string desc = entry.substr(desc_start);
-  EntryWriterState& writer = EntryWriter();
-  writer = EntryWriterState{};
   writer.has_description = !desc.empty() && !IsBreak(desc[0]);
 
-  if (LeftOutOffline(area, division, for_bbs, plain_bbs)) {
+  if (LeftOutOffline(entry_ctx, for_bbs, plain_bbs)) {
     result.left_out = true;
     return result;
   }
 
   // 4. and 5. The entry line, expanded.
-  std::string& out = TemplateWork().output;
+  std::string out;
   if (templ != nullptr && !templ->entry_line.empty())
     out = templ->entry_line;
   else
-    out = DefaultEntryLine(plain_bbs);
-  const int max_lines = MaxLinesOf(out);
-  ExpandTemplateCodes(out, for_bbs ? kCtxBbsEntry : kCtxListEntry, kExpandText);
-  EntryLayout layout{out, writer.desc_pos, max_lines, {}};
+    out = DefaultEntryLine(plain_bbs, texts);
+  const int max_lines = MaxLinesOf(out, entry_ctx);
+  ExpandTemplateCodes(out, entry_ctx, for_bbs ? kCtxBbsEntry : kCtxListEntry, kExpandText);
+  EntryLayout layout{writer, out, writer.desc_pos, max_lines, {}};
 
   // 6. to 9.: no place for it, no description, NOFORMAT, HTML.
   if (layout.pos == std::string::npos) return Place(layout, "", result);
   // An empty first line is no description; in FILES.BBS itself continuation lines below it
   // still hold one, and they are kept.
   if (!writer.has_description && !(plain_bbs && HasTextBelowFirstLine(desc)))
-    return Place(layout, HtmlEscapeText(Cfg().no_description_text), result);
-  if (plain_bbs && MatchSelectionList(Cfg().no_format_list, area, division) == 0)
+    return Place(layout, HtmlEscapeText(cfg.no_description_text, html), result);
+  if (plain_bbs &&
+      MatchSelectionList(cfg.no_format_list, ctx.where.area, ctx.where.division) == 0)
     return Place(layout, desc, result);
   if (html) {
-    FormatHtmlDescription(desc);
+    FormatHtmlDescription(desc, cfg);
     return Place(layout, desc, result);
   }
 
-  MeasureLine(layout, templ, plain_bbs, area);
+  MeasureLine(layout, templ, plain_bbs, entry_ctx);
   if (!plain_bbs) BlankContinuationPlus(desc);
   ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column);
   const FirstPassResult pass = FirstPass(desc, layout, for_bbs);
   ReflowOrKeepLines(desc, layout, pass);
-  PrefixContinuationLines(desc, layout.column);
+  PrefixContinuationLines(desc, layout.column, writer.prefix);
   return Place(layout, desc, result);
 }
 
 EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
-                                int bbs_min_indent, int bbs_column, bool for_bbs) {
+                                int bbs_min_indent, int bbs_column, bool for_bbs,
+                                const TemplateContext& ctx) {
   EntryWriteResult result =
-      LayOutFileEntry(std::move(entry), templ, bbs_min_indent, bbs_column, for_bbs);
+      LayOutFileEntry(std::move(entry), templ, bbs_min_indent, bbs_column, for_bbs, ctx);
   if (!result.text.empty()) WriteAll(file, result.text, result.written);
   return result;
 }
@@ -650,8 +657,8 @@ std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit) {
   return text;
 }
 
-int WriteHtmlCommentRun(DosFile& file, std::string text) {
-  FormatHtmlDescription(text);
+int WriteHtmlCommentRun(DosFile& file, std::string text, const Settings& settings) {
+  FormatHtmlDescription(text, settings);
   int written = 0;
   WriteAll(file, text, written);
   return written;

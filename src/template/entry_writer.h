@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "foundation/files.h"
+#include "template/template_context.h"
 
 struct TemplateRec;
 struct FileEntryRec;
@@ -28,7 +29,6 @@ struct EntryWriterState {
   std::string prefix;             // the prefix parameter of FILEDESC
   std::size_t free_download_length = 0;  // length of the text FREEDWNLD inserted
 };
-EntryWriterState& EntryWriter();
 
 // The FILEDESC settings of the template's entry line (defaults without one); date_picture gets
 // the upper-cased compiled picture of its FILEDATE (empty without one).
@@ -37,7 +37,8 @@ FileDescSettings ReadFileDescSettings(const TemplateRec* templ, std::string& dat
 // Whether the template has the part: 1 to 3 the entry line, any other value the body.
 bool TemplateHasPart(const TemplateRec* templ, int part);
 // Writes a part (the entry line for parts 2 and 3, else the body) expanded in the context.
-int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, int part);
+int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, int part,
+                      const TemplateContext& ctx);
 
 // What WriteFileEntry did.
 struct EntryWriteResult {
@@ -51,13 +52,15 @@ struct EntryWriteResult {
 // Writes one entry (its entry line and continuation lines in `entry`) through the template's
 // entry line, or the default one. bbs_min_indent: the smallest continuation indent the list
 // reader found, or -1; bbs_column: the FILEDESC column of the area's BBSHEADER template.
-// for_bbs: FILES.BBS-type output (context 3) rather than an output list (context 2).
+// for_bbs: FILES.BBS-type output (context 3) rather than an output list (context 2). The
+// entry's file, area, division and output are those of `ctx`.
 EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
-                                int bbs_min_indent, int bbs_column, bool for_bbs);
+                                int bbs_min_indent, int bbs_column, bool for_bbs,
+                                const TemplateContext& ctx);
 // What WriteFileEntry does short of the write: the entry laid out in `text` (empty when nothing
 // is to be written), `written` left 0. For a caller that gathers a whole list before it writes.
 EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
-                                 int bbs_column, bool for_bbs);
+                                 int bbs_column, bool for_bbs, const TemplateContext& ctx);
 
 // Re-indents the continuation lines of the description that starts at `start`, so that the
 // least indented one starts at `column`.
@@ -78,6 +81,6 @@ std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit);
 
 // The HTML form of a description: separator runs and characters HTML cannot show gone, entities,
 // HTMLREPLACE, one line ending in CR LF.
-void FormatHtmlDescription(std::string& text);
+void FormatHtmlDescription(std::string& text, const Settings& settings);
 // Writes a comment run into an HTML list through the HTML description rules.
-int WriteHtmlCommentRun(DosFile& file, std::string text);
+int WriteHtmlCommentRun(DosFile& file, std::string text, const Settings& settings);

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"
-#include "template/template_run_state.h"
 #include "template/template_selections.h"
 
 namespace {
@@ -126,13 +124,18 @@ void NormaliseEntryText(std::string& entry) {
 }
 
 std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
+  return ParseFilesBbsLine(entry, for_bbs, CurrentTemplateContext(), EntryTexts());
+}
+
+std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateContext& ctx,
+                              BbsLineTexts& texts) {
   NormaliseEntryText(entry);
-  BbsLineTexts& texts = EntryTexts();
   texts = BbsLineTexts{};
-  const bool html = FileBaseRun().html_output;
-  const bool ftp = TemplateRun().ftp_index_writing;
-  const FileEntryRec* current = TemplateRun().current_file_entry;
-  const std::size_t width = Cfg().file_name_width;
+  const Settings& settings = ctx.settings;
+  const bool html = ctx.output.html;
+  const bool ftp = ctx.output.ftp_index;
+  const FileEntryRec* current = ctx.entry;
+  const std::size_t width = settings.file_name_width;
 
   std::size_t pos = SkipBlanks(entry, 0);
   std::size_t field_end = pos;
@@ -171,7 +174,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
     pos = p;
   }
 
-  const std::string& counter = Cfg().dl_counter_template;
+  const std::string& counter = settings.dl_counter_template;
   if (!counter.empty()) {
     p = pos;
     while (p < entry.size() && IsBlank(entry[p])) ++p;
@@ -188,7 +191,10 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
     if (!found) texts.dl_counter = counter + " ";
   }
 
-  if (for_bbs && !html) texts.free_download = FreeDownloadFlagText();
+  if (for_bbs && !html)
+    texts.free_download =
+        FreeDownloadFlagText(settings, ctx.where.area, ctx.where.division,
+                             current != nullptr ? std::string_view(current->file_name) : "");
 
   if (pos == fields_start) {
     // The description follows the name column: it starts at its first character that is no
@@ -213,7 +219,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
     texts.short_desc = CutText(std::string_view(entry).substr(pos, line_end - pos), kShortDescLength);
   } else {
     // Kept as configured: SHORTDESC escapes what it writes into HTML, once.
-    texts.short_desc = Cfg().no_description_text;
+    texts.short_desc = settings.no_description_text;
   }
   return pos;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "template/template_context.h"
+
 // The texts that the parse of one entry leaves for the template variables and the entry writer.
 struct BbsLineTexts {
   std::string path_text;      // path in front of the name (FILES.BBS-type HTML output only)
@@ -33,8 +35,12 @@ constexpr std::size_t kShortDescLength = 48;
 // (so no description can hold a code pair or the header-line marker).
 void NormaliseEntryText(std::string& entry);
 
-// Parses the entry of CurrentFileEntry in `entry` (normalising it first), sets EntryTexts() and
-// returns the position at which the description starts. for_bbs: FILES.BBS-type output.
+// Parses the entry of ctx.entry in `entry` (normalising it first) for the output of `ctx`, puts
+// its texts into `texts` and returns the position at which the description starts. for_bbs:
+// FILES.BBS-type output.
+std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateContext& ctx,
+                              BbsLineTexts& texts);
+// The same for the run's current entry and output, into EntryTexts().
 std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs);
 
 // Reads a size and a date from `pos` of the line: digits, blanks, then a date token that starts

@@ -1,6 +1,5 @@
 #include "template/html_text.h"
 
-#include "foundation/file_base_state.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
@@ -48,15 +47,15 @@ void ReplaceTextPairs(std::string& text, const StringPairList& pairs) {
   }
 }
 
-std::string HtmlEscapeText(std::string_view text) {
-  if (!FileBaseRun().html_output) return std::string(text);
+std::string HtmlEscapeText(std::string_view text, bool html) {
+  if (!html) return std::string(text);
   std::string out = EscapeHtmlEntities(text);
   CutTextInPlace(out);
   return out;
 }
 
-std::string HtmlEscapeName(std::string_view name) {
-  if (!FileBaseRun().html_output) return std::string(name);
+std::string HtmlEscapeName(std::string_view name, bool html) {
+  if (!html) return std::string(name);
   std::string out;
   out.reserve(name.size());
   for (char c : name) {
@@ -67,10 +66,12 @@ std::string HtmlEscapeName(std::string_view name) {
   return out;
 }
 
-std::string MapPathText(std::string_view text, std::string_view kind) {
+std::string MapPathText(std::string_view text, std::string_view kind, bool html,
+                        const Settings& settings) {
   std::string out(text);
-  if (!FileBaseRun().html_output) return out;
-  const StringPairList& pairs = kind == "FTP" ? Cfg().ftp_map_path_list : Cfg().http_map_path_list;
+  if (!html) return out;
+  const StringPairList& pairs =
+      kind == "FTP" ? settings.ftp_map_path_list : settings.http_map_path_list;
   ReplaceTextPairs(out, pairs);
   CutTextInPlace(out);
   return out;

@@ -6,6 +6,8 @@
 
 #include "foundation/config_records.h"
 
+struct Settings;
+
 // The entity of a character that HTML output escapes, or nullptr.
 const char* HtmlEntityOf(char c);
 
@@ -17,16 +19,17 @@ std::string EscapeHtmlEntities(std::string_view text);
 // that holds its "from" is never replaced again.
 void ReplaceTextPairs(std::string& text, const StringPairList& pairs);
 
-// Under HtmlOutput every character of the entity map becomes its entity (cut at 255
+// For HTML output (html) every character of the entity map becomes its entity (cut at 255
 // characters); otherwise the text is returned unchanged.
-std::string HtmlEscapeText(std::string_view text);
+std::string HtmlEscapeText(std::string_view text, bool html);
 
-// A file name for HTML output: under HtmlOutput the characters of the entity map and the
+// A file name for HTML output: when html, the characters of the entity map and the
 // apostrophe become entities, since names stand in attribute values (href='@FILENAME') as well
 // as in text; otherwise the name is returned unchanged.
-std::string HtmlEscapeName(std::string_view name);
+std::string HtmlEscapeName(std::string_view name, bool html);
 
-// Under HtmlOutput the pairs of FTPMAPPATH (kind "FTP") or HTTPMAPPATH (any other kind) are
+// For HTML output the pairs of the settings' FTPMAPPATH (kind "FTP") or HTTPMAPPATH (any other kind) are
 // applied in list order: every occurrence of "from" (compared without regard to case) becomes
-// "to", the search going on behind the inserted text; cut at 255. Unchanged without HtmlOutput.
-std::string MapPathText(std::string_view text, std::string_view kind);
+// "to", the search going on behind the inserted text; cut at 255. Unchanged otherwise.
+std::string MapPathText(std::string_view text, std::string_view kind, bool html,
+                        const Settings& settings);

@@ -74,7 +74,8 @@ bool VarGivesTextIn(int code, uint8_t context) {
   return (kVarContexts[code] >> context) & 1u;
 }
 
-void ExpandTemplateCodes(std::string& buf, uint8_t context, uint8_t mode) {
+void ExpandTemplateCodes(std::string& buf, const TemplateContext& ctx, uint8_t context,
+                         uint8_t mode) {
   if (!HasCodeByte(buf)) return;
   for (int code = 0; code < kTemplateVarCount; ++code) {
     std::size_t pos;
@@ -83,7 +84,7 @@ void ExpandTemplateCodes(std::string& buf, uint8_t context, uint8_t mode) {
       TemplateVarHandler handler = TemplateVarHandlers[code];
       if (handler != nullptr && VarGivesTextIn(code, context)) {
         std::size_t rest = buf.size() - (TakesArgList(code) ? ParenGroupLength(buf, pos) : 0);
-        handler(buf, pos, context, mode);
+        handler(buf, pos, ctx, context, mode);
         // Only IF inserts compiled text (its THEN or ELSE part). What any other variable
         // inserts is a value: an FFh in it becomes a blank, so it can never be read as a
         // code pair (an area description holding the code of AREADESC would otherwise
@@ -101,20 +102,12 @@ void ExpandTemplateCodes(std::string& buf, uint8_t context, uint8_t mode) {
   }
 }
 
-std::string ExpandArgString(std::string_view text, uint8_t context, uint8_t mode) {
+std::string ExpandArgString(std::string_view text, const TemplateContext& ctx, uint8_t context,
+                            uint8_t mode) {
   if (!HasCodeByte(text)) return CutText(text);
   std::string work;
   work.reserve(2047);
   BufFromString(work, text);
-  ExpandTemplateCodes(work, context, mode);
+  ExpandTemplateCodes(work, ctx, context, mode);
   return CutText(work);
-}
-
-TemplateWorkBuffers& TemplateWork() {
-  static TemplateWorkBuffers buffers;
-  return buffers;
-}
-
-void InitTemplateUnit() {
-  TemplateWork().output.reserve(12287);
 }

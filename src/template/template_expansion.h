@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "template/template_context.h"
+
 // ExpansionContext: what is being written.
 enum ExpansionContext : uint8_t {
   kCtxListEntry = 2,    // a file entry of an output list, through the list's entry line
@@ -29,10 +31,11 @@ constexpr uint8_t kExpandParam = 1;
 constexpr uint8_t kExpandIfOperand = 2;
 
 // A variable routine: its code pair at `pos` is already removed; it removes its argument list,
-// inserts its text at `pos` (values through InsertValueText) and returns. Whatever a routine
-// other than IF's inserts has every FFh turned into a blank by the dispatcher.
-using TemplateVarHandler = void (*)(std::string& buf, std::size_t pos, uint8_t context,
-                                    uint8_t mode);
+// inserts its text at `pos` (values through InsertValueText) and returns. What it shows comes
+// from `ctx`. Whatever a routine other than IF's inserts has every FFh turned into a blank by
+// the dispatcher.
+using TemplateVarHandler = void (*)(std::string& buf, std::size_t pos, const TemplateContext& ctx,
+                                    uint8_t context, uint8_t mode);
 
 // TemplateVarHandlers: the routine of each variable code. A code without a routine, and a
 // variable in a context where it gives no text, only loses its argument list.
@@ -43,19 +46,9 @@ bool VarGivesTextIn(int code, uint8_t context);
 
 // Expands every code pair of the buffer: code by code from 0 (IF) to 42, the leftmost
 // occurrence first; text that a routine inserts is searched again.
-void ExpandTemplateCodes(std::string& buf, uint8_t context, uint8_t mode);
+void ExpandTemplateCodes(std::string& buf, const TemplateContext& ctx, uint8_t context,
+                         uint8_t mode);
 
 // Expands the code pairs of one parameter; the result is at most 255 characters.
-std::string ExpandArgString(std::string_view text, uint8_t context, uint8_t mode);
-
-// The work buffer of the engine, taken once by InitTemplateUnit and reused for the whole run:
-// the output buffer, which holds a template part or entry while it is expanded. (Each variable
-// routine reads its arguments from a copy of its own, ArgReader, so nested expansions never
-// share an argument buffer.)
-struct TemplateWorkBuffers {
-  std::string output;
-};
-TemplateWorkBuffers& TemplateWork();
-
-// Takes the work buffers of the template engine.
-void InitTemplateUnit();
+std::string ExpandArgString(std::string_view text, const TemplateContext& ctx, uint8_t context,
+                            uint8_t mode);

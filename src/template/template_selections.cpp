@@ -1,10 +1,8 @@
 #include "template/template_selections.h"
 
 #include "foundation/area_records.h"
-#include "foundation/file_entry.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
-#include "template/template_run_state.h"
 
 const SelectionItemRec* DecidingSelectionItem(const SelectionList& list, const AreaRec* area,
                                               const DivisionRec* division,
@@ -50,16 +48,15 @@ uint16_t GetLongDescLength() {
   return item != nullptr ? static_cast<uint16_t>(item->number) : 0;
 }
 
-bool IsRemoveOfflineArea(const AreaRec* area, const DivisionRec* division, bool for_bbs) {
-  return DecidingSelectionItem(Cfg().remove_offline_list, area, division, {}, for_bbs) != nullptr;
+bool IsRemoveOfflineArea(const Settings& settings, const AreaRec* area,
+                         const DivisionRec* division, bool for_bbs) {
+  return DecidingSelectionItem(settings.remove_offline_list, area, division, {}, for_bbs) != nullptr;
 }
 
-std::string FreeDownloadFlagText() {
-  const AreaFileState& areas = AreaFile();
-  const FileEntryRec* entry = TemplateRun().current_file_entry;
+std::string FreeDownloadFlagText(const Settings& settings, const AreaRec* area,
+                                 const DivisionRec* division, std::string_view file_name) {
   const SelectionItemRec* item =
-      DecidingSelectionItem(Cfg().free_download_list, areas.current_area, areas.current_division,
-                            entry != nullptr ? std::string_view(entry->file_name) : "");
+      DecidingSelectionItem(settings.free_download_list, area, division, file_name);
   if (item == nullptr) return {};
   switch (item->flags & 3) {
     case 1: return "/t ";

@@ -13,6 +13,7 @@
 
 struct AreaRec;
 struct DivisionRec;
+struct Settings;
 
 // The deciding item of the list for the area, division and file name, or nullptr when the list
 // does not select them. With `skip_list_option`, items whose option bit 0 is set (REMOVEOFFLINE
@@ -27,7 +28,9 @@ const TemplateRec* SelectTemplateForArea(const SelectionList& list);
 // CREATELONGDESC: the length of the deciding item for the current area, or 0.
 uint16_t GetLongDescLength();
 // REMOVEOFFLINE selects the area; for FILES.BBS-type output (for_bbs) items with LIST are ignored.
-bool IsRemoveOfflineArea(const AreaRec* area, const DivisionRec* division, bool for_bbs);
-// FREEDOWNLOAD for the current area, division and the current entry's file name: "/t ", "/b "
-// or "/tb "; empty when the list does not select them.
-std::string FreeDownloadFlagText();
+bool IsRemoveOfflineArea(const Settings& settings, const AreaRec* area,
+                         const DivisionRec* division, bool for_bbs);
+// FREEDOWNLOAD for the area, division and file name: "/t ", "/b " or "/tb "; empty when the
+// list does not select them.
+std::string FreeDownloadFlagText(const Settings& settings, const AreaRec* area,
+                                 const DivisionRec* division, std::string_view file_name);

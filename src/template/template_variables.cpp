@@ -7,7 +7,6 @@
 #include "foundation/file_entry.h"
 #include "foundation/files.h"
 #include "foundation/list_records.h"
-#include "foundation/run_state.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
@@ -27,17 +26,17 @@ namespace {
 
 using Buf = std::string;
 
-const AreaRec* Area() { return AreaFile().current_area; }
-const DivisionRec* Division() { return AreaFile().current_division; }
-const ListRec* List() { return ListDefs().current_list; }
-bool Html() { return FileBaseRun().html_output; }
+const BbsLineTexts& Texts(const TemplateContext& ctx) {
+  static const BbsLineTexts kNone;
+  return ctx.texts != nullptr ? *ctx.texts : kNone;
+}
 
 void Put(Buf& buf, std::size_t pos, std::string_view text) { InsertValueText(buf, pos, text); }
 
 // --- IF, VAR and the text routines ---------------------------------------------------------
 
-std::string IfOperand(const std::string& raw, uint8_t context) {
-  std::string text = ExpandArgString(raw, context, kExpandIfOperand);
+std::string IfOperand(const std::string& raw, const TemplateContext& ctx, uint8_t context) {
+  std::string text = ExpandArgString(raw, ctx, context, kExpandIfOperand);
   ExpandVariable(text);
   return text;
 }
@@ -84,14 +83,14 @@ bool IfResult(uint8_t op, const std::string& a, const std::string& b) {
   }
 }
 
-void VarIf(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarIf(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   const uint8_t op = args.ReadArgByte();
   const std::string a = args.ReadGroupString();
   const std::string b = args.ReadGroupString();
   const std::string then_part = args.ReadGroupString();
   const std::string else_part = args.ReadGroupString();
-  const bool result = IfResult(op, IfOperand(a, context), IfOperand(b, context));
+  const bool result = IfResult(op, IfOperand(a, ctx, context), IfOperand(b, ctx, context));
   BufInsertString(buf, pos, result ? then_part : else_part);
 }
 
@@ -101,30 +100,30 @@ bool HoldsVariableReference(const std::string& name) {
          name.find('%', open + 1) > open + 1;
 }
 
-void VarVar(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarVar(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  std::string name = ExpandArgString(args.ReadGroupString(), context, kExpandParam);
+  std::string name = ExpandArgString(args.ReadGroupString(), ctx, context, kExpandParam);
   const std::string value_raw = args.ReadGroupString();
   if (!HoldsVariableReference(name)) {
-    SetDefine(name, ExpandArgString(value_raw, context, kExpandParam));
+    SetDefine(name, ExpandArgString(value_raw, ctx, context, kExpandParam));
     return;
   }
   if (ExpandVariable(name)) Put(buf, pos, name);
 }
 
-void VarArgLen(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarArgLen(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  Put(buf, pos, std::to_string(ExpandArgString(args.ReadGroupString(), context, kExpandParam).size()));
+  Put(buf, pos, std::to_string(ExpandArgString(args.ReadGroupString(), ctx, context, kExpandParam).size()));
 }
 
-void VarAdjust(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarAdjust(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   const std::string text_raw = args.ReadGroupString();
   const char align = static_cast<char>(args.ReadArgByte());
   const std::string width_raw = args.ReadGroupString();
   const char cut = static_cast<char>(args.ReadArgByte());
-  std::string text = ExpandArgString(text_raw, context, kExpandParam);
-  int width = StrToIntDef(ExpandArgString(width_raw, context, kExpandText), 0);
+  std::string text = ExpandArgString(text_raw, ctx, context, kExpandParam);
+  int width = StrToIntDef(ExpandArgString(width_raw, ctx, context, kExpandText), 0);
   for (std::size_t i = 0; i + 2 < text.size(); ++i)
     if (text[i] == '\x16' && text[i + 1] == '\x01' && text[i + 2] == '\x10') width += 4;
   if (cut == 'T' && width >= 0 && text.size() > static_cast<std::size_t>(width))
@@ -132,7 +131,7 @@ void VarAdjust(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
   if (align == 'L') text = PadStr(text, width, 0);
   else if (align == 'C') text = CenterStr(text, width);
   else if (align == 'R') text = PadStr(text, width, 1);
-  if (Html()) {
+  if (ctx.output.html) {
     std::string out;
     for (char c : text) {
       if (c == ' ')
@@ -145,9 +144,9 @@ void VarAdjust(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
   Put(buf, pos, text);
 }
 
-void VarSplit(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarSplit(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  const std::string path = ExpandArgString(args.ReadGroupString(), context, kExpandText);
+  const std::string path = ExpandArgString(args.ReadGroupString(), ctx, context, kExpandText);
   char sel[4];
   for (char& c : sel) c = static_cast<char>(args.ReadArgByte());
   std::string dir, name, ext, drive;
@@ -164,23 +163,24 @@ void VarSplit(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
   Put(buf, pos, CutText(text));
 }
 
-void VarMap(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarMap(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  const std::string text = ExpandArgString(args.ReadGroupString(), context, kExpandText);
+  const std::string text = ExpandArgString(args.ReadGroupString(), ctx, context, kExpandText);
   const std::string kind = args.ReadGroupString();
-  Put(buf, pos, MapPathText(text, kind));
+  Put(buf, pos, MapPathText(text, kind, ctx.output.html, ctx.settings));
 }
 
-void VarHtml(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarHtml(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  Put(buf, pos, HtmlEscapeText(ExpandArgString(args.ReadGroupString(), context, kExpandText)));
+  Put(buf, pos, HtmlEscapeText(ExpandArgString(args.ReadGroupString(), ctx, context, kExpandText),
+                               ctx.output.html));
 }
 
-void VarUnixStyle(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarUnixStyle(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  std::string path = ExpandArgString(args.ReadGroupString(), context, kExpandText);
+  std::string path = ExpandArgString(args.ReadGroupString(), ctx, context, kExpandText);
   const std::string option = args.ReadGroupString();
-  if (Html()) {
+  if (ctx.output.html) {
     for (char& c : path)
       if (c == '\\') c = '/';
     if (option == "LOCASE") path = LowerCaseStr(path);
@@ -188,11 +188,11 @@ void VarUnixStyle(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
   Put(buf, pos, path);
 }
 
-void VarCopy(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarCopy(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  const std::string text = ExpandArgString(args.ReadGroupString(), context, kExpandParam);
-  int32_t start = StrToIntDef(ExpandArgString(args.ReadGroupString(), context, kExpandText), -1);
-  int32_t count = StrToIntDef(ExpandArgString(args.ReadGroupString(), context, kExpandText), -1);
+  const std::string text = ExpandArgString(args.ReadGroupString(), ctx, context, kExpandParam);
+  int32_t start = StrToIntDef(ExpandArgString(args.ReadGroupString(), ctx, context, kExpandText), -1);
+  int32_t count = StrToIntDef(ExpandArgString(args.ReadGroupString(), ctx, context, kExpandText), -1);
   if (start < 1) start = 1;
   if (count <= 0) count = static_cast<int32_t>(text.size());
   const auto from = static_cast<std::size_t>(start - 1);
@@ -201,8 +201,8 @@ void VarCopy(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
 
 // --- List, area and division --------------------------------------------------------------
 
-void VarListTyp(Buf& buf, std::size_t pos, uint8_t, uint8_t mode) {
-  const ListRec* list = List();
+void VarListTyp(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t mode) {
+  const ListRec* list = ctx.output.list;
   if (list == nullptr) return;
   if (mode != kExpandIfOperand) {
     Put(buf, pos, list->title);
@@ -213,13 +213,13 @@ void VarListTyp(Buf& buf, std::size_t pos, uint8_t, uint8_t mode) {
   if (list->type < 9) Put(buf, pos, kWords[list->type]);
 }
 
-void VarFileBbs(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+void VarFileBbs(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   const std::string option = args.ReadGroupString();
-  const AreaRec* area = Area();
+  const AreaRec* area = ctx.where.area;
   if (area == nullptr) return;
   std::string path = area->list_file.empty() ? area->download_dir + "FILES.BBS" : area->list_file;
-  if (Html()) {
+  if (ctx.output.html) {
     std::string dir, name, ext;
     SplitFileName(path, dir, name, ext);
     path = dir + name + ".HTM";
@@ -228,40 +228,40 @@ void VarFileBbs(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
   Put(buf, pos, CutText(path));
 }
 
-void VarFilePath(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
-  const TemplateRunState& run = TemplateRun();
+void VarFilePath(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
+  const TemplateContext& run = ctx;
   if (context == kCtxDupeFirst) {
     if (run.dupe_first) Put(buf, pos, run.dupe_first->directory);
   } else if (context == kCtxDupeOther) {
     if (run.dupe_current) Put(buf, pos, run.dupe_current->directory);
-  } else if (context == kCtxBbsEntry && !EntryTexts().path_text.empty()) {
+  } else if (context == kCtxBbsEntry && !Texts(ctx).path_text.empty()) {
     // The path of the entry being written; a header or footer never shows the path of an
     // entry written before it.
-    Put(buf, pos, EntryTexts().path_text);
-  } else if (Area() != nullptr) {
-    Put(buf, pos, Area()->download_dir);
+    Put(buf, pos, Texts(ctx).path_text);
+  } else if (ctx.where.area != nullptr) {
+    Put(buf, pos, ctx.where.area->download_dir);
   }
 }
 
-void VarFileName(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarFileName(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   const std::string option = args.ReadGroupString();
-  const TemplateRunState& run = TemplateRun();
+  const TemplateContext& run = ctx;
   std::string name;
   if (context == kCtxDupeFirst && run.dupe_first) name = run.dupe_first->name;
   else if (context == kCtxDupeOther && run.dupe_current) name = run.dupe_current->name;
-  else if (context == kCtxListEntry || context == kCtxBbsEntry) name = EntryTexts().name_column;
-  if (option == "NOFILL" || Html()) {
+  else if (context == kCtxListEntry || context == kCtxBbsEntry) name = Texts(ctx).name_column;
+  if (option == "NOFILL" || ctx.output.html) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
   } else {
-    name = PadStr(name, Cfg().file_name_width, 0);
+    name = PadStr(name, ctx.settings.file_name_width, 0);
   }
-  Put(buf, pos, HtmlEscapeName(name));
+  Put(buf, pos, HtmlEscapeName(name, ctx.output.html));
 }
 
 // The file whose date and size FILEDATE, FILESIZE and FLAGS show, or false.
-bool FileOfContext(uint8_t context, int32_t& size, uint32_t& stamp) {
-  const TemplateRunState& run = TemplateRun();
+bool FileOfContext(const TemplateContext& ctx, uint8_t context, int32_t& size, uint32_t& stamp) {
+  const TemplateContext& run = ctx;
   const DupeItemView* dupe = context == kCtxDupeFirst   ? run.dupe_first
                              : context == kCtxDupeOther ? run.dupe_current
                                                         : nullptr;
@@ -270,91 +270,92 @@ bool FileOfContext(uint8_t context, int32_t& size, uint32_t& stamp) {
     stamp = dupe->stamp;
     return true;
   }
-  if ((context == kCtxListEntry || context == kCtxBbsEntry) && run.current_file_entry) {
-    size = run.current_file_entry->size;
-    stamp = run.current_file_entry->stamp;
+  if ((context == kCtxListEntry || context == kCtxBbsEntry) && run.entry) {
+    size = run.entry->size;
+    stamp = run.entry->stamp;
     return true;
   }
   return false;
 }
 
-bool DateAndSizeShown(uint8_t context) {
+bool DateAndSizeShown(const TemplateContext& ctx, uint8_t context) {
   if (context != kCtxBbsEntry) return true;
-  const AreaRec* area = Area();
-  return (area != nullptr && (area->type & kAreaTypeDateList)) || Html() ||
-         TemplateRun().ftp_index_writing;
+  const AreaRec* area = ctx.where.area;
+  return (area != nullptr && (area->type & kAreaTypeDateList)) || ctx.output.html ||
+         ctx.output.ftp_index;
 }
 
-void VarFileDate(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarFileDate(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   int32_t size = 0;
   uint32_t stamp = 0;
-  if (!DateAndSizeShown(context) || !FileOfContext(context, size, stamp)) return;
+  if (!DateAndSizeShown(ctx, context) || !FileOfContext(ctx, context, size, stamp)) return;
   bool mark = true;
-  if (context == kCtxListEntry) mark = List() == nullptr || List()->days == 0;
-  Put(buf, pos, FormatPackedDate(stamp, args.args, mark, Html()));
+  if (context == kCtxListEntry) mark = ctx.output.list == nullptr || ctx.output.list->days == 0;
+  Put(buf, pos, FormatPackedDate(stamp, args.args, mark, ctx.output.html));
 }
 
-void VarFileSize(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarFileSize(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   int32_t size = 0;
   uint32_t stamp = 0;
-  if (!DateAndSizeShown(context) || !FileOfContext(context, size, stamp)) return;
+  if (!DateAndSizeShown(ctx, context) || !FileOfContext(ctx, context, size, stamp)) return;
   Put(buf, pos, FormatLongPicture(size, args.args));
 }
 
-void VarFreeDwnld(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  const std::string& text = EntryTexts().free_download;
-  EntryWriter().free_download_length = text.size();
+void VarFreeDwnld(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  const std::string& text = Texts(ctx).free_download;
+  if (ctx.layout != nullptr) ctx.layout->free_download_length = text.size();
   Put(buf, pos, text);
 }
 
-void VarDlCounter(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  Put(buf, pos, EntryTexts().dl_counter);
+void VarDlCounter(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  Put(buf, pos, Texts(ctx).dl_counter);
 }
 
-void VarAreaName(Buf& buf, std::size_t pos, uint8_t, uint8_t) { Put(buf, pos, GetAreaFullTag()); }
-void VarAreaTag(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  if (Area()) Put(buf, pos, Area()->tag);
+void VarAreaName(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) { Put(buf, pos, GetAreaFullTag(ctx.where.area, ctx.where.division)); }
+void VarAreaTag(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  if (ctx.where.area) Put(buf, pos, ctx.where.area->tag);
 }
-void VarAreaDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  if (Area()) Put(buf, pos, Area()->description);
+void VarAreaDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  if (ctx.where.area) Put(buf, pos, ctx.where.area->description);
 }
-void VarAreaAcs(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  if (Area())
-    Put(buf, pos, TranslateUserLevel(Area()->access, Area()->second_access, Area(), Division()));
-}
-
-void VarCurNumber(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  const TemplateRunState& run = TemplateRun();
-  Put(buf, pos, std::to_string(run.list_part_primary == -1 ? run.list_part_secondary
-                                                           : run.list_part_primary));
+void VarAreaAcs(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  if (ctx.where.area)
+    Put(buf, pos, TranslateUserLevel(ctx.settings.user_level_list, ctx.where.area->access, ctx.where.area->second_access, ctx.where.area, ctx.where.division));
 }
 
-void VarGroupTag(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+void VarCurNumber(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  const TemplateContext& run = ctx;
+  Put(buf, pos, std::to_string(run.output.list_part_primary == -1 ? run.output.list_part_secondary
+                                                           : run.output.list_part_primary));
+}
+
+void VarGroupTag(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   const std::string option = args.ReadGroupString();
-  if (Division() == nullptr) return;
-  std::string tag = Division()->tag;
+  if (ctx.where.division == nullptr) return;
+  std::string tag = ctx.where.division->tag;
   if (option == "LAST") {
     const std::size_t dot = tag.rfind('.');
     if (dot != std::string::npos) tag.erase(0, dot + 1);
   }
   Put(buf, pos, tag);
 }
-void VarGroupDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  if (Division()) Put(buf, pos, Division()->title);
+void VarGroupDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  if (ctx.where.division) Put(buf, pos, ctx.where.division->title);
 }
-void VarGroupAcs(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  if (Division())
-    Put(buf, pos, TranslateUserLevel(Division()->access, Division()->second_access, Area(),
-                                     Division()));
+void VarGroupAcs(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  if (ctx.where.division)
+    Put(buf, pos, TranslateUserLevel(ctx.settings.user_level_list, ctx.where.division->access, ctx.where.division->second_access, ctx.where.area,
+                                     ctx.where.division));
 }
 
 // --- Totals ---------------------------------------------------------------------------------
 
-ListStatsView BbsTotalsView() {
-  const AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
+ListStatsView BbsTotalsView(const TemplateContext& ctx) {
+  static const AreaBbsTotalsRec kNone;
+  const AreaBbsTotalsRec& totals = ctx.bbs_totals != nullptr ? *ctx.bbs_totals : kNone;
   ListStatsView view;
   view.files = static_cast<int32_t>(totals.file_count);
   view.bytes = static_cast<double>(totals.bytes);
@@ -366,13 +367,13 @@ ListStatsView BbsTotalsView() {
 
 // The totals that FILES, BYTES and the NEWF variables show in a context; false when there is
 // no record to show (no list, no statistics record).
-bool TotalsOfContext(uint8_t context, ListStatsView& view) {
-  const TemplateRunState& run = TemplateRun();
-  if (context == kCtxAreaHeader || (context == kCtxGroupTitle && run.per_area_footer)) {
-    view = BbsTotalsView();
+bool TotalsOfContext(const TemplateContext& ctx, uint8_t context, ListStatsView& view) {
+  const TemplateContext& run = ctx;
+  if (context == kCtxAreaHeader || (context == kCtxGroupTitle && run.output.per_area_footer)) {
+    view = BbsTotalsView(ctx);
     return true;
   }
-  const ListRec* list = List();
+  const ListRec* list = ctx.output.list;
   if (list == nullptr) return false;
   switch (context) {
     case kCtxReport:
@@ -392,92 +393,93 @@ bool TotalsOfContext(uint8_t context, ListStatsView& view) {
   }
 }
 
-void VarFiles(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarFiles(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ListStatsView view;
-  if (TotalsOfContext(context, view)) Put(buf, pos, std::to_string(view.files));
+  if (TotalsOfContext(ctx, context, view)) Put(buf, pos, std::to_string(view.files));
 }
 
-void VarBytes(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarBytes(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   ListStatsView view;
-  if (TotalsOfContext(context, view)) Put(buf, pos, FormatRealPicture(view.bytes, args.args));
+  if (TotalsOfContext(ctx, context, view)) Put(buf, pos, FormatRealPicture(view.bytes, args.args));
 }
 
-void VarAreas(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
-  const ListRec* list = List();
+void VarAreas(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
+  const ListRec* list = ctx.output.list;
   if (list == nullptr) return;
   if (context == kCtxGroupBody) {
     ListStatsView view;
-    if (TemplateRun().division_stats && TemplateRun().division_stats(*list, view))
+    if (ctx.division_stats && ctx.division_stats(*list, view))
       Put(buf, pos, std::to_string(view.areas));
     return;
   }
   Put(buf, pos, std::to_string(list->stats.areas_with_hits));
 }
 
-void VarGroups(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  if (List()) Put(buf, pos, std::to_string(List()->stats.count));
+void VarGroups(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  if (ctx.output.list) Put(buf, pos, std::to_string(ctx.output.list->stats.count));
 }
 
-void VarNewFName(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarNewFName(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ListStatsView view;
-  if (TotalsOfContext(context, view)) Put(buf, pos, HtmlEscapeName(view.newest_name));
+  if (TotalsOfContext(ctx, context, view)) Put(buf, pos, HtmlEscapeName(view.newest_name, ctx.output.html));
 }
-void VarNewFSize(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarNewFSize(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   ListStatsView view;
-  if (TotalsOfContext(context, view))
+  if (TotalsOfContext(ctx, context, view))
     Put(buf, pos, FormatRealPicture(static_cast<double>(view.newest_size), args.args));
 }
-void VarNewFDate(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarNewFDate(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   ListStatsView view;
-  if (TotalsOfContext(context, view))
-    Put(buf, pos, FormatPackedDate(view.newest_date, args.args, false, Html()));
+  if (TotalsOfContext(ctx, context, view))
+    Put(buf, pos, FormatPackedDate(view.newest_date, args.args, false, ctx.output.html));
 }
 
 // --- Texts of the run -----------------------------------------------------------------------
 
-void VarOffline(Buf& buf, std::size_t pos, uint8_t, uint8_t) { Put(buf, pos, Cfg().offline_text); }
-void VarCrLf(Buf& buf, std::size_t pos, uint8_t, uint8_t) { BufInsertString(buf, pos, "\r\n"); }
+void VarOffline(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) { Put(buf, pos, ctx.settings.offline_text); }
+void VarCrLf(Buf& buf, std::size_t pos, const TemplateContext&, uint8_t, uint8_t) { BufInsertString(buf, pos, "\r\n"); }
 
-void VarTime(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+void VarTime(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  Put(buf, pos, FormatTimePicture(args.args, FileBaseRun().run_start_stamp));
+  Put(buf, pos, FormatTimePicture(args.args, ctx.run_start_stamp));
 }
-void VarDay(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  Put(buf, pos, Cfg().day_names[Run().today_weekday % 7]);
+void VarDay(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  Put(buf, pos, ctx.settings.day_names[ctx.today_weekday % 7]);
 }
-void VarDate(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
+void VarDate(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  Put(buf, pos, FormatPackedDate(FileBaseRun().run_start_stamp, args.args, false, Html()));
+  Put(buf, pos, FormatPackedDate(ctx.run_start_stamp, args.args, false, ctx.output.html));
 }
 
-void VarFlags(Buf& buf, std::size_t pos, uint8_t context, uint8_t) {
+void VarFlags(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
   int32_t size = 0;
   uint32_t stamp = 0;
   const bool entry = context == kCtxListEntry || context == kCtxBbsEntry ||
                      context == kCtxDupeFirst || context == kCtxDupeOther;
   if (entry) {
-    if (FileOfContext(context, size, stamp)) Put(buf, pos, NewFileMark(stamp));
+    if (FileOfContext(ctx, context, size, stamp)) Put(buf, pos, NewFileMark(ctx.settings, stamp));
     return;
   }
   Put(buf, pos, FormatNewMarksLegend(args.args));
 }
 
-void VarNewFDays(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  if (List()) Put(buf, pos, std::to_string(List()->days));
+void VarNewFDays(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  if (ctx.output.list) Put(buf, pos, std::to_string(ctx.output.list->days));
 }
-void VarProgName(Buf& buf, std::size_t pos, uint8_t, uint8_t) { Put(buf, pos, kProgramNameText); }
+void VarProgName(Buf& buf, std::size_t pos, const TemplateContext&, uint8_t, uint8_t) { Put(buf, pos, kProgramNameText); }
 
-void VarShortDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t) {
-  Put(buf, pos, HtmlEscapeText(EntryTexts().short_desc));
+void VarShortDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
+  Put(buf, pos, HtmlEscapeText(Texts(ctx).short_desc, ctx.output.html));
 }
 
-void VarFileDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t mode) {
+void VarFileDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t mode) {
   ArgReader args = TakeArgList(buf, pos);
-  EntryWriterState& writer = EntryWriter();
+  if (ctx.layout == nullptr) return;  // no entry is being laid out
+  EntryWriterState& writer = *ctx.layout;
   if (mode != kExpandText) {
     if (writer.has_description) Put(buf, pos, "True");
     return;
@@ -489,7 +491,7 @@ void VarFileDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t mode) {
   writer.prefix = args.ReadGroupString();
   writer.desc_pos = pos;
   writer.line_start = 0;
-  if (!Html()) {
+  if (!ctx.output.html) {
     const std::size_t cr = buf.find_last_of("\r\n", pos == 0 ? std::string::npos : pos - 1);
     writer.line_start = pos == 0 || cr == std::string::npos ? 0 : cr + 1;
   }
@@ -497,8 +499,8 @@ void VarFileDesc(Buf& buf, std::size_t pos, uint8_t, uint8_t mode) {
 
 }  // namespace
 
-std::string NewFileMark(uint32_t stamp) {
-  for (const FlagCharRec& rec : Cfg().flag_char_list)
+std::string NewFileMark(const Settings& settings, uint32_t stamp) {
+  for (const FlagCharRec& rec : settings.flag_char_list)
     if (IsWithinDays(stamp, rec.day_limit, true)) return rec.marker;
   return " ";
 }

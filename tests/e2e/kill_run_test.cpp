@@ -5,7 +5,8 @@
 // finishes and leaves the base exactly as an undisturbed run does, with no work file left.
 //
 // TABULON_KILLS sets the number of kills (`make killtest` runs many). Without it the test makes
-// a few and stops early when a loaded machine makes them slow, so `make test` stays short.
+// a few, and on a loaded machine, where a run takes longer, only as many as fit in a fixed time
+// from the test's start, so `make test` stays short and well inside its time limit.
 // TABULON_KILL_SEED sets the seed of the kill points (printed with every failure, for a replay).
 #include <gtest/gtest.h>
 
@@ -40,8 +41,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDefaultKills = 12;
-// The time after which the default run makes no further kill.
-constexpr double kDefaultBudgetSeconds = 30;
+// The time from the test's start (its undisturbed runs included) within which the default run
+// makes its kills: a kill is begun only when it is expected to end within it.
+constexpr double kDefaultBudgetSeconds = 60;
+// A kill costs about this many undisturbed runs: the killed run (up to 1.15 of one), the next
+// run, the copies and comparisons.
+constexpr double kRunsPerKill = 2.5;
 
 // Every file of a base by its path relative to the base ("/"-separated); a directory is kept
 // as its path with a final "/" and no bytes. The program links and the log are left out.
@@ -402,6 +407,7 @@ std::string LogOf(const fs::path& base) {
 TEST(KillRun, EveryKillLeavesOldOrNewAndTheNextRunSettlesTheBase) {
   // Archivers orphaned by a kill come back to this process, so the whole group is reaped.
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const auto test_start = std::chrono::steady_clock::now();
   Installation master;
   BuildBase(master.dir());
   const Tree old = Snapshot(master.dir());
@@ -448,8 +454,8 @@ TEST(KillRun, EveryKillLeavesOldOrNewAndTheNextRunSettlesTheBase) {
   int made = 0;
   for (int i = 0; i < kills; ++i) {
     const double spent =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (bounded && i > 0 && spent > kDefaultBudgetSeconds) break;
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - test_start).count();
+    if (bounded && i > 0 && spent + kRunsPerKill * run_length > kDefaultBudgetSeconds) break;
     ++made;
     const double seconds = delay(rng);
     Installation inst;
@@ -475,7 +481,9 @@ TEST(KillRun, EveryKillLeavesOldOrNewAndTheNextRunSettlesTheBase) {
   std::cout << made << " kills (seed " << seed << "), " << inside
             << " during the run; a run takes " << run_length * 1000 << " ms; "
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
-            << " s; work files seen after kills:" << (left.empty() ? " none" : left) << "\n";
+            << " s of kills, "
+            << std::chrono::duration<double>(std::chrono::steady_clock::now() - test_start).count()
+            << " s in all; work files seen after kills:" << (left.empty() ? " none" : left) << "\n";
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,7 +108,7 @@ TEST(KtxControlRun, RefusalsLeaveTheBaseAsItWas) {
   inst.Write("CTL/BAD.CTL",
              "DEL ..\\SECRET.TXT ONE\r\nDEL ../SECRET.TXT ONE\r\nDEL *.* ONE\r\nDEL SUB ONE\r\n"
              "MOVE C.ZIP ONE ONE\r\nDEL A.ZIP NOSUCH\r\nDEL X.ZIP CDA\r\n"
-             "MOVE B.ZIP ONE CDA\r\nMOVE GONE.ZIP ONE NOWHERE\r\n");
+             "MOVE B.ZIP ONE CDA\r\nMOVE GONE.ZIP ONE NOWHERE\r\nMOVE A.ZIP ONE NOWHERE\r\n");
   const std::string one_before = inst.Read("ONE/FILES.BBS");
   RunResult r = inst.Run("tabulon", {});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -116,19 +119,51 @@ TEST(KtxControlRun, RefusalsLeaveTheBaseAsItWas) {
   EXPECT_TRUE(Has(log, "File lies in area ONE already, nothing to move")) << log;
   EXPECT_TRUE(Has(log, "Area (NOSUCH not exist")) << log;
   EXPECT_TRUE(Has(log, "Can't process CD-Areas")) << log;
-  // Into a CD area without KTXERRORDIR the file is erased, as configured.
-  EXPECT_TRUE(Has(log, "Can't write to CD-Areas, deleting")) << log;
   EXPECT_TRUE(Has(log, "File not exist")) << log;
   EXPECT_EQ(inst.Read("SECRET.TXT"), "secret");
   EXPECT_TRUE(fs::is_directory(inst.dir() / "ONE" / "SUB"));
-  EXPECT_EQ(inst.Read("ONE/C.ZIP"), "C.ZIP");
-  EXPECT_FALSE(inst.Exists("ONE/B.ZIP"));
+  // A MOVE into a CD area or an unknown area without KTXERRORDIR leaves the file where it
+  // is, with its entry (a typo in a control file costs nothing).
+  EXPECT_TRUE(Has(log, "Can't write to CD-Areas, line skipped")) << log;
+  EXPECT_TRUE(Has(log, "Destination area missing, line skipped")) << log;
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"})
+    EXPECT_EQ(inst.Read(std::string("ONE/") + name), name);
   const std::string one = inst.Read("ONE/FILES.BBS");
-  EXPECT_TRUE(HasEntry(one, "C.ZIP")) << one;
-  EXPECT_TRUE(HasEntry(one, "A.ZIP")) << one;
-  EXPECT_FALSE(HasEntry(one, "B.ZIP")) << one;
-  // An unknown destination without KTXERRORDIR: the file is erased.
-  EXPECT_TRUE(Has(log, "Destination area missing, deleting")) << log;
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "GONE.ZIP"})
+    EXPECT_TRUE(HasEntry(one, name)) << name << one;
+  EXPECT_TRUE(Has(one, "more of A")) << one;
+}
+
+// A control line never takes a file Tabulon keeps in an area (its list, FILES.BBS or the
+// area's own FILELIST, and the files beside it named like the list), whichever area of the line
+// holds it: each such line is logged and skipped, and every list keeps its entries.
+TEST(KtxControlRun, AnAreasOwnFilesAreNeverTaken) {
+  Installation inst;
+  MakeBase(inst, "KTXDELETEDIR DELETED\r\n");
+  inst.Write("AREAS.BBS", Area("ONE", "ONE") + Area("TWO", "TWO") +
+                              "AREA THREE\r\n  DOWNLOAD THREE\r\n  FILELIST THREE\\LIST.TXT\r\n"
+                              "END AREA\r\n");
+  inst.Write("ONE/FILES.BBS", inst.Read("ONE/FILES.BBS") + "LIST.TXT     a text upload\r\n");
+  inst.Write("ONE/LIST.TXT", "upload");
+  inst.Write("ONE/FILES.HTM", "<html>ONE</html>");
+  inst.Write("THREE/LIST.TXT", "T.ZIP        t\r\n");
+  inst.Write("THREE/T.ZIP", "t");
+  inst.Write("CTL/JOB.CTL",
+             "DEL FILES.BBS ONE\r\nMOVE FILES.BBS TWO ONE\r\nDEL FILES.HTM ONE\r\n"
+             "MOVE LIST.TXT ONE THREE\r\nDEL LIST.TXT THREE\r\nDEL FILES.B$$ TWO\r\n");
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  for (const char* name : {"FILES.BBS", "FILES.HTM", "LIST.TXT", "FILES.B$$"})
+    EXPECT_TRUE(Has(log, "List or work file (" + std::string(name) + "), line skipped")) << log;
+  const std::string one = inst.Read("ONE/FILES.BBS");
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "LIST.TXT"})
+    EXPECT_TRUE(HasEntry(one, name)) << name << one;
+  EXPECT_TRUE(HasEntry(inst.Read("TWO/FILES.BBS"), "Z.ZIP"));
+  EXPECT_TRUE(HasEntry(inst.Read("THREE/LIST.TXT"), "T.ZIP"));
+  EXPECT_EQ(inst.Read("ONE/LIST.TXT"), "upload");
+  EXPECT_EQ(inst.Read("ONE/FILES.HTM"), "<html>ONE</html>");
+  EXPECT_FALSE(inst.Exists("DELETED"));
 }
 
 TEST(KtxControlRun, ErrorDirReceivesWhatCannotBeDelivered) {
@@ -366,6 +401,113 @@ TEST(KtxControlRun, ImportFromTheArchive) {
   EXPECT_TRUE(Has(log, " TBN3 FILE_ID.DIZ import failed: the archiver wrote a file past 4096 KB\r\n"))
       << log;
   EXPECT_FALSE(inst.Exists("FILE_ID.DIZ"));
+}
+
+// The leak checker of a sanitized build cannot work in a traced process.
+const char* const kNoLeakCheckUnderTrace = "ASAN_OPTIONS=detect_leaks=0";
+
+// Every file of an installation (relative path -> bytes) but the log and the program links.
+std::map<std::string, std::string> Tree(const Installation& inst) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(inst.dir())) {
+    const std::string rel = fs::relative(entry.path(), inst.dir()).generic_string();
+    if (entry.is_symlink() || rel == "TABULON.LOG" || rel == "trace.txt") continue;
+    tree[rel] = entry.is_directory() ? "(folder)" : ReadFileBytes(entry.path());
+  }
+  return tree;
+}
+
+// A call of the run that replaces, moves, links or erases a file: its name, its number among
+// the calls of that name (strace's "when=" counts so), and whether it writes a list or erases
+// the control file (else it moves a file of an area).
+struct TracedCall {
+  std::string name;
+  int number = 0;
+  bool list_or_control = false;
+};
+
+// Such calls in the order a run makes them, up to the erase of its control file, from strace's
+// trace of an undisturbed run. The busy file's calls come before the step changes anything:
+// they are counted, not returned.
+std::vector<TracedCall> CallsOfTheControlStep(const Installation& inst) {
+  const RunResult r = inst.Run("strace", {"-f", "-o", "trace.txt", "-e",
+                                          "trace=rename,renameat,renameat2,link,linkat,unlink,"
+                                          "unlinkat", "./tabulon"},
+                               {kNoLeakCheckUnderTrace});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::vector<TracedCall> calls;
+  std::map<std::string, int> seen;
+  std::istringstream trace(inst.Read("trace.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    const std::size_t name = line.find_first_not_of(' ', line.find(' '));
+    const std::string call = line.substr(name, line.find('(', name) - name);
+    for (const char* kept :
+         {"rename", "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat"}) {
+      if (call != kept) continue;
+      const int number = ++seen[call];
+      if (!Has(line, "TABULON.BSY"))
+        calls.push_back({call, number, Has(line, "FILES.BBS") || Has(line, "CTL/JOB.CTL")});
+    }
+    if (Has(line, "CTL/JOB.CTL")) break;
+  }
+  return calls;
+}
+
+// The control step killed before each of its calls of one kind in turn (the last one the erase
+// of the control file, so the next run carries out a control file that is done): the next run
+// finishes what the killed one began, and the base ends exactly as after an undisturbed run (no
+// entry lost, none twice, no work file left). Moves with an entry, a move of a file without
+// entry and a DEL into the delete directory. The kinds are two tests, so that each keeps well
+// inside the time a test may take on a loaded machine.
+void KillBeforeEachCallOfTheControlStep(bool list_or_control) {
+  ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is needed for this test";
+  const auto make = [](const Installation& inst) {
+    MakeBase(inst, "KTXDELETEDIR DELETED\r\n");
+    fs::create_symlink("/usr/bin/strace", inst.dir() / "strace");
+    inst.Write("CTL/JOB.CTL",
+               "MOVE A.ZIP ONE TWO\r\nDEL B.ZIP ONE\r\nMOVE ORPHAN.ZIP ONE TWO\r\n"
+               "MOVE D.ZIP DL ONE\r\n");
+  };
+  Installation reference;
+  make(reference);
+  std::vector<TracedCall> calls = CallsOfTheControlStep(reference);
+  std::erase_if(calls, [&](const TracedCall& c) { return c.list_or_control != list_or_control; });
+  ASSERT_FALSE(calls.empty());
+  const auto expected = Tree(reference);
+  ASSERT_EQ(expected.count("TWO/A.ZIP"), 1u);
+  ASSERT_EQ(expected.count("DELETED/ONE/B.ZIP"), 1u);
+
+  for (const TracedCall& call : calls) {
+    const std::string point = call.name + " " + std::to_string(call.number);
+    Installation inst;
+    make(inst);
+    const RunResult killed = inst.Run(
+        "strace", {"-f", "-o", "/dev/null", "-e",
+                   "inject=" + call.name + ":signal=KILL:when=" + std::to_string(call.number),
+                   "./tabulon"},
+        {kNoLeakCheckUnderTrace});
+    EXPECT_EQ(killed.signal, SIGKILL) << point << ": not killed" << killed.err;
+    const RunResult next = inst.Run("tabulon", {});
+    EXPECT_EQ(next.exit_code, 0) << point << next.out << next.err;
+    const auto got = Tree(inst);
+    for (const auto& [rel, bytes] : expected) {
+      const auto it = got.find(rel);
+      EXPECT_TRUE(it != got.end() && it->second == bytes)
+          << "killed at " << point << ": " << rel << " is "
+          << (it == got.end() ? "missing" : "\n" + it->second) << "\n--- expected:\n" << bytes
+          << "\n--- log:\n" << inst.Read("TABULON.LOG");
+    }
+    for (const auto& [rel, bytes] : got)
+      EXPECT_EQ(expected.count(rel), 1u) << "killed at " << point << ": " << rel << " is left over";
+  }
+}
+
+TEST(KtxControlRun, KilledAtAnyMoveOfAFileTheNextRunFinishes) {
+  KillBeforeEachCallOfTheControlStep(false);
+}
+
+TEST(KtxControlRun, KilledAtAnyListWriteTheNextRunFinishes) {
+  KillBeforeEachCallOfTheControlStep(true);
 }
 
 }  // namespace

@@ -322,7 +322,7 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   auto expand = [](uint8_t context) {
     std::string body =
         CompileTemplate("@FILENAME(NOFILL)|@FILEPATH|@AREANAME", false, "T.TPL")->body;
-    ExpandTemplateCodes(body, context, kExpandText);
+    ExpandTemplateCodes(body, CurrentTemplateContext(), context, kExpandText);
     return body;
   };
   EXPECT_EQ(expand(kCtxDupeFirst), "A.ZIP|/BBS/FIRST/|DIV.FIRST\r\n");
@@ -426,7 +426,6 @@ TEST_F(DupeCheckTest, WorkFileErasedOnlyWhenThisRunMadeIt) {
 
 TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
   static const FileBaseSteps defaults = Steps();
-  InstallDupeCheckSteps();
   for (bool defined : {false, true}) {
     logs.clear();
     Cfg().dupe_check_mode = 2;

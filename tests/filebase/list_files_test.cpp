@@ -13,6 +13,7 @@
 #include "config/list_defs.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
+#include "foundation/dates.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
@@ -43,9 +44,12 @@ class ListFilesTest : public ::testing::Test {
     TemplateRun() = TemplateRunState{};
     InstallTemplateVariables();
     // 16 Dec 2026.
-    RunCalls().get_packed_now = [] { return (46u << 25) | (12u << 21) | (16u << 16); };
+    SetPackedNowHook([] { return (46u << 25) | (12u << 21) | (16u << 16); });
   }
-  void TearDown() override { ResetListFiles(); }
+  void TearDown() override {
+    ResetListFiles();
+    SetPackedNowHook(nullptr);
+  }
 
   ListRec& AddList(const std::string& name, bool dynamic = false) {
     auto list = std::make_unique<ListRec>();

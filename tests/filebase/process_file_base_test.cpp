@@ -10,10 +10,12 @@
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selections.h"
 #include "foundation/settings.h"
+#include "support/recording_display.h"
 #include "test_util.h"
 
 namespace {
@@ -21,7 +23,12 @@ namespace {
 std::vector<std::string> logs;     // "<class> <text>"
 std::vector<std::string> visited;  // full tags of the areas read, "index <k> <top>" calls
 std::string screen;
-std::vector<std::string> excluded;  // area tags that NOPROCESS selects
+
+// The main window's text goes to `screen`.
+class ScreenDisplay : public HeadlessDisplay {
+ public:
+  void WriteMain(std::string_view text) override { screen += text; }
+};
 uint32_t entries_per_area = 0;      // file count the reader reports
 uint32_t listed_for_slot0 = 0;
 uint32_t slot0_level_set = 0;
@@ -31,15 +38,23 @@ class WalkTest : public ::testing::Test {
   void SetUp() override {
     // Every step back to its default, also when several tests share a process.
     static const FileBaseSteps default_steps = Steps();
-    static const RunServices default_calls = RunCalls();
     Steps() = default_steps;
-    RunCalls() = default_calls;
+    SetDisplay(&display_);
     FreeAreaRecords();
     FileBaseRun() = FileBaseRunState{};
     logs.clear();
     visited.clear();
     screen.clear();
-    excluded.clear();
+    Cfg().no_process_list.clear();
+    ListDefs() = ListDefState{};
+    // The walk's areas have no list on disk: their FILES.BBS is not rewritten.
+    Cfg().no_write_files_bbs_list.clear();
+    for (const char* mask : {"*", "*.*"}) {
+      SelectionItemRec every_area;
+      every_area.type = kSelectArea;
+      every_area.value = mask;
+      Cfg().no_write_files_bbs_list.push_back(every_area);
+    }
     entries_per_area = 0;
     listed_for_slot0 = 0;
     slot0_level_set = 0;
@@ -49,11 +64,6 @@ class WalkTest : public ::testing::Test {
     Cfg().dupe_check_requested = false;
     Hooks().write_log_line = [](char c, std::string_view t) {
       logs.push_back(std::string(1, c) + " " + std::string(t));
-    };
-    RunCalls().write_main = [](std::string_view t) { screen += t; };
-    Steps().is_no_process_area = [] {
-      const std::string& tag = AreaFile().current_area->tag;
-      return std::find(excluded.begin(), excluded.end(), tag) != excluded.end();
     };
     Steps().read_area_list = [] {
       visited.push_back(GetAreaFullTag());
@@ -91,10 +101,26 @@ class WalkTest : public ::testing::Test {
     ++AreaFile().area_count;
     return a;
   }
+  // NOPROCESS selects the areas of these full tags.
+  static void Exclude(const std::vector<std::string>& full_tags) {
+    for (const std::string& tag : full_tags) {
+      SelectionItemRec item;
+      item.type = kSelectArea;
+      item.value = tag;
+      Cfg().no_process_list.push_back(item);
+    }
+  }
   bool Logged(const std::string& line) const {
     return std::find(logs.begin(), logs.end(), line) != logs.end();
   }
 
+  void TearDown() override {
+    SetDisplay(nullptr);
+    Cfg().no_process_list.clear();
+    Cfg().no_write_files_bbs_list.clear();
+  }
+
+  ScreenDisplay display_;
   TempDir dir_;
 };
 
@@ -155,7 +181,7 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   Area(mixed, "X2");
   AreaRec* kept = Area(mixed, "K");
   kept->list_file = "D:\\LISTS\\K.BBS";
-  excluded = {"X1", "X2"};
+  Exclude({"OUT.X1", "MIX.X2"});
   entries_per_area = 3;
   ProcessFileBase();
   EXPECT_EQ(visited, std::vector<std::string>{"MIX.K"});
@@ -203,9 +229,7 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     SetUp();
     Cfg().dupe_check_mode = c.mode;
     Cfg().dupe_check_requested = c.requested;
-    static bool has;
-    has = c.has_dupe_list;
-    Steps().has_dupe_list = [] { return has; };
+    ListDefs().dupe_list_defined = c.has_dupe_list;
     ProcessFileBase();
     EXPECT_EQ(logs.size(), c.message ? 1u : 0u) << int(c.mode);
     if (c.message) {
@@ -320,6 +344,26 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
   ProcessFileBase();
   EXPECT_EQ(visited, (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
   ListDefs() = ListDefState{};
+}
+
+// What a run shows as it goes: the start, each area's row with its reading bar and count, the
+// areas done against the right bar, and the free memory after every read and every area.
+TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
+  ListDefs() = ListDefState{};  // no lists: only the walk's own progress
+  RecordingDisplay shown;
+  SetDisplay(&shown);
+  DivisionRec* loose = Division("", 0, true);
+  Area(loose, "ONE");
+  Area(loose, "TWO");
+  ProcessFileBase();
+  const std::string one_row = BuildAreaScreenLine("ONE", 0, "C:\\FILES\\ONE\\FILES.BBS");
+  const std::string two_row = BuildAreaScreenLine("TWO", 0, "C:\\FILES\\TWO\\FILES.BBS");
+  EXPECT_EQ(shown.calls, (std::vector<std::string>{
+                             "memory", "main \r\n",
+                             "main \r\n", "start left  RD |", "main  ~Processing " + one_row,
+                             "memory", "memory", "main \r\x12~0~ \r\n", "update right 1/2",
+                             "start left  RD |", "main  ~Processing " + two_row,
+                             "memory", "memory", "main \r\x12~0~ \r\n", "update right 2/2"}));
 }
 
 TEST(AreaScreenLineTest, PaddedCutAndDotted) {

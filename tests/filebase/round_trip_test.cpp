@@ -26,7 +26,7 @@ void WriteBack(const std::filesystem::path& path, const TemplateRec* templ) {
     }
     if (!entry->owns_line) continue;
     TemplateRun().current_file_entry = entry;
-    WriteFileEntry(out, text, templ, min_indent, list.desc_column, true);
+    WriteFileEntry(out, text, templ, min_indent, list.desc_column, true, CurrentTemplateContext());
   }
   TemplateRun().current_file_entry = nullptr;
   CloseFileChecked(out);

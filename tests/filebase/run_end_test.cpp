@@ -18,6 +18,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
@@ -50,6 +51,15 @@ std::vector<std::string> LogOfClass(char log_class) {
   return lines;
 }
 
+// The step labels of the left bar and the free-memory figure go into the calls.
+class StepDisplay : public HeadlessDisplay {
+ public:
+  void StartProgress(std::string_view label, std::string_view, StatusWindow) override {
+    g_calls.push_back("bar " + std::string(label));
+  }
+  void ShowFreeMemory() override { g_calls.push_back("free memory"); }
+};
+
 class RunEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,10 +91,7 @@ class RunEndTest : public ::testing::Test {
       closed = open_count;
     };
     Steps().close_ok_files = [] { g_calls.push_back("close OK files"); };
-    RunCalls().start_progress_bar = [](std::string_view label, std::string_view, StatusWindow) {
-      g_calls.push_back("bar " + std::string(label));
-    };
-    RunCalls().show_free_memory = [] { g_calls.push_back("free memory"); };
+    SetDisplay(&display_);
     RunEndCalls().run_execute_command = [](const std::string& command) {
       g_calls.push_back("execute " + command);
     };
@@ -92,6 +99,7 @@ class RunEndTest : public ::testing::Test {
     AddConfigurationDisposer([] { g_calls.push_back("dispose configuration"); });
   }
   void TearDown() override {
+    SetDisplay(nullptr);
     SetElapsedClockHook(nullptr);
     SetSleepHook(nullptr);
     TerminalForceHeadless(true);
@@ -100,6 +108,7 @@ class RunEndTest : public ::testing::Test {
     g_clock = std::move(values);
     g_clock_reads = 0;
   }
+  StepDisplay display_;
   TempDir dir_;
 };
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "foundation/config_level_display.h"
 #include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
+#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/text_words.h"
@@ -28,6 +28,18 @@ void RecordStart(std::string_view percent, std::string_view title) {
 void RecordUpdate(uint32_t done, uint32_t total) {
   g_shown.push_back("update " + std::to_string(done) + "/" + std::to_string(total));
 }
+
+// What the levels show on the display, recorded as above.
+class LevelRecorder : public HeadlessDisplay {
+ public:
+  void ShowRow(std::string_view text) override { Record(text); }
+  void StartProgress(std::string_view label, std::string_view title, StatusWindow) override {
+    RecordStart(label, title);
+  }
+  void UpdateProgress(uint32_t done, uint32_t total, StatusWindow) override {
+    RecordUpdate(done, total);
+  }
+};
 
 // Reads the files as the configuration reader does: INCLUDE opens a level, the end of a file
 // closes it. Returns every statement with the line number it was read at.
@@ -66,7 +78,8 @@ int HaltCode(const std::string& name) {
 
 TEST(ConfigLevels, IncludeReturnsToTheOuterLine) {
   TempDir dir;
-  LevelDisplay() = {Record, RecordStart, RecordUpdate};
+  LevelRecorder recorder;
+  ScopedDisplay shown(recorder);
   Write("MAIN.CFG", "A\r\n\r\nINCLUDE inc.cfg\r\nB\r\n");
   Write("INC.CFG", "X\r\n; c\r\nY\r\n");
   EXPECT_EQ(ReadConfig("MAIN.CFG"),

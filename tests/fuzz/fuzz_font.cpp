@@ -34,7 +34,7 @@ FUZZ_TARGET(font) {
       std::string text = "@FONTSTR(" + FontList().front().name + "," + (row == 0 ? chars : "") + ")";
       RunCatchingHalt([&] {
         CompileTemplateVars(text, "FUZZ.TPL");
-        ExpandTemplateCodes(text, kCtxReport, kExpandText);
+        ExpandTemplateCodes(text, CurrentTemplateContext(), kCtxReport, kExpandText);
       });
     }
   }

@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/log_file.h"
 #include "foundation/settings.h"
 #include "foundation/xattr_test_util.h"
 #include "test_util.h"
@@ -223,6 +225,96 @@ TEST(ListEntryEdit, FullDiskDuringACutLeavesTheListWhole) {
     ++files;
   }
   EXPECT_EQ(files, 1);
+}
+
+
+// A list that another program changes after the batch read it (the BBS appends an upload,
+// another file is put in its place, a list that was missing appears) is left as that program
+// left it, and the flush reports it.
+TEST(ListEntryEdit, AListChangedAfterItWasReadStaysAsItIs) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    bool existed;
+    void (*change)(const fs::path& list);
+    std::string left;
+  } cases[] = {
+      {"appended to", true,
+       [](const fs::path& list) {
+         std::ofstream(list, std::ios::binary | std::ios::app) << "NEWUP.ZIP    Uploaded\r\n";
+       },
+       kList + "NEWUP.ZIP    Uploaded\r\n"},
+      {"replaced", true,
+       [](const fs::path& list) {
+         WriteFileBytes(list.parent_path() / "OTHER", kList);
+         fs::rename(list.parent_path() / "OTHER", list);
+       },
+       kList},
+      {"made meanwhile", false,
+       [](const fs::path& list) { WriteFileBytes(list, "THEIRS.ZIP   made by the BBS\r\n"); },
+       "THEIRS.ZIP   made by the BBS\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path list = dir.path() / "FILES.BBS";
+    if (c.existed) WriteFileBytes(list, kList);
+    uint32_t start = 0, length = 0;
+    FindListEntry("FILES.BBS", "B.ZIP", start, length, false);
+    ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false)) << c.name;
+    AppendToList("FILES.BBS", "D.ZIP  appended\r\n");
+    c.change(list);
+    Cfg().log_file_name = "LOGS\\EDIT.LOG";
+    ASSERT_EQ(OpenLogFile(), 0) << c.name;
+    EXPECT_EQ(FlushListEdits(), 1) << c.name;
+    CloseLogFile(-1);
+    Cfg().log_file_name.clear();
+    EXPECT_EQ(ReadFileBytes(list), c.left) << c.name;
+    // The sysop reads which list was left: an error line that names it.
+    const std::string log = ReadFileBytes(dir.path() / "LOGS" / "EDIT.LOG");
+    EXPECT_EQ(log.rfind("! ", 0), 0u) << c.name << log;
+    EXPECT_NE(log.find(" List FILES.BBS "), std::string::npos) << c.name << log;
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1) << c.name << ": a work file is left";
+  }
+}
+
+// A moved file whose target list cannot take its entry goes back to the list that still
+// holds it; a move whose target list took it stands, and its entry stays in the source list
+// too until every target is written (the next run settles that).
+TEST(ListEntryEdit, AFileWhoseTargetListFailsGoesBack) {
+  TempDir dir;
+  Cfg().file_name_width = 12;
+  const std::string source = "A.ZIP        first\r\n more of A\r\nB.ZIP        second\r\n";
+  WriteFileBytes(dir.path() / "SRC/FILES.BBS", source);
+  WriteFileBytes(dir.path() / "SRC/A.ZIP", "a");
+  WriteFileBytes(dir.path() / "SRC/B.ZIP", "b");
+  WriteFileBytes(dir.path() / "BUSY/FILES.BBS", "Z.ZIP        z\r\n");
+  std::filesystem::create_directories(dir.path() / "FREE");
+  const struct {
+    const char* file;
+    const char* target;
+  } moves[] = {{"A.ZIP", "BUSY"}, {"B.ZIP", "FREE"}};
+  for (const auto& m : moves) {
+    uint32_t start = 0, length = 0;
+    ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", std::string("SRC\\") + m.file, start, length, true),
+              m.file);
+    const std::string target = m.target + std::string("\\");
+    ASSERT_EQ(MoveFileWithEntry(std::string("SRC\\") + m.file, target + m.file,
+                                target + "FILES.BBS", "SRC\\FILES.BBS", start, length, 13, false),
+              0);
+  }
+  // The BBS adds an upload to BUSY while the batch runs.
+  std::ofstream(dir.path() / "BUSY/FILES.BBS", std::ios::binary | std::ios::app)
+      << "NEWUP.ZIP    Uploaded\r\n";
+  EXPECT_EQ(FlushListEdits(), 1);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "BUSY/FILES.BBS"),
+            "Z.ZIP        z\r\nNEWUP.ZIP    Uploaded\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "SRC/A.ZIP"), "a");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "BUSY/A.ZIP"));
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FREE/FILES.BBS"), "B.ZIP        second\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "FREE/B.ZIP"), "b");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "SRC/FILES.BBS"), source);
 }
 
 

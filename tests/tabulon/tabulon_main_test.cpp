@@ -17,6 +17,7 @@
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
 #include "foundation/run_state.h"
 #include "platform/screen.h"
 #include "test_util.h"
@@ -25,9 +26,18 @@ namespace {
 
 std::vector<std::string> calls;
 
+// The free-memory figure runs `g_on_memory`.
+void (*g_on_memory)() = nullptr;
+class MemoryDisplay : public HeadlessDisplay {
+ public:
+  void ShowFreeMemory() override { g_on_memory(); }
+};
+
 TEST(HeapHookTest, FreesClearsLineAndEndsWith203) {
   Hooks().dispose_lists_once = [] { calls.push_back("dispose"); };
-  RunCalls().show_free_memory = [] { calls.push_back("memory"); };
+  MemoryDisplay display;
+  ScopedDisplay shown(display);
+  g_on_memory = [] { calls.push_back("memory"); };
   ::Run().current_line_no = 17;
   std::set_new_handler(OnHeapExhausted);
   EXPECT_THROW(OnHeapExhausted(), HeapExhausted);
@@ -40,7 +50,7 @@ TEST(HeapHookTest, FreesClearsLineAndEndsWith203) {
   // An allocation that fails inside the hook neither enters it again nor turns the ending
   // into another one.
   calls.clear();
-  RunCalls().show_free_memory = [] {
+  g_on_memory = [] {
     calls.push_back(std::get_new_handler() == OnHeapExhausted ? "memory, hook still in place"
                                                               : "memory");
     throw std::bad_alloc();

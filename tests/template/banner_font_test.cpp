@@ -63,7 +63,7 @@ class BannerFont : public ::testing::Test {
   // Compiles one template line and expands it like a written part.
   static std::string Expand(std::string text, uint8_t context = kCtxReport) {
     CompileTemplateVars(text, "T.TPL");
-    ExpandTemplateCodes(text, context, kExpandText);
+    ExpandTemplateCodes(text, CurrentTemplateContext(), context, kExpandText);
     return text;
   }
   TempDir dir_;
@@ -188,7 +188,7 @@ TEST_F(BannerFont, SampleTitle) {
   std::unique_ptr<TemplateRec> title = LoadTemplate(examples + "TITLE.TPL", false);
   ASSERT_TRUE(title);
   std::string text = title->body;
-  ExpandTemplateCodes(text, kCtxListTitle, kExpandText);
+  ExpandTemplateCodes(text, CurrentTemplateContext(), kCtxListTitle, kExpandText);
   EXPECT_EQ(text, ReadFileBytes(TABULON_FIXTURES "/template/title.out"));
 }
 

@@ -44,7 +44,7 @@ TEST_P(WriterTable, WritesTheExactBytes) {
   if (*c.format) templ = CompileTemplate(std::string("@FORMAT(") + c.format + ")", false, "T.TPL");
   DosFile out;
   ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
-  WriteFileEntry(out, c.entry, templ.get(), c.min_indent, 31, c.for_bbs);
+  WriteFileEntry(out, c.entry, templ.get(), c.min_indent, 31, c.for_bbs, CurrentTemplateContext());
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), c.expected);
   TemplateRun() = TemplateRunState{};
@@ -126,7 +126,7 @@ TEST(EntryWriter, ReflowEndsWithOneCharacterOfRoomPerLine) {
   const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(31,32,0,,))", false, "T.TPL");
   DosFile out;
   ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
-  WriteFileEntry(out, "A.ZIP " + std::string(70, 'w') + "\r\n", templ.get(), -1, 31, false);
+  WriteFileEntry(out, "A.ZIP " + std::string(70, 'w') + "\r\n", templ.get(), -1, 31, false, CurrentTemplateContext());
   CloseFileChecked(out);
   // One character of room behind the indentation: every line carries one character.
   std::string expected = "A.ZIP        " + std::string(19, 'w') + "\r\n";
@@ -148,10 +148,10 @@ TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
   TemplateRun().current_file_entry = &entry;
   DosFile out;
   DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
-  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, false).left_out);
-  EXPECT_FALSE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true).left_out);
+  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, false, CurrentTemplateContext()).left_out);
+  EXPECT_FALSE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true, CurrentTemplateContext()).left_out);
   Cfg().remove_offline_list[0].flags = 0;
-  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true).left_out);
+  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true, CurrentTemplateContext()).left_out);
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "GONE.ZIP     gone\r\n");
   EXPECT_EQ(TestLog(), (std::vector<std::string>{"$ Remove offline file GONE.ZIP from Area TEST",
@@ -169,7 +169,7 @@ TEST(EntryWriter, HtmlReplaceGoesOnBehindItsInsertedText) {
   TemplateRun().current_file_entry = &entry;
   DosFile out;
   DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
-  WriteFileEntry(out, "A.ZIP a tool, a TOOL\r\n", nullptr, -1, 31, false);
+  WriteFileEntry(out, "A.ZIP a tool, a TOOL\r\n", nullptr, -1, 31, false, CurrentTemplateContext());
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "A.ZIP a <b>tool</b>, a <b>tool</b>\r\n");
   TemplateRun() = TemplateRunState{};
@@ -242,7 +242,7 @@ TEST(EntryWriter, CommentRunsInHtmlListsFollowTheHtmlRules) {
   TestArea area;
   DosFile out;
   DeleteAndCreateFile(out, "OUT.HTM", kModeReadWrite);
-  WriteHtmlCommentRun(out, " ===== New <uploads> here =====\r\n -------\r\n");
+  WriteHtmlCommentRun(out, " ===== New <uploads> here =====\r\n -------\r\n", Cfg());
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.HTM"), "New &lt;uploads&gt; here\r\n");
 }
@@ -260,8 +260,8 @@ TEST(EntryWriter, TemplatePartsAreExpandedInTheirContext) {
   EXPECT_FALSE(TemplateHasPart(nullptr, 0));
   DosFile out;
   DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
-  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxGroupTitle, 0), 11);
-  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxListTitle, 0), 7);  // no area tag in a title
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxGroupTitle, 0, CurrentTemplateContext()), 11);
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxListTitle, 0, CurrentTemplateContext()), 7);  // no area tag in a title
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "Area TEST\r\nArea \r\n");
 }

@@ -15,34 +15,34 @@ using namespace std::string_literals;
 std::vector<std::string> g_calls;
 
 // A test IF: takes THEN when A equals B, else ELSE (raw, so the sweep expands what it holds).
-void TestIf(std::string& buf, std::size_t pos, uint8_t context, uint8_t mode) {
+void TestIf(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t mode) {
   ArgReader r = TakeArgList(buf, pos);
   r.ReadArgByte();
   std::string a = r.ReadGroupString(), b = r.ReadGroupString();
   std::string then_part = r.ReadGroupString(), else_part = r.ReadGroupString();
-  a = ExpandArgString(a, context, kExpandIfOperand);
-  b = ExpandArgString(b, context, kExpandIfOperand);
+  a = ExpandArgString(a, ctx, context, kExpandIfOperand);
+  b = ExpandArgString(b, ctx, context, kExpandIfOperand);
   g_calls.push_back("IF " + a + "=" + b);
   BufInsertString(buf, pos, a == b ? then_part : else_part);
 }
 
-void TestAreaName(std::string& buf, std::size_t pos, uint8_t context, uint8_t mode) {
+void TestAreaName(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t mode) {
   g_calls.push_back("AREANAME");
   InsertValueText(buf, pos, mode == kExpandIfOperand ? "OPERAND" : "Files");
 }
 
 // An area description that holds FFh 13h (the code of AREADESC itself), inserted raw.
-void TestAreaDesc(std::string& buf, std::size_t pos, uint8_t, uint8_t) {
+void TestAreaDesc(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
   BufInsertString(buf, pos, "a\xFF\x13z");
 }
 
-void TestCopy(std::string& buf, std::size_t pos, uint8_t context, uint8_t) {
+void TestCopy(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader r = TakeArgList(buf, pos);
   std::string text = r.ReadGroupString();
-  InsertValueText(buf, pos, "[" + ExpandArgString(text, context, kExpandParam) + "]");
+  InsertValueText(buf, pos, "[" + ExpandArgString(text, ctx, context, kExpandParam) + "]");
 }
 
-void TestLong(std::string& buf, std::size_t pos, uint8_t, uint8_t) {
+void TestLong(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
   InsertValueText(buf, pos, std::string(300, 'x'));
 }
 
@@ -59,14 +59,14 @@ class TemplateExpansion : public ::testing::Test {
   }
   static std::string Expand(const std::string& source, uint8_t context) {
     std::string buf = CompileTemplate(source, false, "T.TPL")->body;
-    ExpandTemplateCodes(buf, context, kExpandText);
+    ExpandTemplateCodes(buf, CurrentTemplateContext(), context, kExpandText);
     return buf;
   }
 };
 
 TEST_F(TemplateExpansion, TextWithoutCodesIsUnchanged) {
   std::string buf = "plain \x16\x01\x10\xFF text";  // a colour group with attribute FFh
-  ExpandTemplateCodes(buf, kCtxListEntry, kExpandText);
+  ExpandTemplateCodes(buf, CurrentTemplateContext(), kCtxListEntry, kExpandText);
   EXPECT_EQ(buf, "plain \x16\x01\x10\xFF text");
 }
 
@@ -112,9 +112,9 @@ TEST_F(TemplateExpansion, InsertedTextsNeverHoldCodePairs) {
 
 TEST_F(TemplateExpansion, ExpandedParameterIsCutAt255) {
   std::string buf = "\xFF\x20";
-  EXPECT_EQ(ExpandArgString(buf, kCtxListEntry, kExpandText), std::string(255, 'x'));
+  EXPECT_EQ(ExpandArgString(buf, CurrentTemplateContext(), kCtxListEntry, kExpandText), std::string(255, 'x'));
   buf = "\xFF\x20";
-  ExpandTemplateCodes(buf, kCtxListEntry, kExpandText);
+  ExpandTemplateCodes(buf, CurrentTemplateContext(), kCtxListEntry, kExpandText);
   EXPECT_EQ(buf.size(), 300u);  // written text grows, it is not cut
 }
 

@@ -43,7 +43,7 @@ class Variables : public ::testing::Test {
   static std::string Expand(const std::string& text, uint8_t context) {
     auto templ = CompileTemplate(text, false, "T.TPL");
     std::string body = templ ? templ->body : "";
-    ExpandTemplateCodes(body, context, kExpandText);
+    ExpandTemplateCodes(body, CurrentTemplateContext(), context, kExpandText);
     if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0) body.resize(body.size() - 2);
     return body;
   }

@@ -1,0 +1,136 @@
+#include "support/fresh_context.h"
+
+#include <new>
+#include <string_view>
+
+#include "config/config_state.h"
+#include "config/list_defs.h"
+#include "config/ok_files.h"
+#include "filebase/area_list_reader.h"
+#include "filebase/area_list_services.h"
+#include "filebase/area_list_state.h"
+#include "filebase/area_outputs.h"
+#include "filebase/dupe_check.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/index_lists.h"
+#include "filebase/list_archive.h"
+#include "filebase/list_files.h"
+#include "filebase/run_end.h"
+#include "foundation/area_records.h"
+#include "foundation/config_levels.h"
+#include "foundation/console_windows.h"
+#include "foundation/dates.h"
+#include "foundation/exit_services.h"
+#include "foundation/file_base_state.h"
+#include "foundation/line_reader.h"
+#include "foundation/log_file.h"
+#include "foundation/process_reset.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_display.h"
+#include "foundation/run_state.h"
+#include "foundation/semaphores.h"
+#include "foundation/settings.h"
+#include "foundation/status_windows.h"
+#include "foundation/text_editor.h"
+#include "interchange/ktx_control.h"
+#include "interchange/packet_writer.h"
+#include "kordex/index_builder.h"
+#include "platform/dir_cache.h"
+#include "platform/screen.h"
+#include "template/template_run_state.h"
+
+namespace {
+
+// The service tables as the process started with them; a test may replace any entry.
+struct StartTables {
+  ProgramHooks hooks = Hooks();
+  FileBaseSteps steps = Steps();
+  ExitServices exit_calls = ExitCalls();
+  RunEndServices run_end_calls = RunEndCalls();
+  ListArchiveServices list_archive_calls = ListArchiveCalls();
+  AreaListServices area_list_calls = AreaListCalls();
+  RunDisplay* display = &Display();
+  IdleWaitClock idle_clock = IdleClock();
+  PacketClockRec packet_clock = PacketClock();
+};
+
+const StartTables& Start() {
+  static const StartTables tables;
+  return tables;
+}
+
+void RestoreStartTables() {
+  const StartTables& start = Start();
+  Hooks() = start.hooks;
+  Steps() = start.steps;
+  ExitCalls() = start.exit_calls;
+  RunEndCalls() = start.run_end_calls;
+  ListArchiveCalls() = start.list_archive_calls;
+  AreaListCalls() = start.area_list_calls;
+  SetDisplay(start.display);
+  SetPackedNowHook(nullptr);
+  IdleClock() = start.idle_clock;
+  PacketClock() = start.packet_clock;
+}
+
+}  // namespace
+
+std::vector<std::string>& CapturedLog() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+void FreshContext() {
+  ResetConsoleUnit();
+  ResetExitStep();
+  Screen() = ScreenModel{};
+  EditorInsertMode() = true;
+  InvalidateDirCache();  // a new test's folder may have an old one's name
+  StatusSlots() = {};
+  BannerWindowNumber() = -1;
+  std::set_new_handler(nullptr);
+  RestoreStartTables();
+  CapturedLog().clear();
+  Hooks().write_log_line = [](char log_class, std::string_view text) {
+    CapturedLog().push_back(std::string(1, log_class) + " " + std::string(text));
+  };
+  // Records a run fills: what the configuration and the area file built first (their
+  // disposers may still point into them), then the rest.
+  DisposeOkFileList();
+  ResetListFiles();
+  ResetIndexLists();
+  ResetDupeCheck();
+  ResetFileBaseDirectories();
+  FreeListDefs();
+  FreeAreaRecords();
+  ResetConfigurationDisposal();
+  Cfg() = Settings{};
+  Run() = RunState{};
+  Reader() = ConfigReaderState{};
+  while (LineReaders().depth > 0) CloseLineReader();
+  ConfigLevels() = ConfigLevelStackRec{};
+  LogState() = LogFileRec{};
+  FileBaseRun() = FileBaseRunState{};
+  AreaList() = AreaListState{};
+  AreaListRunTotals() = AreaListTotals{};
+  TemplateRun() = TemplateRunState{};
+  IndexCount() = IndexCounters{};
+}
+
+bool LogHasLine(const std::string& line) {
+  for (const std::string& logged : CapturedLog())
+    if (logged == line) return true;
+  return false;
+}
+
+bool LogHasPrefix(const std::string& prefix) {
+  for (const std::string& logged : CapturedLog())
+    if (logged.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+bool LogHasPart(const std::string& part) {
+  for (const std::string& logged : CapturedLog())
+    if (logged.find(part) != std::string::npos) return true;
+  return false;
+}
