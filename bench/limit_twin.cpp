@@ -1,12 +1,12 @@
 // The limit twin of a measured run: the run's file I/O and nothing else, so that the run can be
 // set against the least time any program doing its work could take on this machine.
 //
-//   limit_twin [--read DIR] [--writes SPEC --into DIR [--prepare]] [--durability RULE]
+//   limit_twin [--read DIR] [--writes PLAN --into DIR [--prepare]] [--durability RULE]
 //
 // --read DIR    reads every directory below DIR, stats every entry and reads every list
 //               (FILES.BBS in any case) whole, as the run reads the file base;
-// --writes SPEC writes the files the run wrote, under --into DIR (a shadow tree, so that the
-//               base stays as the run left it). SPEC has one line per file: "replace SIZE PATH"
+// --writes PLAN writes the files the run wrote, under --into DIR (a shadow tree, so that the
+//               base stays as the run left it). PLAN has one line per file: "replace SIZE PATH"
 //               for a file the run made or replaced, "append SIZE PATH" for one it appended to
 //               (its log). A replaced file is written whole under a temporary name beside it
 //               and renamed over it, under the durability rule; an appended one gets SIZE bytes
@@ -78,9 +78,9 @@ void ReadTree(int dir_fd, const std::string& path) {
   closedir(dir);
 }
 
-std::vector<Write> ReadSpec(const std::string& spec) {
-  std::ifstream in(spec);
-  if (!in) Die("open " + spec);
+std::vector<Write> ReadPlan(const std::string& plan) {
+  std::ifstream in(plan);
+  if (!in) Die("open " + plan);
   std::vector<Write> writes;
   std::string kind;
   Write w;
@@ -162,18 +162,18 @@ void Replace(const std::vector<Write>& writes, const std::string& rule, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string read_dir, spec, into, rule = "fsync";
+  std::string read_dir, plan, into, rule = "fsync";
   bool prepare = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
     if (arg == "--read" && has_value) read_dir = argv[++i];
-    else if (arg == "--writes" && has_value) spec = argv[++i];
+    else if (arg == "--writes" && has_value) plan = argv[++i];
     else if (arg == "--into" && has_value) into = argv[++i];
     else if (arg == "--durability" && has_value) rule = argv[++i];
     else if (arg == "--prepare") prepare = true;
     else {
-      std::fprintf(stderr, "usage: limit_twin [--read DIR] [--writes SPEC --into DIR [--prepare]] "
+      std::fprintf(stderr, "usage: limit_twin [--read DIR] [--writes PLAN --into DIR [--prepare]] "
                            "[--durability fsync|group:N|none]\n");
       return 2;
     }
@@ -183,13 +183,13 @@ int main(int argc, char** argv) {
     if (fd < 0) Die("open " + read_dir);
     ReadTree(fd, read_dir);
   }
-  if (spec.empty()) return 0;
+  if (plan.empty()) return 0;
   if (into.empty()) {
     errno = EINVAL;
     Die("--writes without --into");
   }
   std::vector<Write> replaced, appended;
-  for (Write& w : ReadSpec(spec)) {
+  for (Write& w : ReadPlan(plan)) {
     w.path = into + "/" + w.path;
     (w.append ? appended : replaced).push_back(w);
   }

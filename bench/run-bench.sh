@@ -166,17 +166,17 @@ keep_best() {
 }
 
 # What a run wrote, for its twin: the files of the base (the current folder) with inode and
-# size, to be compared before and after the run by twin_spec.
+# size, to be compared before and after the run by twin_plan.
 snapshot() { find . -path ./TWIN -prune -o -type f -printf '%i %s %P\n' | sort -k3 > "$1"; }
 # The twin's list of writes from two snapshots: "replace SIZE PATH" for a file with a new inode,
 # "append BYTES PATH" for one that only grew.
-twin_spec() {
+twin_plan() {
   awk 'NR == FNR { ino[$3] = $1; size[$3] = $2; next }
        !($3 in ino) || ino[$3] != $1 { print "replace", $2, $3; next }
        $2 > size[$3] { print "append", $2 - size[$3], $3 }' "$1" "$2" > "$3"
 }
 # The number of files and bytes of a twin's list, as "files bytes".
-spec_size() { awk '{ n++; b += $2 } END { print n + 0, b + 0 }' "$1"; }
+plan_size() { awk '{ n++; b += $2 } END { print n + 0, b + 0 }' "$1"; }
 
 BASELINE='find FILES -type f -printf "%p %s %T@\n" >/dev/null && find FILES -iname files.bbs -exec cat {} + >/dev/null'
 
@@ -214,14 +214,14 @@ main_case() {
   TB_RSS=$2
   TB_RC=$3
   snapshot "$BUILD/after.snap"
-  twin_spec "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/rewrite.twin"
+  twin_plan "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/rewrite.twin"
   "$TWIN" --writes "$BUILD/rewrite.twin" --into TWIN/rewrite --prepare
   sync
   set -- $(measure "$TWIN" --read FILES --writes "$BUILD/rewrite.twin" --into TWIN/rewrite \
     --durability "$DURABILITY")
   TW_TIME=$1
   TW_RC=$3
-  set -- $(spec_size "$BUILD/rewrite.twin")
+  set -- $(plan_size "$BUILD/rewrite.twin")
   TW_FILES=$1
   TW_BYTES=$2
 
@@ -282,7 +282,7 @@ main_case() {
   snapshot "$BUILD/before.snap"
   ./tabulon -CNIGHTLY.CFG </dev/null >/dev/null 2>&1 || true
   snapshot "$BUILD/after.snap"
-  twin_spec "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/nightly.twin"
+  twin_plan "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/nightly.twin"
   "$TWIN" --writes "$BUILD/nightly.twin" --into TWIN/nightly --prepare
   sh -c "$BASELINE"
   # The baseline, the run and its twin in each repeat.
@@ -298,7 +298,7 @@ main_case() {
   set -- $NB; NB_TIME=$1
   set -- $NT; NT_TIME=$1; NT_RSS=$2; NT_RC=$3
   set -- $NW; NW_TIME=$1; NW_RC=$3
-  set -- $(spec_size "$BUILD/nightly.twin"); NW_FILES=$1; NW_BYTES=$2
+  set -- $(plan_size "$BUILD/nightly.twin"); NW_FILES=$1; NW_BYTES=$2
   set -- $(measure_best ./tabulon -CNIGHTLY.CFG -D)
   ND_TIME=$1; ND_RSS=$2; ND_RC=$3
   echo "== nightly run: 8 lists, OK file, ftp index, per-area HTML"
@@ -377,7 +377,7 @@ if [ "$INDEX_TREE" != 0 ]; then
     sync; IW=$(keep_best "$IW" "$(measure ./tabulon -CINDEX.CFG)")
     if [ "$n" = 0 ]; then
       snapshot "$BUILD/after.snap"
-      twin_spec "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/all.twin"
+      twin_plan "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/all.twin"
       grep ' WWW/' "$BUILD/all.twin" > "$BUILD/index.twin" || true
       "$TWIN" --writes "$BUILD/index.twin" --into TWIN/index --prepare
     fi
@@ -388,7 +388,7 @@ if [ "$INDEX_TREE" != 0 ]; then
   set -- $IP; PLAIN_TIME=$1; PLAIN_RC=$3
   set -- $IW; INDEX_TIME=$1; INDEX_RC=$3
   set -- $IT; IT_TIME=$1; IT_RC=$3
-  set -- $(spec_size "$BUILD/index.twin"); IT_FILES=$1; IT_BYTES=$2
+  set -- $(plan_size "$BUILD/index.twin"); IT_FILES=$1; IT_BYTES=$2
   # The base page and every division's page (SUBIDXNAME) are written beside each other in WWW.
   PAGES=$(find WWW -type f 2>/dev/null | wc -l)
   echo "== index case: $INDEX_TREE tree, $LEAVES areas, $PAGES index pages"

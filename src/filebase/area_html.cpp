@@ -34,8 +34,6 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
   if (rc < 0) return rc;
   rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0, CurrentTemplateContext());
   if (rc < 0) return rc;
-  std::string date_picture;
-  ReadFileDescSettings(header, date_picture);
   SetDefine("FILEPREV", "NIL");
   SetDefine("FILENEXT", "");
 

@@ -545,8 +545,6 @@ void RewriteFilesBbs() {
 
   const TemplateRec* header = AreaList().area_template;
   out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()));
-  std::string date_picture;
-  ReadFileDescSettings(header, date_picture);
 
   const LineFiles lines = FilesByLine();
   uint32_t handled = 0;

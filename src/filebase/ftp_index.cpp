@@ -123,8 +123,6 @@ void WriteFtpIndex() {
   Display().StartProgress("FTP", run.ftp_index_delete ? "" : run.ftp_index_name,
                                 StatusWindow::kLeft);
   TemplateRun().ftp_index_writing = true;
-  std::string date_picture;
-  ReadFileDescSettings(header, date_picture);
   SetDefine("FILEPREV", "NIL");
   SetDefine("FILENEXT", "");
 

@@ -139,8 +139,6 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
   if (!TemplateHasPart(header, kEntryLine)) return;
   CutListPage(list, false);
   WriteListTemplate(list, header, kCtxGroupTitle, kBody);
-  std::string date_picture;
-  ReadFileDescSettings(header, date_picture);
 
   const uint32_t total = static_cast<uint32_t>(list.current_area_stats->files);
   uint32_t written = 0;

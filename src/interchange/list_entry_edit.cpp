@@ -69,7 +69,7 @@ struct HeldList {
   std::string text;
   bool exists = false;
   bool unreadable = false;  // a file stands there that could not be read: it is never replaced
-  HostFileVersion seen;     // the file as it was read (or found missing), or as last written
+  HostFileVersion seen;     // the file as first found (or missing), or as last written
   bool changed = false;
   // A change other than the cut of an entry that went to another list (an append, a rewrite,
   // the cut of an entry whose file was erased): the list is written in the first pass.
