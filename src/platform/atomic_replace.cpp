@@ -308,12 +308,15 @@ int AtomicReplace::CommitInOrder(CommitDone done, const HostFileVersion* expecte
     if (done) done(result, true);
     return 0;
   }
-  if (fd_ < 0 && (fd_ = open(temp_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) < 0) {
-    const int error = LastError();
-    Abort();
-    return error;
+  if (fd_ >= 0) {
+    const int closed = HostClose(std::exchange(fd_, -1));
+    if (closed < 0) {
+      Abort();
+      return closed;
+    }
   }
-  // The queue takes the descriptor and a replacement of its own with the same names.
+  // The queue takes the file closed (its worker opens it to flush it) and a replacement of its
+  // own with the same names: a pending commit holds no descriptor.
   auto later = std::make_shared<AtomicReplace>();
   later->dest_ = dest_;
   later->dest_dir_ = dest_dir_;
@@ -321,7 +324,7 @@ int AtomicReplace::CommitInOrder(CommitDone done, const HostFileVersion* expecte
   later->temp_ = std::exchange(temp_, std::string());
   later->finished_ = true;
   PendingCommit commit;
-  commit.fd = std::exchange(fd_, -1);
+  commit.temp = later->temp_;
   commit.names = {later->temp_, later->dest_};
   if (!named_.empty()) commit.names.push_back(named_);
   const bool check = expected != nullptr;

@@ -1,5 +1,6 @@
 #include "platform/commit_queue.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +16,24 @@
 
 namespace {
 
-// More pending commits than this make the next one wait for the oldest: the open descriptors
-// and the bytes not yet on the disk stay bounded.
+// More pending commits than this make the next one wait for the oldest: the bytes not yet on
+// the disk, and the temporary files a kill would leave behind, stay bounded.
 constexpr std::size_t kMostPending = 64;
+
+// The worker's result for a file it could not open to flush: the program's thread flushes it.
+constexpr int kFlushInLine = 1;
+
+// Opens the finished file, flushes it to the disk and closes it. 0, kFlushInLine when it could
+// not be opened for want of a descriptor, or minus a DOS error code.
+int FlushFile(const std::string& path, bool in_line) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0)
+    return !in_line && (errno == EMFILE || errno == ENFILE) ? kFlushInLine
+                                                            : -DosErrorFromErrno(errno);
+  int result = fsync(fd) == 0 ? 0 : -DosErrorFromErrno(errno);
+  if (close(fd) != 0 && result == 0) result = -DosErrorFromErrno(errno);
+  return result;
+}
 
 std::string UpperLeaf(std::string_view leaf) {
   std::string upper(leaf);
@@ -67,13 +83,18 @@ struct Item {
 // the worker only flushes and closes.
 class Queue {
  public:
-  ~Queue() {
+  ~Queue() { StopWorker(); }
+
+  // Ends the worker once it has flushed what it was given; the next commit starts a new one.
+  void StopWorker() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
     wake_worker_.notify_all();
     if (worker_.joinable()) worker_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = false;
   }
 
   void Add(PendingCommit commit) {
@@ -113,6 +134,7 @@ class Queue {
       item = pending_.front();
       pending_.pop_front();
     }
+    if (item->flush_result == kFlushInLine) item->flush_result = FlushFile(item->commit.temp, true);
     // Taken off the queue first: a completion that leads to another one (its outcome logged)
     // goes on with the next commit, never this one again.
     const int result = item->commit.complete ? item->commit.complete(item->flush_result)
@@ -159,10 +181,7 @@ class Queue {
       std::shared_ptr<Item> item = to_flush_.front();
       to_flush_.pop_front();
       lock.unlock();
-      int result = 0;
-      if (fsync(item->commit.fd) != 0) result = -DosErrorFromErrno(errno);
-      if (close(item->commit.fd) != 0 && result == 0) result = -DosErrorFromErrno(errno);
-      item->commit.fd = -1;
+      const int result = FlushFile(item->commit.temp, false);
       lock.lock();
       item->flush_result = result;
       item->flushed = true;
@@ -238,7 +257,10 @@ bool& QueueInUse() {
 }  // namespace
 
 void UseCommitQueue(bool on) {
-  if (!on) CompleteAllCommits();
+  if (!on) {
+    CompleteAllCommits();
+    TheQueue().StopWorker();
+  }
   QueueInUse() = on;
 }
 
