@@ -21,6 +21,7 @@
 #include "foundation/settings.h"
 #include "foundation/status_windows.h"
 #include "foundation/text_numbers.h"
+#include "platform/commit_queue.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -180,7 +181,9 @@ void FinishRun() {
   const std::string rate = FilesPerSecondText(files_read, runtime);
   ShowRunInStatusWindows(runtime_text, rate);
 
-  // 7: every file of the run is closed; the configuration goes.
+  // 7: every file of the run is in place (a failure to put one there is known before the run
+  // decides what follows) and closed; the configuration goes.
+  CompleteAllCommits();
   ReleaseRunData();
 
   // 8: archiving and the external programs, neither in debug mode nor after output that could

@@ -192,15 +192,16 @@ int AtomicReplace::Open(std::string_view target) {
   return -kDosAccessDenied;
 }
 
-int AtomicReplace::OpenAs(std::string_view target, std::string_view temp_name) {
+int AtomicReplace::OpenAs(std::string_view target, std::string_view temp_name,
+                          bool private_file) {
   bool replacing = false;
   unsigned mode = 0;
   if (const int rc = Target(target, replacing, mode); rc < 0) return rc;
-  const int fd = HostDeleteAndCreate(temp_name, HostAccess::kWrite);
+  const int fd = HostDeleteAndCreate(temp_name, HostAccess::kWrite, private_file ? 0640 : 0666);
   if (fd < 0) return fd;
   fd_ = fd;
   temp_ = ResolveDosPath(temp_name).host;
-  if (replacing && fchmod(fd_, mode) != 0) {
+  if (replacing && !private_file && fchmod(fd_, mode) != 0) {
     int error = LastError();
     Abort();
     return error;

@@ -54,8 +54,10 @@ class AtomicReplace {
   // existing spelling of the name is the one replaced). 0 or minus a DOS error code.
   int Open(std::string_view target);
   // Open with a temporary file of a given DOS-form name beside the target (FILES.B$$ beside
-  // FILES.BBS) in place of a hidden one: a file of that name is replaced by the new one.
-  int OpenAs(std::string_view target, std::string_view temp_name);
+  // FILES.BBS) in place of a hidden one: a file of that name is replaced by the new one. A
+  // private file (one that holds passwords) is made readable by its owner and group only and
+  // keeps that, whatever the old file's permission bits were.
+  int OpenAs(std::string_view target, std::string_view temp_name, bool private_file = false);
   // Appends bytes to the temporary file. 0 or minus a DOS error code (a short write counts as
   // a full disk). After a failure the replacement can only be abandoned.
   int Write(const void* data, std::size_t size);
