@@ -6,12 +6,6 @@
 #include <string>
 #include <string_view>
 
-// Renames `old_name` over `new_name` in one rename(2). When `new_name` is a symbolic link, the
-// file it names is replaced and the link stays; the replaced file's permission bits pass to the
-// new one. 0 / -error (17 when the two lie on different file systems). (A file the program
-// writes itself is replaced through AtomicReplace.)
-int HostRenameOverKeepingLink(std::string_view old_name, std::string_view new_name);
-
 // Moves a file to a new name in one rename(2): over an existing file when `replace`, else never
 // over an existing name (the system checks in the same step). 0 / -error: 5 when the new name
 // is taken and not to be replaced; 17 when the two lie on different file systems, the file
