@@ -80,7 +80,7 @@ struct Item {
 };
 
 // The worker and the pending commits. Only the program's own thread queues and completes;
-// the worker only flushes and closes.
+// the worker only opens, flushes and closes the files.
 class Queue {
  public:
   ~Queue() { StopWorker(); }
