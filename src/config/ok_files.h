@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config_records.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
+#include "foundation/setting_records.h"
 #include "platform/atomic_replace.h"
 
 // OK file modes.

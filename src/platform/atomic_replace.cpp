@@ -18,8 +18,8 @@
 #include "platform/dos_path.h"
 #include "platform/dos_wildcard.h"
 #include "platform/commit_queue.h"
-#include "platform/host_files.h"
-#include "platform/host_io.h"
+#include "platform/host_named_files.h"
+#include "platform/host_open_files.h"
 
 namespace {
 
