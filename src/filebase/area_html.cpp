@@ -103,7 +103,12 @@ void WriteAreaHtml() {
   int rc = WriteBody(out.file, header);
   run.html_output = html_before;
   TemplateRun().per_area_footer = false;
-  if (rc >= 0) rc = out.Commit();
+  // The page takes its name once its bytes are on the disk (the commit queue); a failure then
+  // is reported as a failed write and the old page stays.
+  if (rc >= 0)
+    rc = out.CommitInOrder([path](int result, bool) {
+      if (result != 0) ReportOutputWriteFailure(path, result);
+    });
   if (rc < 0) {
     out.Abort();
     ReportOutputWriteFailure(path, rc);

@@ -71,9 +71,13 @@ void FinishArea() {
   TemplateRun().per_area_footer = true;
   for (auto& rec : set.records) {
     if ((rec->state & kFtpIndexOpen) != 0) {
+      // The index takes its name once its bytes are on the disk (the commit queue); a
+      // failure then is reported as a failed write and the old index stays.
       if (Check(*rec, WriteTemplatePart(rec->out.file, footer, kCtxGroupTitle, 0,
                                         CurrentTemplateContext())))
-        Check(*rec, rec->out.Commit());
+        Check(*rec, rec->out.CommitInOrder([path = IndexPath(*rec)](int result, bool) {
+          if (result != 0) ReportOutputWriteFailure(path, result);
+        }));
     } else if (rec->state == kFtpIndexDelete) {
       DeleteFileForce(IndexPath(*rec));
     }
