@@ -37,8 +37,12 @@ OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number
   rec.name = name;
   rec.temp_name = ChangeExtension(name, ".$" + BlockNumberText(number));
   DeleteFileForce(rec.temp_name);
-  const int result = DeleteAndCreatePrivateFile(rec.output_file, rec.temp_name, kModeReadWrite);
+  rec.replace = std::make_unique<AtomicReplace>();
+  int result = rec.replace->OpenAs(name, rec.temp_name, true);
+  if (result >= 0) result = rec.replace->TakeHandle();
   if (result < 0) HaltRun(ExitCodeOfDosError(-result));
+  rec.output_file.fd = result;
+  rec.output_file.name = rec.temp_name;
   BufferFileWrites(rec.output_file);
   list.push_back(std::move(rec));
   return list.back();
@@ -54,7 +58,7 @@ void RemoveOkFileTemporaries() {
   for (OkFileRec& rec : OkFiles()) {
     if (rec.in_place) continue;
     rec.output_file = DosFile{};
-    DeleteFileForce(rec.temp_name);
+    if (rec.replace) rec.replace->Abort();
   }
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/dos_files.h"
 #include "foundation/setting_records.h"
+#include "platform/atomic_replace.h"
 
 // OK file modes.
 constexpr uint8_t kOkModeNone = 0;
@@ -19,6 +21,8 @@ struct OkFileRec {
   DosFile output_file;         // open from the block's header on, written by the main run
   std::string name;            // the final name, upper case
   std::string temp_name;       // the name it is written under (the extension .$nn)
+  // The replacement of the OK file by its temporary file (the descriptor is output_file's).
+  std::unique_ptr<AtomicReplace> replace;
   std::string magic_file;      // MAGICFILE, upper case
   StringList header_files;     // HEADERFILE
   StringList footer_files;     // FOOTERFILE
@@ -28,7 +32,7 @@ struct OkFileRec {
   bool header_written = false;
   bool hide_type_cd = false;   // HIDETYPECD
   bool write_failed = false;   // a write failed: the file is given up, the old one stays
-  bool in_place = false;       // renamed over the configured name at the end of the run
+  bool in_place = false;       // handed over to be put under the configured name at the end
 };
 using OkFileList = std::vector<OkFileRec>;  // configuration order
 

@@ -38,6 +38,7 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
   SetDefine("FILENEXT", "");
 
   uint32_t handled = 0;
+  EntryLayoutBuffers buffers;  // one entry after another is laid out in these
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
@@ -56,7 +57,7 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
       TemplateContext ctx = CurrentTemplateContext();
       ctx.entry = entry;
       const EntryWriteResult result = WriteFileEntry(file, text, header, BbsMinIndent(),
-                                                     AreaList().desc_column, true, ctx);
+                                                     AreaList().desc_column, true, ctx, buffers);
       if (result.written < 0) return result.written;
     }
     ++handled;
@@ -102,7 +103,12 @@ void WriteAreaHtml() {
   int rc = WriteBody(out.file, header);
   run.html_output = html_before;
   TemplateRun().per_area_footer = false;
-  if (rc >= 0) rc = out.Commit();
+  // The page takes its name once its bytes are on the disk (the commit queue); a failure then
+  // is reported as a failed write and the old page stays.
+  if (rc >= 0)
+    rc = out.CommitInOrder([path](int result, bool) {
+      if (result != 0) ReportOutputWriteFailure(path, result);
+    });
   if (rc < 0) {
     out.Abort();
     ReportOutputWriteFailure(path, rc);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "console/break_question.h"
@@ -30,6 +31,7 @@
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "platform/dos_errors.h"
+#include "platform/commit_queue.h"
 #include "platform/host_replace.h"
 #include "services/file_operations.h"
 #include "services/semaphores.h"
@@ -100,15 +102,16 @@ std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// The open FILES.B$$ of the rewrite. Its lines are gathered and written in large blocks, not
-// one write per entry. Any failed write ends the run: the old FILES.BBS stays.
+// The open FILES.B$$ of the rewrite: the replacement of FILES.BBS, written under that name
+// beside it. Its lines are gathered and written in large blocks, not one write per entry. Any
+// failed write ends the run: the old FILES.BBS stays.
 struct TempList {
-  DosFile file;  // gathers its writes (BufferFileWrites) once created
+  ReplacedFile replaced;
+  DosFile& file = replaced.file;  // gathers its writes once created
   std::string path;
 
   [[noreturn]] void Fail(int rc) {
-    file = DosFile{};
-    DeleteFileForce(path);
+    replaced.Abort();
     LogLine('!', "Error writing " + path + ", Rc: " + std::to_string(rc < 0 ? -rc : rc));
     Run().error_detail = path;
     HaltRun(ExitCode::kCannotCreate);
@@ -118,11 +121,6 @@ struct TempList {
   }
   // Writes the text; the file hands it over in blocks.
   void Put(std::string_view text) { Check(WriteFileText(file, text)); }
-  // Writes the rest, flushes it to disk and closes the file.
-  void Finish() {
-    Check(FlushFileToDisk(file));
-    Check(CloseFileChecked(file));
-  }
 };
 
 // Logs a list that changed after it was read (the BBS added an upload): it is not replaced.
@@ -130,19 +128,43 @@ void LogListChanged(const std::string& list) {
   LogLine('!', list + " changed while it was rewritten, left as it is for the next run");
 }
 
-// Puts the finished FILES.B$$ in the place of FILES.BBS; a FILES.BBS that is a symbolic link
-// keeps it and the file it names is replaced. On failure the old FILES.BBS stays, and so does
-// a FILES.BBS that is no longer the file that was read (logged; the next run takes it).
-void PutInPlace(const std::string& temp, const std::string& target) {
-  const int rc = HostReplaceIfUnchanged(temp, target, AreaList().list_version);
-  if (rc == 0) return;
-  DeleteFileForce(temp);
-  if (rc == kHostFileChanged) {
-    LogListChanged(target);
-    return;
-  }
-  Run().error_detail = temp + " to " + target;
-  HaltRun(-rc == kDosNotSameDevice ? ExitCode::kCannotCopy : ExitCode::kCannotRename);
+// A FILES.BBS whose replacement could not be put in place: the run ends with this code at the
+// next point that looks (SettleFilesBbsCommits), with the names in the error's detail.
+struct FailedReplace {
+  ExitCode code = ExitCode::kDone;
+  std::string detail;
+};
+FailedReplace& FailedFilesBbs() {
+  static FailedReplace failed;
+  return failed;
+}
+
+// Hands the finished FILES.B$$ to the commit queue, which puts it in the place of FILES.BBS
+// once it is on the disk; a FILES.BBS that is a symbolic link keeps it and the file it names is
+// replaced. On failure the old FILES.BBS stays, and so does a FILES.BBS that is no longer the
+// file that was read (logged; the next run takes it).
+void PutInPlace(TempList& out, const std::string& target) {
+  const std::string temp = out.path;
+  const int rc = out.replaced.CommitInOrder(
+      [temp, target](int result, bool on_disk) {
+        if (result == 0) return;
+        if (result == kHostFileChanged) {
+          LogListChanged(target);
+          return;
+        }
+        FailedReplace& failed = FailedFilesBbs();
+        if (failed.code != ExitCode::kDone) return;
+        if (!on_disk) {
+          LogLine('!', "Error writing " + temp + ", Rc: " + std::to_string(-result));
+          failed.code = ExitCode::kCannotCreate;
+          failed.detail = temp;
+          return;
+        }
+        failed.code = -result == kDosNotSameDevice ? ExitCode::kCannotCopy : ExitCode::kCannotRename;
+        failed.detail = temp + " to " + target;
+      },
+      &AreaList().list_version);
+  if (rc < 0) out.Fail(rc);
 }
 
 void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult& result) {
@@ -511,12 +533,12 @@ void RewriteFilesBbs() {
     return;
   }
   RecheckSemaphores();
-  const int created = DeleteAndCreateFile(out.file, out.path, kModeReadWrite);
+  SettleFilesBbsCommits(false);
+  const int created = out.replaced.OpenAs(bbs_path, out.path);
   if (created < 0) {
     Run().error_detail = out.path;
     HaltRun(ExitCode::kCannotCreate);
   }
-  BufferFileWrites(out.file);
   if (g_plan.order.empty() && !AreaList().entries.empty()) g_plan.order = BbsOrder();
   Display().StartProgress("BBS", "", StatusWindow::kLeft);
   if (Cfg().write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
@@ -549,13 +571,15 @@ void RewriteFilesBbs() {
       Display().UpdateProgress(handled, g_plan.file_lines, StatusWindow::kLeft);
     }
   });
-  out.Finish();
 
-  if (Cfg().debug_mode) return;  // FILES.B$$ stays beside the unchanged FILES.BBS
+  if (Cfg().debug_mode) {
+    out.Check(out.replaced.Keep());  // FILES.B$$ stays beside the unchanged FILES.BBS
+    return;
+  }
   if (run.rewrite_allowed)
-    PutInPlace(out.path, bbs_path);
+    PutInPlace(out, bbs_path);
   else
-    DeleteFileForce(out.path);
+    out.replaced.Abort();
 }
 
 bool WriteHeaderOnlyFilesBbs() {
@@ -564,20 +588,31 @@ bool WriteHeaderOnlyFilesBbs() {
   if (Cfg().debug_mode) return true;
   const TemplateRec* header = AreaList().area_template;
   if (!TemplateHasPart(header, 0)) return true;
-  TempList out;
-  out.path = RewriteTempPath(run.files_bbs_path);
-  if (DeleteAndCreateFile(out.file, out.path, kModeReadWrite) < 0) return true;
-  const int written =
-      WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext());
-  const int flushed = FlushFileToDisk(out.file);
-  const int closed = CloseFileChecked(out.file);
-  const int replaced = written < 0 || flushed < 0 || closed < 0
-                           ? -kDosUnknownError
-                           : HostReplaceIfUnchanged(out.path, run.files_bbs_path,
-                                                    AreaList().list_version);
-  if (replaced != 0) DeleteFileForce(out.path);
-  if (replaced == kHostFileChanged) LogListChanged(run.files_bbs_path);
+  ReplacedFile out;
+  if (out.OpenAs(run.files_bbs_path, RewriteTempPath(run.files_bbs_path)) < 0) return true;
+  if (WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()) < 0) {
+    out.Abort();
+    return true;
+  }
+  if (out.CommitIfUnchanged(AreaList().list_version) == kHostFileChanged)
+    LogListChanged(run.files_bbs_path);
   return true;
+}
+
+void CompletePendingCommits() {
+  CompleteAllCommits();
+  FailedReplace failed = std::exchange(FailedFilesBbs(), FailedReplace{});
+  if (failed.code == ExitCode::kDone) return;
+  LogLine('!', ErrorTextOf(CodeOf(failed.code)));
+  LogLine('=', failed.detail);
+}
+
+void SettleFilesBbsCommits(bool wait) {
+  if (wait) CompleteAllCommits();
+  FailedReplace failed = std::exchange(FailedFilesBbs(), FailedReplace{});
+  if (failed.code == ExitCode::kDone) return;
+  Run().error_detail = failed.detail;
+  HaltRun(failed.code);
 }
 
 void FindInterruptedMoves() {

@@ -47,6 +47,12 @@ void FindInterruptedMoves();
 void WriteBbsTotals();
 // Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description).
 void RewriteFilesBbs();
+// Ends the run with its code when a FILES.BBS replacement completed so far could not be put in
+// place; with `wait`, every pending replacement is completed first (the commit queue).
+void SettleFilesBbsCommits(bool wait);
+// At the end of a run that ends early: completes every pending replacement; one that could not
+// be put in place is logged (the run ends with the code it has).
+void CompletePendingCommits();
 // The empty-area rule's list: a FILES.BBS holding only the area's header, for HDRINEMPTYBBS.
 // Returns true when it applies (the open result then counts as cleared).
 bool WriteHeaderOnlyFilesBbs();

@@ -48,7 +48,8 @@ std::string IndexDirectory(const FileEntryRec& entry) {
   return moving != nullptr ? AddMovePathDirectory(*moving) : std::string();
 }
 
-void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const TemplateRec* header) {
+void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const TemplateRec* header,
+                     EntryLayoutBuffers& buffers) {
   if ((rec.state & kFtpIndexOpen) == 0) return;
   if ((rec.state & kFtpIndexHeaderWritten) == 0) {
     if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()))) return;
@@ -59,7 +60,7 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
   TemplateContext ctx = CurrentTemplateContext();
   ctx.entry = &entry;
   const EntryWriteResult result = WriteFileEntry(rec.out.file, text, header, BbsMinIndent(),
-                                                 AreaList().desc_column, true, ctx);
+                                                 AreaList().desc_column, true, ctx, buffers);
   Check(rec, result.written);
 }
 
@@ -70,9 +71,13 @@ void FinishArea() {
   TemplateRun().per_area_footer = true;
   for (auto& rec : set.records) {
     if ((rec->state & kFtpIndexOpen) != 0) {
+      // The index takes its name once its bytes are on the disk (the commit queue); a
+      // failure then is reported as a failed write and the old index stays.
       if (Check(*rec, WriteTemplatePart(rec->out.file, footer, kCtxGroupTitle, 0,
                                         CurrentTemplateContext())))
-        Check(*rec, rec->out.Commit());
+        Check(*rec, rec->out.CommitInOrder([path = IndexPath(*rec)](int result, bool) {
+          if (result != 0) ReportOutputWriteFailure(path, result);
+        }));
     } else if (rec->state == kFtpIndexDelete) {
       DeleteFileForce(IndexPath(*rec));
     }
@@ -128,6 +133,7 @@ void WriteFtpIndex() {
 
   std::set<std::string> outside;  // directories outside the file base, logged once
   uint32_t handled = 0;
+  EntryLayoutBuffers buffers;  // one entry after another is laid out in these
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
@@ -135,7 +141,7 @@ void WriteFtpIndex() {
     const std::string directory = IndexDirectory(*entry);
     if (!directory.empty()) {
       if (IsFileBaseDirectory(directory)) {
-        WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header);
+        WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header, buffers);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
       }

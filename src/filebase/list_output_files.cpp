@@ -20,6 +20,7 @@
 #include "foundation/text_search.h"
 #include "platform/atomic_replace.h"
 #include "platform/dos_errors.h"
+#include "platform/commit_queue.h"
 #include "platform/host_open_files.h"
 #include "platform/host_replace.h"
 #include "services/file_operations.h"
@@ -32,7 +33,8 @@ namespace {
 
 // What this unit keeps of one list besides its record.
 struct ListFileState {
-  std::string temp;          // the temporary file while the list is written (DOS form)
+  // The list's replacement while it is written: a temporary file beside the list.
+  std::unique_ptr<AtomicReplace> replace;
   bool failed = false;       // a write or close failed: the old list stays
   bool erase_pending = false;  // an ANNOUNCE list whose old file goes unless a new one comes
   ListRec* source = nullptr;   // the DYNAMIC list a part was made from
@@ -42,7 +44,6 @@ struct ListFilesState {
   std::unordered_map<const ListRec*, ListFileState> lists;
   // The parts of each DYNAMIC list by part number.
   std::unordered_map<const ListRec*, std::map<int32_t, ListRec*>> parts;
-  uint32_t temp_counter = 0;
 };
 
 ListFilesState& State() {
@@ -52,12 +53,7 @@ ListFilesState& State() {
 
 ListFileState& StateOf(const ListRec& list) { return State().lists[&list]; }
 
-// A hidden name beside the list's file, new for every file made in this run.
-std::string TempNameFor(const std::string& file_name) {
-  const std::string dir = ExtractDir(file_name);
-  const std::string leaf = ExtractFileName(file_name);
-  return dir + TemporaryLeaf(leaf, ++State().temp_counter);
-}
+bool Replacing(const ListFileState& state) { return state.replace && state.replace->IsOpen(); }
 
 // Replaces every occurrence of the macro (found without regard to case) by the text.
 void ReplaceEvery(std::string& text, std::string_view macro, const std::string& by) {
@@ -78,8 +74,7 @@ void Fail(ListRec& list, int64_t error) {
   const int64_t code = error < 0 ? -error : error;
   LogLine('!', "Error writing " + list.file_name + ", Rc: " + std::to_string(code));
   if (list.output_file.IsOpen()) CloseFileChecked(list.output_file);
-  if (!state.temp.empty()) DeleteFileForce(state.temp);
-  state.temp.clear();
+  if (state.replace) state.replace->Abort();
   FileBaseRun().output_write_failed = true;
 }
 
@@ -163,14 +158,17 @@ void CreateListFile(ListRec& list, bool erase_only) {
   CreatePath(list.file_name, true);
   state.failed = false;
   state.erase_pending = false;
-  // What a killed run left beside this list goes before its new temporary file is made.
-  RemoveStaleTemporariesBeside(list.file_name);
-  state.temp = TempNameFor(list.file_name);
-  const int rc = DeleteAndCreateFile(list.output_file, state.temp, kModeReadWrite);
+  // (What a killed run left beside this list goes before its new temporary file is made.)
+  if (!state.replace) state.replace = std::make_unique<AtomicReplace>();
+  int rc = state.replace->Open(list.file_name);
+  if (rc >= 0) rc = state.replace->TakeHandle();
   if (rc < 0) {
-    state.temp.clear();
+    state.replace->Abort();
     RaiseRuntimeError(static_cast<ExitCode>(-rc));
   }
+  list.output_file = DosFile{};
+  list.output_file.fd = rc;
+  list.output_file.name = list.file_name;
   BufferFileWrites(list.output_file);
   list.open = true;
   list.pages.clear();
@@ -317,15 +315,20 @@ void CutListPage(ListRec& list, bool force) {
 bool ListWritable(ListRec& list) {
   if (!list.open) return false;
   ListFileState& state = StateOf(list);
-  if (state.failed || state.temp.empty()) return false;
+  if (state.failed || !Replacing(state)) return false;
   if (list.output_file.IsOpen()) return true;
-  int rc = OpenExistingFile(list.output_file, state.temp, kModeReadWrite);
-  if (rc >= 0) rc = SeekFileFrom(list.output_file, 0, kSeekBackFromEnd);
+  int rc = state.replace->ReopenHandle();
+  if (rc >= 0) {
+    list.output_file.fd = rc;
+    rc = SeekFileFrom(list.output_file, 0, kSeekBackFromEnd);
+  }
   if (rc < 0) {
     Fail(list, rc);
     return false;
   }
-  return true;
+  // A list sent as packets next must be in place first: its pages are read back from it.
+  if (!list.packet_destinations.empty()) CompleteAllCommits();
+  return !state.failed;
 }
 
 bool CheckListWrite(ListRec& list, int64_t result) {
@@ -364,15 +367,24 @@ bool ListWriteFailed(const ListRec& list) {
 bool CloseListFile(ListRec& list) {
   if (!ListWritable(list)) return false;
   ListFileState& state = StateOf(list);
-  int rc = FlushFileToDisk(list.output_file);
-  const int closed = CloseFileChecked(list.output_file);
-  if (rc >= 0) rc = closed;
-  if (rc >= 0) rc = HostRenameOverKeepingLink(state.temp, list.file_name);
+  int rc = CloseFileChecked(list.output_file);
+  // The list goes into place once its bytes are on the disk, in the order the run finished its
+  // files; the run goes on meanwhile. A list that cannot be put in place is logged as a failed
+  // write when the queue learns of it: the old list stays.
+  const ListRec* const key = &list;
+  const std::string name = list.file_name;
+  if (rc >= 0)
+    rc = state.replace->CommitInOrder([key, name](int result, bool) {
+      if (result == 0) return;
+      LogLine('!', "Error writing " + name + ", Rc: " + std::to_string(-result));
+      FileBaseRun().output_write_failed = true;
+      auto found = State().lists.find(key);
+      if (found != State().lists.end()) found->second.failed = true;
+    });
   if (rc < 0) {
     Fail(list, rc);
     return false;
   }
-  state.temp.clear();
   return true;
 }
 
@@ -393,9 +405,11 @@ void ClosePendingAnnounceLists() {
 }
 
 void ResetListFiles() {
+  // The lists handed to the commit queue are put in place before their records go.
+  CompleteAllCommits();
   ListFilesState& state = State();
   for (auto& [list, file] : state.lists)
-    if (!file.temp.empty()) DeleteFileForce(file.temp);
+    if (file.replace) file.replace->Abort();
   state = ListFilesState{};
 }
 

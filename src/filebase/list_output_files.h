@@ -93,8 +93,9 @@ bool AppendListFiles(ListRec& list, const StringList& files);
 // Whether a write to the list has failed in this run.
 bool ListWriteFailed(const ListRec& list);
 
-// Closes the list's file and puts it in the place of the list (one rename). A list that failed
-// keeps its old file and loses the temporary one. True when the new list is in place.
+// Closes the list's file and hands it to the commit queue, which puts it in the place of the
+// list (one rename) once it is on the disk. A list that failed keeps its old file and loses the
+// temporary one. A list sent as packets is in place on return. True unless the list failed.
 bool CloseListFile(ListRec& list);
 // Gives back the descriptor of an open list; its next write reopens it for appending.
 void ParkListFile(ListRec& list);

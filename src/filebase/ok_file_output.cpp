@@ -26,7 +26,7 @@ bool Check(OkFileRec& rec, int rc) {
   ReportOutputWriteFailure(rec.name, rc);
   rec.write_failed = true;
   rec.output_file = DosFile{};
-  DeleteFileForce(rec.temp_name);
+  rec.replace->Abort();
   return false;
 }
 
@@ -97,17 +97,20 @@ void CloseOkFiles() {
     for (const StringItemRec& file : rec.footer_files)
       if (!(written = Check(rec, AppendFileContents(rec.output_file, file.text)))) break;
     if (!written) continue;
-    if (!Check(rec, FlushFileToDisk(rec.output_file))) continue;
     if (!Check(rec, CloseFileChecked(rec.output_file))) continue;
-    const int renamed = RenameFileOver(rec.temp_name, rec.name);
-    rec.in_place = renamed >= 0;
-    if (renamed < 0) {
-      DeleteFileForce(rec.temp_name);
-      LogLine('!', "Can't rename " + rec.temp_name + " to " + rec.name + ", Rc: " +
-                       std::to_string(-renamed));
-      FileBaseRun().output_write_failed = true;
-      rec.write_failed = true;
-    }
+    // The OK file takes its name once its bytes are on the disk (the commit queue); the run
+    // ends only after that. A failure leaves the old OK file and fails the run.
+    const std::string temp = rec.temp_name, name = rec.name;
+    if (!Check(rec, rec.replace->CommitInOrder([temp, name](int result, bool on_disk) {
+          if (result == 0) return;
+          if (on_disk)
+            LogLine('!', "Can't rename " + temp + " to " + name + ", Rc: " + std::to_string(-result));
+          else
+            ReportOutputWriteFailure(name, result);
+          FileBaseRun().output_write_failed = true;
+        })))
+      continue;
+    rec.in_place = true;
   }
 }
 

@@ -132,34 +132,37 @@ void WriteGroupTitle(ListRec& list) {
   list.division = nullptr;
 }
 
-// Writes the area header, the selected entries and the area footer.
+// Writes the area header, the selected entries and the area footer. An entry that another list
+// of the area lays out alike is laid out once (`shared`).
 void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
-                      const FileEntryRec* last_selected) {
+                      const FileEntryRec* last_selected, SharedEntryLayouts& shared) {
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   if (!TemplateHasPart(header, kEntryLine)) return;
   CutListPage(list, false);
   WriteListTemplate(list, header, kCtxGroupTitle, kBody);
+  const int form = SharedEntryForm(shared, header, CurrentTemplateContext());
 
   const uint32_t total = static_cast<uint32_t>(list.current_area_stats->files);
   uint32_t written = 0;
   const auto selected = [](const FileEntryRec& entry) { return entry.selected; };
   WalkEntries(order, last_selected, selected, [&](FileEntryRec& entry) {
     CheckBreak();
-    std::string text = ListedEntryText(entry);
     CutListPage(list, false);
 
     TemplateContext ctx = CurrentTemplateContext();
     ctx.entry = &entry;
     if (ListWritable(list)) {
       if (entry.is_comment && !list.html_format) {
+        std::string text = ListedEntryText(entry);
         const uint32_t done = WriteRawEntry(list.output_file, entry, text, true);
         CheckListWrite(list, done == text.size() ? 0 : -kDosDiskFull);
       } else if (entry.is_comment) {
-        CheckListWrite(list, WriteHtmlCommentRun(list.output_file, text, ctx.settings));
+        CheckListWrite(list, WriteHtmlCommentRun(list.output_file, ListedEntryText(entry),
+                                                 ctx.settings));
       } else {
-        const EntryWriteResult result = WriteFileEntry(list.output_file, text, header,
-                                                       BbsMinIndent(), AreaList().desc_column,
-                                                       false, ctx);
+        const EntryWriteResult result =
+            WriteSharedFileEntry(list.output_file, entry, ListedEntryText, header,
+                                 BbsMinIndent(), AreaList().desc_column, ctx, shared, form);
         CheckListWrite(list, result.written);
         if (result.written > 0) ++written;
       }
@@ -172,7 +175,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
 // Adds the current area to a list that is not DYNAMIC: the area's statistics records, the
 // duplicate check of a DUPE list, the choice of entries and, but for a report, the group title
 // and the area's entries.
-void WriteAreaIntoList(ListRec& list) {
+void WriteAreaIntoList(ListRec& list, SharedEntryLayouts& shared) {
   FileBaseRunState& run = FileBaseRun();
   AreaFileState& areas = AreaFile();
   TemplateRun().list_part_primary = list.part_number;
@@ -238,7 +241,7 @@ void WriteAreaIntoList(ListRec& list) {
   if (list.type == kListAll || list.type == kListNew || list.type == kListPart)
     CreateOnDemand(list);
   WriteGroupTitle(list);
-  WriteAreaEntries(list, order, last_selected);
+  WriteAreaEntries(list, order, last_selected, shared);
 }
 
 // The closing line of a list: "</html>" for an HTML list, else an empty line.
@@ -346,18 +349,42 @@ void WriteAreaReport(ListRec& list) {
 
 }  // namespace
 
-void WriteListForArea(ListRec& list) {
+namespace {
+
+void WriteListForArea(ListRec& list, SharedEntryLayouts& shared) {
   ListDefs().current_list = &list;
   if (list.dynamic && list.part_counter >= 0) StartListPart(list);
-  if (!list.dynamic) WriteAreaIntoList(list);
+  if (!list.dynamic) WriteAreaIntoList(list, shared);
   if (list.part_counter >= 0 && !list.dynamic) CloseAreaList(list);
+}
+
+// Counts the lists that lay out the area's entries through each entry line: a DYNAMIC list
+// for the parts it writes, the parts already made standing for themselves.
+void CountEntryForms(SharedEntryLayouts& shared) {
+  TemplateContext ctx = CurrentTemplateContext();
+  for (const auto& list : ListDefs().list_def_list) {
+    if (list->type == kListDupe || list->type == kListReport) continue;
+    ctx.output.list = list.get();
+    ctx.output.html = list->html_format;
+    CountSharedEntryForm(shared, Tpl(*list, kTplAreaHeader), ctx);
+  }
+}
+
+}  // namespace
+
+void WriteListForArea(ListRec& list) {
+  SharedEntryLayouts shared;
+  WriteListForArea(list, shared);
 }
 
 void WriteOutputLists() {
   auto& chain = ListDefs().list_def_list;
+  // The entries laid out for this area, kept while its lists are written.
+  SharedEntryLayouts shared;
+  CountEntryForms(shared);
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec& list = *chain[i];
-    WriteListForArea(list);
+    WriteListForArea(list, shared);
     // A part gives back its descriptor until it is written again: hundreds of parts never
     // hold hundreds of open files.
     if (list.generated_part) ParkListFile(list);

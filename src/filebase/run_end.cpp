@@ -21,6 +21,7 @@
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "foundation/text_numbers.h"
+#include "platform/commit_queue.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -161,6 +162,9 @@ std::string FilesPerSecondText(uint32_t files, int64_t seconds) {
 void FinishRun() {
   const Settings& cfg = Cfg();
 
+  // The FILES.BBS replacements still being flushed are put in place; one that cannot be ends
+  // the run here.
+  SettleFilesBbsCommits(true);
   // 1-4: the index lists, the lists of the chain and the OK files closed.
   Display().WriteMain("\r\n");
   const uint32_t open_count = Steps().count_open_lists();
@@ -177,7 +181,9 @@ void FinishRun() {
   const std::string rate = FilesPerSecondText(files_read, runtime);
   ShowRunInStatusWindows(runtime_text, rate);
 
-  // 7: every file of the run is closed; the configuration goes.
+  // 7: every file of the run is in place (a failure to put one there is known before the run
+  // decides what follows) and closed; the configuration goes.
+  CompleteAllCommits();
   ReleaseRunData();
 
   // 8: archiving and the external programs, neither in debug mode nor after output that could

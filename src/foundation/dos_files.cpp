@@ -7,6 +7,7 @@
 
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
+#include "platform/commit_queue.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_errors.h"
@@ -323,6 +324,7 @@ int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr)
     return FillFromEntry(search, p.host_dir, p.leaf) ? 0 : -kDosNoMoreFiles;
   }
   ResolvedPath d = ResolveDosPath(dir.empty() ? std::string_view(".") : std::string_view(dir));
+  CompleteCommitsIn(d.host);  // a search sees the files whose replacement is pending
   if (!d.exists) return -kDosPathNotFound;
   int listing_error = 0;
   search.listing = GetSearchListing(d.host, listing_error);

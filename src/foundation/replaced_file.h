@@ -20,9 +20,18 @@ struct ReplacedFile {
 
   // Creates the temporary file beside the target. 0 or minus a DOS error code.
   int Open(std::string_view target);
+  // The same with a temporary file of the given DOS-form name (AtomicReplace::OpenAs).
+  int OpenAs(std::string_view target, std::string_view temp_name);
   // Closes the file, flushes it to the disk and renames it over the target. 0 or minus a DOS
   // error code; on a failure the temporary file is removed and the target is as it was.
   int Commit();
+  // Closes the file and hands it to the commit queue (AtomicReplace::CommitInOrder). 0 when
+  // handed over, else minus a DOS error code (the temporary file is gone).
+  int CommitInOrder(AtomicReplace::CommitDone done, const HostFileVersion* expected = nullptr);
+  // Commit only while the file replaced is still `expected` (AtomicReplace::CommitIfUnchanged).
+  int CommitIfUnchanged(const HostFileVersion& expected);
+  // Closes the file, flushes it and leaves it under its temporary name (AtomicReplace::Keep).
+  int Keep();
   // Removes the temporary file; the target stays as it was.
   void Abort();
   bool IsOpen() const { return replace.IsOpen(); }

@@ -8,6 +8,7 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "lifecycle/exit_step_services.h"
+#include "platform/commit_queue.h"
 #include "services/busy_file.h"
 
 namespace {
@@ -115,6 +116,8 @@ int HandleProgramExit(const RunHalt& halt) {
 
 int CleanUpAndHalt(int code) {
   const RunState& run = Run();
+  // Replacements still being flushed are put in place before anything else ends.
+  Guarded(CompleteAllCommits);
   Guarded([] { ExitCalls().remove_work_files(); });
   // Only the busy file this run created goes; one that another run took over stays.
   if (!run.busy_file_not_ours) Guarded([] { ReleaseBusyFile(); });

@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dir_cache.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/dos_wildcard.h"
+#include "platform/commit_queue.h"
+#include "platform/host_named_files.h"
 #include "platform/host_open_files.h"
 
 namespace {
@@ -131,26 +134,39 @@ void RemoveStaleTemporariesLike(std::string_view dos_dir, std::string_view leaf_
 
 AtomicReplace::~AtomicReplace() { Abort(); }
 
-int AtomicReplace::Open(std::string_view target) {
+// Takes the target (a DOS-form name): the file replaced, its directory and leaf; `replacing`
+// and its permission bits `mode` when a plain file stands there. 0 or minus a DOS error code.
+int AtomicReplace::Target(std::string_view target, bool& replacing, unsigned& mode) {
   Abort();
   failed_ = false;
+  finished_ = false;
   ResolvedPath resolved = ResolveDosPath(target);
   if (resolved.dir_missing) return -kDosPathNotFound;
   if (resolved.host.empty() || resolved.leaf.empty()) return -kDosFileNotFound;
   dest_ = resolved.host;
   // A symbolic link keeps pointing at the file it names: that file is the one replaced. A link
   // that names nothing is replaced itself.
+  named_.clear();
   struct stat link_st {};
   char linked[PATH_MAX];
   if (lstat(dest_.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode) &&
       realpath(dest_.c_str(), linked) != nullptr) {
+    named_ = dest_;
     dest_ = linked;
   }
   dest_dir_ = DirOf(dest_);
   dest_leaf_ = LeafOf(dest_);
   // (A directory in the target's place is found by the rename, which leaves it alone.)
   struct stat st {};
-  const bool replacing = stat(dest_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  replacing = stat(dest_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  mode = replacing ? static_cast<unsigned>(st.st_mode & 07777) : 0;
+  return 0;
+}
+
+int AtomicReplace::Open(std::string_view target) {
+  bool replacing = false;
+  unsigned mode = 0;
+  if (const int rc = Target(target, replacing, mode); rc < 0) return rc;
   RemoveStaleTemporaries(dest_dir_, dest_leaf_);
 
   // A hidden name of our own beside the target, never an existing file.
@@ -166,7 +182,7 @@ int AtomicReplace::Open(std::string_view target) {
     fd_ = fd;
     temp_ = temp;
     NoteEntryAdded(change, LeafOf(temp_));
-    if (replacing && fchmod(fd_, st.st_mode & 07777) != 0) {
+    if (replacing && fchmod(fd_, mode) != 0) {
       int error = LastError();
       Abort();
       return error;
@@ -176,12 +192,40 @@ int AtomicReplace::Open(std::string_view target) {
   return -kDosAccessDenied;
 }
 
+int AtomicReplace::OpenAs(std::string_view target, std::string_view temp_name,
+                          bool private_file) {
+  bool replacing = false;
+  unsigned mode = 0;
+  if (const int rc = Target(target, replacing, mode); rc < 0) return rc;
+  const int fd = HostDeleteAndCreate(temp_name, HostAccess::kWrite, private_file ? 0640 : 0666);
+  if (fd < 0) return fd;
+  fd_ = fd;
+  temp_ = ResolveDosPath(temp_name).host;
+  if (replacing && !private_file && fchmod(fd_, mode) != 0) {
+    int error = LastError();
+    Abort();
+    return error;
+  }
+  return 0;
+}
+
 int AtomicReplace::Write(const void* data, std::size_t size) {
   if (fd_ < 0 || failed_) return -kDosInvalidHandle;
   int64_t written = HostWriteBlock(fd_, data, size);
   if (written >= 0 && static_cast<std::size_t>(written) == size) return 0;
   failed_ = true;
   return written < 0 ? static_cast<int>(written) : -kDosDiskFull;
+}
+
+int AtomicReplace::TakeHandle() {
+  if (fd_ < 0 || failed_) return -kDosInvalidHandle;
+  return std::exchange(fd_, -1);
+}
+
+int AtomicReplace::ReopenHandle() {
+  if (temp_.empty() || failed_ || finished_) return -kDosInvalidHandle;
+  const int fd = open(temp_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  return fd >= 0 ? fd : LastError();
 }
 
 int AtomicReplace::ShareHandle() {
@@ -201,33 +245,117 @@ int AtomicReplace::Finish() {
     Abort();
     return -kDosInvalidHandle;
   }
-  if (fd_ < 0) return 0;  // finished before
+  if (finished_) return 0;
+  // A descriptor handed to the caller (TakeHandle) was closed by it: a new one flushes.
+  if (fd_ < 0 && (fd_ = open(temp_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) < 0) {
+    const int error = LastError();
+    Abort();
+    return error;
+  }
   int result = HostFlushToDisk(fd_);
   int closed = HostClose(fd_);
   fd_ = -1;
   if (result == 0) result = closed;
   if (result < 0) Abort();
+  else finished_ = true;
   return result;
+}
+
+// Renames the finished temporary file over the target (see CommitIfUnchanged for `expected`);
+// on a failure the temporary file goes.
+int AtomicReplace::Rename(const HostFileVersion* expected) {
+  // The last look at the file replaced, as near to the rename as the system allows.
+  if (expected != nullptr && HostFileVersionAt(dest_) != *expected) {
+    Abort();
+    return kHostFileChanged;
+  }
+  const DirChange from = BeginDirChange(DirOf(temp_));
+  const DirChange to = BeginDirChange(dest_dir_);
+  if (rename(temp_.c_str(), dest_.c_str()) != 0) {
+    const int result = LastError();
+    Abort();
+    return result;
+  }
+  NoteEntryRemoved(from, LeafOf(temp_));
+  NoteEntryAdded(to, dest_leaf_);
+  temp_.clear();
+  finished_ = false;
+  return 0;
 }
 
 int AtomicReplace::Commit() {
   int result = Finish();
   if (result < 0) return result;
-  const DirChange change = BeginDirChange(dest_dir_);
-  if (rename(temp_.c_str(), dest_.c_str()) != 0) {
-    result = LastError();
-    Abort();
-    return result;
+  CompleteAllCommits();
+  return Rename(nullptr);
+}
+
+int AtomicReplace::CommitIfUnchanged(const HostFileVersion& expected) {
+  int result = Finish();
+  if (result < 0) return result;
+  CompleteAllCommits();
+  return Rename(&expected);
+}
+
+int AtomicReplace::CommitInOrder(CommitDone done, const HostFileVersion* expected) {
+  if (temp_.empty()) return -kDosInvalidHandle;
+  if (failed_ || finished_ || !CommitQueueInUse()) {
+    // (Without the queue, and for a finished file, the commit is made at once; a failed file
+    // only goes.)
+    int result = Finish();
+    if (result < 0) return result;
+    CompleteAllCommits();
+    result = Rename(expected);
+    if (done) done(result, true);
+    return 0;
   }
-  NoteEntryRemoved(change, LeafOf(temp_));
-  NoteEntryAdded(change, dest_leaf_);
+  if (fd_ >= 0) {
+    const int closed = HostClose(std::exchange(fd_, -1));
+    if (closed < 0) {
+      Abort();
+      return closed;
+    }
+  }
+  // The queue takes the file closed (its worker opens it to flush it) and a replacement of its
+  // own with the same names: a pending commit holds no descriptor.
+  auto later = std::make_shared<AtomicReplace>();
+  later->dest_ = dest_;
+  later->dest_dir_ = dest_dir_;
+  later->dest_leaf_ = dest_leaf_;
+  later->temp_ = std::exchange(temp_, std::string());
+  later->finished_ = true;
+  PendingCommit commit;
+  commit.temp = later->temp_;
+  commit.names = {later->temp_, later->dest_};
+  if (!named_.empty()) commit.names.push_back(named_);
+  const bool check = expected != nullptr;
+  const HostFileVersion version = check ? *expected : HostFileVersion{};
+  auto on_disk = std::make_shared<bool>(false);
+  commit.complete = [later, check, version, on_disk](int flushed) {
+    if (flushed < 0) {
+      later->Abort();
+      return flushed;
+    }
+    *on_disk = true;
+    return later->Rename(check ? &version : nullptr);
+  };
+  if (done) commit.done = [done = std::move(done), on_disk](int result) { done(result, *on_disk); };
+  QueueCommit(std::move(commit));
+  return 0;
+}
+
+int AtomicReplace::Keep() {
+  const int result = Finish();
+  if (result < 0) return result;
   temp_.clear();
+  finished_ = false;
   return 0;
 }
 
 int AtomicReplace::CommitNew() {
   int result = Finish();
   if (result < 0) return result;
+  CompleteAllCommits();
   // link(2) never replaces an existing name.
   const DirChange change = BeginDirChange(dest_dir_);
   if (link(temp_.c_str(), dest_.c_str()) != 0) {
@@ -244,9 +372,10 @@ void AtomicReplace::Abort() {
   if (fd_ >= 0) HostClose(fd_);
   fd_ = -1;
   if (!temp_.empty()) {
-    const DirChange change = BeginDirChange(dest_dir_);
+    const DirChange change = BeginDirChange(DirOf(temp_));
     if (unlink(temp_.c_str()) == 0) NoteEntryRemoved(change, LeafOf(temp_));
   }
   temp_.clear();
   failed_ = false;
+  finished_ = false;
 }

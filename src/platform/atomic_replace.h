@@ -16,8 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/host_replace.h"
 
 // The name of this process's temporary file number `number` beside a file named `leaf`:
 // ".LEAF.<pid>.<number>". The replace below, the busy file and the output lists name their
@@ -50,10 +53,21 @@ class AtomicReplace {
   // Creates the temporary file beside the target (a DOS-form name, resolved case-blind; an
   // existing spelling of the name is the one replaced). 0 or minus a DOS error code.
   int Open(std::string_view target);
+  // Open with a temporary file of a given DOS-form name beside the target (FILES.B$$ beside
+  // FILES.BBS) in place of a hidden one: a file of that name is replaced by the new one. A
+  // private file (one that holds passwords) is made readable by its owner and group only and
+  // keeps that, whatever the old file's permission bits were.
+  int OpenAs(std::string_view target, std::string_view temp_name, bool private_file = false);
   // Appends bytes to the temporary file. 0 or minus a DOS error code (a short write counts as
   // a full disk). After a failure the replacement can only be abandoned.
   int Write(const void* data, std::size_t size);
   int Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // Hands the descriptor of the open temporary file to the caller, who closes it; the
+  // replacement stays open (ReopenHandle gives a new one). The descriptor or minus a DOS error.
+  int TakeHandle();
+  // A new descriptor of the temporary file, open for reading and writing (close-on-exec). The
+  // descriptor or minus a DOS error code.
+  int ReopenHandle();
   // A second descriptor of the open temporary file (close-on-exec), for writers that take a
   // plain descriptor; the caller closes it before Finish or Commit. The descriptor or minus a
   // DOS error code.
@@ -65,12 +79,29 @@ class AtomicReplace {
   // failure the temporary file is removed. Commit does it when it was not done.
   int Finish();
   // Renames the finished temporary file over the target. 0 or minus a DOS error code; on a
-  // failure the temporary file is removed and the target is as it was.
+  // failure the temporary file is removed and the target is as it was. Commits still pending
+  // (CommitInOrder) are completed first, so files appear in the order they were finished.
   int Commit();
+  // Commit only while the file replaced is still `expected` (a target that had no file must
+  // still have none), looked at once more right before the rename: else kHostFileChanged,
+  // the temporary file is removed and the target stays as it is.
+  int CommitIfUnchanged(const HostFileVersion& expected);
+  // Commit without waiting for the flush: the temporary file goes to the commit queue
+  // (commit_queue.h), which flushes it and renames it into place after the commits before it.
+  // `done` learns the outcome there: 0, minus a DOS error code (`on_disk` false when the flush
+  // failed, true when the rename did), or kHostFileChanged when `expected` is given and the
+  // target changed. It must not end the run. Returns 0 when the file was handed over, else
+  // minus a DOS error code (nothing is renamed then).
+  using CommitDone = std::function<void(int result, bool on_disk)>;
+  int CommitInOrder(CommitDone done, const HostFileVersion* expected = nullptr);
   // Commit for a target that must not be replaced: the finished file takes the target's name
   // only when no file of that name exists (checked by the system in the same step); otherwise
   // -kDosAccessDenied, the temporary file is removed and the existing file stays whole.
   int CommitNew();
+  // Flushes and closes the temporary file and leaves it under its name, beside the target
+  // that stays as it was (a trial run shows what it would have written). 0 or minus a DOS
+  // error code.
+  int Keep();
   // Removes the temporary file; the target stays as it was.
   void Abort();
 
@@ -79,9 +110,13 @@ class AtomicReplace {
   const std::string& TempPath() const { return temp_; }
 
  private:
+  int Target(std::string_view target, bool& replacing, unsigned& mode);
+  int Rename(const HostFileVersion* expected);
   int fd_ = -1;
   bool failed_ = false;
+  bool finished_ = false;  // flushed and closed
   std::string dest_;      // host path of the file replaced (a link's target for a link)
+  std::string named_;     // host path of the link when the target is one
   std::string dest_dir_;  // its directory
   std::string dest_leaf_;
   std::string temp_;      // host path of the temporary file, empty when there is none

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/commit_queue.h"
 #include "platform/dos_errors.h"
 
 namespace {
@@ -176,6 +177,8 @@ ChildOutcome RunChildProcess(const std::vector<std::string>& args, bool silent,
     outcome.start_error = DosErrorFromErrno(errno);
     return outcome;
   }
+  // A child may read any file: the replacements still pending are completed first.
+  CompleteAllCommits();
   KeyboardSignalsHeld keyboard;
   pid_t pid = fork();
   if (pid < 0) {

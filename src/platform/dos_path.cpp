@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/commit_queue.h"
 #include "platform/dir_cache.h"
 
 DosPathParts ParseDosPath(std::string_view text) {
@@ -91,7 +92,9 @@ std::string DosFormOfHostPath(std::string_view host) {
   return text;
 }
 
-ResolvedPath ResolveDosPath(std::string_view text) {
+namespace {
+
+ResolvedPath ResolveNow(std::string_view text) {
   DosPathParts parts = ParseDosPath(text);
   ResolvedPath out;
   std::string base = parts.absolute ? "/" : "";
@@ -154,6 +157,18 @@ ResolvedPath ResolveDosPath(std::string_view text) {
     current_ok = current_ok && found_exists && S_ISDIR(st.st_mode);
   }
   out.host = current;
+  return out;
+}
+
+}  // namespace
+
+// A name whose replacement is still pending (commit_queue.h) is used only after the commit:
+// the pending commits up to it complete and the name is resolved again.
+ResolvedPath ResolveDosPath(std::string_view text) {
+  ResolvedPath out = ResolveNow(text);
+  if (!out.leaf.empty() && !out.dir_missing && PendingCommitCount() != 0 &&
+      CompleteCommitsOf(out.host_dir.empty() ? "." : out.host_dir, out.leaf))
+    out = ResolveNow(text);
   return out;
 }
 

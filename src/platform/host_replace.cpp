@@ -29,54 +29,12 @@ HostFileVersion VersionOfHostPath(const std::string& host) {
   return version;
 }
 
-// Renames `old_name` over `new_name` (see HostRenameOverKeepingLink); with `expected`, only
-// while the file replaced is that version.
-int RenameOver(std::string_view old_name, std::string_view new_name,
-               const HostFileVersion* expected) {
-  const ResolvedPath from = ResolveDosPath(old_name);
-  const ResolvedPath to = ResolveDosPath(new_name);
-  if (!from.exists) return -DosErrorFromErrno(ENOENT, from.dir_missing);
-  if (to.dir_missing) return -kDosPathNotFound;
-  std::string dest = to.host;
-  struct stat link_st {};
-  char resolved[PATH_MAX];
-  if (lstat(dest.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode) &&
-      realpath(dest.c_str(), resolved) != nullptr) {
-    dest = resolved;
-  }
-  struct stat old_st {};
-  if (stat(dest.c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode)) {
-    chmod(from.host.c_str(), old_st.st_mode & 07777);
-  }
-  // The file replaced is the one a link names: its directory gets the name (the link's own
-  // directory is unchanged then).
-  const std::size_t slash = dest.rfind('/');
-  const std::string dest_dir =
-      slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : dest.substr(0, slash);
-  const std::string dest_leaf = slash == std::string::npos ? dest : dest.substr(slash + 1);
-  const DirChange from_change = BeginDirChange(from.host_dir.empty() ? "." : from.host_dir);
-  const DirChange to_change = BeginDirChange(dest_dir);
-  // The last look at the file replaced, as near to the rename as the system allows.
-  if (expected != nullptr && VersionOfHostPath(dest) != *expected) return kHostFileChanged;
-  if (std::rename(from.host.c_str(), dest.c_str()) != 0) return -DosErrorFromErrno(errno);
-  NoteEntryRemoved(from_change, from.leaf);
-  NoteEntryAdded(to_change, dest_leaf);
-  return 0;
-}
-
 }  // namespace
 
-int HostRenameOverKeepingLink(std::string_view old_name, std::string_view new_name) {
-  return RenameOver(old_name, new_name, nullptr);
-}
+HostFileVersion HostFileVersionAt(const std::string& host_path) { return VersionOfHostPath(host_path); }
 
 HostFileVersion HostFileVersionOf(std::string_view name) {
   return VersionOfHostPath(ResolveDosPath(name).host);
-}
-
-int HostReplaceIfUnchanged(std::string_view old_name, std::string_view new_name,
-                           const HostFileVersion& expected) {
-  return RenameOver(old_name, new_name, &expected);
 }
 
 int HostMoveFile(std::string_view old_name, std::string_view new_name, bool replace) {

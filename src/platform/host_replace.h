@@ -1,15 +1,10 @@
-// Putting a finished file (flushed with HostFlushToDisk) in the place of another under the
-// name the caller wrote it as (FILES.B$$ over FILES.BBS): a symbolic link keeps pointing at
-// the replaced file and the old file's permission bits stay.
+// Moving a file to a new name, and the version of a file that a replacement
+// (AtomicReplace::CommitIfUnchanged) checks right before it renames.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
-
-// Renames `old_name` over `new_name` in one rename(2). When `new_name` is a symbolic link, the
-// file it names is replaced and the link stays; the replaced file's permission bits pass to the
-// new one. 0 / -error (17 when the two lie on different file systems).
-int HostRenameOverKeepingLink(std::string_view old_name, std::string_view new_name);
 
 // Moves a file to a new name in one rename(2): over an existing file when `replace`, else never
 // over an existing name (the system checks in the same step). 0 / -error: 5 when the new name
@@ -33,12 +28,9 @@ struct HostFileVersion {
 // The version of the file a DOS-form name names now (exists false when there is none).
 HostFileVersion HostFileVersionOf(std::string_view name);
 
-// The result of HostReplaceIfUnchanged when the file at the new name is not the version given.
+// The version of the file at a host path (exists false when there is none).
+HostFileVersion HostFileVersionAt(const std::string& host_path);
+
+// The result of a replacement that found the file replaced no longer the version given:
+// nothing is renamed and the file stays as it is.
 constexpr int kHostFileChanged = 1;
-// HostRenameOverKeepingLink, only while the file at `new_name` (the file a link names) is still
-// `expected` (a name that had no file must still have none): the version is read once more
-// right before the rename(2). Returns 0, minus a DOS error code, or kHostFileChanged: then
-// nothing is renamed and both files stay as they are. Between that last look and the rename
-// another program can still change the file; no call of the system closes that gap.
-int HostReplaceIfUnchanged(std::string_view old_name, std::string_view new_name,
-                           const HostFileVersion& expected);

@@ -27,6 +27,7 @@
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "platform/commit_queue.h"
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
@@ -95,9 +96,10 @@ std::string DateCommandOf(const std::string& path, uint32_t& stamp) {
   return archiver != nullptr ? archiver->date_command : std::string();
 }
 
-// What a run that ends while it works leaves open: the OK files' temporary files and the
-// description store of the area at work.
+// What a run that ends while it works leaves open: the replacements still being flushed
+// (completed), the OK files' temporary files and the description store of the area at work.
 void RemoveTabulonWorkFiles() {
+  CompletePendingCommits();
   RemoveDescStore();
   RemoveOkFileTemporaries();
 }
@@ -125,6 +127,7 @@ void InstallTabulonHooks() {
 void OnHeapExhausted() { EndOnExhaustedHeap(ReleaseTabulonMemory); }
 
 int TabulonMain(int argc, const char* const* argv) {
+  UseCommitQueue(true);  // the run goes on while its finished files are flushed
   return RunProgram(argc, argv, InstallTabulonHooks, RunTabulon);
 }
 

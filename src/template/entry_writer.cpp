@@ -6,6 +6,7 @@
 #include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
+#include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
@@ -29,16 +30,11 @@ const std::string kDefaultNameCode = "\xFF\x0C(())";
 const std::string kDefaultDescCode = "\xFF\x2A(001F004F(0)()())\r\n";
 const std::string kDefaultEntryFormat = kDefaultNameCode + " " + kDefaultDescCode;
 
-// The entry line of an entry whose template has none. In a FILES.BBS itself the fields that
-// stand between the name and the description (a DATELIST size and date, free-download flags, a
-// download counter) are written back as the line had them: the default line has no variables
-// for them, and without them the rewrite would strip them from every list. The parse turned
-// every FFh into a blank, so the fields hold no code pair.
-std::string DefaultEntryLine(bool plain_bbs, const BbsLineTexts& texts) {
-  const std::string& fields = texts.head_fields;
-  if (!plain_bbs || fields.empty()) return kDefaultEntryFormat;
-  return kDefaultNameCode + " " + fields + kDefaultDescCode;
-}
+// The entry line of an entry whose template has none is the default one. In a FILES.BBS itself
+// the fields that stand between the name and the description (a DATELIST size and date,
+// free-download flags, a download counter) are written back as the line had them, behind the
+// name: the default line has no variables for them, and without them the rewrite would strip
+// them from every list. The parse turned every FFh into a blank, so the fields hold no code pair.
 
 constexpr std::string_view kBreakStrings[] = {".\r", ",\r", ". ", ", ", " ", "-",
                                               "!",   "?",   ":",  ";",  ")"};
@@ -69,16 +65,6 @@ void CutTrailingBreaks(std::string& text) {
   while (!text.empty() && IsBreak(text.back())) text.pop_back();
 }
 
-// The line starts of a text (each line's first byte).
-std::vector<std::size_t> LineStarts(std::string_view text) {
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    if (IsBreak(text[i]) && i + 1 < text.size()) starts.push_back(i + 1);
-  }
-  return starts;
-}
-
 // The start of the line after the line break at `end`; -1 when no line follows.
 int NextLineOffsetIn(std::string_view text, std::size_t end) {
   if (end >= text.size()) return -1;
@@ -92,6 +78,15 @@ std::size_t LineEnd(std::string_view text, std::size_t start) {
   return start;
 }
 
+// The start of the line after the one that starts at `start` (CR LF, a lone CR and a lone LF
+// each end a line); npos when no byte follows its end.
+std::size_t NextLineStart(std::string_view text, std::size_t start) {
+  std::size_t end = LineEnd(text, start);
+  if (end >= text.size()) return std::string_view::npos;
+  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+  return end + 1 < text.size() ? end + 1 : std::string_view::npos;
+}
+
 // Blanks and TABs alike indent a continuation line.
 std::size_t LeadingBlanks(std::string_view text, std::size_t start) {
   std::size_t n = 0;
@@ -102,42 +97,52 @@ std::size_t LeadingBlanks(std::string_view text, std::size_t start) {
 // The smallest count of leading blanks among the continuation lines that have any; 0 when none.
 std::size_t SmallestContinuationIndent(std::string_view text) {
   std::size_t smallest = 0;
-  const std::vector<std::size_t> starts = LineStarts(text);
-  for (std::size_t k = 1; k < starts.size(); ++k) {
-    const std::size_t n = LeadingBlanks(text, starts[k]);
+  for (std::size_t s = NextLineStart(text, 0); s != std::string_view::npos;
+       s = NextLineStart(text, s)) {
+    const std::size_t n = LeadingBlanks(text, s);
     if (n > 0 && (smallest == 0 || n < smallest)) smallest = n;
   }
   return smallest;
 }
 
+// The lines of a text without its trailing line breaks.
 int CountLines(std::string_view text) {
-  std::string trimmed(text);
-  CutTrailingBreaks(trimmed);
-  return static_cast<int>(LineStarts(trimmed).size());
+  while (!text.empty() && IsBreak(text.back())) text.remove_suffix(1);
+  int lines = 1;
+  for (std::size_t s = NextLineStart(text, 0); s != std::string_view::npos;
+       s = NextLineStart(text, s))
+    ++lines;
+  return lines;
 }
 
 // Keeps the first `lines` lines.
 void KeepLines(std::string& text, int lines) {
-  const std::vector<std::size_t> starts = LineStarts(text);
-  if (static_cast<int>(starts.size()) > lines) text.resize(starts[static_cast<std::size_t>(lines)]);
+  std::size_t s = 0;
+  for (int k = 0; k < lines; ++k) {
+    s = NextLineStart(text, s);
+    if (s == std::string_view::npos) return;
+  }
+  text.resize(s);
 }
 
 // The description joined into one paragraph: each line break but the last becomes a blank, the
 // leading blanks of the line after it are cut to one.
 void JoinForReflow(std::string& text) {
   CutTrailingBreaks(text);
-  std::string out;
+  // In place: the joined text is never longer than what it is read from.
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!IsBreak(text[i])) {
-      out += text[i];
+      text[kept++] = text[i];
       continue;
     }
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    out += ' ';
+    text[kept++] = ' ';
     std::size_t n = LeadingBlanks(text, i + 1);
     if (n > 1) i += n - 1;
   }
-  text = out + "\r\n";
+  text.resize(kept);
+  text += "\r\n";
 }
 
 // The break point furthest right: the end of a break string that starts in [from, to). Every
@@ -164,7 +169,8 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
   std::size_t line = 0;
   std::size_t room = first_room;
   bool first = true;
-  const std::string indent(column, ' ');
+  std::string line_break = "\r\n";
+  line_break.append(column, ' ');
   while (true) {
     const std::size_t end = LineEnd(text, line);
     if (end - line < room) break;
@@ -182,7 +188,7 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
       text.erase(cut, next - cut);
       break;
     }
-    text.replace(cut, next - cut, "\r\n" + indent);
+    text.replace(cut, next - cut, line_break);
     line = cut + 2;
     room = width;
     first = false;
@@ -195,45 +201,79 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
 
 }  // namespace
 
-void FormatHtmlDescription(std::string& text, const Settings& settings) {
-  // 1. Separator runs longer than two characters.
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    if (!IsSeparator(text[i])) {
-      out += text[i++];
+namespace {
+
+// Appends text with every character of the entity map as its entity.
+void AppendEscaped(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Only '"', '&', '<', '>' and some bytes above 7Fh have an entity.
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) < 0x80 && c != '"' && c != '&' && c != '<' && c != '>')
+      continue;
+    const char* entity = HtmlEntityOf(c);
+    if (entity == nullptr) continue;
+    out.append(text, from, i - from);
+    out += entity;
+    from = i + 1;
+  }
+  out.append(text, from, text.size() - from);
+}
+
+// FormatHtmlDescription with the buffer it builds the text in; `text` and `work` swap.
+void FormatHtmlDescriptionIn(std::string& text, const Settings& settings, std::string& work) {
+  const std::string_view in = text;
+  work.clear();
+  // 1. Separator runs longer than two characters become one blank; 2. entities.
+  for (std::size_t i = 0; i < in.size();) {
+    if (!IsSeparator(in[i])) {
+      std::size_t j = i + 1;
+      while (j < in.size() && !IsSeparator(in[j])) ++j;
+      AppendEscaped(work, in.substr(i, j - i));
+      i = j;
       continue;
     }
     std::size_t j = i;
     while (true) {
-      while (j < text.size() && IsSeparator(text[j])) ++j;
+      while (j < in.size() && IsSeparator(in[j])) ++j;
       std::size_t k = j;
-      while (k < text.size() && text[k] == ' ') ++k;
-      if (k > j && k < text.size() && (text[k] == '+' || text[k] == '-' || text[k] == '=')) {
+      while (k < in.size() && in[k] == ' ') ++k;
+      if (k > j && k < in.size() && (in[k] == '+' || in[k] == '-' || in[k] == '=')) {
         j = k;
         continue;
       }
       break;
     }
     if (j - i > 2)
-      out += ' ';
+      work += ' ';
     else
-      out.append(text, i, j - i);
+      AppendEscaped(work, in.substr(i, j - i));
     i = j;
   }
-  // 2. Entities. 3. HTMLREPLACE pairs; the search goes on behind each inserted text.
-  std::string escaped = EscapeHtmlEntities(out);
-  ReplaceTextPairs(escaped, settings.html_replace_list);
-  // 4. and 5. Only kept characters; blanks and line breaks as single blanks; trimmed.
-  std::string kept;
-  for (char c : escaped) {
+  // 3. HTMLREPLACE pairs; the search goes on behind each inserted text.
+  ReplaceTextPairs(work, settings.html_replace_list);
+  // 4. and 5. Only kept characters; blanks and line breaks as single blanks; trimmed. In place:
+  // nothing here makes the text longer.
+  std::size_t kept = 0;
+  for (const char c : work) {
     if (c == ' ' || IsBreak(c)) {
-      if (!kept.empty() && kept.back() != ' ') kept += ' ';
+      if (kept > 0 && work[kept - 1] != ' ') work[kept++] = ' ';
     } else if (IsHtmlKept(c)) {
-      kept += c;
+      work[kept++] = c;
     }
   }
-  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
-  text = kept + "\r\n";
+  while (kept > 0 && work[kept - 1] == ' ') --kept;
+  work.resize(kept);
+  work += "\r\n";
+  text.swap(work);
+}
+
+}  // namespace
+
+void FormatHtmlDescription(std::string& text, const Settings& settings) {
+  std::string work;
+  work.reserve(text.size() + 8);
+  FormatHtmlDescriptionIn(text, settings, work);
 }
 
 namespace {
@@ -253,43 +293,33 @@ void LogFormatError(std::string_view entry, const AreaContext& where) {
   LogLine('#', "\xC0\xC4" "BBSLine " + shown);
 }
 
-// The maximum-lines parameter of the entry line's FILEDESC, expanded in context 6.
-int MaxLinesOf(const std::string& line, const TemplateContext& ctx) {
-  const std::size_t at = FindCodePair(line, kVarFileDesc);
-  if (at == std::string::npos) return 0;
-  std::size_t length = 0;
-  ArgReader reader;
-  reader.args = CopyParenGroup(line, at + 2, length);
-  reader.ReadHex4();
-  reader.ReadHex4();
-  return StrToIntDef(ExpandArgString(reader.ReadGroupString(), ctx, kCtxAreaHeader, kExpandText), 0);
+// The template's entry line in its pieces. A line changed after the template was compiled is
+// compiled into `own`.
+const CompiledEntryLine& PiecesOf(const TemplateRec& templ, CompiledEntryLine& own) {
+  if (templ.entry_pieces.text == templ.entry_line) return templ.entry_pieces;
+  CompileEntryLine(templ.entry_line, own);
+  return own;
+}
+
+// The default entry line, compiled once.
+const CompiledEntryLine& DefaultEntryPieces() {
+  static const CompiledEntryLine pieces = [] {
+    CompiledEntryLine line;
+    CompileEntryLine(kDefaultEntryFormat, line);
+    return line;
+  }();
+  return pieces;
 }
 
 }  // namespace
 
 FileDescSettings ReadFileDescSettings(const TemplateRec* templ, std::string& date_picture) {
-  FileDescSettings settings;
   date_picture.clear();
-  if (templ == nullptr || templ->entry_line.empty()) return settings;
-  const std::string& line = templ->entry_line;
-  std::size_t at = FindCodePair(line, kVarFileDesc);
-  if (at != std::string::npos) {
-    std::size_t length = 0;
-    ArgReader reader;
-    reader.args = CopyParenGroup(line, at + 2, length);
-    settings.column = static_cast<uint16_t>(reader.ReadHex4());
-    settings.width = static_cast<uint16_t>(reader.ReadHex4());
-    reader.ReadGroupString();  // maximum lines
-    const std::string flags = UpperCaseStr(reader.ReadGroupString());
-    settings.cut_first = !flags.empty() && flags[0] == 'T';
-    settings.keep_cut = flags.size() > 1 && flags[1] == 'F';
-  }
-  at = FindCodePair(line, kVarFileDate);
-  if (at != std::string::npos) {
-    std::size_t length = 0;
-    date_picture = UpperCaseStr(CopyParenGroup(line, at + 2, length));
-  }
-  return settings;
+  if (templ == nullptr || templ->entry_line.empty()) return FileDescSettings{};
+  CompiledEntryLine own;
+  const CompiledEntryLine& line = PiecesOf(*templ, own);
+  date_picture = line.date_picture;
+  return line.desc;
 }
 
 bool TemplateHasPart(const TemplateRec* templ, int part) {
@@ -309,20 +339,27 @@ int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, 
 
 void ReindentContinuationLines(std::string& buf, std::size_t start, int column) {
   if (start > buf.size() || column < 0) return;
-  std::string text = buf.substr(start);
+  const std::string_view text = std::string_view(buf).substr(start);
   const std::size_t smallest = SmallestContinuationIndent(text);
-  const std::vector<std::size_t> starts = LineStarts(text);
-  // From the last line to the first, so the earlier starts stay valid.
-  for (std::size_t k = starts.size(); k-- > 1;) {
-    const std::size_t s = starts[k];
-    if (s >= text.size() || IsBreak(text[s])) continue;  // an empty line has nothing to move
-    const std::size_t n = LeadingBlanks(text, s);
-    const std::size_t target = n == 0 ? static_cast<std::size_t>(column)
-                                      : n - smallest + static_cast<std::size_t>(column);
-    // The indentation becomes blanks (a TAB in it included).
-    text.replace(s, n, target, ' ');
+  std::size_t s = NextLineStart(text, 0);
+  if (s == std::string_view::npos) return;
+  std::string out(text.substr(0, s));
+  out.reserve(text.size() + static_cast<std::size_t>(column) * 2);
+  for (; s != std::string_view::npos;) {
+    const std::size_t next = NextLineStart(text, s);
+    const std::size_t end = next == std::string_view::npos ? text.size() : next;
+    std::size_t n = 0;
+    if (!IsBreak(text[s])) {  // an empty line has nothing to move
+      n = LeadingBlanks(text, s);
+      const std::size_t target = n == 0 ? static_cast<std::size_t>(column)
+                                        : n - smallest + static_cast<std::size_t>(column);
+      // The indentation becomes blanks (a TAB in it included).
+      out.append(target, ' ');
+    }
+    out.append(text, s + n, end - s - n);
+    s = next;
   }
-  buf.replace(start, std::string::npos, text);
+  buf.replace(start, std::string::npos, out);
 }
 
 void NormaliseImportedText(std::string& text) {
@@ -351,40 +388,45 @@ void NormaliseImportedText(std::string& text) {
 void JoinDescriptionLines(std::string& buf, std::size_t limit) {
   std::string work = buf;
   const std::size_t desc = ParseFilesBbsLine(work, false);
-  std::string head = work.substr(0, desc);
-  std::string text = work.substr(desc);
-  CutTrailingBreaks(text);
-  if (text.find_first_of("\r\n") == std::string::npos) return;
+  std::size_t end = work.size();
+  while (end > desc && IsBreak(work[end - 1])) --end;
+  if (std::string_view(work).substr(desc, end - desc).find_first_of("\r\n") ==
+      std::string_view::npos)
+    return;
   const std::string& keep = Cfg().no_filter_chars;
   auto counts = [&](char c) {
     return (IsPrintable(c) || keep.find(c) != std::string::npos) && !IsFiller(c);
   };
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    if (counts(text[i])) {
-      out += text[i++];
+  // The description joined in place behind the head: the joined text is never longer.
+  std::size_t out = desc;
+  for (std::size_t i = desc; i < end;) {
+    if (counts(work[i])) {
+      work[out++] = work[i++];
       continue;
     }
     std::size_t j = i;
-    while (j < text.size() && !counts(text[j])) ++j;
-    if (j - i == 1 && (IsPrintable(text[i]) || keep.find(text[i]) != std::string::npos))
-      out += text[i];
+    while (j < end && !counts(work[j])) ++j;
+    if (j - i == 1 && (IsPrintable(work[i]) || keep.find(work[i]) != std::string::npos))
+      work[out++] = work[i];
     else
-      out += ' ';
+      work[out++] = ' ';
     i = j;
   }
-  std::size_t lead = 0;
-  while (lead < out.size() && IsFiller(out[lead])) ++lead;
-  out.erase(0, lead);
-  if (out.size() > limit) {
-    out.resize(limit);
-    while (!out.empty() && std::string_view(" !.?").find(out.back()) == std::string_view::npos)
-      out.pop_back();
+  std::size_t lead = desc;
+  while (lead < out && IsFiller(work[lead])) ++lead;
+  work.erase(desc, lead - desc);
+  out -= lead - desc;
+  if (out - desc > limit) {
+    out = desc + limit;
+    while (out > desc && std::string_view(" !.?").find(work[out - 1]) == std::string_view::npos)
+      --out;
   } else {
-    while (!out.empty() && IsFiller(out.back())) out.pop_back();
+    while (out > desc && IsFiller(work[out - 1])) --out;
   }
-  if (!out.empty() && out.back() == ',') out.pop_back();
-  buf = head + out + "\r\n";
+  if (out > desc && work[out - 1] == ',') --out;
+  work.resize(out);
+  work += "\r\n";
+  buf.swap(work);
 }
 
 namespace {
@@ -411,10 +453,7 @@ bool ParseEntryFields(std::string& entry, bool for_bbs, bool plain_bbs, const Te
   if (desc_start < entry.size()) return true;
   result.format_error = true;
   if (for_bbs) LogFormatError(entry, ctx.where);
-  if (plain_bbs) {
-    result.desc_length = static_cast<uint32_t>(entry.size());
-    result.text = entry;
-  }
+  if (plain_bbs) result.desc_length = static_cast<uint32_t>(entry.size());
   return false;
 }
 
@@ -437,25 +476,22 @@ bool LeftOutOffline(const TemplateContext& ctx, bool for_bbs, bool plain_bbs) {
 
 // The end of every path that writes: the laid-out description into the entry line at its
 // place; the line is what is to be written.
-EntryWriteResult& Place(const EntryLayout& layout, std::string text, EntryWriteResult& result) {
-  CutTrailingBreaks(text);
+EntryWriteResult Place(const EntryLayout& layout, std::string_view text, EntryWriteResult& result) {
+  while (!text.empty() && IsBreak(text.back())) text.remove_suffix(1);
   if (layout.pos != std::string::npos && layout.pos <= layout.out.size())
     layout.out.insert(layout.pos, text);
   result.desc_length = static_cast<uint32_t>(layout.out.size());
-  result.text = layout.out;
   return result;
 }
 
 // The column and the width of the description, and what stands in front of it on its line.
-void MeasureLine(EntryLayout& layout, const TemplateRec* templ, bool plain_bbs,
-                 const TemplateContext& ctx) {
+void MeasureLine(EntryLayout& layout, const FileDescSettings& settings, bool own_line,
+                 bool plain_bbs, const TemplateContext& ctx) {
   const EntryWriterState& writer = layout.writer;
   const AreaRec* area = ctx.where.area;
   const Settings& cfg = ctx.settings;
   const BbsLineTexts& texts = *ctx.texts;
-  std::string settings_picture;
-  layout.settings = ReadFileDescSettings(templ, settings_picture);
-  const bool own_line = templ != nullptr && !templ->entry_line.empty();
+  layout.settings = settings;
   layout.column = own_line ? layout.settings.column : 31;
   layout.width = std::max<std::size_t>(own_line ? layout.settings.width : 79, layout.column + 1);
   for (std::size_t i = writer.line_start; i + 2 < layout.pos; ++i)
@@ -479,9 +515,9 @@ bool HasTextBelowFirstLine(std::string_view desc) {
 // list shows: FILES.BBS keeps the line's text after its indentation as the sysop wrote it (a
 // '+' marker, a doubled "++", the corner of a box).
 void BlankContinuationPlus(std::string& desc) {
-  const std::vector<std::size_t> starts = LineStarts(desc);
-  for (std::size_t k = 1; k < starts.size(); ++k) {
-    const std::size_t p = starts[k] + LeadingBlanks(desc, starts[k]);
+  for (std::size_t s = NextLineStart(desc, 0); s != std::string_view::npos;
+       s = NextLineStart(desc, s)) {
+    const std::size_t p = s + LeadingBlanks(desc, s);
     if (p < desc.size() && desc[p] == '+') desc[p] = ' ';
   }
 }
@@ -565,36 +601,44 @@ void PrefixContinuationLines(std::string& desc, std::size_t column, const std::s
   std::string prefix = given;
   if (prefix.size() < column) prefix.append(column - prefix.size(), ' ');
   prefix.resize(column);
-  const std::vector<std::size_t> starts = LineStarts(desc);
-  for (std::size_t k = starts.size(); k-- > 1;) {
-    const std::size_t s = starts[k];
+  // Each line keeps its length: the prefix takes the place of as many characters.
+  for (std::size_t s = NextLineStart(desc, 0); s != std::string_view::npos;
+       s = NextLineStart(desc, s)) {
     const std::size_t n = std::min(column, LineEnd(desc, s) - s);
-    desc.replace(s, n, prefix.substr(0, n));
+    desc.replace(s, n, prefix, 0, n);
   }
 }
 
 }  // namespace
 
-EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
-                                 int bbs_column, bool for_bbs, const TemplateContext& ctx) {
+EntryWriteResult LayOutFileEntry(std::string_view entry_text, const TemplateRec* templ,
+                                 int bbs_min_indent, int bbs_column, bool for_bbs,
+                                 const TemplateContext& ctx, EntryLayoutBuffers& buffers) {
   EntryWriteResult result;
   const bool html = ctx.output.html;
   const bool plain_bbs = for_bbs && !html && !ctx.output.ftp_index;
   const Settings& cfg = ctx.settings;
+  std::string& entry = buffers.entry;
+  std::string& out = buffers.line;
+  std::string& desc = buffers.desc;
+  entry.assign(entry_text);
+  out.clear();
 
   // What the parse of the entry line and the expansion of the template's line find.
-  BbsLineTexts texts;
+  BbsLineTexts& texts = buffers.texts;
   EntryWriterState writer;
   TemplateContext entry_ctx = ctx;
   entry_ctx.texts = &texts;
   entry_ctx.layout = &writer;
 
   std::size_t desc_start = 0;
-  if (!ParseEntryFields(entry, for_bbs, plain_bbs, entry_ctx, texts, desc_start, result))
+  if (!ParseEntryFields(entry, for_bbs, plain_bbs, entry_ctx, texts, desc_start, result)) {
+    if (plain_bbs) out.assign(entry);
     return result;
+  }
 
   // 2. The description alone.
-  std::string desc = entry.substr(desc_start);
+  desc.assign(entry, desc_start);
   writer.has_description = !desc.empty() && !IsBreak(desc[0]);
 
   if (LeftOutOffline(entry_ctx, for_bbs, plain_bbs)) {
@@ -603,13 +647,18 @@ EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, in
   }
 
   // 4. and 5. The entry line, expanded.
-  std::string out;
-  if (templ != nullptr && !templ->entry_line.empty())
-    out = templ->entry_line;
-  else
-    out = DefaultEntryLine(plain_bbs, texts);
-  const int max_lines = MaxLinesOf(out, entry_ctx);
-  ExpandTemplateCodes(out, entry_ctx, for_bbs ? kCtxBbsEntry : kCtxListEntry, kExpandText);
+  const bool own_line = templ != nullptr && !templ->entry_line.empty();
+  const CompiledEntryLine* line = &DefaultEntryPieces();
+  if (own_line) {
+    line = &PiecesOf(*templ, buffers.own_line);
+  } else if (plain_bbs && !texts.head_fields.empty()) {
+    buffers.work.assign(kDefaultNameCode).append(" ").append(texts.head_fields);
+    buffers.work.append(kDefaultDescCode);
+    CompileEntryLine(buffers.work, buffers.own_line);
+    line = &buffers.own_line;
+  }
+  const int max_lines = EntryLineMaxLines(*line, entry_ctx);
+  ExpandEntryLine(*line, entry_ctx, for_bbs ? kCtxBbsEntry : kCtxListEntry, out);
   EntryLayout layout{writer, out, writer.desc_pos, max_lines, {}};
 
   // 6. to 9.: no place for it, no description, NOFORMAT, HTML.
@@ -622,17 +671,35 @@ EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, in
       MatchSelectionList(cfg.no_format_list, ctx.where.area, ctx.where.division) == 0)
     return Place(layout, desc, result);
   if (html) {
-    FormatHtmlDescription(desc, cfg);
+    FormatHtmlDescriptionIn(desc, cfg, buffers.work);
     return Place(layout, desc, result);
   }
 
-  MeasureLine(layout, templ, plain_bbs, entry_ctx);
+  MeasureLine(layout, own_line ? line->desc : FileDescSettings{}, own_line, plain_bbs, entry_ctx);
   if (!plain_bbs) BlankContinuationPlus(desc);
   ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column);
   const FirstPassResult pass = FirstPass(desc, layout, for_bbs);
   ReflowOrKeepLines(desc, layout, pass);
   PrefixContinuationLines(desc, layout.column, writer.prefix);
   return Place(layout, desc, result);
+}
+
+EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
+                                 int bbs_column, bool for_bbs, const TemplateContext& ctx) {
+  EntryLayoutBuffers buffers;
+  EntryWriteResult result =
+      LayOutFileEntry(entry, templ, bbs_min_indent, bbs_column, for_bbs, ctx, buffers);
+  result.text = std::move(buffers.line);
+  return result;
+}
+
+EntryWriteResult WriteFileEntry(DosFile& file, std::string_view entry, const TemplateRec* templ,
+                                int bbs_min_indent, int bbs_column, bool for_bbs,
+                                const TemplateContext& ctx, EntryLayoutBuffers& buffers) {
+  EntryWriteResult result =
+      LayOutFileEntry(entry, templ, bbs_min_indent, bbs_column, for_bbs, ctx, buffers);
+  if (!buffers.line.empty()) WriteAll(file, buffers.line, result.written);
+  return result;
 }
 
 EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const TemplateRec* templ,
@@ -662,4 +729,93 @@ int WriteHtmlCommentRun(DosFile& file, std::string text, const Settings& setting
   int written = 0;
   WriteAll(file, text, written);
   return written;
+}
+
+namespace {
+
+// Whether a form is the one of an entry line laid out for an output list in the context.
+bool IsFormOf(const SharedEntryLayouts::Form& form, const CompiledEntryLine& line,
+              const TemplateContext& ctx) {
+  // FILEDATE marks new files in a list that has no day limit.
+  const bool new_mark =
+      line.has_file_date && (ctx.output.list == nullptr || ctx.output.list->days == 0);
+  return form.html == ctx.output.html && form.new_mark == new_mark && form.line == line.text;
+}
+
+// The entry line of an output list's template when its layouts can be shared, else nullptr.
+const CompiledEntryLine* ShareableLine(const TemplateRec* templ, const TemplateContext& ctx) {
+  if (templ == nullptr || templ->entry_line.empty() || ctx.output.ftp_index) return nullptr;
+  const CompiledEntryLine& line = templ->entry_pieces;
+  if (line.text != templ->entry_line || !line.same_for_every_list) return nullptr;
+  return &line;
+}
+
+int FindForm(const SharedEntryLayouts& shared, const CompiledEntryLine& line,
+             const TemplateContext& ctx) {
+  for (std::size_t k = 0; k < shared.forms.size(); ++k)
+    if (IsFormOf(shared.forms[k], line, ctx)) return static_cast<int>(k);
+  return -1;
+}
+
+}  // namespace
+
+int CountSharedEntryForm(SharedEntryLayouts& shared, const TemplateRec* templ,
+                         const TemplateContext& ctx) {
+  const CompiledEntryLine* line = ShareableLine(templ, ctx);
+  if (line == nullptr) return -1;
+  int k = FindForm(shared, *line, ctx);
+  if (k < 0) {
+    SharedEntryLayouts::Form form;
+    form.line = line->text;
+    form.html = ctx.output.html;
+    form.new_mark =
+        line->has_file_date && (ctx.output.list == nullptr || ctx.output.list->days == 0);
+    shared.forms.push_back(std::move(form));
+    k = static_cast<int>(shared.forms.size() - 1);
+  }
+  ++shared.forms[static_cast<std::size_t>(k)].outputs;
+  return k;
+}
+
+int SharedEntryForm(const SharedEntryLayouts& shared, const TemplateRec* templ,
+                    const TemplateContext& ctx) {
+  const CompiledEntryLine* line = ShareableLine(templ, ctx);
+  if (line == nullptr) return -1;
+  const int k = FindForm(shared, *line, ctx);
+  return k >= 0 && shared.forms[static_cast<std::size_t>(k)].outputs >= 2 ? k : -1;
+}
+
+EntryWriteResult WriteSharedFileEntry(DosFile& file, const FileEntryRec& entry,
+                                      std::string (*read_text)(const FileEntryRec&),
+                                      const TemplateRec* templ, int bbs_min_indent,
+                                      int bbs_column, const TemplateContext& ctx,
+                                      SharedEntryLayouts& shared, int form) {
+  SharedEntryLayouts::Form* kept_form =
+      form >= 0 && static_cast<std::size_t>(form) < shared.forms.size()
+          ? &shared.forms[static_cast<std::size_t>(form)]
+          : nullptr;
+  if (kept_form != nullptr) {
+    const auto found = kept_form->kept.find(&entry);
+    if (found != kept_form->kept.end() && found->second.store_offset == entry.store_offset &&
+        found->second.length == entry.length) {
+      EntryWriteResult result;
+      const std::string& text = found->second.text;
+      result.desc_length = static_cast<uint32_t>(text.size());
+      if (!text.empty()) WriteAll(file, text, result.written);
+      return result;
+    }
+  }
+  const std::string text = read_text(entry);
+  EntryWriteResult result = WriteFileEntry(file, text, templ, bbs_min_indent, bbs_column, false,
+                                           ctx, shared.buffers);
+  const std::string& laid = shared.buffers.line;
+  if (kept_form != nullptr && shared.bytes + laid.size() <= shared.byte_limit) {
+    SharedEntryLayouts::Kept& kept = kept_form->kept[&entry];
+    shared.bytes -= std::min(shared.bytes, kept.text.size());
+    kept.store_offset = entry.store_offset;
+    kept.length = entry.length;
+    kept.text = laid;
+    shared.bytes += laid.size();
+  }
+  return result;
 }

@@ -5,20 +5,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/dos_files.h"
+#include "template/entry_line.h"
+#include "template/files_bbs_line.h"
 #include "template/template_context.h"
 
 struct TemplateRec;
 struct FileEntryRec;
-
-// The FILEDESC settings of a template's entry line.
-struct FileDescSettings {
-  uint16_t column = 31;  // column of the continuation lines
-  uint16_t width = 79;   // line width
-  bool cut_first = false;     // "T": cut the first over-long line
-  bool keep_cut = false;      // "F": put the cut text back when the description is re-flowed
-};
 
 // What the expansion of one entry line leaves for the layout of its description (FILEDESC and
 // FREEDWNLD set it while the line is expanded).
@@ -31,7 +27,8 @@ struct EntryWriterState {
 };
 
 // The FILEDESC settings of the template's entry line (defaults without one); date_picture gets
-// the upper-cased compiled picture of its FILEDATE (empty without one).
+// the upper-cased compiled picture of its FILEDATE (empty without one). Read from the line as
+// it was compiled.
 FileDescSettings ReadFileDescSettings(const TemplateRec* templ, std::string& date_picture);
 
 // Whether the template has the part: 1 to 3 the entry line, any other value the body.
@@ -62,6 +59,28 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
 EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
                                  int bbs_column, bool for_bbs, const TemplateContext& ctx);
 
+// What the layout of one entry after another works in: the buffers keep their room from one
+// entry to the next.
+struct EntryLayoutBuffers {
+  std::string entry;          // the entry's text as parsed
+  std::string line;           // the expanded entry line; then the laid-out entry
+  std::string desc;           // the description
+  std::string work;           // what a step builds its text in
+  BbsLineTexts texts;         // the parse of the entry
+  CompiledEntryLine own_line;  // a line compiled for one entry (the default with its fields)
+};
+
+// LayOutFileEntry in reused buffers: the laid-out entry is left in buffers.line (empty when
+// nothing is to be written) and `text` of the result stays empty.
+EntryWriteResult LayOutFileEntry(std::string_view entry, const TemplateRec* templ,
+                                 int bbs_min_indent, int bbs_column, bool for_bbs,
+                                 const TemplateContext& ctx, EntryLayoutBuffers& buffers);
+// WriteFileEntry in reused buffers; `text` of the result stays empty (the written text is in
+// buffers.line).
+EntryWriteResult WriteFileEntry(DosFile& file, std::string_view entry, const TemplateRec* templ,
+                                int bbs_min_indent, int bbs_column, bool for_bbs,
+                                const TemplateContext& ctx, EntryLayoutBuffers& buffers);
+
 // Re-indents the continuation lines of the description that starts at `start`, so that the
 // least indented one starts at `column`.
 void ReindentContinuationLines(std::string& buf, std::size_t start, int column);
@@ -84,3 +103,44 @@ std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit);
 void FormatHtmlDescription(std::string& text, const Settings& settings);
 // Writes a comment run into an HTML list through the HTML description rules.
 int WriteHtmlCommentRun(DosFile& file, std::string text, const Settings& settings);
+
+// The laid-out entries of one area, kept for the outputs that lay them out alike: the same
+// entry line, expanded for the same kind of output with the same new-file mark. A line whose
+// expansion depends on the list being written or on the defines is never shared. Texts are
+// kept up to `byte_limit` bytes; past it an entry is laid out again for each output.
+struct SharedEntryLayouts {
+  struct Kept {
+    uint32_t store_offset = 0;  // the description the text was laid out from
+    uint32_t length = 0;
+    std::string text;           // the laid-out entry; empty when nothing is written
+  };
+  struct Form {
+    std::string line;      // the compiled entry line
+    bool html = false;
+    bool new_mark = false;  // FILEDATE marks new files
+    int outputs = 0;        // the outputs that lay entries out through it
+    std::unordered_map<const FileEntryRec*, Kept> kept;
+  };
+  std::vector<Form> forms;
+  std::size_t bytes = 0;
+  std::size_t byte_limit = std::size_t{8} << 20;
+  EntryLayoutBuffers buffers;  // the layout of every output of the area works in these
+};
+
+// The form of an output list's entries laid out through the entry line of `templ` in the
+// context (its output and list), counted as one more output of it; -1 when they cannot be
+// shared.
+int CountSharedEntryForm(SharedEntryLayouts& shared, const TemplateRec* templ,
+                         const TemplateContext& ctx);
+// The form of an output list's entries, when at least two outputs lay them out through it;
+// else -1.
+int SharedEntryForm(const SharedEntryLayouts& shared, const TemplateRec* templ,
+                    const TemplateContext& ctx);
+// WriteFileEntry for an output list (not FILES.BBS-type) through a form: the entry's kept text
+// when there is one, else the entry laid out from the text `read_text` gives for it, and kept.
+// `form` -1 lays it out without keeping it.
+EntryWriteResult WriteSharedFileEntry(DosFile& file, const FileEntryRec& entry,
+                                      std::string (*read_text)(const FileEntryRec&),
+                                      const TemplateRec* templ, int bbs_min_indent,
+                                      int bbs_column, const TemplateContext& ctx,
+                                      SharedEntryLayouts& shared, int form);

@@ -105,22 +105,18 @@ void NormaliseEntryText(std::string& entry) {
     entry += "\r\n";
     return;
   }
-  std::string out;
-  out.reserve(entry.size() + 2);
+  // In place: a colour group goes, every other byte stays one byte.
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < entry.size(); ++i) {
     const char c = entry[i];
     if (c == '\x16' && i + 2 < entry.size() && entry[i + 1] == '\x01' && entry[i + 2] == '\x10') {
       i += 3;  // the colour group with its attribute byte
       continue;
     }
-    const auto u = static_cast<unsigned char>(c);
-    if (u == 0xFF || (u < 0x20 && c != '\t' && c != '\r' && c != '\n'))
-      out += ' ';
-    else
-      out += c;
+    entry[kept++] = NeedsNormalising(c) ? ' ' : c;
   }
-  out += "\r\n";
-  entry.swap(out);
+  entry.resize(kept);
+  entry += "\r\n";
 }
 
 std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
@@ -130,7 +126,13 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
 std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateContext& ctx,
                               BbsLineTexts& texts) {
   NormaliseEntryText(entry);
-  texts = BbsLineTexts{};
+  // Emptied, not made anew: the texts keep their room from one entry to the next.
+  texts.path_text.clear();
+  texts.name_column.clear();
+  texts.dl_counter.clear();
+  texts.free_download.clear();
+  texts.head_fields.clear();
+  texts.short_desc.clear();
   const Settings& settings = ctx.settings;
   const bool html = ctx.output.html;
   const bool ftp = ctx.output.ftp_index;
@@ -148,7 +150,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateCo
   if (for_bbs && html) texts.path_text = dir;
 
   if (for_bbs && !html && !ftp) {
-    texts.name_column = std::string(field);
+    texts.name_column.assign(field);
     if (texts.name_column.size() < width + path_length)
       texts.name_column.append(width + path_length - texts.name_column.size(), ' ');
   } else if (current != nullptr) {
@@ -183,7 +185,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateCo
       std::size_t q = p + 1;
       while (q < entry.size() && (IsDigit(entry[q]) || entry[q] == ' ')) ++q;
       if (q < entry.size() && entry[q] == counter.back()) {
-        texts.dl_counter = entry.substr(p, q + 1 - p) + " ";
+        texts.dl_counter.assign(entry, p, q + 1 - p).append(" ");
         pos = q + 1;
         found = true;
       }
@@ -209,14 +211,14 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateCo
       std::size_t from = field_end;
       while (from < column && from < entry.size() && IsBlank(entry[from])) ++from;
       if (from < entry.size() && IsBlank(entry[from])) ++from;
-      texts.head_fields = entry.substr(from, pos - from);
+      texts.head_fields.assign(entry, from, pos - from);
     }
   }
 
   std::size_t line_end = pos;
   while (line_end < entry.size() && !IsLineBreak(entry[line_end])) ++line_end;
   if (line_end > pos) {
-    texts.short_desc = CutText(std::string_view(entry).substr(pos, line_end - pos), kShortDescLength);
+    texts.short_desc.assign(entry, pos, std::min(line_end - pos, kShortDescLength));
   } else {
     // Kept as configured: SHORTDESC escapes what it writes into HTML, once.
     texts.short_desc = settings.no_description_text;

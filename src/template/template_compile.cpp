@@ -398,6 +398,7 @@ std::unique_ptr<TemplateRec> CompileTemplate(std::string t, bool colour_groups,
   CompileTemplateVars(t, file_name);
   auto rec = std::make_unique<TemplateRec>();
   SplitEntryLine(t, rec->entry_line);
+  if (!rec->entry_line.empty()) CompileEntryLine(rec->entry_line, rec->entry_pieces);
   rec->body = MakeBody(std::move(t), colour_groups);
   return rec;
 }

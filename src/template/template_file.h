@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "template/entry_line.h"
+
 // A compiled template: its body (header or footer text) and its entry-line part from @FORMAT.
 // An empty string stands for a part the template does not have.
 struct TemplateRec {
   std::string body;        // compiled body text, may hold any byte
   std::string entry_line;  // compiled entry line (with its CR LF), empty when none
+  CompiledEntryLine entry_pieces;  // the entry line in its pieces (CompileTemplate sets it)
 };
 
 // Largest template file the compiler takes, in bytes.

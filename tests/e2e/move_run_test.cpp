@@ -142,6 +142,23 @@ TEST(MoveRun, TheTargetListGetsALineBreakBeforeTheEntry) {
   EXPECT_EQ(base.Read("OLD/FILES.BBS"), "LAST.ZIP     No line break\r\n" + kOldLine);
 }
 
+// The target directory is an area rewritten before: its new FILES.BBS may still be on its
+// way to the disk when the move appends the entry. The entry lands in the new list.
+TEST(MoveRun, AnEntryMovedIntoAListJustRewrittenIsKept) {
+  SmallBase base;
+  base.Config("MOVEOLDFILE AREA UTIL 30 OLD\\\r\nNOSORT AREA * BBS\r\n");
+  base.Areas(SmallBase::Area("ARC", "OLD") + SmallBase::Area("UTIL", "FILES"));
+  const std::string arc_line = "ARC.ZIP      An archived file\r\n";
+  base.File("OLD/ARC.ZIP", "archived", "2099-01-01");
+  base.Write("OLD/FILES.BBS", arc_line);
+  OldAndNew(base, "FILES");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("OLD/OLD.ZIP"), "old bytes");
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), kNewLine);
+  EXPECT_EQ(base.Read("OLD/FILES.BBS"), arc_line + kOldLine) << base.Log();
+}
+
 TEST(MoveRun, AWildcardLineStaysWhenItsFirstFileMoves) {
   SmallBase base;
   WildcardLineBase(base, "MOVEOLDFILE FILE A*.ZIP 30 OLD\\\r\n");

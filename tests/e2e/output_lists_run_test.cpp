@@ -630,3 +630,47 @@ TEST(OutputLists, KillDuringTheRunLeavesTheOldListWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lists that lay entries out through the same entry line share the laid-out entries; a line
+// that shows the list (LISTTYP) and an HTML list still get their own.
+TEST(OutputLists, ListsThatLayOutAlikeShowWhatEachListAloneWould) {
+  ListBase base;
+  base.File("UTIL/A.ZIP", "abc", "2020-01-02");
+  base.File("UTIL/B.ZIP", "hello", "2020-01-03");
+  base.Write("UTIL/FILES.BBS", "A.ZIP First <file>\r\nB.ZIP Second file\r\n  more text\r\n");
+  base.Areas(ListBase::Area("UTIL", "UTIL"));
+  base.Write("E.TPL", "@FORMAT(@FILENAME @FILEDESC(20,79,0,,))\r\n");
+  base.Write("L.TPL", "@FORMAT(@LISTTYP: @FILENAME @FILEDESC(20,79,0,,))\r\n");
+  base.Config(
+      "FILELIST ONE.TXT ALL One\r\n  AREAHEADER E.TPL\r\nEND FILELIST\r\n"
+      "FILELIST PAGE.HTM ALL Page\r\n  HTMLFORMAT\r\n  AREAHEADER E.TPL\r\nEND FILELIST\r\n"
+      "FILELIST FIRST.TXT ALL First\r\n  AREAHEADER L.TPL\r\nEND FILELIST\r\n"
+      "FILELIST TWO.TXT ALL Two\r\n  AREAHEADER E.TPL\r\nEND FILELIST\r\n"
+      "FILELIST SECOND.TXT ALL Second\r\n  AREAHEADER L.TPL\r\nEND FILELIST\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
+  const std::string plain =
+      "A.ZIP        First <file>\r\n"
+      "B.ZIP        Second file\r\n"
+      "                    more text\r\n"
+      "\r\n";
+  EXPECT_EQ(base.Read("ONE.TXT"), plain);
+  EXPECT_EQ(base.Read("TWO.TXT"), plain);
+  EXPECT_EQ(base.Read("FIRST.TXT"),
+            "First: A.ZIP        First <file>\r\n"
+            "First: B.ZIP        Second file\r\n"
+            "                    more text\r\n"
+            "\r\n");
+  EXPECT_EQ(base.Read("SECOND.TXT"),
+            "Second: A.ZIP        First <file>\r\n"
+            "Second: B.ZIP        Second file\r\n"
+            "                    more text\r\n"
+            "\r\n");
+  const std::string page = base.Read("PAGE.HTM");
+  EXPECT_NE(page.find("A.ZIP First &lt;file&gt;\r\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("B.ZIP Second file more text\r\n"), std::string::npos) << page;
+}
+
+}  // namespace

@@ -52,6 +52,35 @@ TEST(AtomicReplaceTest, ReplacesKeepingModeAndLink) {
   EXPECT_EQ(EntryCount(dir.path() / "data"), 2);
 }
 
+// A replacement written under a given name (FILES.B$$, NAME.$01) takes the old file's
+// permission bits; a private one (an OK file holds passwords) stays readable by owner and group
+// only, whatever the old file allowed.
+TEST(AtomicReplaceTest, ANamedTemporaryTakesTheOldModeUnlessPrivate) {
+  TempDir dir;
+  const mode_t mask = umask(0);
+  umask(mask);
+  const struct {
+    bool private_file;
+    mode_t expected;
+  } cases[] = {{false, 0604}, {true, 0640 & ~mask}};
+  for (const auto& c : cases) {
+    WriteFileBytes(dir.path() / "LIST.OK", "old");
+    fs::permissions(dir.path() / "LIST.OK",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    AtomicReplace out;
+    ASSERT_EQ(out.OpenAs("LIST.OK", "LIST.$01", c.private_file), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "LIST.$01"));
+    ASSERT_EQ(out.Write("new"), 0);
+    ASSERT_EQ(out.Commit(), 0);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "LIST.OK"), "new");
+    EXPECT_EQ(static_cast<mode_t>(fs::status(dir.path() / "LIST.OK").permissions() &
+                                  fs::perms::all),
+              c.expected)
+        << c.private_file;
+    EXPECT_EQ(EntryCount(dir.path()), 1);
+  }
+}
+
 TEST(AtomicReplaceTest, TheOldFileStaysUntilCommitAndOnEveryFailure) {
   TempDir dir;
   WriteFileBytes(dir.path() / "INDEX.IDX", "old");

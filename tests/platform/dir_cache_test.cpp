@@ -82,7 +82,9 @@ TEST(DirCache, OwnChangesKeepTheListingWithoutAScan) {
       {"rename over",
        [] {
          const int rc = MakeFile("sub/fresh.txt");
-         return rc < 0 ? rc : HostRenameOverKeepingLink("SUB\\FRESH.TXT", "SUB\\OLD.TXT");
+         AtomicReplace out;  // written under a given name, renamed over the old file
+         const int opened = rc < 0 ? rc : out.OpenAs("SUB\\OLD.TXT", "SUB\\FRESH.TXT");
+         return opened < 0 ? opened : out.Commit();
        },
        "SUB\\FRESH.TXT", "sub/FRESH.TXT"},
       {"replace",
@@ -114,7 +116,12 @@ TEST(DirCache, ChangesByAnotherProcessBetweenTwoReadsAreSeen) {
       {"create", [] { return MakeFile("LIST.TXT"); }},
       {"delete", [] { return HostDelete("KEPT.ZIP"); }},
       {"rename", [] { return HostRename("KEPT.ZIP", "LIST.TXT"); }},
-      {"rename over", [] { return HostRenameOverKeepingLink("NEW.TXT", "LIST.TXT"); }},
+      {"rename over",
+       [] {
+         AtomicReplace out;  // written under a given name, renamed over the old file
+         const int rc = out.OpenAs("LIST.TXT", "NEW.TXT");
+         return rc < 0 ? rc : out.Commit();
+       }},
       {"replace",
        [] {
          AtomicReplace out;

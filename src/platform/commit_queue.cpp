@@ -1,0 +1,267 @@
+#include "platform/commit_queue.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/dos_errors.h"
+
+namespace {
+
+// More pending commits than this make the next one wait for the oldest: the bytes not yet on
+// the disk, and the temporary files a kill would leave behind, stay bounded.
+constexpr std::size_t kMostPending = 64;
+
+// The worker's result for a file it could not open to flush: the program's thread flushes it.
+constexpr int kFlushInLine = 1;
+
+// Opens the finished file, flushes it to the disk and closes it. 0, kFlushInLine when it could
+// not be opened for want of a descriptor, or minus a DOS error code.
+int FlushFile(const std::string& path, bool in_line) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0)
+    return !in_line && (errno == EMFILE || errno == ENFILE) ? kFlushInLine
+                                                            : -DosErrorFromErrno(errno);
+  int result = fsync(fd) == 0 ? 0 : -DosErrorFromErrno(errno);
+  if (close(fd) != 0 && result == 0) result = -DosErrorFromErrno(errno);
+  return result;
+}
+
+std::string UpperLeaf(std::string_view leaf) {
+  std::string upper(leaf);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+std::string DirOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+struct DirId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+  bool operator==(const DirId& other) const {
+    return known && other.known && device == other.device && inode == other.inode;
+  }
+};
+
+DirId IdOf(const std::string& host_dir) {
+  DirId id;
+  struct stat st {};
+  if (stat(host_dir.empty() ? "." : host_dir.c_str(), &st) != 0) return id;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.known = true;
+  return id;
+}
+
+struct Name {
+  DirId dir;
+  std::string upper_leaf;
+};
+
+struct Item {
+  PendingCommit commit;
+  std::vector<Name> names;
+  bool flushed = false;  // the worker is done with the file (guarded by the queue's lock)
+  int flush_result = 0;
+};
+
+// The worker and the pending commits. Only the program's own thread queues and completes;
+// the worker only opens, flushes and closes the files.
+class Queue {
+ public:
+  ~Queue() { StopWorker(); }
+
+  // Ends the worker once it has flushed what it was given; the next commit starts a new one.
+  void StopWorker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_worker_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = false;
+  }
+
+  void Add(PendingCommit commit) {
+    auto item = std::make_shared<Item>();
+    for (const std::string& path : commit.names) {
+      const std::size_t slash = path.rfind('/');
+      item->names.push_back(
+          {IdOf(DirOf(path)), UpperLeaf(slash == std::string::npos ? path : path.substr(slash + 1))});
+    }
+    item->commit = std::move(commit);
+    StartWorker();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.push_back(item);
+      to_flush_.push_back(item);
+    }
+    wake_worker_.notify_one();
+  }
+
+  std::size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_.size();
+  }
+
+  // Completes the head of the queue; with `wait`, waits for its flush. False when the queue is
+  // empty or (without `wait`) the head is still being flushed.
+  bool CompleteHead(bool wait) {
+    std::shared_ptr<Item> item;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (pending_.empty()) return false;
+      if (!pending_.front()->flushed) {
+        if (!wait) return false;
+        flushed_.wait(lock, [&] { return pending_.empty() || pending_.front()->flushed; });
+        if (pending_.empty()) return false;
+      }
+      item = pending_.front();
+      pending_.pop_front();
+    }
+    if (item->flush_result == kFlushInLine) item->flush_result = FlushFile(item->commit.temp, true);
+    // Taken off the queue first: a completion that leads to another one (its outcome logged)
+    // goes on with the next commit, never this one again.
+    const int result = item->commit.complete ? item->commit.complete(item->flush_result)
+                                             : item->flush_result;
+    if (item->commit.done) item->commit.done(result);
+    return true;
+  }
+
+  // The number of commits from the head up to and including the last that `matches`.
+  template <typename Matches>
+  std::size_t CountThroughLast(Matches matches) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t through = 0;
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+      for (const Name& name : pending_[i]->names)
+        if (matches(name)) through = i + 1;
+    return through;
+  }
+
+  bool AnyLeaf(const std::string& upper_leaf) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& item : pending_)
+      for (const Name& name : item->names)
+        if (name.upper_leaf == upper_leaf) return true;
+    return false;
+  }
+
+ private:
+  void StartWorker() {
+    if (worker_.joinable()) return;
+    // The worker takes no signal: the program's own thread handles them all.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    worker_ = std::thread([this] { Work(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_worker_.wait(lock, [&] { return stop_ || !to_flush_.empty(); });
+      if (to_flush_.empty()) return;  // stopping with nothing left to flush
+      std::shared_ptr<Item> item = to_flush_.front();
+      to_flush_.pop_front();
+      lock.unlock();
+      const int result = FlushFile(item->commit.temp, false);
+      lock.lock();
+      item->flush_result = result;
+      item->flushed = true;
+      flushed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_worker_;
+  std::condition_variable flushed_;
+  std::deque<std::shared_ptr<Item>> pending_;   // in the order they came, until completed
+  std::deque<std::shared_ptr<Item>> to_flush_;  // the worker's part of it
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+Queue& TheQueue() {
+  static Queue queue;
+  return queue;
+}
+
+template <typename Matches>
+bool CompleteThrough(Matches matches) {
+  Queue& queue = TheQueue();
+  std::size_t through = queue.CountThroughLast(matches);
+  if (through == 0) return false;
+  while (through-- > 0 && queue.CompleteHead(true)) {
+  }
+  return true;
+}
+
+}  // namespace
+
+void QueueCommit(PendingCommit commit) {
+  Queue& queue = TheQueue();
+  CompleteFlushedCommits();
+  while (queue.Count() >= kMostPending && queue.CompleteHead(true)) {
+  }
+  queue.Add(std::move(commit));
+}
+
+void CompleteFlushedCommits() {
+  while (TheQueue().CompleteHead(false)) {
+  }
+}
+
+void CompleteAllCommits() {
+  while (TheQueue().CompleteHead(true)) {
+  }
+}
+
+bool CompleteCommitsOf(const std::string& host_dir, std::string_view leaf) {
+  if (TheQueue().Count() == 0) return false;
+  const std::string upper = UpperLeaf(leaf);
+  if (!TheQueue().AnyLeaf(upper)) return false;
+  const DirId dir = IdOf(host_dir);
+  return CompleteThrough([&](const Name& name) { return name.dir == dir && name.upper_leaf == upper; });
+}
+
+bool CompleteCommitsIn(const std::string& host_dir) {
+  if (TheQueue().Count() == 0) return false;
+  const DirId dir = IdOf(host_dir);
+  return CompleteThrough([&](const Name& name) { return name.dir == dir; });
+}
+
+std::size_t PendingCommitCount() { return TheQueue().Count(); }
+
+namespace {
+bool& QueueInUse() {
+  static bool in_use = false;
+  return in_use;
+}
+}  // namespace
+
+void UseCommitQueue(bool on) {
+  if (!on) {
+    CompleteAllCommits();
+    TheQueue().StopWorker();
+  }
+  QueueInUse() = on;
+}
+
+bool CommitQueueInUse() { return QueueInUse(); }

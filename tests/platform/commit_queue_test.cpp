@@ -1,0 +1,95 @@
+// Replacements handed to the commit queue: renamed into place in the order they came once
+// flushed, waited for by whatever uses their names, checked against a changed target.
+#include "platform/commit_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/atomic_replace.h"
+#include "platform/dos_path.h"
+#include "platform/host_replace.h"
+#include "test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Queues a replacement of the DOS-form target with the bytes; its outcome goes to `result`.
+void QueueReplace(const std::string& target, const std::string& bytes, int& result,
+                  const HostFileVersion* expected = nullptr) {
+  AtomicReplace out;
+  ASSERT_EQ(out.Open(target), 0) << target;
+  ASSERT_EQ(out.Write(bytes), 0);
+  result = 99;
+  ASSERT_EQ(out.CommitInOrder([&result](int rc, bool) { result = rc; }, expected), 0);
+}
+
+// The queue in use for one test.
+struct QueueOn {
+  QueueOn() { UseCommitQueue(true); }
+  ~QueueOn() { UseCommitQueue(false); }
+};
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A name whose commit is pending is resolved only after that commit (and those before it):
+// a replaced file has its new bytes, a new one exists, in any case of the name. (The last
+// commit queued is completed by nothing else.)
+TEST(CommitQueueTest, ANamePendingACommitIsUsedOnlyAfterIt) {
+  TempDir dir;
+  QueueOn queue;
+  WriteFileBytes(dir.path() / "OLD.TXT", "old");
+  int first = 0, second = 0, last = 0;
+  QueueReplace("NEW.TXT", "new", first);
+  QueueReplace("OTHER.TXT", "other", second);
+  QueueReplace("OLD.TXT", "replaced", last);
+  ASSERT_EQ(last, 99);
+  ASSERT_EQ(ReadFileBytes(dir.path() / "OLD.TXT"), "old");
+  const ResolvedPath resolved = ResolveDosPath("old.txt");
+  EXPECT_TRUE(resolved.exists);
+  EXPECT_EQ(ReadFileBytes(resolved.host), "replaced");
+  EXPECT_EQ(first, 0);  // completed before it, in order
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(PendingCommitCount(), 0u);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "NEW.TXT"), "new");
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "OTHER.TXT"}));
+}
+
+// Every pending commit completes in the order the files came; a target changed by another
+// program after its replacement was queued stays as that program left it.
+TEST(CommitQueueTest, AllCompleteInOrderAndAChangedTargetStays) {
+  TempDir dir;
+  QueueOn queue;
+  WriteFileBytes(dir.path() / "LIST.TXT", "read");
+  const HostFileVersion read = HostFileVersionOf("LIST.TXT");
+  std::vector<std::string> order;
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+    AtomicReplace out;
+    ASSERT_EQ(out.Open(name), 0);
+    ASSERT_EQ(out.Write(std::string(name)), 0);
+    ASSERT_EQ(out.CommitInOrder([&order, name](int rc, bool) {
+      if (rc == 0) order.push_back(name);
+    }), 0);
+  }
+  int list_result = 0;
+  QueueReplace("LIST.TXT", "rewritten", list_result, &read);
+  WriteFileBytes(dir.path() / "LIST.TXT", "read, and an upload added");  // another program
+  CompleteAllCommits();
+  EXPECT_EQ(PendingCommitCount(), 0u);
+  EXPECT_EQ(order, (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+  EXPECT_EQ(list_result, kHostFileChanged);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "LIST.TXT"), "read, and an upload added");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "B.TXT"), "B.TXT");
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "LIST.TXT"}));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "template/entry_line.h"
+
+#include <gtest/gtest.h>
+
+#include "filebase/area_test_util.h"
+#include "foundation/file_entry.h"
+#include "foundation/list_records.h"
+#include "template/entry_writer.h"
+#include "template/files_bbs_line.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
+#include "template/template_run_state.h"
+#include "template/template_variables.h"
+
+namespace {
+
+struct LineCase {
+  const char* format;       // the @FORMAT argument
+  bool colour_groups;       // compiled as a BBSHEADER template
+  bool by_pieces;           // expanded piece by piece
+  bool same_for_every_list;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.format; }
+
+class EntryLineTable : public ::testing::TestWithParam<LineCase> {};
+
+// Whatever the line, its pieces expand to the bytes the expansion code by code gives, and leave
+// the same place and prefix for the description, in every kind of entry output.
+TEST_P(EntryLineTable, ExpandsAsTheWholeLineDoes) {
+  const LineCase& c = GetParam();
+  TestArea area;
+  InstallTemplateVariables();
+  area.area().description = "Tools \x16\x01\x10 and (more";  // a value holding a colour start
+  FileEntryRec entry;
+  entry.file_name = "TOOL.ZIP";
+  entry.size = 12345;
+  entry.stamp = 0x5A210000;
+  ListRec list;
+  list.title = "All files";
+  const std::shared_ptr<TemplateRec> templ =
+      CompileTemplate(std::string("@FORMAT(") + c.format + ")", c.colour_groups, "T.TPL");
+  ASSERT_NE(templ, nullptr);
+  const CompiledEntryLine& line = templ->entry_pieces;
+  EXPECT_EQ(line.text, templ->entry_line);
+  EXPECT_EQ(line.by_pieces, c.by_pieces);
+  EXPECT_EQ(line.same_for_every_list, c.same_for_every_list);
+
+  for (const uint8_t context : {kCtxListEntry, kCtxBbsEntry}) {
+    for (const bool html : {false, true}) {
+      TemplateContext ctx = CurrentTemplateContext();
+      ctx.entry = &entry;
+      ctx.output.html = html;
+      ctx.output.list = &list;
+      BbsLineTexts texts;
+      std::string parsed = "TOOL.ZIP  A tool (for all)\r\n +more\r\n";
+      ParseFilesBbsLine(parsed, context == kCtxBbsEntry, ctx, texts);
+      ctx.texts = &texts;
+
+      EntryWriterState whole_state;
+      whole_state.has_description = true;
+      ctx.layout = &whole_state;
+      std::string whole = templ->entry_line;
+      ExpandTemplateCodes(whole, ctx, context, kExpandText);
+
+      EntryWriterState pieces_state;
+      pieces_state.has_description = true;
+      ctx.layout = &pieces_state;
+      std::string pieces = "left from the entry before";
+      ExpandEntryLine(line, ctx, context, pieces);
+
+      const std::string where = std::string(c.format) + " context " + std::to_string(context) +
+                                (html ? " html" : "");
+      EXPECT_EQ(pieces, whole) << where;
+      EXPECT_EQ(pieces_state.desc_pos, whole_state.desc_pos) << where;
+      EXPECT_EQ(pieces_state.line_start, whole_state.line_start) << where;
+      EXPECT_EQ(pieces_state.prefix, whole_state.prefix) << where;
+      EXPECT_EQ(pieces_state.free_download_length, whole_state.free_download_length) << where;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EntryLineTable,
+    ::testing::Values(
+        LineCase{"@FILENAME @FILESIZE(#,###,###) @FILEDATE(mm-dd-yy) @FILEDESC(31,79,0,,)", false,
+                 true, true},
+        LineCase{"<a href='@FILEPATH@FILENAME(NOFILL)'>@FILENAME</a>@DLCOUNTER@FREEDWNLD "
+                 "@FILEDESC(30,78,3,T,| )",
+                 false, true, true},
+        LineCase{"@ADJUST(@FILENAME,R,14,T) @COPY(@SHORTDESC,3,10) @AREADESC @FILEDESC(31,79,0,,)",
+                 false, true, true},
+        LineCase{"@AREATAG (@AREADESC) @FLAGS(x) @FILEDESC(20,60,3,TF,)", false, true, true},
+        // A variable in FILEDESC's list is replaced before FILEDESC reads it.
+        LineCase{"@AREATAG @FILEDESC(20,60,@AREATAG,TF,)", false, false, true},
+        // ARGLEN stands inside ADJUST's list and has the lower code: replaced first.
+        LineCase{"@ADJUST(@AREATAG,L,@ARGLEN(abcdef),T) @FILEDESC(31,79,0,,)", false, false, true},
+        LineCase{"@IFEQ(@FILENAME,TOOL.ZIP,yes,no) @FILEDESC(31,79,0,,)", false, false, false},
+        LineCase{"@VAR(X,@FILENAME)%X% @FILEDESC(31,79,0,,)", false, false, false},
+        LineCase{"@LISTTYP @CURNUMBER @FILENAME @FILEDESC(31,79,0,,)", false, true, false},
+        LineCase{"[yellow on blue]@FILENAME[RED] @FILESIZE(#) @FILEDESC(31,79,0,,)", true, true,
+                 true}));
+
+// The settings of the line's FILEDESC and FILEDATE are read when it is compiled; a line without
+// them has the defaults.
+TEST(EntryLineSettings, AreReadOnceWhenTheLineIsCompiled) {
+  CompiledEntryLine line;
+  const auto compiled = CompileTemplate(
+      "@FORMAT(@FILENAME @FILEDATE(dd.mm.yyyy) @FILEDESC(20,60,4,TF,> ))", false, "T.TPL");
+  ASSERT_NE(compiled, nullptr);
+  const CompiledEntryLine& settings = compiled->entry_pieces;
+  EXPECT_EQ(settings.desc.column, 20);
+  EXPECT_EQ(settings.desc.width, 60);
+  EXPECT_TRUE(settings.desc.cut_first);
+  EXPECT_TRUE(settings.desc.keep_cut);
+  EXPECT_TRUE(settings.max_lines_fixed);
+  EXPECT_EQ(settings.max_lines, 4);
+  EXPECT_TRUE(settings.has_file_date);
+  std::string picture;
+  EXPECT_EQ(ReadFileDescSettings(compiled.get(), picture).column, 20);
+  EXPECT_EQ(picture, settings.date_picture);
+  EXPECT_FALSE(picture.empty());
+
+  CompileEntryLine("plain\r\n", line);
+  EXPECT_EQ(line.desc.column, 31);
+  EXPECT_EQ(line.desc.width, 79);
+  EXPECT_FALSE(line.desc.cut_first);
+  EXPECT_EQ(line.max_lines, 0);
+  EXPECT_FALSE(line.has_file_date);
+  EXPECT_TRUE(line.date_picture.empty());
+}
+
+}  // namespace
