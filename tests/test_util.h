@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,11 @@ inline void WriteFileBytes(const std::filesystem::path& p, const std::string& by
   out << bytes;
 }
 
+// Writes a file in the current (temporary) directory.
+inline void WriteHere(const std::string& name, const std::string& bytes) {
+  WriteFileBytes(std::filesystem::current_path() / name, bytes);
+}
+
 // A file of `head`, a hole of zero bytes (sparse: it takes no disk space) and `tail` written
 // at the offset `tail_at`.
 inline void WriteSparseFile(const std::filesystem::path& p, const std::string& head,
@@ -47,6 +53,19 @@ inline void WriteSparseFile(const std::filesystem::path& p, const std::string& h
   std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(static_cast<std::streamoff>(tail_at));
   out << tail;
+}
+
+// Runs a shell command; its standard output (and, when asked, the status pclose gives).
+inline std::string ShellOutput(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int rc = pclose(pipe);
+  if (status) *status = rc;
+  return out;
 }
 
 inline std::string ReadFileBytes(const std::filesystem::path& p) {

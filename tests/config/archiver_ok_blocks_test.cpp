@@ -8,28 +8,15 @@
 
 #include "config/config_test_util.h"
 #include "config/ok_files.h"
-#include "foundation/program_hooks.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
 
-std::vector<std::string> g_log;
-
 void Reset() {
   FreshConfiguration();
   OkFiles().clear();
-  g_log.clear();
-  Hooks().write_log_line = [](char c, std::string_view t) {
-    g_log.push_back(std::string(1, c) + " " + std::string(t));
-  };
-}
-
-int Feed(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    const int code = LineCode(line);
-    if (code != 0) return code;
-  }
-  return 0;
+  CapturedLog().clear();
 }
 
 TEST(ArchiverBlocks, LinesAndTheirResults) {
@@ -82,7 +69,7 @@ TEST(ArchiverBlocks, DroppedTemplatesAreLoggedAndSecondIdentKeepsTheOffset) {
   EXPECT_EQ(arj.add_command, "arj a %a %F");
   EXPECT_EQ(arj.date_command, "");
   EXPECT_EQ(Cfg().archiver_list[1].date_command, "lha %a");
-  EXPECT_EQ(g_log, (std::vector<std::string>{
+  EXPECT_EQ(CapturedLog(), (std::vector<std::string>{
                        ": EXTRACT of archiver ARJ ignored (needs %A and %F)",
                        ": RESDATE of archiver ARJ ignored (needs %A)"}));
 }

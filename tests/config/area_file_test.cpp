@@ -4,31 +4,17 @@
 #include <vector>
 
 #include "config/area_file.h"
-#include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
 
-std::vector<std::string> g_log;
-
-void CaptureLog(char log_class, std::string_view text) {
-  g_log.push_back(std::string(1, log_class) + std::string(text));
-}
-
 class AreaFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_log.clear();
-    Hooks().write_log_line = CaptureLog;
-    FreeAreaRecords();
-  }
-  // Writes the area file (and further files) and names it as MAXAREAFILE does.
-  void Write(const std::string& name, const std::string& text) {
-    WriteFileBytes(dir_.path() / name, text);
-  }
+  // Names the area file as MAXAREAFILE does.
   void UseAreaFile(const std::string& name) {
     Cfg().area_file_path = dir_.str() + "/" + name;
     Cfg().area_file_dir = dir_.str();
@@ -56,24 +42,24 @@ class AreaFileTest : public ::testing::Test {
 
 TEST_F(AreaFileTest, NestedDivisionsAreasAndTheDefaultDivision) {
   Cfg().use_file_division = true;
-  Write("AREAS.BBS",
-        "AREA Loose\n DOWNLOAD /srv/loose\nEND AREA\n"
-        "FILEDIVISIONBEGIN Top S10 Menu Top level\n"
-        "  FILEDIVISIONBEGIN Games S20/X Menu-Games Fun and Games\n"
-        "    FILEAREA Doom\n"
-        "      ACS S30/AB\n"
-        "      DOWNLOAD /srv/doom ; comment\n"
-        "      FILELIST /srv/lists/doom.bbs\n"
-        "      DESC Shareware 100% free; cut above\n"
-        "      TYPE cd slow bogus\n"
-        "    END FILEAREA\n"
-        "  FILEDIVISIONEND\n"
-        "  AREA Utils\n   DOWNLOAD /srv/utils\n  END AREA\n"
-        "FILEDIVISIONEND\n"
-        "FILEDIVISIONBEGIN games S99 x Again\n"
-        "  AREA More\n DOWNLOAD /srv/more\n  END AREA\n"
-        "FILEDIVISIONEND\n"
-        "AREA Tail\n DOWNLOAD /srv/tail\nEND AREA\n");
+  WriteHere("AREAS.BBS",
+            "AREA Loose\n DOWNLOAD /srv/loose\nEND AREA\n"
+            "FILEDIVISIONBEGIN Top S10 Menu Top level\n"
+            "  FILEDIVISIONBEGIN Games S20/X Menu-Games Fun and Games\n"
+            "    FILEAREA Doom\n"
+            "      ACS S30/AB\n"
+            "      DOWNLOAD /srv/doom ; comment\n"
+            "      FILELIST /srv/lists/doom.bbs\n"
+            "      DESC Shareware 100% free; cut above\n"
+            "      TYPE cd slow bogus\n"
+            "    END FILEAREA\n"
+            "  FILEDIVISIONEND\n"
+            "  AREA Utils\n   DOWNLOAD /srv/utils\n  END AREA\n"
+            "FILEDIVISIONEND\n"
+            "FILEDIVISIONBEGIN games S99 x Again\n"
+            "  AREA More\n DOWNLOAD /srv/more\n  END AREA\n"
+            "FILEDIVISIONEND\n"
+            "AREA Tail\n DOWNLOAD /srv/tail\nEND AREA\n");
   UseAreaFile("AREAS.BBS");
   ReadAreaFile();
   auto& af = AreaFile();
@@ -98,24 +84,24 @@ TEST_F(AreaFileTest, NestedDivisionsAreasAndTheDefaultDivision) {
   EXPECT_EQ(af.area_name_width, std::string("TOP.GAMES.DOOM").size());
   // "games" at the top level is a division of its own (TOP.GAMES is another tag); a second
   // GAMES would be logged as a duplicate.
-  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(CapturedLog().empty());
 }
 
 TEST_F(AreaFileTest, DuplicateDivisionReusesTheRecord) {
   Cfg().use_file_division = true;
-  Write("A.BBS",
-        "FILEDIVISIONBEGIN Games S1 x One\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n"
-        "FILEDIVISIONBEGIN GAMES S2 x Two\nAREA B\nDOWNLOAD /b\nEND AREA\nFILEDIVISIONEND\n");
+  WriteHere("A.BBS",
+            "FILEDIVISIONBEGIN Games S1 x One\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n"
+            "FILEDIVISIONBEGIN GAMES S2 x Two\nAREA B\nDOWNLOAD /b\nEND AREA\nFILEDIVISIONEND\n");
   UseAreaFile("A.BBS");
   ReadAreaFile();
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"GAMES"}));
   EXPECT_EQ(Tags(AreaFile().division_list), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(AreaFile().division_list->title, "Two");
-  EXPECT_EQ(g_log, (std::vector<std::string>{":Duplicate group: GAMES"}));
+  EXPECT_EQ(CapturedLogUnspaced(), (std::vector<std::string>{":Duplicate group: GAMES"}));
 }
 
 TEST_F(AreaFileTest, DivisionLinesAreIgnoredWithoutUseFileDivision) {
-  Write("A.BBS", "FILEDIVISIONBEGIN Top S1 x T\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n");
+  WriteHere("A.BBS", "FILEDIVISIONBEGIN Top S1 x T\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n");
   UseAreaFile("A.BBS");
   ReadAreaFile();
   EXPECT_EQ(AreaFile().division_list, nullptr);
@@ -130,7 +116,7 @@ TEST_F(AreaFileTest, SortedInDottedOrderWithEqualKeysInFileOrder) {
     text += std::string("FILEDIVISIONBEGIN ") + d + " S1 x\nFILEDIVISIONEND\n";
   for (const char* a : {"10", "1.2.1", "9", "A", "1.2", "x", "X"})
     text += std::string("AREA ") + a + "\nDOWNLOAD /d\nDESC " + a + "\nEND AREA\n";
-  Write("A.BBS", text);
+  WriteHere("A.BBS", text);
   UseAreaFile("A.BBS");
   ReadAreaFile();
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"9", "10", "A", "B"}));
@@ -156,13 +142,13 @@ TEST_F(AreaFileTest, EqualKeysGoInFrontOfTheFirstOnlyAtTheHead) {
       {{"B:b", "A:first", "A:second"}, {"second", "first", "b"}},
   };
   for (const Case& c : cases) {
-    SetUp();
+    FreeAreaRecords();
     Cfg().sort_area_file_mode = 1;
     std::string text;
     for (const std::string& a : c.areas)
       text += "AREA " + a.substr(0, a.find(':')) + "\nDOWNLOAD /d\nDESC " +
               a.substr(a.find(':') + 1) + "\nEND AREA\n";
-    Write("A.BBS", text);
+    WriteHere("A.BBS", text);
     UseAreaFile("A.BBS");
     ReadAreaFile();
     std::vector<std::string> order;
@@ -173,9 +159,9 @@ TEST_F(AreaFileTest, EqualKeysGoInFrontOfTheFirstOnlyAtTheHead) {
 }
 
 TEST_F(AreaFileTest, IncludeAndEnd) {
-  Write("A.BBS", "AREA One\nDOWNLOAD /one\nEND AREA\nINCLUDE sub.bbs\nAREA Three\nDOWNLOAD /3\n"
-                 "END AREA\nEND\nAREA Never\nDOWNLOAD /n\n");
-  Write("SUB.BBS", "AREA Two\nDOWNLOAD /two\nEND AREA\nEND\nAREA NotRead\nDOWNLOAD /x\n");
+  WriteHere("A.BBS", "AREA One\nDOWNLOAD /one\nEND AREA\nINCLUDE sub.bbs\nAREA Three\nDOWNLOAD /3\n"
+                     "END AREA\nEND\nAREA Never\nDOWNLOAD /n\n");
+  WriteHere("SUB.BBS", "AREA Two\nDOWNLOAD /two\nEND AREA\nEND\nAREA NotRead\nDOWNLOAD /x\n");
   UseAreaFile("A.BBS");
   ReadAreaFile();
   EXPECT_EQ(Tags(AreaFile().default_division),
@@ -184,7 +170,7 @@ TEST_F(AreaFileTest, IncludeAndEnd) {
 }
 
 TEST_F(AreaFileTest, AreaWithoutEndTakesInTheFollowingAreaLines) {
-  Write("A.BBS", "AREA One\nDOWNLOAD /one\nAREA Two\nDOWNLOAD /two\n");
+  WriteHere("A.BBS", "AREA One\nDOWNLOAD /one\nAREA Two\nDOWNLOAD /two\n");
   UseAreaFile("A.BBS");
   ReadAreaFile();
   ASSERT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"ONE"}));
@@ -192,14 +178,14 @@ TEST_F(AreaFileTest, AreaWithoutEndTakesInTheFollowingAreaLines) {
 }
 
 TEST_F(AreaFileTest, AreaWithoutDownloadIsLoggedAndSkipped) {
-  Write("A.BBS", "AREA None\nDESC x\nEND AREA\nAREA Empty\nDOWNLOAD\nEND AREA\n"
-                 "AREA Good\nDOWNLOAD /g\nEND AREA\n");
+  WriteHere("A.BBS", "AREA None\nDESC x\nEND AREA\nAREA Empty\nDOWNLOAD\nEND AREA\n"
+                     "AREA Good\nDOWNLOAD /g\nEND AREA\n");
   UseAreaFile("A.BBS");
   ReadAreaFile();
   EXPECT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"GOOD"}));
   EXPECT_EQ(AreaFile().area_count, 1u);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"*Area NONE has no DOWNLOAD directory, skipped",
-                                             "*Area EMPTY has no DOWNLOAD directory, skipped"}));
+  EXPECT_EQ(CapturedLogUnspaced(), (std::vector<std::string>{"*Area NONE has no DOWNLOAD directory, skipped",
+                                                             "*Area EMPTY has no DOWNLOAD directory, skipped"}));
 }
 
 TEST_F(AreaFileTest, ErrorCodes) {
@@ -218,7 +204,7 @@ TEST_F(AreaFileTest, ErrorCodes) {
   };
   for (const auto& [text, code] : cases) {
     FreeAreaRecords();
-    Write("A.BBS", text);
+    WriteHere("A.BBS", text);
     UseAreaFile("A.BBS");
     EXPECT_EQ(ReadExpectingError(), code) << text;
   }
@@ -243,8 +229,8 @@ TEST(AreaHomeDir, DirectoryRule) {
 
 TEST_F(AreaFileTest, HomeDirAppliesToDownloadAndFileList) {
   Cfg().use_bbs_home_dir = true;
-  Write("A.BBS", "AREA A\nDOWNLOAD files\\up\nFILELIST lists\\a.bbs\nEND AREA\n"
-                 "AREA B\nDOWNLOAD /b\nFILELIST\nEND AREA\n");
+  WriteHere("A.BBS", "AREA A\nDOWNLOAD files\\up\nFILELIST lists\\a.bbs\nEND AREA\n"
+                     "AREA B\nDOWNLOAD /b\nFILELIST\nEND AREA\n");
   UseAreaFile("A.BBS");
   ReadAreaFile();
   const AreaRec* a = AreaFile().default_division->areas;

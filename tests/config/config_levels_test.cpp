@@ -14,11 +14,6 @@
 
 namespace {
 
-// Writes a file in the current (temporary) directory.
-void Write(const std::string& name, const std::string& bytes) {
-  WriteFileBytes(std::filesystem::current_path() / name, bytes);
-}
-
 std::vector<std::string> g_shown;
 
 void Record(std::string_view text) { g_shown.emplace_back(text); }
@@ -80,8 +75,8 @@ TEST(ConfigLevels, IncludeReturnsToTheOuterLine) {
   TempDir dir;
   LevelRecorder recorder;
   ScopedDisplay shown(recorder);
-  Write("MAIN.CFG", "A\r\n\r\nINCLUDE inc.cfg\r\nB\r\n");
-  Write("INC.CFG", "X\r\n; c\r\nY\r\n");
+  WriteHere("MAIN.CFG", "A\r\n\r\nINCLUDE inc.cfg\r\nB\r\n");
+  WriteHere("INC.CFG", "X\r\n; c\r\nY\r\n");
   EXPECT_EQ(ReadConfig("MAIN.CFG"),
             (std::vector<std::string>{"A@1", "X@1", "Y@3", "B@4"}));
   EXPECT_EQ(ConfigLevels().depth, 0);
@@ -94,15 +89,15 @@ TEST(ConfigLevels, IncludeReturnsToTheOuterLine) {
 
 TEST(ConfigLevels, MissingOrEmptyFileEndsTheRunWith252) {
   TempDir dir;
-  Write("MAIN.CFG", "A\r\nINCLUDE EMPTY.CFG\r\n");
-  Write("EMPTY.CFG", "");
-  Write("OTHER.CFG", "INCLUDE missing.cfg\r\n");
+  WriteHere("MAIN.CFG", "A\r\nINCLUDE EMPTY.CFG\r\n");
+  WriteHere("EMPTY.CFG", "");
+  WriteHere("OTHER.CFG", "INCLUDE missing.cfg\r\n");
   struct Case {
     const char* file;
     const char* context;
   } cases[] = {{"MAIN.CFG", "EMPTY.CFG"}, {"OTHER.CFG", "MISSING.CFG"}, {"none.cfg", "none.cfg"}};
   // A reader of another file, open below the levels, stays open.
-  Write("OUT.TXT", "x\r\n");
+  WriteHere("OUT.TXT", "x\r\n");
   ASSERT_EQ(OpenLineReader("OUT.TXT"), 3);
   for (const auto& c : cases) {
     ::Run().error_context_text.clear();
@@ -116,7 +111,7 @@ TEST(ConfigLevels, MissingOrEmptyFileEndsTheRunWith252) {
 
 TEST(ConfigLevels, NestingBeyondTenLevelsEndsTheRun) {
   TempDir dir;
-  Write("SELF.CFG", "A\r\nINCLUDE SELF.CFG\r\n");
+  WriteHere("SELF.CFG", "A\r\nINCLUDE SELF.CFG\r\n");
   EXPECT_EQ(HaltCode("SELF.CFG"), CodeOf(ExitCode::kConfigFileNotFound));
   EXPECT_EQ(::Run().error_context_text, "SELF.CFG");
   EXPECT_EQ(ConfigLevels().depth, 0);
@@ -124,9 +119,9 @@ TEST(ConfigLevels, NestingBeyondTenLevelsEndsTheRun) {
 
   // Ten levels are allowed.
   for (int i = 1; i < 10; ++i)
-    Write("L" + std::to_string(i) + ".CFG",
-                   "S" + std::to_string(i) + "\r\nINCLUDE L" + std::to_string(i + 1) + ".CFG\r\n");
-  Write("L10.CFG", "DEEP\r\n");
+    WriteHere("L" + std::to_string(i) + ".CFG",
+                       "S" + std::to_string(i) + "\r\nINCLUDE L" + std::to_string(i + 1) + ".CFG\r\n");
+  WriteHere("L10.CFG", "DEEP\r\n");
   std::vector<std::string> seen = ReadConfig("L1.CFG");
   ASSERT_EQ(seen.size(), 10u);
   EXPECT_EQ(seen.back(), "DEEP@1");

@@ -9,8 +9,8 @@
 #include "config/config_test_util.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
-#include "foundation/program_hooks.h"
 #include "services/semaphores.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
@@ -185,9 +185,6 @@ class ConfigFilesTest : public ::testing::Test {
     }
     return 0;
   }
-  void Write(const std::string& name, const std::string& text) {
-    WriteFileBytes(dir_.path() / name, text);
-  }
   TempDir dir_;
 };
 
@@ -199,7 +196,7 @@ TEST_F(ConfigFilesTest, LineBreaksTabsAndComments) {
     std::string text = std::string("; comment") + eol + "\tDEFINE  A\t\"x;y\" ; tail" + eol +
                        eol + "DEFINE B 1" + eol + "MAXAREAFILE AREAS.BBS" + eol +
                        "FILELIST X.TXT ALL" + eol + "END FILELIST";
-    Write("MAIN.CFG", text);
+    WriteHere("MAIN.CFG", text);
     ASSERT_EQ(Read(), 0) << "eol " << int(eol[0]);
     ASSERT_NE(FindDefine("A"), nullptr);
     EXPECT_EQ(*FindDefine("A"), "\"x;y\"");
@@ -211,75 +208,67 @@ TEST_F(ConfigFilesTest, ErrorLinesOfIncludeAndOuterFile) {
   std::string inc;
   for (int i = 1; i < 12; ++i) inc += "; line " + std::to_string(i) + "\n";
   inc += "BOGUS WORD\n";
-  Write("INC.CFG", inc);
-  Write("MAIN.CFG", "DEFINE A\nINCLUDE inc.cfg\n");
+  WriteHere("INC.CFG", inc);
+  WriteHere("MAIN.CFG", "DEFINE A\nINCLUDE inc.cfg\n");
   EXPECT_EQ(Read(), 240);
   EXPECT_EQ(::Run().current_line_no, 12);
   EXPECT_EQ(::Run().error_context_text, "BOGUS WORD");
 
   SetUp();
-  Write("INC.CFG", "DEFINE B\n");
-  Write("MAIN.CFG", "DEFINE A\n\nINCLUDE INC.CFG\n; comment\nNOPROCESS\n");
+  WriteHere("INC.CFG", "DEFINE B\n");
+  WriteHere("MAIN.CFG", "DEFINE A\n\nINCLUDE INC.CFG\n; comment\nNOPROCESS\n");
   EXPECT_EQ(Read(), 233);
   EXPECT_EQ(::Run().current_line_no, 5);
   EXPECT_EQ(::Run().error_context_text, "NOPROCESS");
 }
 
 TEST_F(ConfigFilesTest, EndAndMissingFiles) {
-  Write("INC.CFG", "DEFINE B\nEND\nDEFINE C\n");
-  Write("MAIN.CFG", std::string("INCLUDE INC.CFG\nDEFINE D\n") + kComplete + "END\nBOGUS\n");
+  WriteHere("INC.CFG", "DEFINE B\nEND\nDEFINE C\n");
+  WriteHere("MAIN.CFG", std::string("INCLUDE INC.CFG\nDEFINE D\n") + kComplete + "END\nBOGUS\n");
   ASSERT_EQ(Read(), 0);
   EXPECT_NE(FindDefine("B"), nullptr);
   EXPECT_EQ(FindDefine("C"), nullptr);
   EXPECT_NE(FindDefine("D"), nullptr);
 
   SetUp();
-  Write("MAIN.CFG", "INCLUDE NEW.CFG\n");
+  WriteHere("MAIN.CFG", "INCLUDE NEW.CFG\n");
   EXPECT_EQ(Read(), 252);
   EXPECT_NE(::Run().error_context_text.find("NEW.CFG"), std::string::npos);
 
   SetUp();
-  Write("MAIN.CFG", "");
+  WriteHere("MAIN.CFG", "");
   EXPECT_EQ(Read(), 252);
 
   SetUp();
-  Write("MAIN.CFG", "INCLUDE MAIN.CFG\n");
+  WriteHere("MAIN.CFG", "INCLUDE MAIN.CFG\n");
   EXPECT_EQ(Read(), 252);  // a file that includes itself ends in bounded time
 }
 
 TEST_F(ConfigFilesTest, EndOfReadingChecks) {
-  Write("MAIN.CFG", "MAXAREAFILE AREAS.BBS\n");
+  WriteHere("MAIN.CFG", "MAXAREAFILE AREAS.BBS\n");
   EXPECT_EQ(Read(), 246);
   SetUp();
-  Write("MAIN.CFG", "FILELIST X.TXT ALL\nEND FILELIST\n");
+  WriteHere("MAIN.CFG", "FILELIST X.TXT ALL\nEND FILELIST\n");
   EXPECT_EQ(Read(), 247);
   SetUp();
-  Write("MAIN.CFG", std::string("KTXCONTROLDIR .\n") + kComplete);
+  WriteHere("MAIN.CFG", std::string("KTXCONTROLDIR .\n") + kComplete);
   ASSERT_EQ(Read(), 0);
   EXPECT_TRUE(Cfg().ktx_processing);
   SetUp();
-  Write("MAIN.CFG", kComplete);
+  WriteHere("MAIN.CFG", kComplete);
   ASSERT_EQ(Read(), 0);
   EXPECT_FALSE(Cfg().ktx_processing);
 }
 
-std::string g_logged;
-void RecordLog(char log_class, std::string_view text) {
-  g_logged += log_class;
-  g_logged += std::string(text) + "\n";
-}
-
 TEST_F(ConfigFilesTest, SemaphoresAreCreatedAtTheEnd) {
-  Write("MAIN.CFG", std::string("SEMAPHORE TB.SEM SET\nSEMAPHORE NODIR\\X.SEM SET\n") + kComplete);
-  g_logged.clear();
-  Hooks().write_log_line = RecordLog;
+  WriteHere("MAIN.CFG", std::string("SEMAPHORE TB.SEM SET\nSEMAPHORE NODIR\\X.SEM SET\n") + kComplete);
+  CapturedLog().clear();
   ASSERT_EQ(Read(), 0);
-  Hooks().write_log_line = nullptr;
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "TB.SEM"));
   EXPECT_EQ(Cfg().semaphore_list[0].flags, kSemaphoreSet | kSemaphoreCreated);
   EXPECT_EQ(Cfg().semaphore_list[1].flags, kSemaphoreSet);
-  EXPECT_NE(g_logged.find("!Can't create semaphore NODIR\\X.SEM\n"), std::string::npos)
-      << g_logged;
+  EXPECT_NE(CapturedLogText().find("!Can't create semaphore NODIR\\X.SEM\n"), std::string::npos)
+      << CapturedLogText();
 }
 
 
@@ -301,11 +290,10 @@ TEST_F(ConfigFilesTest, StartUpWaitsOnlyForOthersSemaphores) {
   for (const Case& c : cases) {
     SetUp();
     std::filesystem::remove(dir_.path() / "Y");
-    if (c.foreign) Write(c.foreign, "");
-    Write("MAIN.CFG", std::string(c.lines) + kComplete);
-    g_logged.clear();
+    if (c.foreign) WriteHere(c.foreign, "");
+    WriteHere("MAIN.CFG", std::string(c.lines) + kComplete);
+    CapturedLog().clear();
     g_idle_pauses = 0;
-    Hooks().write_log_line = RecordLog;
     IdleClock().now = [] { return CurrentUnixTime(); };
     // A wait ends when the foreign file goes, after a few pauses.
     IdleClock().pause_ms = [](int) {
@@ -313,10 +301,9 @@ TEST_F(ConfigFilesTest, StartUpWaitsOnlyForOthersSemaphores) {
       if (g_idle_pauses == 200) std::filesystem::remove_all("Y");
     };
     EXPECT_EQ(Read(), 0) << c.lines;
-    Hooks().write_log_line = nullptr;
     IdleClock() = IdleWaitClock{};
-    EXPECT_EQ(g_logged.find("Idle state entered") != std::string::npos, c.waits)
-        << c.lines << g_logged;
+    EXPECT_EQ(CapturedLogText().find("Idle state entered") != std::string::npos, c.waits)
+        << c.lines << CapturedLogText();
     EXPECT_EQ(g_idle_pauses > 0, c.waits) << c.lines;
   }
 }

@@ -1,8 +1,9 @@
-// Helpers of the configuration tests: a fresh reader and settings, and one line run through
-// the reader with the exit code it ends with (0 when it does not end the run).
+// Helpers of the configuration tests: a fresh reader and settings, and lines run through the
+// reader with the exit code they end with (0 when they do not end the run).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "config/config_reader.h"
 #include "config/config_reader_state.h"
@@ -23,6 +24,15 @@ inline int LineCode(const std::string& line) {
     ProcessConfigLine(line);
   } catch (const RunHalt& halt) {
     return halt.code;
+  }
+  return 0;
+}
+
+// Runs the lines in turn up to the first that ends the run; that line's code, or 0.
+inline int Feed(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const int code = LineCode(line);
+    if (code != 0) return code;
   }
   return 0;
 }

@@ -6,37 +6,21 @@
 #include "config/config_blocks.h"
 #include "config/config_reader.h"
 #include "config/config_reader_state.h"
+#include "config/config_test_util.h"
 #include "config/list_defs.h"
-#include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 #include "template/template_file.h"
 #include "test_util.h"
 
 namespace {
 
-std::vector<std::string> g_log;
-
-void CaptureLog(char log_class, std::string_view text) {
-  g_log.push_back(std::string(1, log_class) + std::string(text));
-}
-
 void Reset(bool dupe_check) {
   Reader() = ConfigReaderState{};
   FreeListDefs();
   Cfg().dupe_check_requested = dupe_check;
-  g_log.clear();
-  Hooks().write_log_line = CaptureLog;
-}
-
-// Feeds the lines to the configuration reader; the code the run ends with, or 0.
-int Feed(const std::vector<std::string>& lines) {
-  try {
-    for (const std::string& line : lines) ProcessConfigLine(line);
-  } catch (const RunHalt& h) {
-    return h.code;
-  }
-  return 0;
+  CapturedLog().clear();
 }
 
 TEST(ListDefs, EveryListTypeAndSubKeyword) {
@@ -175,7 +159,7 @@ TEST(ListDefs, DupeListsAreSkippedWithTheirBlocks) {
             0);
   EXPECT_TRUE(ListDefs().list_def_list.empty());
   EXPECT_FALSE(AnyFileListDefined());
-  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(CapturedLog().empty());
 
   Reset(true);
   EXPECT_EQ(Feed({"FILELIST d1.txt DUPE", "END FILELIST", "FILELIST d2.txt DUPE",
@@ -185,7 +169,7 @@ TEST(ListDefs, DupeListsAreSkippedWithTheirBlocks) {
   ASSERT_EQ(ListDefs().list_def_list.size(), 2u);
   EXPECT_EQ(ListDefs().list_def_list[1]->file_name, "A.TXT");
   EXPECT_TRUE(ListDefs().list_def_list[1]->html_format);
-  EXPECT_EQ(g_log, (std::vector<std::string>{":More then one Dupelist defined, skiped"}));
+  EXPECT_EQ(CapturedLogUnspaced(), (std::vector<std::string>{":More then one Dupelist defined, skiped"}));
 }
 
 TEST(ListDefs, ErrorCodes) {

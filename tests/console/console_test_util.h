@@ -9,16 +9,7 @@
 #include "console/keyboard.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
-
-// The characters of a screen row (0-based) from column `col`, `n` cells.
-inline std::string RowText(int row, int col = 0, int n = kScreenCols) {
-  std::string s;
-  for (int c = col; c < col + n && c < kScreenCols; ++c) s += static_cast<char>(Screen().cells[row][c].ch);
-  return s;
-}
-
-inline uint8_t AttrAt(int row, int col) { return Screen().cells[row][col].attr; }
-inline uint8_t CharAt(int row, int col) { return Screen().cells[row][col].ch; }
+#include "support/screen_text.h"
 
 class ConsoleTest : public ::testing::Test {
  protected:

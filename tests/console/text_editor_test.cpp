@@ -5,6 +5,7 @@
 #include "console/console_windows.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -27,14 +28,8 @@ struct EditorWindow {
   }
 };
 
-std::string ScreenText(int row, int col, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += static_cast<char>(Screen().cells[row][col + i].ch);
-  return out;
-}
-
 // The position the editor shows on the top frame, "ccc:rrr".
-std::string ShownPosition() { return ScreenText(0, kWidth - 8, 7); }
+std::string ShownPosition() { return RowText(0, kWidth - 8, 7); }
 
 std::vector<uint16_t> Keys(std::initializer_list<uint16_t> keys) { return keys; }
 std::vector<uint16_t> Typed(std::string_view text) {
@@ -133,14 +128,14 @@ TEST(TextEditor, ViewScrollsAndShowsTheRowsAbove) {
   PushScriptedKeys({kKeyCtrlEnd, kKeyHome, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyEsc});
   EXPECT_EQ(EditTextBuffer(text, 8191), kKeyEsc);
   EXPECT_EQ(ShownPosition(), "  1: 11");
-  EXPECT_EQ(ScreenText(1, 1, 1) + ScreenText(4, 1, 1), "kn");
+  EXPECT_EQ(RowText(1, 1, 1) + RowText(4, 1, 1), "kn");
   EXPECT_EQ(Screen().cells[1][21], (ScreenCell{0x18, 0x74}));  // rows above
   EXPECT_EQ(Screen().cells[4][21], (ScreenCell{0x19, 0x74}));  // text below
 
   // Ctrl-PgDn with the cursor on the view's last row: the view comes back to the cursor.
   PushScriptedKeys({kKeyCtrlEnd, kKeyCtrlPgDn, kKeyEsc});
   EditTextBuffer(text, 8191);
-  EXPECT_EQ(ScreenText(1, 1, 1) + ScreenText(4, 1, 1), "lo");
+  EXPECT_EQ(RowText(1, 1, 1) + RowText(4, 1, 1), "lo");
   EXPECT_EQ(Screen().cells[4][21], (ScreenCell{0xB3, 0x17}));  // nothing below: the frame
 }
 
@@ -153,7 +148,7 @@ TEST(TextEditor, EditsBeforeTheViewKeepItOnTheText) {
   PushScriptedKeys({kKeyCtrlEnd, kKeyHome, kKeyUp, kKeyUp, kKeyUp, kKeyBackspace, kKeyEsc});
   EditTextBuffer(text, 8191);
   EXPECT_EQ(ShownPosition(), "  2: 11");
-  EXPECT_EQ(ScreenText(1, 1, 3) + ScreenText(4, 1, 3), "kl o  ");
+  EXPECT_EQ(RowText(1, 1, 3) + RowText(4, 1, 3), "kl o  ");
 
   // A character typed at the end of a full row, which shows on the row below: here the view's
   // top row, the line below the full one.
@@ -161,7 +156,7 @@ TEST(TextEditor, EditsBeforeTheViewKeepItOnTheText) {
   PushScriptedKeys({kKeyCtrlEnd, kKeyHome, kKeyUp, kKeyUp, kKeyUp, kKeyLeft, 'y', kKeyEsc});
   EditTextBuffer(text, 8191);
   EXPECT_EQ(text, std::string(20, 'x') + "y\r\nabc\r\nd\r\ne\r\nf");
-  EXPECT_EQ(ScreenText(1, 1, 3), "y  ");
+  EXPECT_EQ(RowText(1, 1, 3), "y  ");
   EXPECT_EQ(ShownPosition(), "  2:  2");
 }
 
@@ -170,13 +165,13 @@ TEST(TextEditor, DrawsTheTextAsItIsInPiecesOfTheWidth) {
   std::string text = "~a\x7F\x03\x12" "bcdefghijklmnopqrstuvwxy\r\nz";
   PushScriptedKeys({kKeyEsc});
   EditTextBuffer(text, 8191);
-  EXPECT_EQ(ScreenText(1, 1, 20), "~a\x7F\x03\x12" "bcdefghijklmnop");
-  EXPECT_EQ(ScreenText(2, 1, 20), "qrstuvwxy           ");
-  EXPECT_EQ(ScreenText(3, 1, 20), "z                   ");
-  EXPECT_EQ(ScreenText(4, 1, 20), std::string(20, ' '));
+  EXPECT_EQ(RowText(1, 1, 20), "~a\x7F\x03\x12" "bcdefghijklmnop");
+  EXPECT_EQ(RowText(2, 1, 20), "qrstuvwxy           ");
+  EXPECT_EQ(RowText(3, 1, 20), "z                   ");
+  EXPECT_EQ(RowText(4, 1, 20), std::string(20, ' '));
   EXPECT_EQ(Screen().cells[1][1].attr, 0x1F);
   // The position on the top frame: "══[  1:  1]═" right-aligned, numbers in state 6.
-  EXPECT_EQ(ScreenText(0, 9, 12), "\xCD\xCD[  1:  1]\xCD");
+  EXPECT_EQ(RowText(0, 9, 12), "\xCD\xCD[  1:  1]\xCD");
   EXPECT_EQ(Screen().cells[0][9].attr, 0x17);
   EXPECT_EQ(Screen().cells[0][12].attr, 0x1A);
   EXPECT_EQ(Screen().cells[0][20].attr, 0x17);

@@ -212,14 +212,7 @@ TEST(AreaOutputsRun, EraseOldHtmlOnlyWhereNoNewPageIsMadeAndNotInDebugMode) {
 // Writes beyond the limit fail (with the signal ignored) while tabulon runs.
 RunResult RunWithFileLimit(const SmallBase& base, rlim_t bytes) {
   std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = bytes;
-  setrlimit(RLIMIT_FSIZE, &small);
-  RunResult r = base.Run();
-  setrlimit(RLIMIT_FSIZE, &old);
-  return r;
+  return RunWithFileSizeLimit(bytes, [&] { return base.Run(); });
 }
 
 TEST(AreaOutputsRun, AWriteFailureKeepsTheOldFile) {

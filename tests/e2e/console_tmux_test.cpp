@@ -4,45 +4,22 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
 
 #include "e2e/e2e_util.h"
+#include "e2e/tmux_util.h"
 #include "test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-// One tmux server of its own (its own socket) running the console driver in one of its
-// modes, or a program of an installation in the installation's folder.
+// One tmux server of its own running the console driver in one of its modes, or a program of
+// an installation in the installation's folder.
 class TmuxRun {
  public:
   explicit TmuxRun(const std::string& mode) {
@@ -54,17 +31,15 @@ class TmuxRun {
     Start((folder / program).string(), folder.string());
   }
   ~TmuxRun() {
-    Tmux("kill-server");
+    server_.Tmux("kill-server");  // before its folder goes
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  std::string Tmux(const std::string& args) const {
-    return Shell("TERM=xterm tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-  std::string Screen() const { return Tmux("capture-pane -p -t t"); }
-  void Keys(const std::string& keys) const { Tmux("send-keys -t t " + keys); }
+  std::string Tmux(const std::string& args) const { return server_.Tmux(args); }
+  std::string Screen() const { return server_.Screen(); }
+  void Keys(const std::string& keys) const { server_.Keys(keys); }
   bool ScreenShows(const std::string& text, int ms = 10000) const {
-    return WaitFor([&] { return Screen().find(text) != std::string::npos; }, ms);
+    return WaitUntil([&] { return Screen().find(text) != std::string::npos; }, ms);
   }
   std::string Notes() const { return ReadFileBytes(file_); }
   const std::string& NotesFile() const { return file_; }
@@ -73,37 +48,42 @@ class TmuxRun {
   // The exit status once the program has ended; -1 when it did not end in time.
   int ExitStatus() const {
     int status = -1;
-    WaitFor([&] {
+    WaitUntil([&] {
       std::string s = ReadFileBytes(file_ + ".exit");
       if (s.empty() || s.back() != '\n') return false;
       status = std::atoi(s.c_str());
       return true;
-    });
+    }, 10000);
     return status;
   }
   void Stop() const { WriteFileBytes(file_ + ".stop", ""); }
 
  private:
   void Prepare() {
-    static int serial = 0;
-    socket_ = "tbcon" + std::to_string(getpid()) + "_" + std::to_string(serial++);
     char tmpl[] = "/tmp/tbconXXXXXX";
     dir_ = mkdtemp(tmpl);
     file_ = dir_ + "/notes";
-    WriteFileBytes(dir_ + "/tmux.conf", "set -g status off\nset -g remain-on-exit on\n");
     // The shell that records the exit status takes Ctrl-C and Ctrl-\ with a handler of its
     // own (reset to the default for the program it starts), so it outlives them.
     WriteFileBytes(dir_ + "/run.sh", "trap : INT QUIT\n\"$@\"\ncode=$?\nstty -a > " + file_ +
                                          ".stty\necho $code > " + file_ + ".exit\n");
   }
   void Start(const std::string& command, const std::string& folder) const {
-    std::string in = folder.empty() ? "" : " -c " + folder;
-    Tmux("-f " + dir_ + "/tmux.conf new-session -d -x 80 -y 25 -s t" + in + " sh " + dir_ +
-         "/run.sh " + command);
+    server_.Start(dir_ + "/tmux.conf", folder, "sh " + dir_ + "/run.sh " + command,
+                  "set -g remain-on-exit on\n");
   }
 
-  std::string socket_, dir_, file_;
+  TmuxServer server_{"tbcon"};
+  std::string dir_, file_;
 };
+
+// A configuration whose run waits (in its idle state) for BUSY.SEM, which is there.
+void WaitOnASemaphore(const Installation& inst) {
+  inst.Write("TABULON.CFG",
+             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nSEMAPHORE BUSY.SEM CHECK 1\r\n"
+             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
+  inst.Write("BUSY.SEM", "");
+}
 
 class ConsoleTmux : public ::testing::Test {
  protected:
@@ -148,11 +128,11 @@ TEST_F(ConsoleTmux, BreakAnsweredNoLetsTheRunGoOn) {
   run.Keys("'C-\\'");  // Ctrl-Break while the question is open: no second box
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   run.Keys("n");
-  EXPECT_TRUE(WaitFor([&] { return run.Screen().find("abbort") == std::string::npos; }))
+  EXPECT_TRUE(WaitUntil([&] { return run.Screen().find("abbort") == std::string::npos; }))
       << run.Screen();
   // Still working: the output goes on.
   std::string before = run.Screen();
-  EXPECT_TRUE(WaitFor([&] { return run.Screen() != before; })) << before;
+  EXPECT_TRUE(WaitUntil([&] { return run.Screen() != before; })) << before;
   EXPECT_EQ(run.Screen().find("abbort"), std::string::npos);
   run.Stop();
   EXPECT_EQ(run.ExitStatus(), 0);
@@ -163,21 +143,18 @@ TEST_F(ConsoleTmux, BreakAnsweredNoLetsTheRunGoOn) {
 // the wait go on; answered Yes the run ends with 253 and the log says why.
 TEST_F(ConsoleTmux, TabulonAsksAtABreakAndEndsWith253OnYes) {
   Installation inst;
-  inst.Write("TABULON.CFG",
-             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nSEMAPHORE BUSY.SEM CHECK 1\r\n"
-             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
-  inst.Write("BUSY.SEM", "");
+  WaitOnASemaphore(inst);
   TmuxRun run("tabulon", inst.dir());
   ASSERT_TRUE(run.ScreenShows("Idle state entered")) << run.Screen();
 
   run.Keys("C-c");
   ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
   run.Keys("n");
-  ASSERT_TRUE(WaitFor([&] { return run.Screen().find("abbort") == std::string::npos; }))
+  ASSERT_TRUE(WaitUntil([&] { return run.Screen().find("abbort") == std::string::npos; }))
       << run.Screen();
   // The wait goes on: its count-down moves.
   std::string before = run.Screen();
-  EXPECT_TRUE(WaitFor([&] { return run.Screen() != before; }, 3000)) << before;
+  EXPECT_TRUE(WaitUntil([&] { return run.Screen() != before; }, 3000)) << before;
   EXPECT_NE(run.Screen().find("WAITING"), std::string::npos) << run.Screen();
 
   run.Keys("C-c");
@@ -210,7 +187,7 @@ TEST_F(ConsoleTmux, ABreakDuringAnArchiverIsAskedWhenItHasEnded) {
   }
   inst.Write("FILES/FILES.BBS", list);
   TmuxRun run("tabulon -I", inst.dir());
-  ASSERT_TRUE(WaitFor([&] { return inst.Exists("STARTED.A1.ARC"); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return inst.Exists("STARTED.A1.ARC"); })) << run.Screen();
   run.Keys("C-c");
   ASSERT_TRUE(run.ScreenShows("Do you want abbort this session ?")) << run.Screen();
   EXPECT_FALSE(inst.Exists("STARTED.A2.ARC"));  // asked between the files
@@ -266,10 +243,7 @@ TEST_F(ConsoleTmux, TerminalIsGivenBackAfterACrash) {
 // second box. Yes ends with 253; the log names the DPMI build and DOS.
 TEST_F(ConsoleTmux, TabulonDosAsksAtABreakKeyAndEndsWith253OnYes) {
   Installation inst({"tabulon-dos"});
-  inst.Write("TABULON.CFG",
-             "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nSEMAPHORE BUSY.SEM CHECK 1\r\n"
-             "FILELIST ALL.TXT ALL All files\r\nEND FILELIST\r\n");
-  inst.Write("BUSY.SEM", "");
+  WaitOnASemaphore(inst);
   TmuxRun run("tabulon-dos", inst.dir());
   ASSERT_TRUE(run.ScreenShows("Idle state entered")) << run.Screen();
   EXPECT_NE(run.Screen().find("v3.10-DPMI"), std::string::npos) << run.Screen();
@@ -279,10 +253,10 @@ TEST_F(ConsoleTmux, TabulonDosAsksAtABreakKeyAndEndsWith253OnYes) {
   run.Keys("C-c");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   run.Keys("n");
-  ASSERT_TRUE(WaitFor([&] { return run.Screen().find("abbort") == std::string::npos; }))
+  ASSERT_TRUE(WaitUntil([&] { return run.Screen().find("abbort") == std::string::npos; }))
       << run.Screen();
   std::string before = run.Screen();
-  EXPECT_TRUE(WaitFor([&] { return run.Screen() != before; }, 3000)) << before;
+  EXPECT_TRUE(WaitUntil([&] { return run.Screen() != before; }, 3000)) << before;
   EXPECT_NE(run.Screen().find("WAITING"), std::string::npos) << run.Screen();
 
   run.Keys("C-c");

@@ -4,16 +4,13 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "archive_test_util.h"
 #include "e2e/rewrite_test_util.h"
+#include "e2e/tmux_util.h"
 
 namespace {
 
@@ -234,61 +231,33 @@ TEST(DizImportRun, HeadlessBuiltInEditorKeepsTheOldText) {
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
-
 // Runs tabulon with the options in tmux (its own socket, 80 x 25) until the editor shows, types
 // the text (when not empty), sends the key and waits for the run's end.
 void AnswerTheEditorUnderTmux(const SmallBase& base, const std::string& options,
                               const std::string& typed, const std::string& key) {
   base.Write("RUN.SH", "./tabulon " + options + "\necho $? > EXIT.TXT\n");
-  base.Write("TMUX.CONF", "set -g status off\n");
-  static int sessions = 0;
-  const std::string socket = "tbdiz" + std::to_string(getpid()) + "n" + std::to_string(++sessions);
-  const std::string tmux = "TERM=xterm tmux -L " + socket + " -f '" +
-                           base.Path("TMUX.CONF").string() + "' ";
-  Shell(tmux + "new-session -d -x 80 -y 25 -s t -c '" + base.inst().dir().string() +
-        "' sh RUN.SH 2>/dev/null");
-  const auto screen = [&] { return Shell(tmux + "capture-pane -p -t t 2>/dev/null"); };
+  TmuxServer tmux("tbdiz");
+  tmux.Start(base.Path("TMUX.CONF"), base.inst().dir().string(), "sh RUN.SH");
+  const auto screen = [&] { return tmux.Screen(); };
   const bool shown =
       WaitUntil([&] { return screen().find("Description for") != std::string::npos; });
   bool typed_shown = true;
   if (shown && !typed.empty()) {
-    Shell(tmux + "send-keys -t t -l '" + typed + "'");
+    tmux.Literal(typed);
     typed_shown = WaitUntil([&] { return screen().find(typed) != std::string::npos; });
   }
-  if (shown && typed_shown) Shell(tmux + "send-keys -t t " + key);
+  if (shown && typed_shown) tmux.Keys(key);
   const bool ended = shown && typed_shown && WaitUntil([&] { return base.Exists("EXIT.TXT"); });
   const std::string last = screen();
-  Shell(tmux + "kill-server 2>/dev/null");
   EXPECT_TRUE(shown) << last;
   EXPECT_TRUE(typed_shown) << last;
   EXPECT_TRUE(ended) << last;
 }
 
-bool TmuxMissing() { return std::system("tmux -V >/dev/null 2>&1") != 0; }
-
 // The built-in editor on a real terminal with tabulon -I -M, answered with Esc (the old text
 // stays) or with a typed text and F2 (saved).
 TEST(DizImportRun, BuiltInEditorUnderTmux) {
-  if (TmuxMissing()) {
+  if (!HaveTmux()) {
     if (std::getenv("CI") != nullptr) FAIL() << "tmux is missing";
     GTEST_SKIP() << "tmux is not installed";
   }
@@ -307,7 +276,7 @@ TEST(DizImportRun, BuiltInEditorUnderTmux) {
 // "Save and add" (F3) puts the edited FILE_ID.DIZ into the archive under the spelling the
 // archive holds, so it never ends up with both file_id.diz and FILE_ID.DIZ.
 TEST(DizImportRun, SaveAndAddKeepsTheArchivesSpelling) {
-  if (TmuxMissing()) {
+  if (!HaveTmux()) {
     if (std::getenv("CI") != nullptr) FAIL() << "tmux is missing";
     GTEST_SKIP() << "tmux is not installed";
   }
@@ -318,8 +287,8 @@ TEST(DizImportRun, SaveAndAddKeepsTheArchivesSpelling) {
     base.Write("FILES/FILES.BBS", "A.ZIP        old text\r\n");
     AnswerTheEditorUnderTmux(base, "-I -E", "Typed ", "F3");
     const std::string archive = base.Path("FILES/A.ZIP").string();
-    EXPECT_EQ(Shell("unzip -Z1 '" + archive + "'"), member + "\n") << member;
-    EXPECT_TRUE(Has(Shell("unzip -p '" + archive + "' '" + member + "'"), "Typed ")) << member;
+    EXPECT_EQ(ShellOutput("unzip -Z1 '" + archive + "'"), member + "\n") << member;
+    EXPECT_TRUE(Has(ShellOutput("unzip -p '" + archive + "' '" + member + "'"), "Typed ")) << member;
     EXPECT_TRUE(Has(base.Read("FILES/FILES.BBS"), "Typed ")) << member;
     EXPECT_TRUE(Has(base.Log(), "FILE_ID.DIZ added to archive")) << member << base.Log();
     EXPECT_FALSE(base.Exists("FILE_ID.DIZ")) << member;

@@ -129,3 +129,14 @@ LockHolder::LockHolder(const std::filesystem::path& path)
 LockHolder::~LockHolder() {
   if (fd_ >= 0) close(fd_);
 }
+
+RunResult RunWithFileSizeLimit(rlim_t bytes, const std::function<RunResult()>& run) {
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &small);
+  RunResult r = run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  return r;
+}

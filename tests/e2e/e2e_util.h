@@ -3,6 +3,8 @@
 // runner that starts a program there with a clean environment and no terminal.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,3 +58,12 @@ class LockHolder {
  private:
   int fd_ = -1;
 };
+
+// Whether the text holds the part.
+inline bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// What `run` gives, run while files cannot grow beyond `bytes` (a write past that fails as on
+// a full disk, or raises SIGXFSZ as the caller has set it); the limit is put back afterwards.
+RunResult RunWithFileSizeLimit(rlim_t bytes, const std::function<RunResult()>& run);

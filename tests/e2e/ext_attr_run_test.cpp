@@ -9,13 +9,6 @@
 
 namespace {
 
-std::string CommentsValue(const std::string& text) {
-  std::string v = {'\xDF', '\xFF', 0, 0, 1, 0, '\xFD', '\xFF'};
-  v += static_cast<char>(text.size() & 0xFF);
-  v += static_cast<char>(text.size() >> 8);
-  return v + text;
-}
-
 TEST(ExtAttrRun, ReadDescFromEaRebuildsTheListOnlyWithCreateFileFromEa) {
   for (bool create : {true, false}) {
     SmallBase base;

@@ -2,7 +2,6 @@
 // second run leaves, the areas left alone, the header-only list, erases and debug mode, and the
 // failures that must leave the old list whole.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cctype>
 #include <csignal>
@@ -259,11 +258,7 @@ TEST(FilesBbsRewrite, OldFilesAreErasedAndDebugModeOnlyLogs) {
 
 TEST(FilesBbsRewrite, AnErasedOwnerHandsItsWildcardLineOn) {
   SmallBase base;
-  base.Config("MOVEOLDFILE FILE A*.ZIP 30\r\n");
-  base.Areas(SmallBase::Area("UTIL", "FILES"));
-  base.File("FILES/A1.ZIP", "one", "2001-01-01");
-  base.File("FILES/B2.ZIP", "two", "2020-01-01");
-  base.Write("FILES/FILES.BBS", "*.ZIP        Every archive\r\n");
+  WildcardLineBase(base, "MOVEOLDFILE FILE A*.ZIP 30\r\n");
   RunResult r = base.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_FALSE(base.Exists("FILES/A1.ZIP"));
@@ -332,13 +327,7 @@ TEST(FilesBbsRewrite, AFailedWriteLeavesTheOldListWhole) {
   // fails as on a full disk. The program gets the signal's default handling from here, so it
   // is its own doing that the signal does not end it.
   std::signal(SIGXFSZ, SIG_DFL);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &small);
-  RunResult r = base.Run();
-  setrlimit(RLIMIT_FSIZE, &old);
+  RunResult r = RunWithFileSizeLimit(4096, [&] { return base.Run(); });
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_code, 54) << r.out << r.err;
   EXPECT_EQ(base.Read("FILES/FILES.BBS"), list);

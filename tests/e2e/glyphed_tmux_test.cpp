@@ -1,69 +1,31 @@
 // The font editor on a real terminal: tmux runs it in an 80 x 25 pane; keys and SGR mouse
 // reports go in through send-keys, the screen comes back through capture-pane.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <functional>
-#include <thread>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "e2e/e2e_util.h"
+#include "e2e/tmux_util.h"
 
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  pclose(pipe);
-  return out;
-}
-
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
-
-// Waits until `done` holds, 30 s at the most (a loaded machine answers slowly).
-bool WaitUntil(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  return false;
-}
-
+// The program runs in the installation's folder; rows of its screen come back one by one.
 class TmuxSession {
  public:
-  TmuxSession(const std::filesystem::path& dir, const std::string& command)
-      : socket_("glyphed-e2e-" + std::to_string(getpid())), dir_(dir) {
-    WriteFileBytes(dir / "tmux.conf", "set -g status off\nset -g escape-time 0\n");
-    Tmux("-f " + Quote((dir / "tmux.conf").string()) + " new-session -d -x 80 -y 25 -c " +
-         Quote(dir.string()) + " " + Quote(command));
+  TmuxSession(const std::filesystem::path& dir, const std::string& command) {
+    server_.Start(dir / "tmux.conf", dir.string(), ShellQuote(command), "set -g escape-time 0\n");
   }
-  ~TmuxSession() { Tmux("kill-server"); }
-  std::string Tmux(const std::string& args) const {
-    return RunCommand("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-  void Keys(const std::string& keys) const { Tmux("send-keys -t 0 " + keys); }
-  void Literal(const std::string& text) const { Tmux("send-keys -t 0 -l " + Quote(text)); }
+  void Keys(const std::string& keys) const { server_.Keys(keys); }
+  void Literal(const std::string& text) const { server_.Literal(text); }
   // A press and release of button 1 at a 0-based screen cell.
   void Click(int col, int row) const {
     std::string at = std::to_string(col + 1) + ";" + std::to_string(row + 1);
     Literal("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
   }
   std::vector<std::string> Screen() const {
-    std::string text = Tmux("capture-pane -p -t 0");
+    std::string text = server_.Screen();
     std::vector<std::string> rows;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -89,11 +51,8 @@ class TmuxSession {
   std::string Row(int row) const { return Screen()[static_cast<std::size_t>(row)]; }
 
  private:
-  std::string socket_;
-  std::filesystem::path dir_;
+  TmuxServer server_{"glyphed-e2e-"};
 };
-
-bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 // Rows of the 5 x 3 edit window's glyph start at screen row 9, column 36.
 std::string GlyphRow(const TmuxSession& t, int r) {

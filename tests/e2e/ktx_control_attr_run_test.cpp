@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string CommentsValue(const std::string& text) {
-  std::string v = {'\xDF', '\xFF', 0, 0, 1, 0, '\xFD', '\xFF'};
-  v += static_cast<char>(text.size() & 0xFF);
-  v += static_cast<char>(text.size() >> 8);
-  return v + text;
-}
-
 // The line of the list that starts with the name ("" when there is none).
 std::string EntryLine(const std::string& list, const std::string& name) {
   std::size_t at = 0;

@@ -28,10 +28,6 @@ std::string Area(const std::string& tag, const std::string& download,
          (type.empty() ? "" : "  TYPE " + type + "\r\n") + "END AREA\r\n";
 }
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // A line of the list starts with the name.
 bool HasEntry(const std::string& list, const std::string& name) {
   return list.rfind(name + " ", 0) == 0 || Has(list, "\n" + name + " ") ||

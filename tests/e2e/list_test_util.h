@@ -56,7 +56,3 @@ class ListBase {
  private:
   Installation inst_;
 };
-
-inline bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}

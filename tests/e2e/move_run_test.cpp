@@ -161,11 +161,7 @@ TEST(MoveRun, AnEntryMovedIntoAListJustRewrittenIsKept) {
 
 TEST(MoveRun, AWildcardLineStaysWhenItsFirstFileMoves) {
   SmallBase base;
-  base.Config("MOVEOLDFILE FILE A*.ZIP 30 OLD\\\r\n");
-  base.Areas(SmallBase::Area("UTIL", "FILES"));
-  base.File("FILES/A1.ZIP", "one", "2001-01-01");
-  base.File("FILES/B2.ZIP", "two", "2020-01-01");
-  base.Write("FILES/FILES.BBS", "*.ZIP        Every archive\r\n");
+  WildcardLineBase(base, "MOVEOLDFILE FILE A*.ZIP 30 OLD\\\r\n");
   RunResult r = base.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(base.Read("OLD/A1.ZIP"), "one");

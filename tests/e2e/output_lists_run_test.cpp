@@ -3,7 +3,6 @@
 // index, HTML lists checked by tidy and a browser, and the failures that must keep the old
 // list whole.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -283,17 +282,11 @@ TEST(OutputLists, WriteFailureKeepsTheOldListAndEndsTheRunWith101) {
               "END FILELIST\r\n");
   // Files cannot grow beyond 4096 bytes; the write fails instead of a signal.
   std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &small);
-  RunResult r = base.Run();
-  setrlimit(RLIMIT_FSIZE, &old);
+  RunResult r = RunWithFileSizeLimit(4096, [&] { return base.Run(); });
   EXPECT_EQ(r.exit_code, 101) << r.out << r.err;
   EXPECT_EQ(base.Read("ALL.TXT"), "the old list\r\n");
   EXPECT_EQ(base.Read("SMALL.TXT"), "A.ZIP        First\r\n\r\n");  // the others are written
-  EXPECT_TRUE(Contains(base.Log(), "Error writing ALL.TXT, Rc: ")) << base.Log();
+  EXPECT_TRUE(Has(base.Log(), "Error writing ALL.TXT, Rc: ")) << base.Log();
   for (const auto& entry : fs::directory_iterator(base.inst().dir()))
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
@@ -376,7 +369,7 @@ TEST(OutputLists, DupeListGroupsTheFilesOfSeveralAreasByNameOrByNameAndExtension
     RunResult r = base.Run({"-D"});
     ASSERT_EQ(r.exit_code, 0) << c.mode << r.out << r.err << base.Log();
     EXPECT_EQ(base.Read("DUPES.TXT"), c.expected) << c.mode;
-    EXPECT_FALSE(Contains(base.Log(), "dupecheck disabled")) << c.mode;
+    EXPECT_FALSE(Has(base.Log(), "dupecheck disabled")) << c.mode;
   }
 }
 
@@ -422,7 +415,7 @@ TEST(OutputLists, AnnounceListsAnnounceWhatTheIndexDoesNotHoldYet) {
   fs::remove(base.Path("TBNANNO.IDX"));
   r = base.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
-  EXPECT_TRUE(Contains(base.Log(), "Can't open indexfile, announce disabled."));
+  EXPECT_TRUE(Has(base.Log(), "Can't open indexfile, announce disabled."));
   EXPECT_FALSE(base.Exists("ANN0.TXT"));
   EXPECT_FALSE(base.Exists("ANN10.TXT"));
 }
@@ -440,13 +433,8 @@ bool HaveTool(const char* path) {
 
 // Runs a command line; its exit status and its standard output.
 int Shell(const std::string& command, std::string& out) {
-  out.clear();
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = pclose(pipe);
+  int status = -1;
+  out = ShellOutput(command, &status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -469,7 +457,7 @@ TEST(OutputLists, HtmlListPassesTidyAndShowsEveryDescriptionAsText) {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
   const std::string html = base.Read("LIST.HTM");
   EXPECT_EQ(html.substr(0, 14), "<html>\r\n<!--\r\n") << html;
-  EXPECT_TRUE(Contains(html, "</body>\r\n</html>\r\n")) << html;
+  EXPECT_TRUE(Has(html, "</body>\r\n</html>\r\n")) << html;
   const std::string file = base.Path("LIST.HTM").string();
 
   std::string out;
@@ -487,8 +475,8 @@ TEST(OutputLists, HtmlListPassesTidyAndShowsEveryDescriptionAsText) {
     // The markup of a description is text on the page, escaped again in the DOM's source.
     for (const char* text : {"A.ZIP", "B.ZIP", "&lt;b&gt;x&lt;/b&gt; &amp; \"y\"", "second line",
                              "M\xC3\xA4rchen \xC3\x9F" "ber alles", "Tools &amp; more"})
-      EXPECT_TRUE(Contains(out, text)) << text << "\n" << out;
-    EXPECT_FALSE(Contains(out, "<b>x</b>")) << out;
+      EXPECT_TRUE(Has(out, text)) << text << "\n" << out;
+    EXPECT_FALSE(Has(out, "<b>x</b>")) << out;
   }
 }
 
@@ -511,7 +499,7 @@ TEST(OutputLists, EveryListLineEndsWithCrLf) {
   const std::string list = base.Read("LIST.TXT");
   for (const char* text : {"of the week\r\n", "header line two\r\n", "Area UTIL\r\n",
                            "its second line\r\n", "footer\r\n"})
-    EXPECT_TRUE(Contains(list, text)) << text << "\n" << list;
+    EXPECT_TRUE(Has(list, text)) << text << "\n" << list;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i] == '\n') {
       EXPECT_TRUE(i > 0 && list[i - 1] == '\r') << i << "\n" << list;
@@ -538,8 +526,8 @@ TEST(OutputLists, HtmlNamesAreEscapedInTextAndAttributes) {
   RunResult r = base.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err << base.Log();
   const std::string html = base.Read("LIST.HTM");
-  EXPECT_TRUE(Contains(html, "<a href='A&amp;B.ZIP'>A&amp;B.ZIP</a>")) << html;
-  EXPECT_TRUE(Contains(html, "<a href='IT&#39;S.ZIP'>IT&#39;S.ZIP</a>")) << html;
+  EXPECT_TRUE(Has(html, "<a href='A&amp;B.ZIP'>A&amp;B.ZIP</a>")) << html;
+  EXPECT_TRUE(Has(html, "<a href='IT&#39;S.ZIP'>IT&#39;S.ZIP</a>")) << html;
   const std::string file = base.Path("LIST.HTM").string();
   std::string out;
   if (HaveTool("/usr/bin/tidy")) {
@@ -549,7 +537,7 @@ TEST(OutputLists, HtmlNamesAreEscapedInTextAndAttributes) {
     // The page has no DOCTYPE line; tidy finds nothing else to warn of.
     std::size_t start = 0;
     for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
-      EXPECT_TRUE(Contains(out.substr(start, end - start), "missing <!DOCTYPE>")) << out << html;
+      EXPECT_TRUE(Has(out.substr(start, end - start), "missing <!DOCTYPE>")) << out << html;
   }
   if (HaveTool("/usr/bin/chromium")) {
     const int status = Shell("HOME='" + base.inst().dir().string() +
@@ -558,8 +546,8 @@ TEST(OutputLists, HtmlNamesAreEscapedInTextAndAttributes) {
                              out);
     ASSERT_EQ(status, 0) << out;
     // The browser reads each link back as the file's own name.
-    EXPECT_TRUE(Contains(out, "<a href=\"A&amp;B.ZIP\">A&amp;B.ZIP</a>")) << out;
-    EXPECT_TRUE(Contains(out, "<a href=\"IT'S.ZIP\">IT'S.ZIP</a>")) << out;
+    EXPECT_TRUE(Has(out, "<a href=\"A&amp;B.ZIP\">A&amp;B.ZIP</a>")) << out;
+    EXPECT_TRUE(Has(out, "<a href=\"IT'S.ZIP\">IT'S.ZIP</a>")) << out;
   }
 }
 
@@ -582,12 +570,12 @@ TEST(OutputLists, SampleFileBaseWritesItsLists) {
       "\xdb\xdf\xdf\xdf \xdf\xdb\xdf \xdb    \xdb\xdf\xdf\xdf \xdc\xdf\xdf\xdf\r\n";
   EXPECT_EQ(all.substr(0, banner_top.size()), banner_top) << all;
   for (const char* name : {"PACKDEMO.ZIP", "KEYS.TXT", "ORPHAN.TXT", "=== Tools and utilities ==="})
-    EXPECT_TRUE(Contains(all, name)) << name << "\n" << all;
-  EXPECT_TRUE(Contains(inst.Read("NEWFILES.TXT"), "HELLO.TXT"));
+    EXPECT_TRUE(Has(all, name)) << name << "\n" << all;
+  EXPECT_TRUE(Has(inst.Read("NEWFILES.TXT"), "HELLO.TXT"));
   const std::string html = inst.Read("ALLFILES.HTM");
-  EXPECT_TRUE(Contains(html, "<p><b>TINYED.ZIP</b> 180 bytes: Tiny full-screen text editor</p>"))
+  EXPECT_TRUE(Has(html, "<p><b>TINYED.ZIP</b> 180 bytes: Tiny full-screen text editor</p>"))
       << html;
-  EXPECT_TRUE(Contains(html, "</body>\r\n</html>\r\n")) << html;
+  EXPECT_TRUE(Has(html, "</body>\r\n</html>\r\n")) << html;
 }
 
 }  // namespace

@@ -106,10 +106,10 @@ TEST(PacketRun, ListGoesOutPageByPageAndTheTosserTakesIt) {
   EXPECT_EQ(packet_name.size(), 12u);
   EXPECT_EQ(packet_name.substr(0, 2), "TB");
   EXPECT_TRUE(ParsePacket(packets.begin()->second).ok);
-  EXPECT_TRUE(Contains(log, "Create Mailpaket: ")) << log;
-  EXPECT_TRUE(Contains(log, packet_name)) << log;
+  EXPECT_TRUE(Has(log, "Create Mailpaket: ")) << log;
+  EXPECT_TRUE(Has(log, packet_name)) << log;
   EXPECT_TRUE(base.Exists("NEWMAIL.FLG")) << log;
-  EXPECT_TRUE(Contains(log, "Newmailnotify (NEWMAIL.FLG) created")) << log;
+  EXPECT_TRUE(Has(log, "Newmailnotify (NEWMAIL.FLG) created")) << log;
 
   TempDir toss;
   int status = TossPacket(toss.path(), base.Path("INBOUND") / packet_name);
@@ -119,7 +119,7 @@ TEST(PacketRun, ListGoesOutPageByPageAndTheTosserTakesIt) {
   EXPECT_TRUE(MessagesIn(toss.path() / "bad").empty()) << tosser_output;
 
   const std::string list_text = WithCrLineEnds(base.Read("WEEKLY.TXT"));
-  ASSERT_TRUE(Contains(list_text, "F139.ZIP")) << list_text;
+  ASSERT_TRUE(Has(list_text, "F139.ZIP")) << list_text;
   struct Destination {
     const char* what;
     const char* folder;
@@ -133,7 +133,7 @@ TEST(PacketRun, ListGoesOutPageByPageAndTheTosserTakesIt) {
     std::vector<TossedMessage> got = MessagesIn(toss.path() / d.folder);
     ASSERT_GE(got.size(), 2u) << "the list was not cut into pages\n" << tosser_output << log;
     const std::size_t n = got.size();
-    EXPECT_TRUE(Contains(log, d.log_line + std::to_string(n) + " page(s)")) << log;
+    EXPECT_TRUE(Has(log, d.log_line + std::to_string(n) + " page(s)")) << log;
     std::string joined;
     for (std::size_t p = 0; p < n; ++p) {
       SCOPED_TRACE(p + 1);
@@ -147,7 +147,7 @@ TEST(PacketRun, ListGoesOutPageByPageAndTheTosserTakesIt) {
     }
     EXPECT_EQ(joined, list_text);
     if (std::string(d.what) == "echomail") {
-      EXPECT_TRUE(Contains(got.back().text, " * Origin: Test BBS (2:200/108.7)\r"))
+      EXPECT_TRUE(Has(got.back().text, " * Origin: Test BBS (2:200/108.7)\r"))
           << got.back().text;
     }
   }
@@ -179,7 +179,7 @@ TEST(PacketRun, DebugRunWritesNothingAndWaitingPacketsAreKept) {
   EXPECT_EQ(PacketsIn(base.Path("INBOUND")), waiting);
   EXPECT_EQ(EntriesOf(base.Path("INBOUND")).size(), waiting.size());
   EXPECT_FALSE(base.Exists("NEWMAIL.FLG"));
-  EXPECT_FALSE(Contains(base.Log(), "Create Mailpaket")) << base.Log();
+  EXPECT_FALSE(Has(base.Log(), "Create Mailpaket")) << base.Log();
   ASSERT_TRUE(base.Exists("WEEKLY.TXT")) << "the debug run made no list to send";
 
   RunResult r = base.Run();
@@ -214,8 +214,8 @@ TEST(PacketRun, HtmlListWritesNoPacketAndSaysWhy) {
   const std::string log = base.Log();
   EXPECT_TRUE(base.Exists("WEEKLY.HTM")) << log;
   EXPECT_TRUE(EntriesOf(base.Path("INBOUND")).empty());
-  EXPECT_TRUE(Contains(log, "No pages to send (WEEKLY.HTM)")) << log;
-  EXPECT_FALSE(Contains(log, "Create Mailpaket")) << log;
+  EXPECT_TRUE(Has(log, "No pages to send (WEEKLY.HTM)")) << log;
+  EXPECT_FALSE(Has(log, "Create Mailpaket")) << log;
   EXPECT_FALSE(base.Exists("NEWMAIL.FLG"));
 }
 

@@ -16,4 +16,12 @@ class SmallBase : public ListBase {
   }
 };
 
-inline bool Has(const std::string& text, const std::string& part) { return Contains(text, part); }
+// The area UTIL in FILES, one line "*.ZIP" standing for A1.ZIP (of 2001) and B2.ZIP (of 2020),
+// and the configuration lines given.
+inline void WildcardLineBase(const SmallBase& base, const std::string& config) {
+  base.Config(config);
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/A1.ZIP", "one", "2001-01-01");
+  base.File("FILES/B2.ZIP", "two", "2020-01-01");
+  base.Write("FILES/FILES.BBS", "*.ZIP        Every archive\r\n");
+}

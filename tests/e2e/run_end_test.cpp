@@ -2,7 +2,6 @@
 // commands, the new-mail notify file and the duplicate work file, with and without -T.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
@@ -11,10 +10,6 @@
 #include "e2e/e2e_util.h"
 
 namespace {
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // Two files in one area; an EXECUTE command that leaves a mark, a notify file, a duplicate
 // check (without a DUPE list).
@@ -118,13 +113,8 @@ TEST(RunEnd, AFailingRunLeavesNoWorkFiles) {
     const SignalPlan stop{SIGTERM, [&] { return Has(inst.Read("TABULON.LOG"), "Idle state"); }};
     // Files beyond 4096 bytes cannot be written; the write fails instead of a signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    RunResult r = inst.Run("tabulon", {}, {}, 30, c.code == 253 ? stop : SignalPlan{});
-    setrlimit(RLIMIT_FSIZE, &old);
+    RunResult r = RunWithFileSizeLimit(
+        4096, [&] { return inst.Run("tabulon", {}, {}, 30, c.code == 253 ? stop : SignalPlan{}); });
     EXPECT_EQ(r.exit_code, c.code) << r.out << r.err << inst.Read("TABULON.LOG");
     EXPECT_FALSE(inst.Exists("LONG.$01"));
     EXPECT_FALSE(inst.Exists("!TBN!.!!!"));

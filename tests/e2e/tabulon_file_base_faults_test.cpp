@@ -19,10 +19,6 @@ std::string Area(const std::string& tag, const std::string& download) {
          "\r\nEND AREA\r\n";
 }
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 TEST(TabulonFileBaseFaults, NoProcessAreaIsOnlyLogged) {
   Installation inst;
   inst.Write("TABULON.CFG", kBaseConfig + "NOPROCESS AREA ONE\r\n");

@@ -16,9 +16,10 @@
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/file_entry.h"
-#include "foundation/program_hooks.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
+#include "support/packed_stamp.h"
 
 namespace {
 
@@ -26,23 +27,6 @@ namespace fs = std::filesystem;
 
 // 2020-01-02 03:04:06 UTC (an even second: a packed stamp keeps it).
 constexpr int64_t kT0 = 1577934246;
-
-std::vector<std::string> logs;
-
-// The packed stamp of a time, read in UTC as Kordex reads its files in the tests.
-uint32_t StampOf(int64_t t) {
-  const std::time_t tt = static_cast<std::time_t>(t);
-  std::tm tm{};
-  gmtime_r(&tt, &tm);
-  DateTimeRec dt;
-  dt.year = static_cast<uint16_t>(tm.tm_year + 1900);
-  dt.month = static_cast<uint16_t>(tm.tm_mon + 1);
-  dt.day = static_cast<uint16_t>(tm.tm_mday);
-  dt.hour = static_cast<uint16_t>(tm.tm_hour);
-  dt.minute = static_cast<uint16_t>(tm.tm_min);
-  dt.second = static_cast<uint16_t>(tm.tm_sec);
-  return PackDateTime(dt);
-}
 
 void AddFile(const Installation& inst, const std::string& rel, int64_t t) {
   inst.Write(rel, "data");
@@ -81,13 +65,7 @@ struct Entry {
 class AnnounceCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    logs.clear();
-    Hooks().write_log_line = [](char c, std::string_view t) {
-      logs.push_back(std::string(1, c) + " " + std::string(t));
-    };
-    Cfg() = Settings{};
     Cfg().start_unix_time = CurrentUnixTime();
-    FreeAreaRecords();
     ForgetAnnounceIndex();
     area_ = NewAreaRec();
     area_->tag = "NEW";
@@ -156,7 +134,7 @@ TEST_F(AnnounceCheckTest, AgainstTheIndexKordexWrote) {
   Entries({{"AAA.ZIP"}, {"NEWFILE.ZIP"}, {"ZZZ.ZIP"}});
   EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 1);
   EXPECT_EQ(Marks(), "010");
-  EXPECT_TRUE(logs.empty());
+  EXPECT_TRUE(CapturedLog().empty());
 }
 
 TEST_F(AnnounceCheckTest, CandidatesAndAgeLimit) {
@@ -209,14 +187,14 @@ TEST_F(AnnounceCheckTest, NothingCheckedWithoutAReadableIndex) {
       {directory, 0, "! Can't open index (" + directory + ")"},  // cannot be read
   };
   for (const Case& c : cases) {
-    logs.clear();
+    CapturedLog().clear();
     ForgetAnnounceIndex();
     Cfg().announce_index_path = c.path;
     area_->type = c.area_type;
     Entries({{"NEWFILE.ZIP"}});
     EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 0) << c.path;
     EXPECT_EQ(Marks(), "0") << c.path;
-    EXPECT_EQ(logs, c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log});
+    EXPECT_EQ(CapturedLog(), c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log});
   }
 }
 
@@ -234,7 +212,7 @@ TEST_F(AnnounceCheckTest, IndexIsReadOncePerRun) {
   fs::remove(path);
   EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 1);
   EXPECT_EQ(Marks(), "01");
-  EXPECT_TRUE(logs.empty());
+  EXPECT_TRUE(CapturedLog().empty());
 }
 
 // The described search, one record read per step and the neighbours of the same name walked,

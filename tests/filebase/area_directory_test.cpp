@@ -17,10 +17,6 @@ std::string DateOfDaysAgo(int days_ago) {
   return text;
 }
 
-bool Logged(const std::string& line) {
-  return std::find(TestLog().begin(), TestLog().end(), line) != TestLog().end();
-}
-
 TEST(AreaDirectory, NamesDosCannotHoldAreReportedAndLeftOut) {
   TestArea area;
   for (const char* name : {"TOOLONGNAME.ZIP", "A.ZIPX", "a b.zip", "x+y.zip", "semi;.zip",
@@ -33,7 +29,7 @@ TEST(AreaDirectory, NamesDosCannotHoldAreReportedAndLeftOut) {
   EXPECT_EQ(AreaList().dir_count, 3u);
   for (const char* bad : {"TOOLONGNAME.ZIP", "A.ZIPX", "A B.ZIP", "X+Y.ZIP", "SEMI;.ZIP",
                           "TWO.DOTS.ZIP", "OK.ZIP"})
-    EXPECT_TRUE(Logged(std::string("* Illegal filenameformat (") + bad + ")")) << bad;
+    EXPECT_TRUE(LogHasLine(std::string("* Illegal filenameformat (") + bad + ")")) << bad;
 }
 
 TEST(AreaDirectory, OfflineEntriesAndFutureDates) {
@@ -43,8 +39,8 @@ TEST(AreaDirectory, OfflineEntriesAndFutureDates) {
   area.List("NOW.ZIP here\r\nGONE.ZIP not on disk\r\nLATER.ZIP from the future\r\n");
   area.Read();
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "NOW.ZIP:3 GONE.ZIP:0 LATER.ZIP:4");
-  EXPECT_EQ(TestLog(), std::vector<std::string>{"* Bad filedate (LATER.ZIP - " + DateOfDaysAgo(-2) +
-                                                ") in Area TEST"});
+  EXPECT_EQ(CapturedLog(), std::vector<std::string>{"* Bad filedate (LATER.ZIP - " + DateOfDaysAgo(-2) +
+                                                    ") in Area TEST"});
   EXPECT_TRUE(IsInFuture(AreaList().entries[2]->stamp));
 }
 
@@ -54,7 +50,7 @@ TEST(AreaDirectory, ResetBadFileDateWithoutArchiverTakesTheSystemDate) {
   Cfg().reset_bad_file_date = true;
   area.List("LATER.ZIP from the future\r\n");
   area.Read();
-  EXPECT_EQ(TestLog(), (std::vector<std::string>{
+  EXPECT_EQ(CapturedLog(), (std::vector<std::string>{
                            "* Bad filedate (LATER.ZIP - " + DateOfDaysAgo(-2) + ") in Area TEST",
                            "* Set to system date " + DateOfDaysAgo(0)}));
   EXPECT_EQ(AreaList().entries[0]->stamp >> 16, GetPackedNow() >> 16);
@@ -82,7 +78,7 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
   area.Read();
   // The template goes as configured; the path travels apart from it.
   EXPECT_EQ(g_command, "^arc -d %a now | " + area.DownloadDir() + "LATER.ZIP | Reset archive date");
-  EXPECT_TRUE(Logged("* Set to archive date: " + DateOfDaysAgo(3)));
+  EXPECT_TRUE(LogHasLine("* Set to archive date: " + DateOfDaysAgo(3)));
 }
 
 TEST(AreaDirectory, ImportAreaMask) {

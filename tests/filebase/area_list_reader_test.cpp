@@ -32,7 +32,7 @@ TEST_P(ReaderTable, EntriesInFileAndNameOrder) {
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), GetParam().file_order);
   EXPECT_EQ(TestArea::Names(AreaList().name_order), GetParam().name_order);
   for (const std::string& line : GetParam().logs)
-    EXPECT_NE(std::find(TestLog().begin(), TestLog().end(), line), TestLog().end()) << line;
+    EXPECT_NE(std::find(CapturedLog().begin(), CapturedLog().end(), line), CapturedLog().end()) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,7 +165,7 @@ TEST(AreaListReader, DescriptionOver8191BytesIsLoggedAndKeptWhole) {
   area.Read();
   ASSERT_EQ(AreaList().entries.size(), 1u);
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP " + std::string(9000, 'd') + "\r\n");
-  EXPECT_EQ(TestLog(), std::vector<std::string>{"* Description to long (9008), truncating!"});
+  EXPECT_EQ(CapturedLog(), std::vector<std::string>{"* Description to long (9008), truncating!"});
 }
 
 // Lines and entries longer than the reader's block are read to their end: one entry, one
@@ -225,7 +225,7 @@ TEST(AreaListReader, OrphansOnlyWhereAutoAddSelectsThem) {
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "B.ZIP:5 A.ZIP:5");
   EXPECT_TRUE(AreaList().entries[1]->orphan_added);
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "A.ZIP\r\n");
-  EXPECT_EQ(TestLog(), std::vector<std::string>{"& Add orphan file A.ZIP (5 Bytes) to Area TEST"});
+  EXPECT_EQ(CapturedLog(), std::vector<std::string>{"& Add orphan file A.ZIP (5 Bytes) to Area TEST"});
   EXPECT_EQ(AreaListRunTotals().orphans_added, 1u);
 }
 
@@ -261,7 +261,7 @@ TEST(AreaListReader, AListWithALineOver16MbIsLeftAlone) {
   area.Read();
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
   EXPECT_FALSE(FileBaseRun().rewrite_allowed);
-  EXPECT_EQ(TestLog().back(),
+  EXPECT_EQ(CapturedLog().back(),
             "! Line or entry longer than 16 MB in " + area.DownloadDir() +
                 "FILES.BBS, list left as it is");
 }
@@ -285,7 +285,7 @@ TEST(AreaListReader, PathsAreRelativeToTheDownloadDirectoryAndClaimTheirOwnFile)
   const FileEntryRec& far = *AreaList().entries[0];
   EXPECT_EQ(far.directory, area.DownloadDir() + "SUB\\");
   EXPECT_EQ(TestArea::TextOf(far), area.DownloadDir() + "SUB\\C.ZIP far\r\n");
-  EXPECT_TRUE(TestLog().empty());
+  EXPECT_TRUE(CapturedLog().empty());
 }
 
 TEST(AreaListReader, AFileNamedWithItsPathIsClaimedOnce) {
@@ -301,7 +301,7 @@ TEST(AreaListReader, AFileNamedWithItsPathIsClaimedOnce) {
   area.List(spelt + "A.ZIP full path\r\nSUB\\B.ZIP one\r\nSUB\\B.ZIP two\r\n");
   area.Read();
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:7");
-  EXPECT_EQ(TestLog(), std::vector<std::string>{"* Duplicate entry (SUB\\B.ZIP) in area TEST ignored"});
+  EXPECT_EQ(CapturedLog(), std::vector<std::string>{"* Duplicate entry (SUB\\B.ZIP) in area TEST ignored"});
 }
 
 TEST(AreaListReader, RemoveFilePathTakesAMissingPathOff) {
@@ -314,7 +314,7 @@ TEST(AreaListReader, RemoveFilePathTakesAMissingPathOff) {
   EXPECT_EQ(AreaList().entries[0]->list_name, "D.ZIP");
   EXPECT_EQ(AreaList().entries[0]->size, 6);
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "D.ZIP moved\r\n");
-  EXPECT_EQ(TestLog(), std::vector<std::string>{"& Path (OLD\\) removed from D.ZIP"});
+  EXPECT_EQ(CapturedLog(), std::vector<std::string>{"& Path (OLD\\) removed from D.ZIP"});
 }
 
 TEST(AreaListReader, SortBetweenCommentsSortsEachStretch) {
@@ -431,8 +431,8 @@ TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:5");
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP        From the attribute\r\n");
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "B.ZIP        ");
-  EXPECT_EQ(TestLog(), (std::vector<std::string>{"& Reading descriptions from EAs",
-                                                 "# No EAs fond (C.ZIP)"}));
+  EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"& Reading descriptions from EAs",
+                                                     "# No EAs fond (C.ZIP)"}));
   EXPECT_FALSE(FileBaseRun().rewrite_allowed);
 }
 

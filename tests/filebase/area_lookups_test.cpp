@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 #include "filebase/area_test_util.h"
 #include "foundation/dates.h"
+#include "support/packed_stamp.h"
 
 namespace {
 
@@ -29,17 +29,7 @@ FileEntryRec Entry(const std::string& name, int32_t size, uint32_t stamp) {
 // The packed stamp of a moment `days` before the start of the run (the run's own seconds read
 // their fields back as UTC would).
 uint32_t DaysAgo(int days) {
-  const time_t t = static_cast<time_t>(Cfg().start_unix_time - static_cast<int64_t>(days) * 86400);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  DateTimeRec dt;
-  dt.year = static_cast<uint16_t>(tm.tm_year + 1900);
-  dt.month = static_cast<uint16_t>(tm.tm_mon + 1);
-  dt.day = static_cast<uint16_t>(tm.tm_mday);
-  dt.hour = static_cast<uint16_t>(tm.tm_hour);
-  dt.minute = static_cast<uint16_t>(tm.tm_min);
-  dt.second = static_cast<uint16_t>(tm.tm_sec);
-  return PackDateTime(dt);
+  return StampOf(Cfg().start_unix_time - static_cast<int64_t>(days) * 86400);
 }
 
 TEST(ListSelections, AreaAndFileFilters) {

@@ -1,5 +1,4 @@
-// A temporary area for the reader and writer tests: a download directory, its records and
-// the log lines the run writes.
+// A temporary area for the reader and writer tests: a download directory and its records.
 #pragma once
 
 #include <filesystem>
@@ -13,29 +12,19 @@
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
-#include "foundation/program_hooks.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
-inline std::vector<std::string>& TestLog() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
+// Every area starts from a fresh context (a table's rows build one each), its log in
+// CapturedLog().
 class TestArea {
  public:
   TestArea() {
-    TestLog().clear();
-    Hooks().write_log_line = [](char c, std::string_view t) {
-      TestLog().push_back(std::string(1, c) + " " + std::string(t));
-    };
-    Cfg() = Settings{};
+    FreshContext();
     Cfg().start_unix_time = CurrentUnixTime();
     AreaListCalls() = DefaultAreaListServices();
     AreaListCalls().update_progress = [](uint32_t, uint32_t) {};
-    FreeAreaRecords();
-    FileBaseRun() = FileBaseRunState{};
-    AreaListRunTotals() = AreaListTotals{};
     dl_ = dir_.path() / "DL";
     std::filesystem::create_directories(dl_);
     division_ = NewDivisionRec();

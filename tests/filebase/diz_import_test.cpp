@@ -12,10 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Logged(const std::string& line) {
-  return std::find(TestLog().begin(), TestLog().end(), line) != TestLog().end();
-}
-
 // An archiver run that does not end by itself within its bounds leaves nothing to import: the
 // import is logged as failed, the entry keeps its text, and the next file is imported as usual.
 TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
@@ -68,7 +64,7 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
         "* FILE_ID.DIZ import failed: the archiver ran longer than 300 ms",
         "* FILE_ID.DIZ import failed: the archiver was ended by signal 9",
         "# \xC3\xC4" "File HANG.ZIP", "$ FILE_ID.DIZ imported"})
-    EXPECT_TRUE(Logged(line)) << line;
+    EXPECT_TRUE(LogHasLine(line)) << line;
   EXPECT_FALSE(fs::exists(home / "FILE_ID.DIZ"));
 }
 

@@ -13,14 +13,14 @@
 #include "config/config_keywords.h"
 #include "config/list_defs.h"
 #include "filebase/area_list_state.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/process_file_base.h"
 #include "foundation/area_records.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
-#include "foundation/program_hooks.h"
 #include "foundation/settings.h"
+#include "support/byte_strings.h"
+#include "support/fresh_context.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
@@ -29,39 +29,15 @@
 
 namespace {
 
-std::vector<std::string> logs;
-
 bool TakeAll(const FileEntryRec&) { return true; }
-
-// The bytes of a hex dump; blanks are ignored.
-std::string Hex(std::string_view dump) {
-  std::string out, digits;
-  for (char c : dump) {
-    if (c == ' ') continue;
-    digits += c;
-    if (digits.size() == 2) {
-      out += static_cast<char>(std::stoi(digits, nullptr, 16));
-      digits.clear();
-    }
-  }
-  return out;
-}
 
 class DupeCheckTest : public ::testing::Test {
  protected:
+  // Also called for each row of a table: every row starts from a fresh context.
   void SetUp() override {
-    logs.clear();
-    Hooks().write_log_line = [](char c, std::string_view t) {
-      logs.push_back(std::string(1, c) + " " + std::string(t));
-    };
-    Cfg() = Settings{};
+    FreshContext();
     Cfg().dupe_check_requested = true;
     Cfg().dupe_check_mode = 3;
-    FreeAreaRecords();
-    FreeListDefs();
-    FileBaseRun() = FileBaseRunState{};
-    TemplateRun() = TemplateRunState{};
-    ResetDupeCheck();
     ASSERT_EQ(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
     AllocateDupeBuffer();
     division_ = NewDivisionRec();
@@ -380,7 +356,7 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
     Area("TWO", {"A.ZIP", "C.ZIP"});
     CheckAreaDupes(TakeAll);
     EXPECT_EQ(Cfg().dupe_check_mode, 1);
-    EXPECT_EQ(logs, std::vector<std::string>{c.log});
+    EXPECT_EQ(CapturedLog(), std::vector<std::string>{c.log});
     ASSERT_EQ(OpenExistingFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
     Area("THREE", {"C.ZIP", "D.ZIP"});
     CheckAreaDupes(TakeAll);
@@ -404,8 +380,8 @@ TEST_F(DupeCheckTest, PartOfABlockWrittenIsNoRecord) {
   CheckAreaDupes(TakeAll);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
   EXPECT_EQ(Cfg().dupe_check_mode, 1);
-  ASSERT_EQ(logs.size(), 1u);
-  EXPECT_EQ(logs[0].rfind("! Error writing TABULON.DUP, Rc: ", 0), 0u) << logs[0];
+  ASSERT_EQ(CapturedLog().size(), 1u);
+  EXPECT_EQ(CapturedLog()[0].rfind("! Error writing TABULON.DUP, Rc: ", 0), 0u) << CapturedLog()[0];
   AccessDupeFile(0);
   int records = 0;
   while (ReadNextDupeRec()) ++records;
@@ -425,18 +401,15 @@ TEST_F(DupeCheckTest, WorkFileErasedOnlyWhenThisRunMadeIt) {
 }
 
 TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
-  static const FileBaseSteps defaults = Steps();
   for (bool defined : {false, true}) {
-    logs.clear();
+    CapturedLog().clear();
     Cfg().dupe_check_mode = 2;
     ListDefs().dupe_list_defined = defined;
     ProcessFileBase();
-    const bool logged = std::find(logs.begin(), logs.end(),
-                                  "! No Dupelist defined, dupecheck disabled.") != logs.end();
+    const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
     EXPECT_EQ(Cfg().dupe_check_mode, defined ? 2 : 1);
   }
-  Steps() = defaults;
 }
 
 }  // namespace

@@ -12,12 +12,6 @@
 
 namespace {
 
-bool Logged(const std::string& part) {
-  for (const std::string& line : TestLog())
-    if (line.find(part) != std::string::npos) return true;
-  return false;
-}
-
 TEST(FilesBbsRewriteUnit, AFileThatQualifiedAndIsGoneKeepsItsLine) {
   TestArea area;
   InstallTemplateVariables();
@@ -33,8 +27,8 @@ TEST(FilesBbsRewriteUnit, AFileThatQualifiedAndIsGoneKeepsItsLine) {
   WriteBbsTotals();
   RewriteFilesBbs();
   EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), "OLD.ZIP      Old but listed\r\n");
-  EXPECT_TRUE(Logged("* Can't find ")) << TestLog().size();
-  EXPECT_FALSE(Logged("Erasing"));
+  EXPECT_TRUE(LogHasPart("* Can't find ")) << CapturedLog().size();
+  EXPECT_FALSE(LogHasPart("Erasing"));
 }
 
 TEST(FilesBbsRewriteUnit, LongDescriptionPassJoinsAWildcardLineOnce) {
@@ -97,8 +91,8 @@ TEST(FilesBbsRewriteUnit, AListChangedAfterItWasReadIsLeftForTheNextRun) {
     }
     EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), c.after) << c.what;
     EXPECT_FALSE(std::filesystem::exists(area.dl() / "FILES.B$$")) << c.what;
-    EXPECT_TRUE(Logged("! " + area.DownloadDir() +
-                       "FILES.BBS changed while it was rewritten, left as it is for the next run"))
+    EXPECT_TRUE(LogHasPart("! " + area.DownloadDir() +
+                           "FILES.BBS changed while it was rewritten, left as it is for the next run"))
         << c.what;
   }
 }

@@ -14,9 +14,6 @@ namespace {
 class IndexPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FreeAreaRecords();
-    FreeListDefs();
-    ResetIndexLists();
     auto list = std::make_unique<ListRec>();
     list->file_name = "WEB\\INDEX.HTM";
     list->type = kListIndexAll;
@@ -31,11 +28,6 @@ class IndexPagesTest : public ::testing::Test {
     division->tag = "T.A.X";
     division->depth = 3;
     AreaFile().current_division = division;
-  }
-  void TearDown() override {
-    ResetIndexLists();
-    FreeListDefs();
-    FreeAreaRecords();
   }
   ListRec* base_ = nullptr;
 };

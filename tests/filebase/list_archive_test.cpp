@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "foundation/list_records.h"
-#include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "tabulon/run_end_wiring.h"
 #include "test_util.h"
@@ -34,8 +33,6 @@ ListRec FinishedList() {
 
 TEST(ListArchive, ArchivesAndDeletesTheListWithDelete) {
   TempDir tmp;
-  Hooks().write_log_line = [](char, std::string_view) {};
-  Cfg() = Settings{};
   Cfg().archiver_list = {Zip("zip -j -q %A %F")};
   UseRealArchiver();
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
@@ -50,8 +47,6 @@ TEST(ListArchive, ArchivesAndDeletesTheListWithDelete) {
 
 TEST(ListArchive, AFailingArchiverKeepsTheListAndTheOldArchive) {
   TempDir tmp;
-  Hooks().write_log_line = [](char, std::string_view) {};
-  Cfg() = Settings{};
   Cfg().archiver_list = {Zip("false %A %F")};
   UseRealArchiver();
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
@@ -66,7 +61,6 @@ TEST(ListArchive, AFailingArchiverKeepsTheListAndTheOldArchive) {
 
 TEST(ListArchive, NothingHappensForADynamicOrUnknownList) {
   TempDir tmp;
-  Cfg() = Settings{};
   Cfg().archiver_list = {Zip("zip -j -q %A %F")};
   UseRealArchiver();
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");

@@ -16,10 +16,10 @@
 #include "foundation/dates.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
-#include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
+#include "support/fresh_context.h"
 #include "template/template_variables.h"
 #include "test_util.h"
 
@@ -27,21 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> logs;
-
 class ListFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    logs.clear();
-    Hooks().write_log_line = [](char c, std::string_view t) {
-      logs.push_back(std::string(1, c) + " " + std::string(t));
-    };
-    Cfg() = Settings{};
-    FreeAreaRecords();
-    FreeListDefs();
-    ResetListFiles();
-    FileBaseRun() = FileBaseRunState{};
-    TemplateRun() = TemplateRunState{};
     InstallTemplateVariables();
     // 16 Dec 2026.
     SetPackedNowHook([] { return (46u << 25) | (12u << 21) | (16u << 16); });
@@ -68,12 +56,7 @@ class ListFilesTest : public ::testing::Test {
     EXPECT_EQ(ReadFileBytes("LIST.TXT"), "old list\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
     EXPECT_TRUE(FileBaseRun().output_write_failed);
-    EXPECT_TRUE(Logged("! Error writing LIST.TXT, Rc: "));
-  }
-  static bool Logged(const std::string& part) {
-    for (const std::string& line : logs)
-      if (line.find(part) != std::string::npos) return true;
-    return false;
+    EXPECT_TRUE(LogHasPart("! Error writing LIST.TXT, Rc: "));
   }
 
   TempDir dir_;
@@ -130,7 +113,7 @@ TEST_F(ListFilesTest, ListIsWrittenBesideItsFileAndTakesItsPlaceWhenClosed) {
   CreateListFile(list, false);
   EXPECT_TRUE(list.open);
   EXPECT_FALSE(FileBaseRun().html_output);  // as it was before
-  EXPECT_TRUE(Logged("% Creating filelist OUT\\LIST.HTM"));
+  EXPECT_TRUE(LogHasPart("% Creating filelist OUT\\LIST.HTM"));
   // While it is written the old list stays whole.
   EXPECT_EQ(ReadFileBytes("OUT/LIST.HTM"), "old list\r\n");
   EXPECT_TRUE(WriteListLine(list, "</html>"));

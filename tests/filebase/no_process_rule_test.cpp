@@ -59,8 +59,6 @@ TEST(IsNoProcessAreaTest, EvaluatesNoProcessForTheCurrentArea) {
     EXPECT_EQ(IsNoProcessArea(), c.excluded)
         << c.division << "." << c.area << " with " << c.items.size() << " items";
   }
-  Cfg().no_process_list.clear();
-  FreeAreaRecords();
 }
 
 }  // namespace

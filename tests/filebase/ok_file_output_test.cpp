@@ -14,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Logged(const std::string& part) {
-  for (const std::string& line : TestLog())
-    if (line.find(part) != std::string::npos) return true;
-  return false;
-}
-
 SelectionItemRec Item(uint8_t type, const std::string& value, const std::string& parameter) {
   SelectionItemRec item;
   item.type = type;
@@ -101,7 +95,7 @@ TEST(OkFileOutput, AFailedRenameIsLoggedAndRemovesTheTemporaryFile) {
   CloseOkFiles();
   EXPECT_TRUE(fs::is_directory("TAKEN.OK"));
   EXPECT_FALSE(fs::exists("TAKEN.$01"));
-  EXPECT_TRUE(Logged("! Can't rename TAKEN.$01 to TAKEN.OK")) << TestLog().size();
+  EXPECT_TRUE(LogHasPart("! Can't rename TAKEN.$01 to TAKEN.OK")) << CapturedLog().size();
   EXPECT_TRUE(FileBaseRun().output_write_failed);
   OkFiles().clear();
 }

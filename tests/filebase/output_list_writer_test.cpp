@@ -14,7 +14,6 @@
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
-#include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "template/template_file.h"
 #include "template/template_run_state.h"
@@ -29,13 +28,6 @@ class CloseOutputListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     packets.clear();
-    Hooks().write_log_line = [](char, std::string_view) {};
-    Cfg() = Settings{};
-    FreeAreaRecords();
-    FreeListDefs();
-    ResetListFiles();
-    FileBaseRun() = FileBaseRunState{};
-    TemplateRun() = TemplateRunState{};
     InstallTemplateVariables();
     Steps().write_list_packet = [](ListRec* list) { packets.push_back(list->file_name); };
     Steps().used_index_slots = [] { return 0; };

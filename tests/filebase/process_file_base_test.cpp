@@ -10,17 +10,16 @@
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
-#include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 #include "support/recording_display.h"
 #include "test_util.h"
 
 namespace {
 
-std::vector<std::string> logs;     // "<class> <text>"
 std::vector<std::string> visited;  // full tags of the areas read, "index <k> <top>" calls
 std::string screen;
 
@@ -35,20 +34,13 @@ uint32_t slot0_level_set = 0;
 
 class WalkTest : public ::testing::Test {
  protected:
+  // Also called for each row of a table: every row starts from a fresh context.
   void SetUp() override {
-    // Every step back to its default, also when several tests share a process.
-    static const FileBaseSteps default_steps = Steps();
-    Steps() = default_steps;
+    FreshContext();
     SetDisplay(&display_);
-    FreeAreaRecords();
-    FileBaseRun() = FileBaseRunState{};
-    logs.clear();
     visited.clear();
     screen.clear();
-    Cfg().no_process_list.clear();
-    ListDefs() = ListDefState{};
     // The walk's areas have no list on disk: their FILES.BBS is not rewritten.
-    Cfg().no_write_files_bbs_list.clear();
     for (const char* mask : {"*", "*.*"}) {
       SelectionItemRec every_area;
       every_area.type = kSelectArea;
@@ -58,13 +50,7 @@ class WalkTest : public ::testing::Test {
     entries_per_area = 0;
     listed_for_slot0 = 0;
     slot0_level_set = 0;
-    Cfg().main_group_at_front = false;
     Cfg().ktx_processing = false;
-    Cfg().dupe_check_mode = 0;
-    Cfg().dupe_check_requested = false;
-    Hooks().write_log_line = [](char c, std::string_view t) {
-      logs.push_back(std::string(1, c) + " " + std::string(t));
-    };
     Steps().read_area_list = [] {
       visited.push_back(GetAreaFullTag());
       FileBaseRun().area_has_entries = entries_per_area > 0;
@@ -110,9 +96,6 @@ class WalkTest : public ::testing::Test {
       Cfg().no_process_list.push_back(item);
     }
   }
-  bool Logged(const std::string& line) const {
-    return std::find(logs.begin(), logs.end(), line) != logs.end();
-  }
 
   void TearDown() override {
     SetDisplay(nullptr);
@@ -140,11 +123,11 @@ TEST_F(WalkTest, DefaultDivisionPlacement) {
     Area(Division("", 0, true), "LOOSE");
     ProcessFileBase();
     EXPECT_EQ(visited, c.order);
-    EXPECT_TRUE(Logged("% Areas without FileDivision"));
-    EXPECT_TRUE(Logged("% FileDivision GAMES - Title of GAMES"));
+    EXPECT_TRUE(LogHasLine("% Areas without FileDivision"));
+    EXPECT_TRUE(LogHasLine("% FileDivision GAMES - Title of GAMES"));
     EXPECT_EQ(FileBaseRun().areas_processed, 4u);
     // "FileDivisionEnd" only between named divisions of the same depth.
-    EXPECT_EQ(std::count(logs.begin(), logs.end(), "% FileDivisionEnd"), 1);
+    EXPECT_EQ(std::count(CapturedLog().begin(), CapturedLog().end(), "% FileDivisionEnd"), 1);
   }
 }
 
@@ -162,14 +145,14 @@ TEST_F(WalkTest, AreaFileWithoutDivisionsShowsNoHeading) {
   Area(def, "TWO");
   ProcessFileBase();
   EXPECT_EQ(visited, (std::vector<std::string>{"ONE", "TWO"}));
-  for (const std::string& l : logs) {
+  for (const std::string& l : CapturedLog()) {
     EXPECT_EQ(l.find("FileDivision"), std::string::npos) << l;
     EXPECT_EQ(l.find("Areas without"), std::string::npos) << l;
   }
-  EXPECT_TRUE(Logged("* Empty area (ONE)"));
-  EXPECT_TRUE(Logged("% Processing area TWO"));
-  EXPECT_TRUE(Logged("# \xC3\xC4" "File C:\\FILES\\TWO\\FILES.BBS"));
-  EXPECT_TRUE(Logged("# \xC0\xC4" "Desc About TWO"));
+  EXPECT_TRUE(LogHasLine("* Empty area (ONE)"));
+  EXPECT_TRUE(LogHasLine("% Processing area TWO"));
+  EXPECT_TRUE(LogHasLine("# \xC3\xC4" "File C:\\FILES\\TWO\\FILES.BBS"));
+  EXPECT_TRUE(LogHasLine("# \xC0\xC4" "Desc About TWO"));
   // The description store is gone after every area.
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "!TBN!.!!!"));
 }
@@ -185,12 +168,12 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   entries_per_area = 3;
   ProcessFileBase();
   EXPECT_EQ(visited, std::vector<std::string>{"MIX.K"});
-  EXPECT_TRUE(Logged("% No process C:\\FILES\\X1\\FILES.BBS"));
-  EXPECT_TRUE(Logged("# \xC0\xC4" "Area OUT.X1, About X1"));
-  EXPECT_FALSE(Logged("% FileDivision OUT - Title of OUT"));  // all its areas left out
-  EXPECT_TRUE(Logged("% FileDivision MIX - Title of MIX"));
-  EXPECT_TRUE(Logged("# \xC3\xC4" "File D:\\LISTS\\K.BBS"));
-  EXPECT_FALSE(Logged("* Empty area (MIX.K)"));
+  EXPECT_TRUE(LogHasLine("% No process C:\\FILES\\X1\\FILES.BBS"));
+  EXPECT_TRUE(LogHasLine("# \xC0\xC4" "Area OUT.X1, About X1"));
+  EXPECT_FALSE(LogHasLine("% FileDivision OUT - Title of OUT"));  // all its areas left out
+  EXPECT_TRUE(LogHasLine("% FileDivision MIX - Title of MIX"));
+  EXPECT_TRUE(LogHasLine("# \xC3\xC4" "File D:\\LISTS\\K.BBS"));
+  EXPECT_FALSE(LogHasLine("* Empty area (MIX.K)"));
   const FileBaseRunState& run = FileBaseRun();
   EXPECT_EQ(run.areas_processed, 1u);
   EXPECT_EQ(run.areas_done, 3u);
@@ -231,9 +214,9 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     Cfg().dupe_check_requested = c.requested;
     ListDefs().dupe_list_defined = c.has_dupe_list;
     ProcessFileBase();
-    EXPECT_EQ(logs.size(), c.message ? 1u : 0u) << int(c.mode);
+    EXPECT_EQ(CapturedLog().size(), c.message ? 1u : 0u) << int(c.mode);
     if (c.message) {
-      EXPECT_EQ(logs[0], c.message);
+      EXPECT_EQ(CapturedLog()[0], c.message);
     }
     EXPECT_EQ(Cfg().dupe_check_mode, c.mode_after);
   }
@@ -281,7 +264,7 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   EXPECT_EQ(sibling_child->index_level_sets[0], 0u);
   // SUB has no areas: it is not marked as a division without listable entries.
   EXPECT_EQ(sub->counter, 0u);
-  EXPECT_TRUE(Logged("% Processing indexlist INDEX.HTM"));
+  EXPECT_TRUE(LogHasLine("% Processing indexlist INDEX.HTM"));
 }
 
 TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
@@ -293,7 +276,6 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
   for (const Case& c : {Case{true, {"ALL.TXT", "ANN.TXT erase"}, false},
                         Case{false, {"ALL.TXT", "ANN.TXT erase"}, true}}) {
     SetUp();
-    ListDefs() = ListDefState{};
     struct Def {
       const char* name;
       uint8_t type;
@@ -315,7 +297,7 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     };
     ProcessFileBase();
     EXPECT_EQ(visited, c.created);
-    EXPECT_EQ(Logged("! Can't open indexfile, announce disabled."), c.announce_off);
+    EXPECT_EQ(LogHasLine("! Can't open indexfile, announce disabled."), c.announce_off);
     EXPECT_EQ(Cfg().announce_index_path, c.announce_off ? "" : "TBNANNO.IDX");
     EXPECT_NE(screen.find("Create filelist:  ~ALL.TXT~\r\n"), std::string::npos);
     EXPECT_EQ(screen.find("ANN.TXT"), std::string::npos);
@@ -325,7 +307,6 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
 }
 
 TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
-  ListDefs() = ListDefState{};
   for (bool dynamic : {false, true}) {
     auto list = std::make_unique<ListRec>();
     list->file_name = dynamic ? "DYN.TXT" : "ALL.TXT";
@@ -349,7 +330,7 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
 // What a run shows as it goes: the start, each area's row with its reading bar and count, the
 // areas done against the right bar, and the free memory after every read and every area.
 TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
-  ListDefs() = ListDefState{};  // no lists: only the walk's own progress
+  // No lists: only the walk's own progress.
   RecordingDisplay shown;
   SetDisplay(&shown);
   DivisionRec* loose = Division("", 0, true);

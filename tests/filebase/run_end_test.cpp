@@ -19,16 +19,15 @@
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
-#include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "platform/terminal.h"
+#include "support/fresh_context.h"
 #include "tabulon/run_end_wiring.h"
 #include "test_util.h"
 
 namespace {
 
-std::vector<std::string> g_log;
 std::vector<std::string> g_calls;
 std::vector<int64_t> g_clock;  // the values the elapsed clock gives, one per reading
 std::size_t g_clock_reads = 0;
@@ -40,13 +39,9 @@ int64_t SteppingClock() {
   return g_clock[i];
 }
 
-bool Logged(const std::string& line) {
-  return std::find(g_log.begin(), g_log.end(), line) != g_log.end();
-}
-
 std::vector<std::string> LogOfClass(char log_class) {
   std::vector<std::string> lines;
-  for (const std::string& line : g_log)
+  for (const std::string& line : CapturedLog())
     if (line[0] == log_class) lines.push_back(line);
   return lines;
 }
@@ -63,20 +58,10 @@ class StepDisplay : public HeadlessDisplay {
 class RunEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_log.clear();
     g_calls.clear();
     g_packet_written = false;
     g_slept_ms = 0;
-    Hooks().write_log_line = [](char c, std::string_view text) {
-      g_log.push_back(std::string(1, c) + " " + std::string(text));
-    };
-    Cfg() = Settings{};
-    FileBaseRun().areas_processed = 0;
-    FileBaseRun().dupes_found = 0;
-    FileBaseRun().dupe_bytes = 0;
-    FileBaseRun().output_write_failed = false;
     RewriteTotals() = RewriteRunTotals{};
-    AreaListRunTotals() = AreaListTotals{};
     SetClock({1000, 1000});
     SetElapsedClockHook(SteppingClock);
     Cfg().run_start_clock = 1000;
@@ -123,7 +108,7 @@ TEST_F(RunEndTest, StepsRunInOrder) {
                          "count open lists", "bar \x7F\xED" "FIN \x7F\xED", "close lists of 3",
                          "close OK files", "dispose configuration", "free memory",
                          "execute first command", "execute second command"}));
-  EXPECT_TRUE(Logged("& Starting executing external programs"));
+  EXPECT_TRUE(LogHasLine("& Starting executing external programs"));
 }
 
 // The statistics lines: each only when it has something to say, the first numbers 7 wide, the
@@ -143,7 +128,7 @@ TEST_F(RunEndTest, StatisticsAndTimeLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_log.clear();
+    CapturedLog().clear();
     FileBaseRun().areas_processed = 3;
     AreaListRunTotals().files_counted = 7450;
     if (c.busy) {
@@ -186,7 +171,7 @@ TEST_F(RunEndTest, ElapsedTimes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_log.clear();
+    CapturedLog().clear();
     AreaListRunTotals().files_counted = 1234;
     Cfg().run_start_time = c.start_of_day;
     Cfg().run_start_clock = c.start;
@@ -205,7 +190,7 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     SCOPED_TRACE(debug ? "debug mode" : "normal run");
     std::filesystem::remove_all(dir_.path() / "LIST.ZIP");
     std::filesystem::remove_all(dir_.path() / "NOTIFY.FLG");
-    g_log.clear();
+    CapturedLog().clear();
     g_calls.clear();
     Cfg() = Settings{};
     Cfg().debug_mode = debug;
@@ -234,10 +219,10 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     EXPECT_EQ(std::filesystem::exists(dir_.path() / "LIST.ZIP"), ran);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "execute the command"), ran ? 1 : 0);
     EXPECT_EQ(std::filesystem::exists(dir_.path() / "NOTIFY.FLG"), ran);
-    EXPECT_EQ(Logged("& Starting archiving all filelists"), ran);
-    EXPECT_EQ(Logged(": Archive filelist LIST.TXT"), ran);
-    EXPECT_EQ(Logged("& Starting executing external programs"), ran);
-    EXPECT_EQ(Logged("& Newmailnotify (NOTIFY.FLG) created"), ran);
+    EXPECT_EQ(LogHasLine("& Starting archiving all filelists"), ran);
+    EXPECT_EQ(LogHasLine(": Archive filelist LIST.TXT"), ran);
+    EXPECT_EQ(LogHasLine("& Starting executing external programs"), ran);
+    EXPECT_EQ(LogHasLine("& Newmailnotify (NOTIFY.FLG) created"), ran);
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "LIST.TXT"));
   }
 }
@@ -256,7 +241,7 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_log.clear();
+    CapturedLog().clear();
     const auto path = dir_.path() / "MAIL" / "NEWMAIL.FLG";
     std::filesystem::remove_all(dir_.path() / "MAIL");
     std::filesystem::create_directory(dir_.path() / "MAIL");
@@ -270,7 +255,7 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
       ASSERT_TRUE(std::filesystem::exists(path));
       EXPECT_EQ(ReadFileBytes(path), c.content == "(empty)" ? "" : c.content);
     }
-    EXPECT_EQ(Logged("& Newmailnotify (MAIL\\NEWMAIL.FLG) created"), c.logged);
+    EXPECT_EQ(LogHasLine("& Newmailnotify (MAIL\\NEWMAIL.FLG) created"), c.logged);
   }
 }
 
@@ -303,7 +288,7 @@ TEST_F(RunEndTest, WriteFailureEndsWith101) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"count open lists", "bar \x7F\xED" "FIN \x7F\xED",
                                                "close lists of 3", "close OK files",
                                                "dispose configuration", "free memory"}));
-  EXPECT_TRUE(Logged("! Not all output could be written: no archiving, no external programs"));
+  EXPECT_TRUE(LogHasLine("! Not all output could be written: no archiving, no external programs"));
   EXPECT_EQ(LogOfClass('$').size(), 1u);
   EXPECT_EQ(LogOfClass('*').size(), 2u);
   EXPECT_EQ(g_slept_ms, 0);

@@ -10,11 +10,6 @@
 
 namespace {
 
-// Writes a file in the current (temporary) directory.
-void Write(const std::string& name, const std::string& bytes) {
-  WriteFileBytes(std::filesystem::current_path() / name, bytes);
-}
-
 struct Read {
   std::vector<std::string> lines;
   std::vector<uint32_t> offsets;
@@ -35,7 +30,7 @@ Read ReadAll() {
 }
 
 Read ReadFile(const std::string& bytes) {
-  Write("T.TXT", bytes);
+  WriteHere("T.TXT", bytes);
   int32_t size = OpenLineReader("T.TXT");
   EXPECT_EQ(size, static_cast<int32_t>(bytes.size()));
   Read r = ReadAll();
@@ -72,7 +67,7 @@ TEST(LineReader, MissingFileOrFullStackLeavesTheStackAlone) {
   TempDir dir;
   EXPECT_EQ(OpenLineReader("NOPE.TXT"), -2);
   EXPECT_EQ(LineReaders().depth, 0);
-  Write("A.TXT", "A\r\n");
+  WriteHere("A.TXT", "A\r\n");
   for (int i = 0; i < kMaxLineReaders; ++i) ASSERT_EQ(OpenLineReader("A.TXT"), 3);
   EXPECT_EQ(OpenLineReader("A.TXT"), -4);  // "Too many open files"
   EXPECT_EQ(LineReaders().depth, kMaxLineReaders);
@@ -127,8 +122,8 @@ TEST(LineReader, BreakSplitAtTheWindowEnd) {
 
 TEST(LineReader, SeekAndStack) {
   TempDir dir;
-  Write("A.TXT", "A1\r\nA2\r\nA3\r\n");
-  Write("B.TXT", "B1\nB2\n");
+  WriteHere("A.TXT", "A1\r\nA2\r\nA3\r\n");
+  WriteHere("B.TXT", "B1\nB2\n");
   ASSERT_EQ(OpenLineReader("A.TXT"), 12);
   std::string text;
   EXPECT_EQ(ReadRawLine(text), 4u);
@@ -146,7 +141,7 @@ TEST(LineReader, SeekAndStack) {
 
 TEST(LineReader, ReadCleanLineSkipsAndCounts) {
   TempDir dir;
-  Write("C.CFG", "; header\r\n\r\n\tKEY\t\"a;b\" ; note\r\n   \r\nNEXT\r\n; tail\r\n");
+  WriteHere("C.CFG", "; header\r\n\r\n\tKEY\t\"a;b\" ; note\r\n   \r\nNEXT\r\n; tail\r\n");
   ASSERT_GT(OpenLineReader("C.CFG"), 0);
   std::string text;
   uint32_t offset = 99;

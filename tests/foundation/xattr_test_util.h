@@ -8,18 +8,7 @@
 #include <filesystem>
 #include <string>
 
-// Runs a shell command; its standard output.
-inline std::string ShellOutput(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int rc = pclose(pipe);
-  if (status) *status = rc;
-  return out;
-}
+#include "test_util.h"
 
 inline std::string HexOf(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -29,6 +18,14 @@ inline std::string HexOf(const std::string& bytes) {
     hex += digits[c & 15];
   }
   return hex;
+}
+
+// The value of a .COMMENTS attribute that holds the text.
+inline std::string CommentsValue(const std::string& text) {
+  std::string v = {'\xDF', '\xFF', 0, 0, 1, 0, '\xFD', '\xFF'};
+  v += static_cast<char>(text.size() & 0xFF);
+  v += static_cast<char>(text.size() >> 8);
+  return v + text;
 }
 
 // Sets user.<name> of a file to the bytes with setfattr.

@@ -56,7 +56,7 @@ class FontChooserTest : public ::testing::Test {
     WriteFileBytes(dir.path() / "beta" / "b.fnt", "b");
     start = CurrentDirectoryText();
   }
-  std::string Row(int i) { return ScreenText(9 + i, 23, 13); }
+  std::string Row(int i) { return RowText(9 + i, 23, 13); }
   TempDir dir;
   EventScript script;
   std::string start;
@@ -67,7 +67,7 @@ TEST_F(FontChooserTest, ListsFilesThenDirectoriesAndReturnsFullNames) {
   std::string chosen;
   chosen = ChooseFontFile();
   EXPECT_EQ(chosen, start + "\\averyverylongname.fnt");  // the full name, not the shown one
-  EXPECT_EQ(ScreenText(24, 0, 6), " saved");              // the saved status line is back
+  EXPECT_EQ(RowText(24, 0, 6), " saved");              // the saved status line is back
 }
 
 TEST_F(FontChooserTest, ScreenShowsTheListing) {
@@ -84,11 +84,11 @@ TEST_F(FontChooserTest, ScreenShowsTheListing) {
   std::string date_and_size(1, ' ');
   date_and_size += FormatFileDate(ListCurrentDirectory("C.FNT", false)[0].stamp);
   date_and_size += "        3";
-  EXPECT_EQ(ScreenText(11, 36, 20), date_and_size);
-  EXPECT_EQ(ScreenText(6, 23, 6), "A.FNT ");  // the name field
-  EXPECT_EQ(ScreenAttr(9, 23), 0x4E);         // the bar
-  EXPECT_EQ(ScreenAttr(10, 23), 0x30);
-  EXPECT_EQ(ScreenText(19, 23, static_cast<int>(start.size()) + 1), start + "\\");
+  EXPECT_EQ(RowText(11, 36, 20), date_and_size);
+  EXPECT_EQ(RowText(6, 23, 6), "A.FNT ");  // the name field
+  EXPECT_EQ(AttrAt(9, 23), 0x4E);         // the bar
+  EXPECT_EQ(AttrAt(10, 23), 0x30);
+  EXPECT_EQ(RowText(19, 23, static_cast<int>(start.size()) + 1), start + "\\");
 }
 
 TEST_F(FontChooserTest, DirectoriesAndTypedTexts) {
@@ -129,7 +129,7 @@ TEST_F(FontChooserTest, RootKeepsItsSeparator) {
     ChooseFontFile();
   } catch (const ScriptEnded&) {
   }
-  EXPECT_EQ(ScreenText(19, 23, 2), "\\ ");
+  EXPECT_EQ(RowText(19, 23, 2), "\\ ");
   ChangeDirectory(start);
 }
 

@@ -44,12 +44,12 @@ class FontEditorTest : public ::testing::Test {
   }
   // Creates BIG.FNT (5 x 3) from the chooser.
   void CreateBig() { script.Key(kTab).Text("big").Keys({kEnter, 'y', kEnter}); }
-  std::string Glyph(int row) { return ScreenText(9 + row, 36, FontWidth()); }
-  std::string Status() { return ScreenText(24, 0, 80); }
+  std::string Glyph(int row) { return RowText(9 + row, 36, FontWidth()); }
+  std::string Status() { return RowText(24, 0, 80); }
   bool StatusStarts(const std::string& text) { return Status().rfind(text, 0) == 0; }
   bool ScreenHas(const std::string& text) {
     for (int r = 0; r < kScreenRows; ++r)
-      if (ScreenText(r).find(text) != std::string::npos) return true;
+      if (RowText(r).find(text) != std::string::npos) return true;
     return false;
   }
   TempDir dir;
@@ -59,11 +59,11 @@ class FontEditorTest : public ::testing::Test {
 
 TEST_F(FontEditorTest, StartsWithTheChooserAndEndsWithAltX) {
   script.Then([&] { EXPECT_TRUE(ScreenHas("\xCD Open file \xCD")); }).Key(kEsc).Then([&] {
-    EXPECT_EQ(ScreenText(0, 0, 33), " Glyphsmith Version 1.20 - Linux ");
-    EXPECT_EQ(ScreenChar(1, 0), 0xB0);
-    EXPECT_EQ(ScreenAttr(1, 0), 0x71);
+    EXPECT_EQ(RowText(0, 0, 33), " Glyphsmith Version 1.20 - Linux ");
+    EXPECT_EQ(CharAt(1, 0), 0xB0);
+    EXPECT_EQ(AttrAt(1, 0), 0x71);
     EXPECT_TRUE(StatusStarts(" F3 Open file  ALT-X Exit     ")) << Status();
-    EXPECT_EQ(ScreenAttr(24, 15), 0x74);  // "ALT-X" highlighted
+    EXPECT_EQ(AttrAt(24, 15), 0x74);  // "ALT-X" highlighted
     EXPECT_FALSE(ScreenHas("\xCD Open file \xCD"));
   });
   // Other keys are ignored; F3 and a click on "F3" open the chooser again; a click on "ALT-X"
@@ -80,12 +80,12 @@ TEST_F(FontEditorTest, StartsWithTheChooserAndEndsWithAltX) {
 TEST_F(FontEditorTest, CreatePaintAndSave) {
   CreateBig();
   script.Keys({kDown, kEnter}).Then([&] {  // 'A', matrix mode
-    EXPECT_EQ(ScreenText(7, 32, 15), "\xD5\xCD\xCD\xCD\xCD\xCD BIG \xCD\xB8\xB0\xB0");
-    EXPECT_EQ(ScreenText(13, 32, 11), "\xD4\xCD[1,1]\xCD\xCD\xCD\xCD");
+    EXPECT_EQ(RowText(7, 32, 15), "\xD5\xCD\xCD\xCD\xCD\xCD BIG \xCD\xB8\xB0\xB0");
+    EXPECT_EQ(RowText(13, 32, 11), "\xD4\xCD[1,1]\xCD\xCD\xCD\xCD");
     EXPECT_EQ(Glyph(0), "\xB0\xB0\xB0\xB0\xB0");
-    EXPECT_EQ(ScreenAttr(9, 36), 0x17);  // empty cells in the highlight colour
-    EXPECT_EQ(ScreenText(19, 11, 22), "\xD5\xCD 1-5 \xCD F1  F2  F3  F");
-    EXPECT_EQ(ScreenText(20, 14, 24), "[1]   \xDB   \xDF   \xDC   \xDD   \xDE ");
+    EXPECT_EQ(AttrAt(9, 36), 0x17);  // empty cells in the highlight colour
+    EXPECT_EQ(RowText(19, 11, 22), "\xD5\xCD 1-5 \xCD F1  F2  F3  F");
+    EXPECT_EQ(RowText(20, 14, 24), "[1]   \xDB   \xDF   \xDC   \xDD   \xDE ");
     EXPECT_TRUE(StatusStarts(" \x1B\x18\x19\x1A Move cursor  ENTER")) << Status();
     EXPECT_EQ(Status().substr(69, 10), "ESC Cancel");
     EXPECT_EQ(Screen().cursor_row, 9);
@@ -99,10 +99,10 @@ TEST_F(FontEditorTest, CreatePaintAndSave) {
   script.Then([&] {
     EXPECT_EQ(Glyph(0), "\xDB\xB0\xD6\xB0\xB0");
     EXPECT_EQ(Glyph(1), "\xB0\xB0 \xB0\xB0");
-    EXPECT_EQ(ScreenAttr(10, 38), 0x3E);  // a painted blank in the normal colour
+    EXPECT_EQ(AttrAt(10, 38), 0x3E);  // a painted blank in the normal colour
     EXPECT_EQ(Editor().x, 3);  // painting never moves the cursor
-    EXPECT_EQ(ScreenText(13, 34, 5), "[4,2]");
-    EXPECT_EQ(ScreenText(20, 14, 8), "[5]   \xD6 ");
+    EXPECT_EQ(RowText(13, 34, 5), "[4,2]");
+    EXPECT_EQ(RowText(20, 14, 8), "[5]   \xD6 ");
     EXPECT_TRUE(Editor().FontModified);
   });
   script.Keys({kEnter, 0x3C00}).Then([&] {  // done, F2
@@ -115,7 +115,7 @@ TEST_F(FontEditorTest, CreatePaintAndSave) {
     EXPECT_EQ(file[27 + kCellA + 5 + 3], 0);
     EXPECT_FALSE(Editor().FontModified);
     EXPECT_FALSE(Screen().cursor_visible);
-    EXPECT_EQ(ScreenText(13, 32, 11), "\xD4\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD");
+    EXPECT_EQ(RowText(13, 32, 11), "\xD4\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD");
     EXPECT_TRUE(StatusStarts(" \x1B\x18\x19\x1A Select  ENTER Edit")) << Status();
     EXPECT_FALSE(ScreenHas("1-5"));
   });
@@ -138,9 +138,9 @@ TEST_F(FontEditorTest, SetModeSelectionAndCopy) {
     EXPECT_EQ(Editor().FontFileName, UpperCaseStr(start) + "\\BIG.FNT");
     EXPECT_EQ(Editor().x, 0);
     EXPECT_EQ(Editor().y, 1);
-    EXPECT_EQ(ScreenAttr(4, 8), 0x4F);   // bar on 'A'
-    EXPECT_EQ(ScreenAttr(3, 8), 0x70);
-    EXPECT_EQ(ScreenChar(3, 20), 0x15);  // '&' shown as 15h
+    EXPECT_EQ(AttrAt(4, 8), 0x4F);   // bar on 'A'
+    EXPECT_EQ(AttrAt(3, 8), 0x70);
+    EXPECT_EQ(CharAt(3, 20), 0x15);  // '&' shown as 15h
     EXPECT_EQ(Glyph(0), "\xDB\xB0\xB0\xB0\xC9");
   });
   // End, then Right stays on 60h; Alt-C then Esc copies nothing.
@@ -148,16 +148,16 @@ TEST_F(FontEditorTest, SetModeSelectionAndCopy) {
     EXPECT_EQ(Editor().x, 60);
     EXPECT_FALSE(Editor().FontModified);
     EXPECT_FALSE(Editor().copy_pending);
-    EXPECT_EQ(ScreenAttr(4, 70), 0x70);
+    EXPECT_EQ(AttrAt(4, 70), 0x70);
   });
   // Alt-C on 'A', Right, Enter copies 'A' over 'B'; the source keeps its bar meanwhile.
   script.Keys({0x4700, kAltC, kRight}).Then([&] {
-    EXPECT_EQ(ScreenAttr(4, 8), 0x4F);
-    EXPECT_EQ(ScreenAttr(4, 10), 0x4F);
+    EXPECT_EQ(AttrAt(4, 8), 0x4F);
+    EXPECT_EQ(AttrAt(4, 10), 0x4F);
     EXPECT_TRUE(StatusStarts(" \x1B\x18\x19\x1A New position  ENTER Co")) << Status();
   });
   script.Key(kEnter).Then([&] {
-    EXPECT_EQ(ScreenAttr(4, 8), 0x70);
+    EXPECT_EQ(AttrAt(4, 8), 0x70);
     EXPECT_EQ(Editor().FontData[kCellB], 2);
     EXPECT_EQ(Editor().FontData[kCellB + 4], 22);
     EXPECT_TRUE(Editor().FontModified);
@@ -209,7 +209,7 @@ TEST_F(FontEditorTest, RenameRewritesTheHeader) {
     EXPECT_EQ(Editor().FontName, "BIGX");
     EXPECT_EQ(FontHeaderName(Editor().FontHeader), "BIGX    ");
     EXPECT_TRUE(Editor().FontModified);
-    EXPECT_EQ(ScreenText(7, 33, 10), " BIGX \xCD\xCD\xCD\xCD");
+    EXPECT_EQ(RowText(7, 33, 10), " BIGX \xCD\xCD\xCD\xCD");
   });
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(script.Empty());
@@ -227,22 +227,22 @@ TEST_F(FontEditorTest, MouseInSetAndMatrixMode) {
     EXPECT_EQ(Editor().kept_y, 1);
     EXPECT_EQ(Editor().x, 1);
     EXPECT_EQ(Editor().y, 1);
-    EXPECT_EQ(ScreenChar(19, 19), 0x10);
-    EXPECT_EQ(ScreenText(20, 14, 8), "[2]   \xDA ");
+    EXPECT_EQ(CharAt(19, 19), 0x10);
+    EXPECT_EQ(RowText(20, 14, 8), "[2]   \xDA ");
   });
   script.Click(37, 10);  // the cursor cell with a tool: paints value 12
   script.Click(37, 11);  // another cell: moves
   script.Click(37, 11);  // paints
   script.Click(25, 19);  // tool F2: the mark moves
   script.Then([&] {
-    EXPECT_EQ(ScreenChar(19, 19), ' ');
-    EXPECT_EQ(ScreenChar(19, 23), 0x10);
+    EXPECT_EQ(CharAt(19, 19), ' ');
+    EXPECT_EQ(CharAt(19, 23), 0x10);
   });
   script.Click(18, 19);  // elsewhere on the palette row: no tool
   script.Click(36, 9);   // moves only
   script.Click(36, 9);   // still only the cursor
   script.Then([&] {
-    EXPECT_EQ(ScreenChar(19, 23), ' ');
+    EXPECT_EQ(CharAt(19, 23), ' ');
     EXPECT_EQ(Glyph(0), "\xB0\xB0\xB0\xB0\xB0");
     EXPECT_EQ(Glyph(1), "\xB0\xDA\xB0\xB0\xB0");
     EXPECT_EQ(Glyph(2), "\xB0\xDA\xB0\xB0\xB0");
@@ -309,7 +309,7 @@ TEST_F(FontEditorTest, CellsPastTheTableLoadAsEmptyAndKeepTheirBytes) {
     EXPECT_TRUE(Editor().font_loaded);
     EXPECT_EQ(Glyph(0), "\xDB\xB0\xB0\xB0\xC9");
     EXPECT_EQ(Glyph(1), "\xB0\xB0\xB0\xB0\xB0");
-    EXPECT_EQ(ScreenAttr(9, 37), ScreenAttr(9, 38));  // shown like an empty cell
+    EXPECT_EQ(AttrAt(9, 37), AttrAt(9, 38));  // shown like an empty cell
   });
   // Cancelled: the glyph is not edited and F2 writes the file back byte for byte.
   script.Keys({kEsc, 0x3C00, 'y'}).Then([&] {
@@ -352,11 +352,11 @@ TEST_F(FontEditorTest, BrokenFileLeadsToTheCreateQuestion) {
   // The size dialog: Esc after changing the width returns to the chooser.
   script.Keys({'y', kDown, kTab, kDown, kUp, kUp, kUp}).Then([&] {
     EXPECT_TRUE(ScreenHas(" Charactermatrix "));
-    EXPECT_EQ(ScreenChar(9, 18), ' ');
-    EXPECT_EQ(ScreenChar(10, 18), 0x07);  // width 6
-    EXPECT_EQ(ScreenChar(9, 44), 0x07);   // height 3 (Up stops at the minimum)
-    EXPECT_EQ(ScreenAttr(9, 44), 0x3F);   // the focused list
-    EXPECT_EQ(ScreenAttr(9, 18), 0x30);
+    EXPECT_EQ(CharAt(9, 18), ' ');
+    EXPECT_EQ(CharAt(10, 18), 0x07);  // width 6
+    EXPECT_EQ(CharAt(9, 44), 0x07);   // height 3 (Up stops at the minimum)
+    EXPECT_EQ(AttrAt(9, 44), 0x3F);   // the focused list
+    EXPECT_EQ(AttrAt(9, 18), 0x30);
   });
   script.Key(kEsc).Then([&] {
     EXPECT_FALSE(Editor().font_created);
@@ -368,13 +368,13 @@ TEST_F(FontEditorTest, BrokenFileLeadsToTheCreateQuestion) {
     EXPECT_TRUE(Editor().font_created);
     EXPECT_EQ(FontWidth(), 9);
     EXPECT_EQ(FontHeight(), 7);
-    EXPECT_EQ(ScreenText(7, 30, 2), "\xD5\xCD");  // 19 x 12 at column 31
-    EXPECT_EQ(ScreenChar(17, 30), 0xD4);
-    EXPECT_EQ(ScreenChar(17, 46), 0xBE);
+    EXPECT_EQ(RowText(7, 30, 2), "\xD5\xCD");  // 19 x 12 at column 31
+    EXPECT_EQ(CharAt(17, 30), 0xD4);
+    EXPECT_EQ(CharAt(17, 46), 0xBE);
   });
   // Renaming a wide font leaves nothing of the old title, which stood further right.
   script.Keys({kF5, 'x', kEnter}).Then([&] {
-    EXPECT_EQ(ScreenText(7, 30, 17), "\xD5\xCD\xCD BADX " + std::string(7, '\xCD') + "\xB8");
+    EXPECT_EQ(RowText(7, 30, 17), "\xD5\xCD\xCD BADX " + std::string(7, '\xCD') + "\xB8");
   });
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(script.Empty());

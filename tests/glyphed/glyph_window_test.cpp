@@ -23,25 +23,25 @@ TEST_F(GlyphWindow, FramedShadowedGeometry) {
   EXPECT_EQ(w->right_limit, 35);  // inner columns 1..36
   EXPECT_EQ(w->bottom_limit, 4);  // inner rows 1..5
   const int r0 = 5, c0 = 10;
-  EXPECT_EQ(ScreenChar(r0, c0), kFrameTopLeft);
-  EXPECT_EQ(ScreenChar(r0, c0 + 37), kFrameTopRight);
-  EXPECT_EQ(ScreenChar(r0 + 6, c0), kFrameBottomLeft);
-  EXPECT_EQ(ScreenChar(r0 + 6, c0 + 37), kFrameBottomRight);
-  EXPECT_EQ(ScreenChar(r0 + 3, c0 + 37), kFrameVertical);
-  EXPECT_EQ(ScreenAttr(r0 + 3, c0 + 36), 0x1F);  // interior in the frame highlight
+  EXPECT_EQ(CharAt(r0, c0), kFrameTopLeft);
+  EXPECT_EQ(CharAt(r0, c0 + 37), kFrameTopRight);
+  EXPECT_EQ(CharAt(r0 + 6, c0), kFrameBottomLeft);
+  EXPECT_EQ(CharAt(r0 + 6, c0 + 37), kFrameBottomRight);
+  EXPECT_EQ(CharAt(r0 + 3, c0 + 37), kFrameVertical);
+  EXPECT_EQ(AttrAt(r0 + 3, c0 + 36), 0x1F);  // interior in the frame highlight
   // Shadow: two columns right of rows 1-6, and row 7 from column 2 on.
   for (int r = 1; r <= 6; ++r) {
-    EXPECT_EQ(ScreenAttr(r0 + r, c0 + 38), 0x08) << r;
-    EXPECT_EQ(ScreenAttr(r0 + r, c0 + 39), 0x08) << r;
+    EXPECT_EQ(AttrAt(r0 + r, c0 + 38), 0x08) << r;
+    EXPECT_EQ(AttrAt(r0 + r, c0 + 39), 0x08) << r;
   }
-  EXPECT_EQ(ScreenAttr(r0, c0 + 38), 0x07);
-  EXPECT_EQ(ScreenAttr(r0 + 7, c0 + 1), 0x07);
-  EXPECT_EQ(ScreenAttr(r0 + 7, c0 + 2), 0x08);
-  EXPECT_EQ(ScreenAttr(r0 + 7, c0 + 39), 0x08);
+  EXPECT_EQ(AttrAt(r0, c0 + 38), 0x07);
+  EXPECT_EQ(AttrAt(r0 + 7, c0 + 1), 0x07);
+  EXPECT_EQ(AttrAt(r0 + 7, c0 + 2), 0x08);
+  EXPECT_EQ(AttrAt(r0 + 7, c0 + 39), 0x08);
   // Centred title: blank + title + blank at right limit / 2 - length / 2 = 18 - 1.
-  EXPECT_EQ(ScreenText(r0, c0 + 17, 3), " T ");
+  EXPECT_EQ(RowText(r0, c0 + 17, 3), " T ");
   CloseScreenWindow(w);
-  EXPECT_EQ(ScreenText(r0, c0, 40), std::string(40, ' '));
+  EXPECT_EQ(RowText(r0, c0, 40), std::string(40, ' '));
   EXPECT_EQ(CurrentScreenWindow(), nullptr);
 }
 
@@ -62,12 +62,12 @@ TEST_F(GlyphWindow, ExplodingEndsAsThePlainWindow) {
 
 TEST_F(GlyphWindow, TitlesAndTextCuts) {
   ScreenWindowRec* w = OpenScreenWindow(1, 1, 10, 4, kWinFrame, "A long title");  // too long
-  EXPECT_EQ(ScreenText(0, 0, 10), "\xD5\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB8");
+  EXPECT_EQ(RowText(0, 0, 10), "\xD5\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB8");
   WriteScreenTextAt(1, 1, "~0123456789");
-  EXPECT_EQ(ScreenText(1, 0, 10), "\xB3" "01234567\xB3");  // cut at the right limit
-  EXPECT_EQ(ScreenAttr(1, 1), HighAttr(w->text_colours));
+  EXPECT_EQ(RowText(1, 0, 10), "\xB3" "01234567\xB3");  // cut at the right limit
+  EXPECT_EQ(AttrAt(1, 1), HighAttr(w->text_colours));
   ScreenWindowRec* right = OpenScreenWindow(20, 1, 12, 3, kWinFrame, "Ab");
-  EXPECT_EQ(ScreenText(0, 19 + 6, 4), " Ab ");  // right-aligned: right limit 11 - 4 - 1
+  EXPECT_EQ(RowText(0, 19 + 6, 4), " Ab ");  // right-aligned: right limit 11 - 4 - 1
   CloseScreenWindow(right);
   CloseScreenWindow(w);
 }
@@ -89,14 +89,14 @@ TEST_F(GlyphWindow, BarsUseInnerCoordinates) {
   ScreenUnit().bar_colours = 0x4F70;
   ScreenWindowRec* framed = OpenScreenWindow(1, 1, 20, 5, kWinFrame, "");
   BarOn(3, 2, 1);
-  EXPECT_EQ(ScreenAttr(2, 3), 0x4F);
+  EXPECT_EQ(AttrAt(2, 3), 0x4F);
   BarOff(3, 2, 1);
-  EXPECT_EQ(ScreenAttr(2, 3), 0x70);
+  EXPECT_EQ(AttrAt(2, 3), 0x70);
   ScreenWindowRec* plain = OpenScreenWindow(30, 10, 35, 10, 0, "");
   BarOn(1, 1, 0);  // without frame lowered by one; 0 cells = right limit + 1
-  EXPECT_EQ(ScreenAttr(9, 29), 0x4F);
-  EXPECT_EQ(ScreenAttr(9, 63), 0x4F);
-  EXPECT_EQ(ScreenAttr(10, 29), 0x1F);
+  EXPECT_EQ(AttrAt(9, 29), 0x4F);
+  EXPECT_EQ(AttrAt(9, 63), 0x4F);
+  EXPECT_EQ(AttrAt(10, 29), 0x1F);
   CloseScreenWindow(plain);
   CloseScreenWindow(framed);
 }
@@ -107,12 +107,12 @@ TEST_F(GlyphWindow, DesktopLines) {
   WriteHeaderLine("Head");
   WriteFooterLine("");
   SetStatusLine(desk, "~F3~ Open", true);
-  EXPECT_EQ(ScreenText(0, 0, 6), " Head ");
-  EXPECT_EQ(ScreenChar(1, 0), 0xB0);
-  EXPECT_EQ(ScreenAttr(1, 0), 0x71);
-  EXPECT_EQ(ScreenText(24, 0, 10), " F3 Open  ");
-  EXPECT_EQ(ScreenAttr(24, 1), 0x74);
-  EXPECT_EQ(ScreenAttr(24, 4), 0x70);
+  EXPECT_EQ(RowText(0, 0, 6), " Head ");
+  EXPECT_EQ(CharAt(1, 0), 0xB0);
+  EXPECT_EQ(AttrAt(1, 0), 0x71);
+  EXPECT_EQ(RowText(24, 0, 10), " F3 Open  ");
+  EXPECT_EQ(AttrAt(24, 1), 0x74);
+  EXPECT_EQ(AttrAt(24, 4), 0x70);
   EXPECT_EQ(ScreenUnit().saved_status_line, "~F3~ Open");
   EXPECT_EQ(VisibleWidth(PadVisible("~ENTER~ Done", 68)), 68);
 }
@@ -181,16 +181,16 @@ TEST_F(GlyphWindow, AskYesNoCancelAnswers) {
     for (uint16_t k : c.keys) script.Key(k);
     if (c.click_col >= 0) script.Click(c.click_col, 13);
     EXPECT_EQ(AskYesNoCancel(21, 10, 40, 8, "Message", "\x03Line one!\r\x03Save ?"), c.expected);
-    EXPECT_EQ(ScreenText(9, 20, 40), std::string(40, ' '));  // closed again
+    EXPECT_EQ(RowText(9, 20, 40), std::string(40, ' '));  // closed again
   }
 }
 
 TEST_F(GlyphWindow, DialogTexts) {
   ScreenWindowRec* w = OpenInfoWindow(21, 10, 40, 4, "Message", "\x03Saving in progress!");
-  EXPECT_EQ(ScreenText(9, 20, 40).find(" Message "), 14u);  // 37 / 2 - 9 / 2
+  EXPECT_EQ(RowText(9, 20, 40).find(" Message "), 14u);  // 37 / 2 - 9 / 2
   // (right limit 35 - 19) / 2 - 1 = 7 blanks after column 2.
-  EXPECT_EQ(ScreenText(10, 20 + 2, 26), "       Saving in progress!");
-  EXPECT_EQ(ScreenAttr(10, 31), 0x71);
+  EXPECT_EQ(RowText(10, 20 + 2, 26), "       Saving in progress!");
+  EXPECT_EQ(AttrAt(10, 31), 0x71);
   CloseScreenWindow(w);
   EventScript script;
   script.Text("ab").Key(0x1B);

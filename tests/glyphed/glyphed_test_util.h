@@ -9,6 +9,7 @@
 #include "glyphed/glyph_event.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "support/screen_text.h"
 
 // Thrown when a test's script has no more events: ends the loop under test.
 struct ScriptEnded : std::runtime_error {
@@ -77,12 +78,3 @@ class EventScript {
 constexpr uint16_t kAltX = 0x2D00, kAltC = 0x2E00, kAltF = 0x2100;
 inline uint16_t FKey(int n) { return static_cast<uint16_t>((0x3A + n) << 8); }
 
-// The characters of a screen row from column `col`, `count` cells.
-inline std::string ScreenText(int row, int col = 0, int count = kScreenCols) {
-  std::string out;
-  for (int c = col; c < col + count && c < kScreenCols; ++c)
-    out += static_cast<char>(Screen().cells[row][c].ch);
-  return out;
-}
-inline uint8_t ScreenAttr(int row, int col) { return Screen().cells[row][col].attr; }
-inline uint8_t ScreenChar(int row, int col) { return Screen().cells[row][col].ch; }

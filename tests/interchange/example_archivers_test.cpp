@@ -9,7 +9,6 @@
 
 #include "archive_test_util.h"
 #include "config/config_test_util.h"
-#include "foundation/program_hooks.h"
 #include "foundation/text_search.h"
 #include "interchange/run_program.h"
 #include "services/file_operations.h"
@@ -48,7 +47,6 @@ std::string ExtractedDiz(const fs::path& home) {
 TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
   TempDir dir;
   FreshConfiguration();
-  Hooks().write_log_line = [](char, std::string_view) {};
   ReadExampleArchivers();
   ASSERT_EQ(Cfg().archiver_list.size(), 4u);
   fs::create_directories(dir.path() / "home");

@@ -341,10 +341,7 @@ TEST(ListEntryEdit, FileWithoutEntryTakesItsAttributeWithinTheRoom) {
   WriteFileBytes(dir.path() / "SRC/BIG.ZIP", "b");
   WriteFileBytes(dir.path() / "SRC/PLAIN.ZIP", "p");
   const std::string text(9000, 'x');
-  std::string value = {'\xDF', '\xFF', 0, 0, 1, 0, '\xFD', '\xFF'};
-  value += static_cast<char>(text.size() & 0xFF);
-  value += static_cast<char>(text.size() >> 8);
-  if (!SetUserAttr(dir.path() / "SRC/BIG.ZIP", ".COMMENTS", value + text))
+  if (!SetUserAttr(dir.path() / "SRC/BIG.ZIP", ".COMMENTS", CommentsValue(text)))
     GTEST_SKIP() << "no file system here keeps a value longer than an entry";
   for (const char* name : {"BIG.ZIP", "PLAIN.ZIP"}) {
     uint32_t start = 0, length = 0;

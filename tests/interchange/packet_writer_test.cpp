@@ -8,11 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "console/console_test_util.h"
-#include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "foundation/text_numbers.h"
 #include "interchange/packet_test_util.h"
+#include "support/fresh_context.h"
+#include "support/byte_strings.h"
 
 namespace {
 
@@ -20,25 +21,6 @@ using namespace std::string_literals;
 
 DateTimeRec g_now{2026, 12, 16, 10, 54, 58};
 DateTimeRec FixedNow() { return g_now; }
-
-std::vector<std::string> g_log;
-void CaptureLog(char log_class, std::string_view text) {
-  g_log.push_back(std::string(1, log_class) + " " + std::string(text));
-}
-
-// Bytes written as hex pairs, blanks ignored.
-std::string Hex(std::string_view text) {
-  std::string out, digits;
-  for (char c : text) {
-    if (c == ' ') continue;
-    digits += c;
-    if (digits.size() == 2) {
-      out += static_cast<char>(std::stoi(digits, nullptr, 16));
-      digits.clear();
-    }
-  }
-  return out;
-}
 
 const std::string kPid = "\x01"s + "PID: TABULON v3.10-Linux\r";
 const std::string kChrs = "\x01"s + "CHRS: IBMPC 2\r";
@@ -59,23 +41,14 @@ class PacketWriterTest : public ::testing::Test {
     BuildPidAndTearLine();
     g_now = {2026, 12, 16, 10, 54, 58};
     PacketClock().now = FixedNow;
-    Hooks().write_log_line = CaptureLog;
-    g_log.clear();
     Cfg().pkt_inbound = "INBOUND\\";
     Cfg().start_unix_time = 0x6941ABCD;
     // The inbound exists in lower case; the packet goes there all the same.
     std::filesystem::create_directory(dir_.path() / "inbound");
   }
-  void TearDown() override {
-    PacketClock().now = nullptr;
-    Hooks().write_log_line = nullptr;
-  }
   std::filesystem::path Inbound() const { return dir_.path() / "inbound"; }
   std::string Packet(const std::string& name = "TB41ABCD.PKT") const {
     return ReadFileBytes(Inbound() / name);
-  }
-  bool Logged(const std::string& line) const {
-    return std::find(g_log.begin(), g_log.end(), line) != g_log.end();
   }
   TempDir dir_;
 };
@@ -95,8 +68,8 @@ TEST_F(PacketWriterTest, HandCheckedPacketOfOnePage) {
   EXPECT_EQ(Packet(), expected);
   EXPECT_EQ(EntriesOf(Inbound()), std::vector<std::string>{"TB41ABCD.PKT"});
   EXPECT_TRUE(PacketUnit().packet_written);
-  EXPECT_TRUE(Logged("& Create Mailpaket: INBOUND\\TB41ABCD.PKT"));
-  EXPECT_TRUE(Logged("& Write Netmail for:  2:200/108 1 page(s)"));
+  EXPECT_TRUE(LogHasLine("& Create Mailpaket: INBOUND\\TB41ABCD.PKT"));
+  EXPECT_TRUE(LogHasLine("& Write Netmail for:  2:200/108 1 page(s)"));
 }
 
 // Three pages for a netmail to a point and an echomail: one packet, destination by
@@ -151,8 +124,8 @@ TEST_F(PacketWriterTest, ThreePagesForTwoDestinations) {
     EXPECT_EQ(m.orig_node, 108);
     EXPECT_EQ(m.orig_net, 200);
   }
-  EXPECT_TRUE(Logged("& Write Netmail for:  2:201/5.3 3 page(s)"));
-  EXPECT_TRUE(Logged("& Write Echomail for: 2:200/100 [TB.FILES] 3 page(s)"));
+  EXPECT_TRUE(LogHasLine("& Write Netmail for:  2:201/5.3 3 page(s)"));
+  EXPECT_TRUE(LogHasLine("& Write Echomail for: 2:200/100 [TB.FILES] 3 page(s)"));
 }
 
 // To, from and subject: defaults, FTS-0001 lengths (the page suffix kept), NUL bytes.
@@ -278,7 +251,7 @@ TEST_F(PacketWriterTest, WaitingPacketIsKept) {
   EXPECT_EQ(Packet("tb41abcd.pkt"), "waiting");
   EXPECT_EQ(Packet("TB42ABCD.PKT"), "waiting too");
   EXPECT_TRUE(ParsePacket(Packet("TB43ABCD.PKT")).ok);
-  EXPECT_TRUE(Logged("& Create Mailpaket: INBOUND\\TB43ABCD.PKT"));
+  EXPECT_TRUE(LogHasLine("& Create Mailpaket: INBOUND\\TB43ABCD.PKT"));
   EXPECT_EQ(PacketUnit().packet_counter, 3u);
 }
 
@@ -335,14 +308,14 @@ TEST_F(PacketWriterTest, NoPacketWhenNothingCanBeSent) {
     SCOPED_TRACE(c.what);
     Cfg().debug_mode = false;
     Cfg().pkt_inbound = "INBOUND\\";
-    g_log.clear();
+    CapturedLog().clear();
     ListRec list = FinishedList("LIST.TXT", "one\r\ntwo\r\n", {5, 10});
     list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
     c.prepare(list);
     WriteListPacket(list);
     EXPECT_TRUE(EntriesOf(Inbound()).empty());
     EXPECT_FALSE(PacketUnit().packet_written);
-    EXPECT_EQ(g_log, c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log});
+    EXPECT_EQ(CapturedLog(), c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log});
   }
 }
 
@@ -361,8 +334,8 @@ TEST_F(PacketWriterTest, FailedWriteLeavesNoPacket) {
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_TRUE(EntriesOf(Inbound()).empty());
   EXPECT_FALSE(PacketUnit().packet_written);
-  ASSERT_EQ(g_log.size(), 3u);
-  EXPECT_EQ(g_log[2].rfind("* Can't write pkt (INBOUND\\TB41ABCD.PKT), Rc: ", 0), 0u) << g_log[2];
+  ASSERT_EQ(CapturedLog().size(), 3u);
+  EXPECT_EQ(CapturedLog()[2].rfind("* Can't write pkt (INBOUND\\TB41ABCD.PKT), Rc: ", 0), 0u) << CapturedLog()[2];
 }
 
 // A page that cannot be read ends the run; the packet begun is removed first.

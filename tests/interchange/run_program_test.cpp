@@ -16,29 +16,22 @@
 #include <vector>
 
 #include "console/break_question.h"
-#include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> g_log;
-
 // A temporary folder with the log captured, a clean PATH and a program that writes each of
 // its arguments on a line of args.txt (and its open descriptors into fds.txt).
 class RunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_log.clear();
-    Hooks().write_log_line = [](char c, std::string_view t) {
-      g_log.push_back(std::string(1, c) + " " + std::string(t));
-    };
-    Cfg() = Settings{};
     ::Run().home_dir = dir_.str() + "/";
     ::Run().home_host_dir.clear();
     saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -87,9 +80,9 @@ TEST_F(RunExternal, DirectRunFoundInTheCurrentDirectoryThenAlongPath) {
   EXPECT_EQ(Args(), (std::vector<std::string>{"x"}));
   std::string dos_bin = UpperCaseStr(dir_.str() + "/bin/");
   std::replace(dos_bin.begin(), dos_bin.end(), '/', '\\');
-  EXPECT_EQ(g_log, (std::vector<std::string>{"@ Call ARGTOOL one two", "@ Child-Rc = 0/0",
-                                             "@ Call " + dos_bin + "PATHTOOL x",
-                                             "@ Child-Rc = 0/0"}));
+  EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"@ Call ARGTOOL one two", "@ Child-Rc = 0/0",
+                                                     "@ Call " + dos_bin + "PATHTOOL x",
+                                                     "@ Child-Rc = 0/0"}));
 }
 
 TEST_F(RunExternal, ExitCodesSignalsAndMissingPrograms) {
@@ -108,19 +101,19 @@ TEST_F(RunExternal, ExitCodesSignalsAndMissingPrograms) {
       {"*&NODIR\\argtool", -1, {"! Error while Execute", "= Can't change to path NODIR"}},
   };
   for (const Case& c : cases) {
-    g_log.clear();
+    CapturedLog().clear();
     EXPECT_EQ(RunCommand(c.command), c.result) << c.command;
-    EXPECT_EQ(g_log, c.log) << c.command;
+    EXPECT_EQ(CapturedLog(), c.log) << c.command;
   }
   setenv("EXIT_WITH", "7", 1);
-  g_log.clear();
+  CapturedLog().clear();
   EXPECT_EQ(RunCommand("*argtool"), 7);
-  EXPECT_EQ(g_log.back(), "@ Child-Rc = 0/7");
+  EXPECT_EQ(CapturedLog().back(), "@ Child-Rc = 0/7");
   // A shell that cannot be started: the start's error is logged.
   setenv("COMSPEC", (dir_.str() + "/no-shell").c_str(), 1);
-  g_log.clear();
+  CapturedLog().clear();
   EXPECT_EQ(RunCommand("true"), -1);
-  EXPECT_EQ(g_log.back(), "@ OS-Rc = 2  Child-Rc = 0/0");
+  EXPECT_EQ(CapturedLog().back(), "@ OS-Rc = 2  Child-Rc = 0/0");
   unsetenv("COMSPEC");
 }
 
@@ -195,7 +188,7 @@ TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
   EXPECT_EQ(Args(), (std::vector<std::string>{"x", (dir_.path() / "Packs" / "Demo.Zip").string(),
                                               "FILE_ID.DIZ", home, "%A", "%Fy"}));
   // The log shows the program's own texts.
-  EXPECT_EQ(g_log[0],
+  EXPECT_EQ(CapturedLog()[0],
             "@ Call ARGTOOL x PACKS\\DEMO.ZIP FILE_ID.DIZ " + UpperCaseStr(home) + " %A %Fy");
   // Through the shell the same values arrive; a %F that names a file on disk goes as its path.
   WriteFileBytes(dir_.path() / "LIST.TXT", "x");

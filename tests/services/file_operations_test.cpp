@@ -12,23 +12,15 @@
 
 #include "archive_test_util.h"
 #include "foundation/dos_files.h"
-#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "platform/stamps.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> g_log;
-
-void CaptureLog() {
-  g_log.clear();
-  Hooks().write_log_line = [](char c, std::string_view t) {
-    g_log.push_back(std::string(1, c) + " " + std::string(t));
-  };
-}
 
 std::size_t EntryCount(const fs::path& dir) {
   return static_cast<std::size_t>(
@@ -56,8 +48,6 @@ TEST(FileServices, PathTexts) {
 
 TEST(FileServices, StampsTouchDeleteAndCreatePath) {
   TempDir dir;
-  CaptureLog();
-  Cfg() = Settings{};
   WriteFileBytes(dir.path() / "a1.txt", "1");
   WriteFileBytes(dir.path() / "a2.txt", "2");
   WriteFileBytes(dir.path() / "b.dat", "3");
@@ -88,10 +78,10 @@ TEST(FileServices, StampsTouchDeleteAndCreatePath) {
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 55);
   }
-  EXPECT_EQ(g_log, (std::vector<std::string>{"& Create path OUT\\DEEP\\",
-                                             "& Create path B.DAT\\X\\",
-                                             "! Can't create path, skiped",
-                                             "& Create path B.DAT\\Y\\"}));
+  EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"& Create path OUT\\DEEP\\",
+                                                     "& Create path B.DAT\\X\\",
+                                                     "! Can't create path, skiped",
+                                                     "& Create path B.DAT\\Y\\"}));
 }
 
 TEST(FileServices, AppendFileContents) {
@@ -136,7 +126,6 @@ TEST(FileServices, AppendFileContentsEndsEveryLineWithCrLf) {
 
 TEST(CopyOrMove, CopiesAndMovesWholeFilesWithTheirStamp) {
   TempDir dir;
-  Cfg() = Settings{};
   fs::create_directories(dir.path() / "src");
   fs::create_directories(dir.path() / "dst");
   WriteFileBytes(dir.path() / "src" / "empty.txt", "");
@@ -259,7 +248,6 @@ ArchiverRec Archiver(const char* name, int32_t offset, const std::string& bytes)
 
 TEST(DetectArchiver, ArchivesOfTheRealTools) {
   TempDir dir;
-  Cfg() = Settings{};
   WriteFileBytes(dir.path() / "file_id.diz", "A description\r\n");
   ASSERT_TRUE(RunTool("zip -q a.zip file_id.diz")) << "zip is needed";
   ASSERT_TRUE(RunTool("arj a -y a.arj file_id.diz")) << "arj is needed";

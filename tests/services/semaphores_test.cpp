@@ -42,7 +42,6 @@ void Age(const fs::path& p, int64_t age_seconds) {
 class SemaphoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Cfg() = Settings{};
     IdleClock().now = FakeNow;
     IdleClock().pause_ms = FakePause;
     g_pauses = 0;

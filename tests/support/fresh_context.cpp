@@ -117,6 +117,18 @@ void FreshContext() {
   IndexCount() = IndexCounters{};
 }
 
+std::vector<std::string> CapturedLogUnspaced() {
+  std::vector<std::string> lines;
+  for (const std::string& logged : CapturedLog()) lines.push_back(logged.substr(0, 1) + logged.substr(2));
+  return lines;
+}
+
+std::string CapturedLogText() {
+  std::string text;
+  for (const std::string& line : CapturedLogUnspaced()) text += line + "\n";
+  return text;
+}
+
 bool LogHasLine(const std::string& line) {
   for (const std::string& logged : CapturedLog())
     if (logged == line) return true;

@@ -18,6 +18,11 @@ void FreshContext();
 // The log lines written since the test began, each "<class> <text>".
 std::vector<std::string>& CapturedLog();
 
+// The captured lines without the blank behind the class, "<class><text>"; and all of them as
+// one text, each line ended by "\n".
+std::vector<std::string> CapturedLogUnspaced();
+std::string CapturedLogText();
+
 // Whether a captured log line is exactly `line`, starts with `prefix`, or holds `part`.
 bool LogHasLine(const std::string& line);
 bool LogHasPrefix(const std::string& prefix);

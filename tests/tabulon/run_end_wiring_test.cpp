@@ -10,21 +10,14 @@
 
 #include "filebase/file_base_steps.h"
 #include "filebase/run_end.h"
-#include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "interchange/packet_test_util.h"
 #include "interchange/packet_writer.h"
+#include "support/fresh_context.h"
 
 namespace {
 
-std::vector<std::string> g_log;
 ListRec* g_list = nullptr;
-
-bool Logged(const std::string& prefix) {
-  for (const std::string& line : g_log)
-    if (line.rfind(prefix, 0) == 0) return true;
-  return false;
-}
 
 TEST(RunEndWiring, ListPacketAndNotifyFile) {
   struct Case {
@@ -42,11 +35,7 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "inbound");
-    g_log.clear();
-    Hooks().write_log_line = [](char cls, std::string_view text) {
-      g_log.push_back(std::string(1, cls) + " " + std::string(text));
-    };
-    Cfg() = Settings{};
+    FreshContext();  // each row runs as a run of its own
     Cfg().debug_mode = c.debug;
     Cfg().pkt_inbound = "INBOUND\\";
     Cfg().new_mail_notify_file = "NEWMAIL.FLG";
@@ -80,8 +69,8 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
       EXPECT_EQ(packet.messages.size(), 2u);
     }
     EXPECT_EQ(std::filesystem::exists(dir.path() / "NEWMAIL.FLG"), c.sent);
-    EXPECT_EQ(Logged("& Newmailnotify (NEWMAIL.FLG) created"), c.sent);
-    EXPECT_EQ(Logged("* Can't write pkt (INBOUND\\TB41ABCD.PKT)"), c.file_size_limit > 0);
+    EXPECT_EQ(LogHasPrefix("& Newmailnotify (NEWMAIL.FLG) created"), c.sent);
+    EXPECT_EQ(LogHasPrefix("* Can't write pkt (INBOUND\\TB41ABCD.PKT)"), c.file_size_limit > 0);
   }
 }
 

@@ -15,11 +15,11 @@
 
 #include "console/run_display.h"
 #include "filebase/file_base_steps.h"
-#include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "platform/screen.h"
+#include "support/screen_text.h"
 #include "test_util.h"
 
 namespace {
@@ -68,15 +68,6 @@ std::string CopySample(const TempDir& dir) {
   return (dir.path() / "tabulon").string();
 }
 
-std::string ScreenText() {
-  std::string text;
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenCols; ++col) text += static_cast<char>(Screen().cells[row][col].ch);
-    text += '\n';
-  }
-  return text;
-}
-
 // What the run left on the screen and on the disk as it reached its end.
 std::string g_screen_at_end;
 uint32_t g_start_stamp_at_end = 0;
@@ -86,7 +77,6 @@ bool g_semaphore_during_run = false;
 // reading rows and the area rows reach the main window, the run has its start stamp, and the
 // semaphore file the run set is gone when it has ended.
 TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
-  FreeAreaRecords();  // nothing left from other tests of the same process
   TempDir dir;
   const std::string program = CopySample(dir);
   std::ofstream(dir.path() / "TABULON.CFG", std::ios::app) << "SEMAPHORE TABULON.SEM SET\r\n";
@@ -113,7 +103,6 @@ TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
 // Every area takes one row of the main window: " Processing " with the area line, and its
 // count right-aligned at the end of the same row (no row of its own).
 TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
-  FreeAreaRecords();
   TempDir dir;
   const std::string program = CopySample(dir);
   const char* argv[] = {program.c_str(), nullptr};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_strings.h"
 #include "template/font_file.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
@@ -32,12 +33,6 @@ std::string FontImage(const char* name, int width, int height, const Glyphs& gly
             static_cast<char>(d == '#' ? 2 : d == '=' ? 26 : 1);
       }
   return image;
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out += static_cast<char>(v);
-  return out;
 }
 
 std::string Patch(std::string image, std::size_t offset, const std::string& bytes) {

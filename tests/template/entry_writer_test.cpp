@@ -37,7 +37,6 @@ TEST_P(WriterTable, WritesTheExactBytes) {
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
   entry.size = c.size;
-  TemplateRun() = TemplateRunState{};
   TemplateRun().current_file_entry = &entry;
   FileBaseRun().html_output = c.html;
   std::shared_ptr<TemplateRec> templ;
@@ -154,8 +153,8 @@ TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
   EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true, CurrentTemplateContext()).left_out);
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "GONE.ZIP     gone\r\n");
-  EXPECT_EQ(TestLog(), (std::vector<std::string>{"$ Remove offline file GONE.ZIP from Area TEST",
-                                                 "# \xC0\xC4" "Desc gone"}));
+  EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"$ Remove offline file GONE.ZIP from Area TEST",
+                                                     "# \xC0\xC4" "Desc gone"}));
   TemplateRun() = TemplateRunState{};
 }
 
@@ -176,7 +175,6 @@ TEST(EntryWriter, HtmlReplaceGoesOnBehindItsInsertedText) {
 }
 
 TEST(EntryWriter, JoinDescriptionLines) {
-  Cfg() = Settings{};
   struct Case {
     std::string entry;
     std::size_t limit;

@@ -26,7 +26,6 @@ class LineParse : public ::testing::TestWithParam<LineCase> {};
 // stored lists rely on, including the text they swallow.
 TEST_P(LineParse, DescriptionStartsBehindTheFields) {
   const LineCase& c = GetParam();
-  Cfg() = Settings{};
   Cfg().dl_counter_template = c.counter_template;
   FileEntryRec current;
   current.file_name = c.current_name;
@@ -74,14 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 TEST(FilesBbsLine, NormalisationRemovesColourGroupsAndControlBytes) {
-  Cfg() = Settings{};
   std::string entry = std::string("A.ZIP \x16\x01\x10\x9E" "Hi\xFFthere\x16\x05\r\n  x\ty\r\n\r\n");
   ParseFilesBbsLine(entry, true);
   EXPECT_EQ(entry, "A.ZIP Hi there  \r\n  x\ty\r\n");
 }
 
 TEST(FilesBbsLine, EmptyDescriptionGivesTheNoDescriptionText) {
-  Cfg() = Settings{};
   Cfg().no_description_text = "No <desc>";
   std::string entry = "A.ZIP\r\n";
   ParseFilesBbsLine(entry, true);

@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "glyphed/glyph_disk.h"
+#include "support/byte_strings.h"
 #include "test_util.h"
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out += static_cast<char>(v);
-  return out;
-}
 
 std::string NewFontImage(int width, int height, const char* name) {
   FontFileHeader header = NewFontHeader(name, width, height);

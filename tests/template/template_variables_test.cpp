@@ -18,12 +18,7 @@ namespace {
 class Variables : public ::testing::Test {
  protected:
   void SetUp() override {
-    Cfg() = Settings{};
     InstallTemplateVariables();
-    FreeAreaRecords();
-    FileBaseRun() = FileBaseRunState{};
-    TemplateRun() = TemplateRunState{};
-    ListDefs().current_list = nullptr;
     division_ = NewDivisionRec();
     division_->tag = "DIV.SUB";
     division_->title = "Sub division";
