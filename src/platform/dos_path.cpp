@@ -94,6 +94,7 @@ std::string DosFormOfHostPath(std::string_view host) {
 ResolvedPath ResolveDosPath(std::string_view text) {
   DosPathParts parts = ParseDosPath(text);
   ResolvedPath out;
+  out.text = std::string(text);
   std::string base = parts.absolute ? "/" : "";
   if (const std::size_t known = KnownPrefix(parts); known > 0) {
     base = Known().host;

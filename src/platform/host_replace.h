@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos_path.h"
+
 // Renames `old_name` over `new_name` in one rename(2). When `new_name` is a symbolic link, the
 // file it names is replaced and the link stays; the replaced file's permission bits pass to the
 // new one. 0 / -error (17 when the two lie on different file systems).
@@ -17,6 +19,7 @@ int HostRenameOverKeepingLink(std::string_view old_name, std::string_view new_na
 // system cannot make that check, or the file to replace is a symbolic link (the caller copies
 // then, through the link).
 int HostMoveFile(std::string_view old_name, std::string_view new_name, bool replace);
+int HostMoveFile(const ResolvedPath& old_name, const ResolvedPath& new_name, bool replace);
 
 // One version of a file: what stat(2) says of it (through a symbolic link). A write, a
 // truncation, an append or a file put in its place changes the size, the change time or the
