@@ -191,11 +191,12 @@ CacheSlot* CurrentSlot(const std::string& host_dir) {
 // directory is gone or replaced, it is dropped.
 template <typename Apply>
 void UpdateSlot(const DirChange& change, Apply apply) {
-  if (change.scan == 0) return;
-  auto it = Cache().find(DirKey{static_cast<dev_t>(change.device), static_cast<ino_t>(change.inode)});
+  if (!change.known) return;
+  const DirKey key{static_cast<dev_t>(change.device), static_cast<ino_t>(change.inode)};
+  auto it = Cache().find(key);
   if (it == Cache().end()) return;
   struct stat st {};
-  if (it->second.scan != change.scan || stat(PathOf(change.dir), &st) != 0 ||
+  if (change.scan == 0 || it->second.scan != change.scan || stat(PathOf(change.dir), &st) != 0 ||
       !S_ISDIR(st.st_mode) || st.st_dev != it->second.dev || st.st_ino != it->second.ino) {
     Cache().erase(it);
     return;
@@ -257,12 +258,13 @@ DirChange BeginDirChange(const std::string& host_dir) {
   change.dir = host_dir;
   struct stat st {};
   if (stat(PathOf(host_dir), &st) != 0) return change;
+  change.known = true;
+  change.device = st.st_dev;
+  change.inode = st.st_ino;
   auto it = Cache().find(KeyOf(st));
   if (it == Cache().end()) return change;
   if (Matches(it->second, st)) {
     change.scan = it->second.scan;
-    change.device = st.st_dev;
-    change.inode = st.st_ino;
   } else {
     Cache().erase(it);  // changed by another process since we last looked
   }

@@ -66,7 +66,8 @@ std::string_view FindEntryNoCase(const DirListing& listing, std::string_view nam
 // the directory just before the change.
 struct DirChange {
   std::string dir;          // the directory's host path
-  uint64_t device = 0;      // and its identity when its listing is current
+  bool known = false;       // the directory was there: its identity follows
+  uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t scan = 0;        // the scan the listing came from; 0 when it is not known current
 };
