@@ -9,7 +9,7 @@
 
 #include "platform/dir_cache.h"
 #include "platform/dos_errors.h"
-#include "platform/host_files.h"
+#include "platform/host_named_files.h"
 #include "platform/stamps.h"
 #include "platform/working_dir.h"
 #include "test_util.h"
