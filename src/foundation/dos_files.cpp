@@ -133,6 +133,12 @@ int OpenExistingFile(DosFile& file, std::string_view name, uint8_t mode) {
   return Attach(file, HostOpenExisting(name, *access), name);
 }
 
+int OpenExistingFile(DosFile& file, const ResolvedPath& name, uint8_t mode) {
+  std::optional<HostAccess> access = AccessOfMode(mode);
+  if (!access) return -kDosInvalidAccessMode;
+  return Attach(file, HostOpenExisting(name, *access), name.text);
+}
+
 int DeleteAndCreateFile(DosFile& file, std::string_view name, uint8_t mode) {
   std::optional<HostAccess> access = AccessOfMode(mode);
   if (!access) return -kDosInvalidAccessMode;
@@ -266,6 +272,7 @@ int SetOpenFileStamp(DosFile& file, uint32_t stamp, uint16_t creation_flag) {
 
 // Linux keeps no read-only, hidden or system bits that would stop an erase: nothing to clear.
 int DeleteFileForce(std::string_view name) { return HostDelete(name); }
+int DeleteFileForce(const ResolvedPath& name) { return HostDelete(name); }
 
 // One rename(2) replaces the target: a failing rename leaves the old target in place.
 int RenameFileOver(std::string_view old_name, std::string_view new_name) {
@@ -278,9 +285,11 @@ namespace {
 
 bool FillFromEntry(FileSearchRec& search, const std::string& host_dir, const std::string& name) {
   HostEntryInfo info;
-  if (!ReadHostEntry(host_dir, name, (search.search_attr & kCreationDateFlag) != 0, info)) {
-    return false;
-  }
+  const bool creation = (search.search_attr & kCreationDateFlag) != 0;
+  const bool read = search.dir_handle && search.dir_handle->IsOpen()
+                        ? ReadHostEntry(*search.dir_handle, name, creation, info)
+                        : ReadHostEntry(host_dir, name, creation, info);
+  if (!read) return false;
   if (!SearchTakesEntry(info.attr, search.search_attr)) return false;
   search.attr = info.attr;
   search.stamp = info.stamp;
@@ -304,9 +313,8 @@ int NextEntry(FileSearchRec& search) {
   return -kDosNoMoreFiles;
 }
 
-}  // namespace
-
-int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr) {
+// The search state of a new search for `mask`; its name and extension.
+std::string BeginSearch(FileSearchRec& search, std::string_view mask, uint16_t attr) {
   EndFileSearch(search);
   std::string dir, name, ext;
   SplitFileName(mask, dir, name, ext);
@@ -315,14 +323,29 @@ int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr)
   search.directory = dir;
   search.next_index = 0;
   search.dot_entries = 0;
-  if (search.mask.empty()) return -kDosNoMoreFiles;
-  if (!HasDosWildcards(search.mask)) {
-    ResolvedPath p = ResolveDosPath(mask);
+  return dir;
+}
+
+// The one entry a name without wildcards names. A name resolved just now is taken as the
+// resolution found it; one resolved earlier is read anew (an entry made since under the
+// resolved spelling is found, a directory made since counts).
+int SearchOneEntry(FileSearchRec& search, const ResolvedPath& p, bool just_resolved) {
+  if (just_resolved) {
     if (p.dir_missing) return -kDosPathNotFound;
     if (!p.exists) return -kDosNoMoreFiles;
-    search.host_dir = p.host_dir;
-    return FillFromEntry(search, p.host_dir, p.leaf) ? 0 : -kDosNoMoreFiles;
+  } else if (p.dir_missing && !HostDirHandle(p.host_dir).IsOpen()) {
+    return -kDosPathNotFound;
   }
+  search.host_dir = p.host_dir;
+  return FillFromEntry(search, p.host_dir, p.leaf) ? 0 : -kDosNoMoreFiles;
+}
+
+}  // namespace
+
+int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr) {
+  const std::string dir = BeginSearch(search, mask, attr);
+  if (search.mask.empty()) return -kDosNoMoreFiles;
+  if (!HasDosWildcards(search.mask)) return SearchOneEntry(search, ResolveDosPath(mask), true);
   ResolvedPath d = ResolveDosPath(dir.empty() ? std::string_view(".") : std::string_view(dir));
   CompleteCommitsIn(d.host);  // a search sees the files whose replacement is pending
   if (!d.exists) return -kDosPathNotFound;
@@ -330,19 +353,35 @@ int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr)
   search.listing = GetSearchListing(d.host, listing_error);
   if (!search.listing) return -listing_error;
   search.host_dir = d.host;
-  search.dot_entries = search.listing->dir == "/" ? 0 : 2;
+  search.dir_handle = std::make_shared<const HostDirHandle>(d.host);
+  search.dot_entries = search.listing->root ? 0 : 2;
   search.handle = 1;
   return NextEntry(search);
+}
+
+int StartFileSearch(FileSearchRec& search, const ResolvedPath& name, uint16_t attr) {
+  BeginSearch(search, name.text, attr);
+  if (search.mask.empty()) return -kDosNoMoreFiles;
+  if (HasDosWildcards(search.mask)) return StartFileSearch(search, std::string_view(name.text), attr);
+  return SearchOneEntry(search, name, false);
 }
 
 int ContinueFileSearch(FileSearchRec& search) { return NextEntry(search); }
 
 void EndFileSearch(FileSearchRec& search) {
   search.listing.reset();
+  search.dir_handle.reset();
   search.handle = 0;
 }
 
 bool FileExists(std::string_view name) {
+  FileSearchRec search;
+  bool found = StartFileSearch(search, name, kAttrReadOnly | kAttrArchive) == 0;
+  EndFileSearch(search);
+  return found;
+}
+
+bool FileExists(const ResolvedPath& name) {
   FileSearchRec search;
   bool found = StartFileSearch(search, name, kAttrReadOnly | kAttrArchive) == 0;
   EndFileSearch(search);

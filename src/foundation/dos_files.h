@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_path.h"
+
 // File modes handed to the open routines.
 constexpr uint8_t kModeRead = 0x40;
 constexpr uint8_t kModeWrite = 0x41;
@@ -51,7 +53,8 @@ struct DosFile {
   bool IsOpen() const { return fd >= 0; }
 };
 
-struct DirListing;  // the layer's sorted listing of one directory (platform/)
+struct DirListing;     // the layer's sorted listing of one directory (platform/)
+class HostDirHandle;   // an open directory (platform/)
 
 // The state of one directory search.
 struct FileSearchRec {
@@ -68,13 +71,19 @@ struct FileSearchRec {
   // the listing this search walks, kept while it runs; none for a mask without wildcards
   std::shared_ptr<const DirListing> listing;
   std::string host_dir;    // host path of the directory searched
+  // the directory searched, open: its entries are read relative to it
+  std::shared_ptr<const HostDirHandle> dir_handle;
   std::size_t dot_entries = 0;  // "." and ".." reported in front of the listing (0 or 2)
 };
 
 int ResultOrError(int error_code, int value);
 int32_t ResultOrErrorLong(int32_t error_code, int32_t value);
 
+// The routines that take a name come in two forms: with a DOS-form text, resolved to its host
+// path at each call, and with a ResolvedPath (ResolveDosPath), for a caller that works on one
+// name several times and resolves it once. Either form reads the file anew.
 int OpenExistingFile(DosFile& file, std::string_view name, uint8_t mode);
+int OpenExistingFile(DosFile& file, const ResolvedPath& name, uint8_t mode);
 int DeleteAndCreateFile(DosFile& file, std::string_view name, uint8_t mode);
 // DeleteAndCreateFile for a file that holds secrets: it is created readable by its owner and
 // group only (mode 0640).
@@ -107,12 +116,17 @@ uint64_t GetOpenFileSize(DosFile& file);
 int GetOpenFileStamp(DosFile& file, uint32_t& stamp);
 int SetOpenFileStamp(DosFile& file, uint32_t stamp, uint16_t creation_flag);
 int DeleteFileForce(std::string_view name);
+int DeleteFileForce(const ResolvedPath& name);
 int RenameFileOver(std::string_view old_name, std::string_view new_name);
 
 int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr);
+// A search for the one entry a resolved name without wildcards names (a name with wildcards is
+// searched as its text).
+int StartFileSearch(FileSearchRec& search, const ResolvedPath& name, uint16_t attr);
 int ContinueFileSearch(FileSearchRec& search);
 void EndFileSearch(FileSearchRec& search);
 bool FileExists(std::string_view name);
+bool FileExists(const ResolvedPath& name);
 bool DirectoryExists(std::string_view path);
 int MakeDirPath(std::string_view path);
 

@@ -396,9 +396,13 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
   // padded name and the final line break leave in one entry.
   const std::string padded = PadStr(ExtractFileName(destination), Cfg().file_name_width + 1, 0);
   std::string entry = length > 0 ? ListEdit().entry_text : std::string();
+  // Each name is resolved once; every look below reads the disk anew.
+  const ResolvedPath from = ResolveDosPath(source);
+  const ResolvedPath to = ResolveDosPath(destination);
   // (The file may stand at the destination already: a run stopped after the move.)
-  const std::string_view carrier = FileExists(source) ? source : destination;
-  if (!kDosFlavour && length == 0 && FileExists(carrier)) {
+  const bool source_there = FileExists(from);
+  const std::string_view carrier = source_there ? source : destination;
+  if (!kDosFlavour && length == 0 && FileExists(source_there ? from : to)) {
     const std::size_t taken = padded.size() + 2;
     std::string text;
     if (kCommentsTextRoom > taken &&
@@ -408,8 +412,8 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
       desc_col = 0;
     }
   }
-  if (FileExists(source)) {
-    const int r = CopyOrMoveFile(source, destination, true, true, true);
+  if (FileExists(from)) {
+    const int r = CopyOrMoveFile(from, to, true, true, true);
     if (r != kCopyDone) {
       WriteLogLine('!', "Error moving file (" + std::string(source) + ")");
       switch (r) {

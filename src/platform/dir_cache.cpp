@@ -3,6 +3,7 @@
 #include "platform/dos_errors.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -37,8 +39,15 @@ constexpr long long kRacyNanos = 30'000'000;
 
 long long Nanos(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
 
-std::map<std::string, CacheSlot>& Cache() {
-  static std::map<std::string, CacheSlot> cache;
+// A directory is known by its device and inode, not by a path: the same directory reached by
+// any path (relative to whatever the current directory is, absolute, through a link) has one
+// slot, and no path needs the current directory spelled out.
+using DirKey = std::pair<dev_t, ino_t>;
+
+DirKey KeyOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+std::map<DirKey, CacheSlot>& Cache() {
+  static std::map<DirKey, CacheSlot> cache;
   return cache;
 }
 
@@ -82,28 +91,8 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The absolute form of a host directory path, the key of the cache: one directory, one key
-// ("." components and doubled or trailing slashes dropped).
-std::string AbsoluteDir(const std::string& host_dir) {
-  std::string dir;
-  if (host_dir.empty() || host_dir[0] != '/') {
-    char buf[4096];
-    if (getcwd(buf, sizeof buf)) dir = buf;
-  }
-  std::size_t at = 0;
-  while (at <= host_dir.size()) {
-    std::size_t end = host_dir.find('/', at);
-    if (end == std::string::npos) end = host_dir.size();
-    const std::string_view part = std::string_view(host_dir).substr(at, end - at);
-    if (!part.empty() && part != ".") {
-      if (dir.empty() || dir.back() != '/') dir += '/';
-      dir += part;
-    }
-    at = end + 1;
-  }
-  if (dir.empty()) dir = "/";
-  return dir;
-}
+// The path the system calls take for a host directory ("" is the current directory).
+const char* PathOf(const std::string& host_dir) { return host_dir.empty() ? "." : host_dir.c_str(); }
 
 // Whether the slot still describes the directory as `st` shows it.
 bool Matches(const CacheSlot& slot, const struct stat& st) {
@@ -124,18 +113,24 @@ DirListing& Writable(CacheSlot& slot) {
   return *slot.listing;
 }
 
-// Reads the directory `key` (whose status is `st`) into its slot.
-std::shared_ptr<DirListing> Scan(const std::string& key, const struct stat& st) {
-  timespec scan_start{};
-  clock_gettime(CLOCK_REALTIME, &scan_start);
-  DIR* d = opendir(key.c_str());
+// Reads the open directory `fd` (whose status is `st`, `host_dir` its path) into its slot;
+// takes the descriptor.
+std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const struct stat& st,
+                                 const timespec& scan_start) {
+  const DirKey key = KeyOf(st);
+  // The root is the directory that is its own parent.
+  struct stat parent {};
+  const bool root = fstatat(fd, "..", &parent, 0) == 0 && KeyOf(parent) == key;
+  DIR* d = fdopendir(fd);
   if (!d) {
+    close(fd);
     Cache().erase(key);
     return nullptr;
   }
   ++g_scan_count;
   auto listing = std::make_shared<DirListing>();
-  listing->dir = key;
+  listing->dir = host_dir;
+  listing->root = root;
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
@@ -167,21 +162,28 @@ std::shared_ptr<DirListing> Scan(const std::string& key, const struct stat& st) 
 // The slot of a directory with a listing that is current; nullptr with errno set when the
 // directory cannot be read.
 CacheSlot* CurrentSlot(const std::string& host_dir) {
-  std::string key = AbsoluteDir(host_dir);
   struct stat st {};
-  if (stat(key.c_str(), &st) != 0) {
-    Cache().erase(key);
-    return nullptr;
-  }
+  if (stat(PathOf(host_dir), &st) != 0) return nullptr;
   if (!S_ISDIR(st.st_mode)) {
-    Cache().erase(key);
     errno = ENOTDIR;
     return nullptr;
   }
-  auto it = Cache().find(key);
+  auto it = Cache().find(KeyOf(st));
   if (it != Cache().end() && Matches(it->second, st) && !it->second.racy) return &it->second;
-  if (!Scan(key, st)) return nullptr;
-  return &Cache().find(key)->second;
+  // A scan reads the directory it opened and takes that directory's status, so the listing
+  // and the times it is checked by belong together.
+  timespec scan_start{};
+  clock_gettime(CLOCK_REALTIME, &scan_start);
+  const int fd = open(PathOf(host_dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return nullptr;
+  }
+  if (!Scan(fd, host_dir, st, scan_start)) return nullptr;
+  return &Cache().find(KeyOf(st))->second;
 }
 
 // After a change of our own: a cached listing of the directory is changed by `apply` and takes
@@ -189,10 +191,12 @@ CacheSlot* CurrentSlot(const std::string& host_dir) {
 // directory is gone or replaced, it is dropped.
 template <typename Apply>
 void UpdateSlot(const DirChange& change, Apply apply) {
-  auto it = Cache().find(change.key);
+  if (!change.known) return;
+  const DirKey key{static_cast<dev_t>(change.device), static_cast<ino_t>(change.inode)};
+  auto it = Cache().find(key);
   if (it == Cache().end()) return;
   struct stat st {};
-  if (change.scan == 0 || it->second.scan != change.scan || stat(change.key.c_str(), &st) != 0 ||
+  if (change.scan == 0 || it->second.scan != change.scan || stat(PathOf(change.dir), &st) != 0 ||
       !S_ISDIR(st.st_mode) || st.st_dev != it->second.dev || st.st_ino != it->second.ino) {
     Cache().erase(it);
     return;
@@ -251,11 +255,15 @@ std::string_view FindEntryNoCase(const DirListing& listing, std::string_view nam
 
 DirChange BeginDirChange(const std::string& host_dir) {
   DirChange change;
-  change.key = AbsoluteDir(host_dir);
-  auto it = Cache().find(change.key);
-  if (it == Cache().end()) return change;
+  change.dir = host_dir;
   struct stat st {};
-  if (stat(change.key.c_str(), &st) == 0 && Matches(it->second, st)) {
+  if (stat(PathOf(host_dir), &st) != 0) return change;
+  change.known = true;
+  change.device = st.st_dev;
+  change.inode = st.st_ino;
+  auto it = Cache().find(KeyOf(st));
+  if (it == Cache().end()) return change;
+  if (Matches(it->second, st)) {
     change.scan = it->second.scan;
   } else {
     Cache().erase(it);  // changed by another process since we last looked
@@ -285,8 +293,12 @@ void NoteEntryRemoved(const DirChange& change, std::string_view name) {
 std::vector<std::string>* LeftoverNames(
     const std::string& host_dir,
     const std::function<std::vector<std::string>(const DirListing&)>& pick) {
-  auto it = Cache().find(AbsoluteDir(host_dir));
-  CacheSlot* slot = it != Cache().end() && it->second.leftovers ? &it->second : nullptr;
+  CacheSlot* slot = nullptr;
+  struct stat st {};
+  if (stat(PathOf(host_dir), &st) == 0) {
+    auto it = Cache().find(KeyOf(st));
+    if (it != Cache().end() && it->second.leftovers) slot = &it->second;
+  }
   if (!slot) slot = CurrentSlot(host_dir);
   if (!slot) return nullptr;
   if (!slot->leftovers) slot->leftovers = pick(*slot->listing);

@@ -20,6 +20,10 @@
 // after the area (DropSearchedDirListings), so memory follows the largest area; the others
 // (output folders, the current directory) stay for the run. Listings are shared: a search
 // keeps the listing it started with even when the cache moves on.
+//
+// A directory is known to the cache by its device and inode, whatever path names it: a path
+// relative to the current directory needs no look-up of the current directory, and stays right
+// when the program changes directory.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +37,8 @@
 // byte first), so a directory of 200,000 files costs its names and 6 bytes a name, and a
 // name is had without measuring it.
 struct DirListing {
-  std::string dir;                // absolute host path of the directory
+  std::string dir;                // the host path it was scanned by (relative or absolute)
+  bool root = false;              // the directory is the root (its own parent)
   std::string names;              // the names as on the disk, each after its length
   std::vector<uint32_t> entries;  // offsets of the names' lengths, sorted by (upper-cased name, name)
   std::size_t dead = 0;           // bytes of removed names still in `names`
@@ -60,7 +65,10 @@ std::string_view FindEntryNoCase(const DirListing& listing, std::string_view nam
 // A change the program is about to make in one directory: its cached listing checked against
 // the directory just before the change.
 struct DirChange {
-  std::string key;          // the directory's absolute path
+  std::string dir;          // the directory's host path
+  bool known = false;       // the directory was there: its identity follows
+  uint64_t device = 0;
+  uint64_t inode = 0;
   uint64_t scan = 0;        // the scan the listing came from; 0 when it is not known current
 };
 DirChange BeginDirChange(const std::string& host_dir);

@@ -21,8 +21,31 @@ struct HostEntryInfo {
   uint32_t size = 0;   // capped at 4 GiB - 1
 };
 
+// An open host directory, for reading its entries by name: each look-up is one step from the
+// directory instead of a walk of its whole path from the current directory, and a search
+// started in it stays in it when the program changes directory. Closes itself.
+class HostDirHandle {
+ public:
+  HostDirHandle() = default;
+  // Opens the directory (the current one for ""); IsOpen() tells whether that worked.
+  explicit HostDirHandle(const std::string& host_dir);
+  HostDirHandle(const HostDirHandle&) = delete;
+  HostDirHandle& operator=(const HostDirHandle&) = delete;
+  HostDirHandle(HostDirHandle&& other) noexcept;
+  HostDirHandle& operator=(HostDirHandle&& other) noexcept;
+  ~HostDirHandle();
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Reads the entry `name` of the host directory `host_dir`; false when it is gone.
 bool ReadHostEntry(const std::string& host_dir, std::string_view name, bool creation_stamp,
+                   HostEntryInfo& info);
+// The same in an open directory. Every call asks the system anew: nothing is kept.
+bool ReadHostEntry(const HostDirHandle& dir, std::string_view name, bool creation_stamp,
                    HostEntryInfo& info);
 
 // True when an entry with attribute `attr` is found by a search with attribute `search_attr`.

@@ -97,6 +97,7 @@ namespace {
 ResolvedPath ResolveNow(std::string_view text) {
   DosPathParts parts = ParseDosPath(text);
   ResolvedPath out;
+  out.text = std::string(text);
   std::string base = parts.absolute ? "/" : "";
   if (const std::size_t known = KnownPrefix(parts); known > 0) {
     base = Known().host;

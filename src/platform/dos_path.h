@@ -24,7 +24,12 @@ struct DosPathParts {
 
 DosPathParts ParseDosPath(std::string_view text);
 
+// A DOS-form text resolved to its host path. The spelling found on the disk is kept, so a
+// routine handed one (the overloads that take a ResolvedPath) does not look the text up again;
+// what the file holds, whether it is there, its size and times are read anew by each routine.
+// `exists` and `dir_missing` say what was found when the text was resolved.
 struct ResolvedPath {
+  std::string text;          // the DOS-form text it was resolved from
   std::string host;          // the host path ("" for an empty text)
   bool exists = false;       // the whole path names an existing entry
   bool dir_missing = false;  // a directory in front of the last component is missing

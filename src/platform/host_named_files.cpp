@@ -40,7 +40,10 @@ int TakeRegularFile(int fd) {
 }  // namespace
 
 int HostOpenExisting(std::string_view name, HostAccess access) {
-  ResolvedPath p = ResolveDosPath(name);
+  return HostOpenExisting(ResolveDosPath(name), access);
+}
+
+int HostOpenExisting(const ResolvedPath& p, HostAccess access) {
   int fd = open(p.host.c_str(), OpenFlags(access));
   if (fd < 0) {
     // A FIFO opened for writing without a reader: not a file either.
@@ -70,8 +73,9 @@ int HostDeleteAndCreate(std::string_view name, HostAccess access, unsigned permi
   return fd;
 }
 
-int HostDelete(std::string_view name) {
-  ResolvedPath p = ResolveDosPath(name);
+int HostDelete(std::string_view name) { return HostDelete(ResolveDosPath(name)); }
+
+int HostDelete(const ResolvedPath& p) {
   struct stat st {};
   if (lstat(p.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -kDosAccessDenied;
   const DirChange change = BeginDirChange(DirKey(p));
@@ -103,8 +107,9 @@ int HostMakeDir(std::string_view name) {
   return 0;
 }
 
-int HostStat(std::string_view name, struct stat& st) {
-  ResolvedPath p = ResolveDosPath(name);
+int HostStat(std::string_view name, struct stat& st) { return HostStat(ResolveDosPath(name), st); }
+
+int HostStat(const ResolvedPath& p, struct stat& st) {
   if (stat(p.host.c_str(), &st) != 0) return Fail(p);
   return 0;
 }
@@ -115,8 +120,12 @@ bool HostIsRegularFile(std::string_view name) {
 }
 
 bool HostIsSameFile(std::string_view a, std::string_view b) {
-  ResolvedPath pa = ResolveDosPath(a), pb = ResolveDosPath(b);
-  if (!pa.exists || !pb.exists) return false;
+  return HostIsSameFile(ResolveDosPath(a), ResolveDosPath(b));
+}
+
+// Both are looked at anew: a file made or removed since they were resolved counts as it is now.
+bool HostIsSameFile(const ResolvedPath& pa, const ResolvedPath& pb) {
+  if (pa.host.empty() || pb.host.empty()) return false;
   struct stat sa {}, sb {};
   if (stat(pa.host.c_str(), &sa) != 0 || stat(pb.host.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

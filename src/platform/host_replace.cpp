@@ -38,9 +38,12 @@ HostFileVersion HostFileVersionOf(std::string_view name) {
 }
 
 int HostMoveFile(std::string_view old_name, std::string_view new_name, bool replace) {
-  const ResolvedPath from = ResolveDosPath(old_name);
-  const ResolvedPath to = ResolveDosPath(new_name);
-  if (!from.exists) return -DosErrorFromErrno(ENOENT, from.dir_missing);
+  return HostMoveFile(ResolveDosPath(old_name), ResolveDosPath(new_name), replace);
+}
+
+// Whether the source is there is left to the rename itself, which sees the disk as it is now.
+int HostMoveFile(const ResolvedPath& from, const ResolvedPath& to, bool replace) {
+  if (from.host.empty()) return -DosErrorFromErrno(ENOENT, from.dir_missing);
   if (to.dir_missing) return -kDosPathNotFound;
   struct stat link_st {};
   if (replace && lstat(to.host.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode))
@@ -51,6 +54,7 @@ int HostMoveFile(std::string_view old_name, std::string_view new_name, bool repl
       replace ? std::rename(from.host.c_str(), to.host.c_str())
               : renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE);
   if (renamed != 0) {
+    if (errno == ENOENT) return -DosErrorFromErrno(ENOENT, from.dir_missing);
     if (errno == EEXIST) return -kDosAccessDenied;
     if (errno == EXDEV || errno == EINVAL || errno == ENOSYS) return -kDosNotSameDevice;
     return -DosErrorFromErrno(errno);

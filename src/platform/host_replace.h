@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_path.h"
+
 // Moves a file to a new name in one rename(2): over an existing file when `replace`, else never
 // over an existing name (the system checks in the same step). 0 / -error: 5 when the new name
 // is taken and not to be replaced; 17 when the two lie on different file systems, the file
 // system cannot make that check, or the file to replace is a symbolic link (the caller copies
 // then, through the link).
 int HostMoveFile(std::string_view old_name, std::string_view new_name, bool replace);
+int HostMoveFile(const ResolvedPath& old_name, const ResolvedPath& new_name, bool replace);
 
 // One version of a file: what stat(2) says of it (through a symbolic link). A write, a
 // truncation, an append or a file put in its place changes the size, the change time or the

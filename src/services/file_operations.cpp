@@ -32,7 +32,7 @@ uint16_t PlainFileAttributes() {
 }
 
 // True when the name is that of a directory (DirectoryExists also takes a file).
-bool NamesDirectory(std::string_view name) {
+bool NamesDirectory(const ResolvedPath& name) {
   FileSearchRec search;
   const bool found = StartFileSearch(search, name, kAttrDirectory | kAttrHidden) == 0 &&
                      (search.attr & kAttrDirectory) != 0;
@@ -134,6 +134,13 @@ int CreatePath(std::string_view path, bool fatal) {
 
 int CopyOrMoveFile(std::string_view source, std::string_view target, bool progress, bool move,
                    bool replace_target) {
+  return CopyOrMoveFile(ResolveDosPath(source), ResolveDosPath(target), progress, move,
+                        replace_target);
+}
+
+// Each name is resolved once, by the caller; every step below reads the files anew.
+int CopyOrMoveFile(const ResolvedPath& source, const ResolvedPath& target, bool progress,
+                   bool move, bool replace_target) {
   DosFile in;
   if (OpenExistingFile(in, source, kModeRead) < 0) return kCopySourceNotOpened;
   // One file under two names: copying it onto itself would destroy it.
@@ -152,12 +159,12 @@ int CopyOrMoveFile(std::string_view source, std::string_view target, bool progre
     if (!replace_target && renamed == -kDosAccessDenied) return kCopyTargetExists;
   }
   AtomicReplace out;
-  if (out.Open(target) < 0) return kCopyTargetNotCreated;
+  if (out.Open(target.text) < 0) return kCopyTargetNotCreated;
   std::vector<char> buffer(kCopyBlock);
   uint32_t written = 0;
   bool failed = false;
   {
-    CopyWindow window(progress, move, source);
+    CopyWindow window(progress, move, source.text);
     for (;;) {
       const int got = ReadFileBlock(in, buffer.data(), kCopyBlock);
       if (got < 0) {

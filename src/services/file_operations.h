@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/setting_records.h"
+#include "platform/dos_path.h"
 
 struct DosFile;
 
@@ -46,6 +47,9 @@ enum CopyResult : int {
 // source and an existing target stay whole. With `progress` a window shows the copy.
 int CopyOrMoveFile(std::string_view source, std::string_view target, bool progress, bool move,
                    bool replace_target = true);
+// The same for names the caller resolved once (ResolveDosPath) and works on further.
+int CopyOrMoveFile(const ResolvedPath& source, const ResolvedPath& target, bool progress,
+                   bool move, bool replace_target = true);
 
 // Appends the whole file to the open output, every line break written as CR LF (a header or
 // footer file saved with LF alone gives a list of CR LF lines all the same); an empty name or a

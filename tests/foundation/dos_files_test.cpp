@@ -9,7 +9,9 @@
 
 #include "platform/dir_cache.h"
 #include "platform/dos_errors.h"
+#include "platform/host_named_files.h"
 #include "platform/stamps.h"
+#include "platform/working_dir.h"
 #include "test_util.h"
 
 namespace fs = std::filesystem;
@@ -294,6 +296,61 @@ TEST(Files, SearchesInUpperCaseByteOrderWithAttributes) {
   } while (ContinueFileSearch(s) == 0);
   EndFileSearch(s);
   EXPECT_EQ(seen.size(), 3u);
+}
+
+// A search reads its entries in the directory it started in, also when the program changes
+// directory between two entries (as a step that runs a tool in a work folder does).
+TEST(Files, ASearchStaysInItsDirectoryWhenTheCurrentDirectoryChanges) {
+  TempDir dir;
+  for (const char* n : {"a.zip", "b.zip", "c.zip"}) WriteFileBytes(dir.path() / "area" / n, "12345");
+  WriteFileBytes(dir.path() / "work" / "area" / "x.zip", "1");
+  FileSearchRec s;
+  std::vector<std::string> seen;
+  for (int r = StartFileSearch(s, "AREA\\*.ZIP", 0); r == 0; r = ContinueFileSearch(s)) {
+    seen.push_back(s.name + " " + std::to_string(s.size));
+    ASSERT_TRUE(ChangeHostDirectory((dir.path() / (seen.size() % 2 ? "work" : ".")).string()));
+  }
+  EndFileSearch(s);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.zip 5", "b.zip 5", "c.zip 5"}));
+}
+
+// A name resolved once is looked at anew by every routine it is handed to: a file changed,
+// removed or made by another process since is seen as it is now.
+TEST(Files, AResolvedNameIsReadAnewAtEveryUse) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "Report.Txt", "abc");
+  const ResolvedPath report = ResolveDosPath("REPORT.TXT");
+  FileSearchRec s;
+  ASSERT_EQ(StartFileSearch(s, report, kAttrReadOnly | kAttrArchive), 0);
+  EXPECT_EQ(s.size, 3u);
+  EXPECT_EQ(s.name, "Report.Txt");
+
+  WriteFileBytes(dir.path() / "Report.Txt", "changed");
+  ASSERT_EQ(StartFileSearch(s, report, kAttrReadOnly | kAttrArchive), 0);
+  EXPECT_EQ(s.size, 7u);
+  DosFile f;
+  ASSERT_EQ(OpenExistingFile(f, report, kModeRead), 0);
+  char buffer[16] = {};
+  EXPECT_EQ(ReadFileBlock(f, buffer, sizeof buffer), 7);
+  EXPECT_EQ(std::string(buffer), "changed");
+  EXPECT_EQ(f.name, "REPORT.TXT");
+  CloseFileChecked(f);
+
+  fs::remove(dir.path() / "Report.Txt");
+  EXPECT_FALSE(FileExists(report));
+  EXPECT_EQ(OpenExistingFile(f, report, kModeRead), -kDosFileNotFound);
+  EXPECT_FALSE(HostIsSameFile(report, report));
+
+  // Resolved while neither the folder nor the file was there.
+  const ResolvedPath later = ResolveDosPath("NEW\\LATER.TXT");
+  EXPECT_FALSE(FileExists(later));
+  EXPECT_EQ(StartFileSearch(s, later, kAttrReadOnly | kAttrArchive), -kDosPathNotFound);
+  WriteFileBytes(dir.path() / "NEW" / "LATER.TXT", "x");
+  EXPECT_TRUE(FileExists(later));
+  EXPECT_TRUE(HostIsSameFile(later, ResolveDosPath("new\\later.txt")));
+  EXPECT_EQ(DeleteFileForce(later), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "NEW" / "LATER.TXT"));
+  EndFileSearch(s);
 }
 
 TEST(Files, FileAndDirectoryExists) {

@@ -13,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "platform/host_named_files.h"
 #include "platform/host_replace.h"
+#include "platform/working_dir.h"
 #include "test_util.h"
 
 namespace {
@@ -150,6 +151,43 @@ TEST(DirCache, ChangesByAnotherProcessBetweenTwoReadsAreSeen) {
     EXPECT_EQ(FindEntryNoCase(*listing, "GONE.ZIP"), "") << c.own_change;
     EXPECT_EQ(FindEntryNoCase(*listing, "other.zip"), "other.zip") << c.own_change;
   }
+}
+
+// A directory has one listing whatever path names it (relative, absolute, through a link),
+// and a relative path names the directory it names after the program changes directory.
+TEST(DirCache, ADirectoryIsKnownByItselfNotByThePathThatNamesIt) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "area" / "a.zip", "");
+  WriteFileBytes(dir.path() / "work" / "area" / "w.zip", "");
+  std::filesystem::create_directory_symlink("area", dir.path() / "link");
+  Settle();
+  InvalidateDirCache();
+  const long before = DirScanCount();
+  for (const std::string& path : {std::string("area"), std::string("./area/"), std::string("link"),
+                                  dir.str() + "/area", dir.str() + "//link/."}) {
+    const auto listing = GetDirListing(path);
+    ASSERT_TRUE(listing) << path;
+    EXPECT_EQ(NamesOf(*listing), std::vector<std::string>{"a.zip"}) << path;
+  }
+  EXPECT_EQ(DirScanCount() - before, 1);
+
+  // An own change through one path is in the listing every path gives, without a scan.
+  ASSERT_EQ(MakeFile("link\\B.ZIP"), 0);
+  const auto changed = GetDirListing(dir.str() + "/area");
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(NamesOf(*changed), (std::vector<std::string>{"a.zip", "B.ZIP"}));
+  EXPECT_EQ(DirScanCount() - before, 1);
+
+  ASSERT_TRUE(ChangeHostDirectory(dir.str() + "/work"));
+  const auto other = GetDirListing("area");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(NamesOf(*other), std::vector<std::string>{"w.zip"});
+  EXPECT_FALSE(other->root);
+  EXPECT_EQ(HostPathOf("AREA\\W.ZIP"), "area/w.zip");
+  EXPECT_EQ(HostPathOf("AREA\\A.ZIP"), "area/A.ZIP");
+  const auto root = GetDirListing("/");
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root->root);
 }
 
 // The listings directory searches used go after an area; the others stay for the run.
