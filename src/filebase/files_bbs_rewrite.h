@@ -19,6 +19,7 @@ struct RewriteRunTotals {
 RewriteRunTotals& RewriteTotals();
 
 struct FileEntryRec;
+struct RunContext;
 
 // What the totals pass leaves for the writers of the area's FILES.BBS-type outputs (the
 // rewrite, the ftp index, the per-area HTML list).
@@ -42,14 +43,15 @@ void LongDescriptionPass();
 // target. Each gets that file's size and date, as the stopped run saw it, so the lists show it
 // as one whole run does, and the rewrite finishes its move (the line goes to the target's
 // list unless an entry of the name stands there already, or takes the ADDMOVEPATH path).
-void FindInterruptedMoves();
+void FindInterruptedMoves(const RunContext& run);
 // AreaBbsTotals and the last file of the area's FILES.BBS.
-void WriteBbsTotals();
-// Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description).
-void RewriteFilesBbs();
+void WriteBbsTotals(const RunContext& run);
+// Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description), for the
+// run's area.
+void RewriteFilesBbs(const RunContext& run);
 // The empty-area rule's list: a FILES.BBS holding only the area's header, for HDRINEMPTYBBS.
 // Returns true when it applies (the open result then counts as cleared).
-bool WriteHeaderOnlyFilesBbs();
+bool WriteHeaderOnlyFilesBbs(const RunContext& run);
 
 // Puts WriteBbsTotals into Steps().
 void InstallFilesBbsRewriteSteps();

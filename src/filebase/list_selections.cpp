@@ -43,6 +43,8 @@ bool FileItemsSelect(const SelectionList& list, std::string_view file_name) {
   return false;
 }
 
+}  // namespace
+
 bool AreaStatsView(const ListRec& list, ListStatsView& view) {
   const AreaStatsRec* stats = list.current_area_stats;
   if (stats == nullptr) return false;
@@ -64,8 +66,6 @@ bool DivisionStatsView(const ListRec& list, ListStatsView& view) {
   view.areas = stats->areas;
   return true;
 }
-
-}  // namespace
 
 bool ListFilterPasses(const SelectionList& list) {
   return DecidingForCurrentArea(list) == nullptr;

@@ -7,6 +7,7 @@
 #include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_archive.h"
+#include "filebase/run_context.h"
 #include "foundation/console_windows.h"
 #include "foundation/dates.h"
 #include "foundation/error_text.h"
@@ -158,15 +159,15 @@ std::string FilesPerSecondText(uint32_t files, int64_t seconds) {
   return text;
 }
 
-void FinishRun() {
-  const Settings& cfg = Cfg();
+void FinishRun(RunContext& run) {
+  const Settings& cfg = run.settings;
 
   // 1-4: the index lists, the lists of the chain and the OK files closed.
   Display().WriteMain("\r\n");
   const uint32_t open_count = Steps().count_open_lists();
   Display().StartProgress(HighlightedLabel("FIN "), "", StatusWindow::kLeft);
   uint32_t closed = 0;
-  Steps().close_output_lists(closed, open_count);
+  Steps().close_output_lists(closed, open_count, run);
   Steps().close_ok_files();
 
   // 5-6: the run time without the idle waits, and the files read per second of it.

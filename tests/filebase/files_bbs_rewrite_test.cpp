@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "filebase/area_test_util.h"
+#include "filebase/run_context_util.h"
 #include "filebase/list_selections.h"
 #include "template/template_file.h"
 #include "template/template_variables.h"
@@ -30,8 +31,8 @@ TEST(FilesBbsRewriteUnit, AFileThatQualifiedAndIsGoneKeepsItsLine) {
   area.List("OLD.ZIP      Old but listed\r\n");
   area.Read();
   std::filesystem::remove(area.dl() / "OLD.ZIP");  // gone before the rewrite
-  WriteBbsTotals();
-  RewriteFilesBbs();
+  WriteBbsTotals(TestRunContext());
+  RewriteFilesBbs(TestRunContext());
   EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), "OLD.ZIP      Old but listed\r\n");
   EXPECT_TRUE(Logged("* Can't find ")) << TestLog().size();
   EXPECT_FALSE(Logged("Erasing"));
@@ -90,10 +91,10 @@ TEST(FilesBbsRewriteUnit, AListChangedAfterItWasReadIsLeftForTheNextRun) {
     AreaList().area_template = header.get();
     c.change(area.dl() / "FILES.BBS");
     if (c.list_before) {
-      WriteBbsTotals();
-      RewriteFilesBbs();
+      WriteBbsTotals(TestRunContext());
+      RewriteFilesBbs(TestRunContext());
     } else {
-      EXPECT_TRUE(WriteHeaderOnlyFilesBbs()) << c.what;
+      EXPECT_TRUE(WriteHeaderOnlyFilesBbs(TestRunContext())) << c.what;
     }
     EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), c.after) << c.what;
     EXPECT_FALSE(std::filesystem::exists(area.dl() / "FILES.B$$")) << c.what;
