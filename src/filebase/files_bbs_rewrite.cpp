@@ -148,7 +148,7 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
   const std::string path = std::string(entry.directory) + std::string(entry.file_name);
   if (!cfg.write_desc_to_ea_always && HasExtAttributes(path)) return;
   std::string joined = result.text;
-  JoinDescriptionLines(joined, std::numeric_limits<std::size_t>::max());
+  JoinDescriptionLines(joined, std::numeric_limits<std::size_t>::max(), cfg);
   TemplateContext ctx = bbs;
   ctx.entry = &entry;
   BbsLineTexts texts;
@@ -449,7 +449,7 @@ std::string RewriteTempPath(std::string_view files_bbs_path) {
   return ChangeExtension(files_bbs_path, ".B$$");
 }
 
-void LongDescriptionPass() {
+void LongDescriptionPass(const RunContext& run) {
   const uint16_t limit = FileBaseRun().long_desc_length;
   if (limit == 0) return;
   Display().StartProgress("FRM", "", StatusWindow::kLeft);
@@ -468,7 +468,7 @@ void LongDescriptionPass() {
       entry->length = it->second.second;
     } else {
       const uint32_t old_offset = entry->store_offset;
-      WriteJoinedDescription(*entry, limit);
+      WriteJoinedDescription(*entry, limit, run.settings);
       joined[old_offset] = {entry->store_offset, entry->length};
     }
     Display().UpdateProgress(done, total, StatusWindow::kLeft);

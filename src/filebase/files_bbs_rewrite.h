@@ -37,7 +37,7 @@ std::string LineWithoutPath(const std::string& text);
 std::string RewriteTempPath(std::string_view files_bbs_path);
 
 // Joins each file's description into one line of the area's long-description length.
-void LongDescriptionPass();
+void LongDescriptionPass(const RunContext& run);
 // Finds the entries whose file a stopped run moved (MOVEOLDFILE) before it rewrote this list:
 // the file is gone from the download directory while an old file of its name stands at the
 // target. Each gets that file's size and date, as the stopped run saw it, so the lists show it

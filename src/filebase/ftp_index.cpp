@@ -56,7 +56,7 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
     rec.state |= kFtpIndexHeaderWritten;
   }
   std::string text = ListedEntryText(entry);
-  JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max());
+  JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max(), index.settings);
   TemplateContext ctx = index;
   ctx.entry = &entry;
   const EntryWriteResult result = WriteFileEntry(rec.out.file, text, header, BbsMinIndent(),

@@ -145,8 +145,3 @@ bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, 
   item = deciding;
   return list_mode && (deciding->flags & kAddMovePath) != 0;
 }
-
-void InstallListStatistics() {
-  TemplateRun().area_stats = AreaStatsView;
-  TemplateRun().division_stats = DivisionStatsView;
-}

@@ -70,6 +70,3 @@ constexpr uint8_t kAddMovePath = 0x10;  // option flag of a MOVEOLDFILE item
 // division being written (false: the list has none).
 bool AreaStatsView(const ListRec& list, ListStatsView& view);
 bool DivisionStatsView(const ListRec& list, ListStatsView& view);
-
-// Puts the area and division statistics into the template run.
-void InstallListStatistics();

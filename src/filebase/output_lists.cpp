@@ -309,11 +309,11 @@ void WriteDupeList(ListRec& list, RunContext& run) {
 // its area and division, which stay the run's place.
 void WriteAreaReport(ListRec& list, RunContext& run) {
   if (!(list.area_report || list.type == kListReport) || list.html_format) return;
-  const auto write = [&](const TemplateRec* templ, uint8_t context, int part) {
+  const auto write_part = [&](const TemplateRec* templ, uint8_t context, int part) {
     WriteListTemplate(list, templ, context, part, ListTemplateContext(run, list));
   };
   if (list.division_stats.empty()) {
-    write(Tpl(list, kTplReportFooter), kCtxReport, kBody);
+    write_part(Tpl(list, kTplReportFooter), kCtxReport, kBody);
     return;
   }
   const TemplateRec* report_header = Tpl(list, kTplReportHeader);
@@ -321,7 +321,7 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
   bool group_open = false;
   if (HasBody(report_header)) CutListPage(list, false);
   Display().WriteMain("Writing areareport: " + list.file_name + "\r\n");
-  write(report_header, kCtxReport, kBody);
+  write_part(report_header, kCtxReport, kBody);
   for (const auto& division : list.division_stats) {
     run.where.division = division->division;
     list.current_division_stats = division.get();
@@ -331,18 +331,18 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
       list.current_area_stats = area.get();
       if (!group_open) {
         if (HasBody(group_header)) CutListPage(list, false);
-        write(group_header, kCtxGroupBody, kBody);
+        write_part(group_header, kCtxGroupBody, kBody);
         group_open = true;
       }
-      write(group_header, kCtxGroupEntry, kEntryLine);
+      write_part(group_header, kCtxGroupEntry, kEntryLine);
       CutListPage(list, false);
     }
     if (group_open) {
-      write(Tpl(list, kTplGroupFooter), kCtxGroupBody, kBody);
+      write_part(Tpl(list, kTplGroupFooter), kCtxGroupBody, kBody);
       group_open = false;
     }
   }
-  write(Tpl(list, kTplReportFooter), kCtxReport, kBody);
+  write_part(Tpl(list, kTplReportFooter), kCtxReport, kBody);
 }
 
 }  // namespace

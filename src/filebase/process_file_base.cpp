@@ -235,7 +235,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     if (!run.area_has_entries) {
       ApplyEmptyAreaRule(ctx);
     } else {
-      if (run.long_desc_length > 0) LongDescriptionPass();
+      if (run.long_desc_length > 0) LongDescriptionPass(ctx);
       FindInterruptedMoves(ctx);
       IndexBookkeeping(division, area);
       RecheckSemaphores();

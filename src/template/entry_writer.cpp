@@ -348,14 +348,14 @@ void NormaliseImportedText(std::string& text) {
   ReindentContinuationLines(text, 0, 0);
 }
 
-void JoinDescriptionLines(std::string& buf, std::size_t limit) {
+void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings) {
   std::string work = buf;
-  const std::size_t desc = ParseFilesBbsLine(work, false);
+  const std::size_t desc = DescriptionStart(work, settings);
   std::string head = work.substr(0, desc);
   std::string text = work.substr(desc);
   CutTrailingBreaks(text);
   if (text.find_first_of("\r\n") == std::string::npos) return;
-  const std::string& keep = Cfg().no_filter_chars;
+  const std::string& keep = settings.no_filter_chars;
   auto counts = [&](char c) {
     return (IsPrintable(c) || keep.find(c) != std::string::npos) && !IsFiller(c);
   };
@@ -644,9 +644,10 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
   return result;
 }
 
-std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit) {
+std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit,
+                                   const Settings& settings) {
   std::string text = StoreRead(entry.store_offset, entry.length);
-  JoinDescriptionLines(text, limit);
+  JoinDescriptionLines(text, limit, settings);
   if (text.size() <= entry.length) {
     StoreWriteAt(entry.store_offset, text);
   } else {

@@ -60,8 +60,7 @@ class DupeCheckTest : public ::testing::Test {
     FreeAreaRecords();
     FreeListDefs();
     FileBaseRun() = FileBaseRunState{};
-    TemplateRun() = TemplateRunState{};
-    ResetDupeCheck();
+      ResetDupeCheck();
     ASSERT_EQ(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
     AllocateDupeBuffer();
     division_ = NewDivisionRec();

@@ -45,7 +45,7 @@ TEST(FilesBbsRewriteUnit, LongDescriptionPassJoinsAWildcardLineOnce) {
   area.List("*.ZIP        First line\r\n                               second line\r\n");
   area.Read();
   FileBaseRun().long_desc_length = 60;
-  LongDescriptionPass();
+  LongDescriptionPass(TestRunContext());
   const auto& entries = AreaList().entries;
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]->store_offset, entries[1]->store_offset);

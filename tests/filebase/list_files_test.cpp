@@ -20,7 +20,6 @@
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "template/template_file.h"
-#include "template/template_run_state.h"
 #include "template/template_variables.h"
 #include "test_util.h"
 
@@ -42,8 +41,7 @@ class ListFilesTest : public ::testing::Test {
     FreeListDefs();
     ResetListFiles();
     FileBaseRun() = FileBaseRunState{};
-    TemplateRun() = TemplateRunState{};
-    InstallTemplateVariables();
+      InstallTemplateVariables();
     // 16 Dec 2026.
     SetPackedNowHook([] { return (46u << 25) | (12u << 21) | (16u << 16); });
   }

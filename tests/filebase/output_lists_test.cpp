@@ -18,7 +18,6 @@
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "template/template_file.h"
-#include "template/template_run_state.h"
 #include "template/template_variables.h"
 #include "test_util.h"
 
@@ -36,8 +35,7 @@ class CloseOutputListsTest : public ::testing::Test {
     FreeListDefs();
     ResetListFiles();
     FileBaseRun() = FileBaseRunState{};
-    TemplateRun() = TemplateRunState{};
-    InstallTemplateVariables();
+      InstallTemplateVariables();
     Steps().write_list_packet = [](ListRec* list) { packets.push_back(list->file_name); };
     Steps().used_index_slots = [] { return 0; };
   }

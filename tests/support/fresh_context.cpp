@@ -37,7 +37,6 @@
 #include "kordex/index_builder.h"
 #include "platform/dir_cache.h"
 #include "platform/screen.h"
-#include "template/template_run_state.h"
 
 namespace {
 
@@ -113,7 +112,6 @@ void FreshContext() {
   FileBaseRun() = FileBaseRunState{};
   AreaList() = AreaListState{};
   AreaListRunTotals() = AreaListTotals{};
-  TemplateRun() = TemplateRunState{};
   IndexCount() = IndexCounters{};
 }
 
