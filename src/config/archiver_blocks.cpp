@@ -2,7 +2,7 @@
 #include "config/archiver_blocks.h"
 
 #include "config/config_blocks.h"
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "foundation/config_records.h"
+#include "foundation/setting_records.h"
 
 // Appends an archiver of that name with every other field at its default and returns it.
 ArchiverRec& CreateArchiverRec(ArchiverList& list, const std::string& name);

@@ -6,17 +6,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/config_levels.h"
+#include "console/run_display.h"
 #include "foundation/dotted_compare.h"
+#include "foundation/line_reader.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
 #include "foundation/text_words.h"
-#include "foundation/config_levels.h"
-#include "foundation/line_reader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/config_records.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
+#include "foundation/setting_records.h"
 
 struct DosFile;
 

@@ -4,7 +4,7 @@
 
 #include "config/config_blocks.h"
 #include "config/config_keywords.h"
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"

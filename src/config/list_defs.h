@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/config_records.h"
 #include "foundation/list_records.h"
+#include "foundation/setting_records.h"
 
 // Creates a list record from the header's type word and file name, appended to `chain`;
 // nullptr for a DUPE list that is skipped. Ends the run with 240 for an unknown type word.

@@ -2,14 +2,14 @@
 // HIDETYPECD. Words after a sub-keyword's arguments are not looked at.
 #include "config/config_blocks.h"
 #include "config/config_keywords.h"
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "config/list_defs.h"
 #include "config/ok_files.h"
-#include "foundation/file_services.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_words.h"
+#include "services/file_operations.h"
 
 namespace {
 

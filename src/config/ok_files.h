@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config_records.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
+#include "foundation/setting_records.h"
 
 // OK file modes.
 constexpr uint8_t kOkModeNone = 0;

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/run_display.h"
+#include "console/status_windows.h"
 #include "filebase/area_directory.h"
 #include "filebase/area_list_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/dos_files.h"
 #include "foundation/file_entry.h"
-#include "foundation/files.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_display.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
-#include "foundation/status_windows.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "filebase/area_directory.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
+#include "filebase/area_lookups.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/list_block_reader.h"
-#include "filebase/list_selections.h"
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
 #include "foundation/entry_file_name.h"
@@ -16,7 +16,7 @@
 #include "foundation/heap_strings.h"
 #include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
@@ -24,7 +24,7 @@
 #include "platform/dos_errors.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
-#include "template/template_selections.h"
+#include "template/template_lookups.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 
 struct FileEntryRec;
 

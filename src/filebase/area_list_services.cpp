@@ -1,14 +1,14 @@
 #include "filebase/area_list_services.h"
 
+#include "console/run_display.h"
 #include "filebase/area_directory.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
-#include "foundation/ext_attr.h"
 #include "foundation/desc_store.h"
-#include "foundation/file_services.h"
-#include "foundation/files.h"
-#include "foundation/run_display.h"
+#include "foundation/dos_files.h"
+#include "foundation/ext_attr.h"
 #include "foundation/settings.h"
+#include "services/file_operations.h"
 
 namespace {
 

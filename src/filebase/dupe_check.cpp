@@ -8,18 +8,18 @@
 
 #include "config/config_keywords.h"
 #include "config/list_defs.h"
+#include "console/run_display.h"
+#include "console/status_windows.h"
 #include "filebase/area_list_state.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
+#include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
-#include "foundation/files.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_display.h"
-#include "foundation/semaphores.h"
 #include "foundation/settings.h"
-#include "foundation/status_windows.h"
 #include "platform/dos_errors.h"
+#include "services/semaphores.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "console/run_display.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_display.h"
 
 void ApplyEmptyAreaRule(const RunContext& ctx) {
   auto& run = FileBaseRun();

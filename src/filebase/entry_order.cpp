@@ -3,7 +3,7 @@
 #include "filebase/area_list_state.h"
 #include "foundation/defines.h"
 #include "foundation/file_entry.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 
 std::vector<FileEntryRec*> EntriesInOutputOrder(const AreaListState& list,
                                                 const SelectionList& no_sort,

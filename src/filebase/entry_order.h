@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/config_records.h"
+#include "foundation/setting_records.h"
 
 struct AreaListState;
 struct AreaRec;

@@ -3,26 +3,26 @@
 #include <limits>
 #include <set>
 
+#include "console/break_question.h"
+#include "console/run_display.h"
 #include "filebase/area_directory.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
-#include "filebase/area_outputs.h"
+#include "filebase/area_lookups.h"
+#include "filebase/area_output_common.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
-#include "filebase/list_selections.h"
 #include "filebase/run_context.h"
-#include "foundation/break_question.h"
 #include "foundation/defines.h"
+#include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
-#include "foundation/files.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_display.h"
 #include "foundation/settings.h"
-#include "template/template_context.h"
 #include "template/entry_writer.h"
+#include "template/template_context.h"
 #include "template/template_expansion.h"
-#include "template/template_selections.h"
+#include "template/template_lookups.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
+#include "console/run_display.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
-#include "foundation/run_display.h"
 #include "platform/dos_errors.h"
 
 namespace {

@@ -6,24 +6,24 @@
 #include <vector>
 
 #include "filebase/area_list_state.h"
+#include "filebase/area_lookups.h"
 #include "filebase/file_base_steps.h"
-#include "filebase/list_files.h"
-#include "filebase/list_selections.h"
+#include "filebase/list_output_files.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
-#include "foundation/file_services.h"
 #include "foundation/list_records.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "services/file_operations.h"
 #include "template/template_context.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
-#include "template/template_selections.h"
+#include "template/template_lookups.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "filebase/list_archive.h"
 
+#include "console/console_windows.h"
+#include "console/message_box.h"
+#include "console/run_display.h"
 #include "filebase/file_base_steps.h"
-#include "foundation/config_records.h"
-#include "foundation/console_windows.h"
-#include "foundation/file_services.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/list_records.h"
-#include "foundation/message_box.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_display.h"
+#include "foundation/setting_records.h"
 #include "foundation/settings.h"
+#include "services/file_operations.h"
 
 namespace {
 

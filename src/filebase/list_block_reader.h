@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 
 constexpr uint16_t kListBlockSize = 32767;
 constexpr uint16_t kListRefillMark = 8191;

@@ -4,18 +4,18 @@
 
 #include "config/ok_files.h"
 #include "filebase/area_list_state.h"
-#include "filebase/area_outputs.h"
+#include "filebase/area_lookups.h"
+#include "filebase/area_output_common.h"
 #include "filebase/file_base_steps.h"
-#include "filebase/list_selections.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
+#include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
-#include "foundation/file_services.h"
-#include "foundation/files.h"
 #include "foundation/program_hooks.h"
 #include "platform/dos_errors.h"
-#include "platform/host_io.h"
+#include "platform/host_open_files.h"
+#include "services/file_operations.h"
 
 namespace {
 

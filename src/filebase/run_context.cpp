@@ -1,6 +1,6 @@
 #include "filebase/run_context.h"
 
-#include "filebase/list_selections.h"
+#include "filebase/area_lookups.h"
 #include "foundation/list_records.h"
 
 TemplateContext OutputTemplateContext(const RunContext& run, const OutputContext& output) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/dates.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 
 AnnounceIndexRec MakeIndexRec(std::string_view name, uint32_t time) {
   AnnounceIndexRec rec;

@@ -29,7 +29,7 @@ uint32_t IndexRecTime(const AnnounceIndexRec& rec);
 // 32-bit form the record stores.
 uint32_t IndexTimeOfStamp(uint32_t stamp);
 
-// Name order of the index: CompareFileNames (foundation/selections.h) on the two names, so
+// Name order of the index: CompareFileNames (foundation/selection_matching.h) on the two names, so
 // the bases (before the first '.') decide first, then the rests with their dots. -1, 0 or 1;
 // the time is not part of the order. Two empty names are equal here, so that the order stays
 // strict for sorting.

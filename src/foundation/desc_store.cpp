@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
-#include "foundation/files.h"
 
 namespace {
 

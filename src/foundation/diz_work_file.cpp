@@ -1,6 +1,6 @@
 #include "foundation/diz_work_file.h"
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/run_state.h"
 #include "platform/host_work_files.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/entry_file_name.h"
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/line_breaks.h"
 #include "foundation/text_search.h"
 

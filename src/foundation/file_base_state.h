@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/area_records.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 
 constexpr std::size_t kDescBlockSize = 32767;  // description block buffer
 constexpr std::size_t kDescWorkSize = 12287;   // description work copy

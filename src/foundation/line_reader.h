@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 
 constexpr uint16_t kLineBufferSize = 8192;
 constexpr int kMaxLineReaders = 11;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config_records.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
+#include "foundation/setting_records.h"
 
 struct TemplateRec;
 struct DivisionRec;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/short_text.h"

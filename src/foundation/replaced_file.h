@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "platform/atomic_replace.h"
 
 struct ReplacedFile {

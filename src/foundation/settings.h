@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/config_records.h"
+#include "foundation/setting_records.h"
 
 struct Settings {
   // Texts of dates and the log.

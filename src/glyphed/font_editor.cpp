@@ -7,7 +7,7 @@
 #include "glyphed/glyph_edit.h"
 #include "glyphed/glyph_event.h"
 #include "platform/console_platform.h"
-#include "platform/host_io.h"
+#include "platform/host_open_files.h"
 #ifdef TABULON_DOS_FLAVOUR
 #include "dosplatform/bios_console.h"
 #endif

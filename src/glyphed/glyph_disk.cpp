@@ -1,8 +1,8 @@
 #include "glyphed/glyph_disk.h"
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "platform/atomic_replace.h"
-#include "platform/host_files.h"
+#include "platform/host_named_files.h"
 #include "platform/working_dir.h"
 
 bool RegularFileExists(std::string_view dos_path) { return HostIsRegularFile(dos_path); }

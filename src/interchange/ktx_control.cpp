@@ -6,22 +6,20 @@
 #include <optional>
 #include <vector>
 
-#include "config/config_state.h"
-#include "foundation/build_flavour.h"
+#include "config/config_reader_state.h"
+#include "console/break_question.h"
+#include "console/run_display.h"
 #include "foundation/area_records.h"
-#include "foundation/break_question.h"
+#include "foundation/build_flavour.h"
 #include "foundation/description_text.h"
 #include "foundation/diz_work_file.h"
+#include "foundation/dos_files.h"
 #include "foundation/ext_attr.h"
-#include "foundation/file_services.h"
-#include "foundation/files.h"
 #include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
-#include "foundation/log_file.h"
-#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
@@ -30,9 +28,11 @@
 #include "interchange/run_program.h"
 #include "platform/host_work_files.h"
 #include "platform/link_check.h"
+#include "services/file_operations.h"
+#include "services/log_file.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
-#include "template/template_selections.h"
+#include "template/template_lookups.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 
 #include "foundation/build_flavour.h"
 #include "foundation/description_text.h"
+#include "foundation/dos_files.h"
 #include "foundation/entry_file_name.h"
 #include "foundation/ext_attr.h"
-#include "foundation/file_services.h"
-#include "foundation/files.h"
 #include "foundation/line_breaks.h"
-#include "foundation/log_file.h"
 #include "foundation/settings.h"
 #include "foundation/text_numbers.h"
 #include "foundation/text_search.h"
 #include "platform/atomic_replace.h"
 #include "platform/host_replace.h"
+#include "services/file_operations.h"
+#include "services/log_file.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "config/config_state.h"
-#include "foundation/console_windows.h"
-#include "foundation/files.h"
+#include "config/config_reader_state.h"
+#include "console/console_windows.h"
+#include "foundation/dos_files.h"
 #include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"

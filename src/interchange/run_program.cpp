@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/console_windows.h"
-#include "foundation/files.h"
-#include "foundation/log_file.h"
-#include "foundation/message_box.h"
-#include "foundation/monitor_pipe.h"
+#include "console/console_windows.h"
+#include "console/message_box.h"
+#include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
-#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "platform/child_process.h"
@@ -19,8 +16,11 @@
 #include "platform/signals.h"
 #include "platform/system_facts.h"
 #include "platform/working_dir.h"
+#include "services/log_file.h"
+#include "services/monitor_pipe.h"
+#include "services/semaphores.h"
 #ifdef TABULON_DOS_FLAVOUR
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "dosplatform/bios_console.h"
 #endif
 

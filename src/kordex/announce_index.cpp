@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "platform/dos_errors.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/announce_index_rec.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "platform/atomic_replace.h"
 
 // The records of a run in index order. Among names that compare equal a new record goes after

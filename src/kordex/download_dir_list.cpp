@@ -5,7 +5,7 @@
 #include "filebase/area_directory.h"
 
 #include "foundation/announce_index_rec.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "platform/dir_cache.h"
 
 DirFileRec* DownloadDirList::FindUnmatched(std::string_view name) {

@@ -2,21 +2,16 @@
 
 #include <chrono>
 
-#include "config/program_start.h"
-#include "config/config_state.h"
-#include "foundation/console_windows.h"
+#include "config/config_reader_state.h"
+#include "console/console_windows.h"
+#include "console/keyboard.h"
+#include "console/message_box.h"
 #include "foundation/dates.h"
+#include "foundation/dos_files.h"
 #include "foundation/error_text.h"
-#include "foundation/exit_services.h"
-#include "foundation/exit_step.h"
-#include "foundation/files.h"
-#include "foundation/keyboard.h"
-#include "foundation/message_box.h"
-#include "foundation/monitor_pipe.h"
 #include "foundation/program_directory.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
-#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
@@ -24,6 +19,11 @@
 #include "kordex/kordex_config.h"
 #include "kordex/kordex_services.h"
 #include "kordex/kordex_state.h"
+#include "lifecycle/exit_step.h"
+#include "lifecycle/exit_step_services.h"
+#include "lifecycle/program_start.h"
+#include "services/monitor_pipe.h"
+#include "services/semaphores.h"
 #ifdef TABULON_DOS_FLAVOUR
 #include "dosplatform/multitasker.h"
 #endif

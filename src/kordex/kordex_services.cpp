@@ -1,13 +1,13 @@
 #include "kordex/kordex_services.h"
 
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "foundation/dates.h"
-#include "foundation/files.h"
-#include "foundation/log_file.h"
-#include "foundation/monitor_pipe.h"
+#include "foundation/dos_files.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "kordex/kordex_state.h"
+#include "services/log_file.h"
+#include "services/monitor_pipe.h"
 
 const char kKordexLogClasses[] = " +!\xFE@$%&:=*#";
 

@@ -16,7 +16,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/dos_wildcard.h"
-#include "platform/host_io.h"
+#include "platform/host_open_files.h"
 
 namespace {
 

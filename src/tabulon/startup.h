@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "config/program_start.h"
+#include "lifecycle/program_start.h"
 
 // Runs the start-up; ends the run with 255 (help or a bad option), 239, 251, 238 or 237.
 void StartUp();

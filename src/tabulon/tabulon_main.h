@@ -2,7 +2,7 @@
 // read, the main run, and the one way out through the exit step.
 #pragma once
 
-#include "config/program_start.h"
+#include "lifecycle/program_start.h"
 
 // Puts Tabulon's log writer, time conversion, disposal, error texts and exit step in place.
 void InstallTabulonHooks();

@@ -7,7 +7,7 @@
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/program_hooks.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"
@@ -18,8 +18,8 @@
 #include "template/template_buffer.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
+#include "template/template_lookups.h"
 #include "template/template_run_state.h"
-#include "template/template_selections.h"
 #include "template/template_tables.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "template/template_context.h"
 
 struct TemplateRec;

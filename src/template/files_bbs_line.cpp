@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "foundation/dos_files.h"
 #include "foundation/file_entry.h"
-#include "foundation/files.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"
-#include "template/template_selections.h"
+#include "template/template_lookups.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 
 const uint8_t kFontCellChars[kFontCellValueCount] = {
     0xB0, 0x20,                                                  // empty, blank

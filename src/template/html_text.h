@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/config_records.h"
+#include "foundation/setting_records.h"
 
 struct Settings;
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "foundation/files.h"
+#include "console/status_windows.h"
+#include "foundation/dos_files.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/short_text.h"
-#include "foundation/status_windows.h"
 
 std::unique_ptr<TemplateRec> LoadTemplate(std::string_view file_name, bool colour_groups) {
   if (file_name.empty()) return nullptr;

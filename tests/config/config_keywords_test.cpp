@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "config/config_test_util.h"
-#include "foundation/files.h"
-#include "foundation/log_file.h"
-#include "foundation/monitor_pipe.h"
+#include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
+#include "services/log_file.h"
+#include "services/monitor_pipe.h"
 #include "test_util.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "config/config_levels.h"
 #include "config/config_test_util.h"
-#include "foundation/config_levels.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/program_hooks.h"
-#include "foundation/semaphores.h"
+#include "services/semaphores.h"
 #include "test_util.h"
 
 namespace {

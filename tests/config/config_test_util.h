@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/config_reader.h"
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"

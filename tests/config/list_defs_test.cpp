@@ -5,7 +5,7 @@
 
 #include "config/config_blocks.h"
 #include "config/config_reader.h"
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "config/list_defs.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"

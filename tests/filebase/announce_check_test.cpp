@@ -17,7 +17,7 @@
 #include "foundation/dates.h"
 #include "foundation/file_entry.h"
 #include "foundation/program_hooks.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <functional>
 
+#include "filebase/area_lookups.h"
 #include "filebase/area_test_util.h"
 #include "filebase/run_context_util.h"
-#include "filebase/list_selections.h"
 #include "template/template_file.h"
 #include "template/template_variables.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "filebase/area_test_util.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 
 namespace {
 

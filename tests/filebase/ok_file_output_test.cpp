@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "config/ok_files.h"
+#include "filebase/area_lookups.h"
 #include "filebase/area_test_util.h"
 #include "filebase/run_context_util.h"
 #include "filebase/files_bbs_rewrite.h"
-#include "filebase/list_selections.h"
-#include "foundation/file_services.h"
 #include "foundation/run_state.h"
 #include "foundation/text_search.h"
+#include "services/file_operations.h"
 
 namespace {
 

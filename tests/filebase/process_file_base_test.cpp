@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "console/run_display.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_display.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "support/recording_display.h"
 #include "test_util.h"

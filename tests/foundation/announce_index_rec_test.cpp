@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/selections.h"
+#include "foundation/selection_matching.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
-#include "foundation/files.h"
 #include "test_util.h"
 
 namespace {

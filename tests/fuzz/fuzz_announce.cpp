@@ -8,8 +8,8 @@
 #include "filebase/area_list_state.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
-#include "foundation/selections.h"
 #include "foundation/file_entry.h"
+#include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "harness.h"
 

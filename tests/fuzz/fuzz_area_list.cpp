@@ -8,8 +8,8 @@
 #include "filebase/area_list_state.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
-#include "foundation/files.h"
 #include "foundation/settings.h"
 #include "harness.h"
 

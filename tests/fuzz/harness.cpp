@@ -6,22 +6,22 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "config/config_levels.h"
 #include "config/config_reader.h"
-#include "config/config_state.h"
+#include "config/config_reader_state.h"
 #include "config/list_defs.h"
 #include "config/ok_files.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
 #include "foundation/area_records.h"
-#include "foundation/config_levels.h"
 #include "foundation/file_base_state.h"
 #include "foundation/line_reader.h"
-#include "foundation/log_file.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
-#include "foundation/semaphores.h"
 #include "foundation/settings.h"
 #include "platform/dir_cache.h"
+#include "services/log_file.h"
+#include "services/semaphores.h"
 #include "template/banner_font.h"
 
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 
 #include "archive_test_util.h"
 #include "config/config_test_util.h"
-#include "foundation/file_services.h"
 #include "foundation/program_hooks.h"
 #include "foundation/text_search.h"
 #include "interchange/run_program.h"
+#include "services/file_operations.h"
 #include "test_util.h"
 
 namespace {

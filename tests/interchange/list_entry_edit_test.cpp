@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/log_file.h"
 #include "foundation/settings.h"
 #include "foundation/xattr_test_util.h"
+#include "services/log_file.h"
 #include "test_util.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
-#include "foundation/console_test_util.h"
+#include "console/console_test_util.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/break_question.h"
+#include "console/break_question.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"

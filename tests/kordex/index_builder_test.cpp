@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_test_util.h"
 #include "filebase/area_directory.h"
-#include "foundation/console_test_util.h"
 #include "foundation/dates.h"
+#include "foundation/run_state.h"
 #include "kordex/download_dir_list.h"
 #include "kordex/kordex_run.h"
 #include "kordex/kordex_services.h"
-#include "foundation/run_state.h"
 #include "test_util.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/log_file.h"
 #include "foundation/settings.h"
+#include "services/log_file.h"
 #include "test_util.h"
 
 namespace {

@@ -22,11 +22,13 @@ BEGIN {
   # The same ranks as the project hooks use.
   rank["platform"] = 0; rank["dosplatform"] = 0
   rank["foundation"] = 1
-  rank["template"] = 2
-  rank["config"] = 3
-  rank["filebase"] = 4; rank["interchange"] = 4
-  rank["tabulon"] = 5; rank["kordex"] = 5; rank["glyphed"] = 5
-  program_rank = 5
+  rank["console"] = 2
+  rank["services"] = 3
+  rank["template"] = 4
+  rank["config"] = 5
+  rank["filebase"] = 6; rank["interchange"] = 6; rank["lifecycle"] = 6
+  rank["tabulon"] = 7; rank["kordex"] = 7; rank["glyphed"] = 7
+  program_rank = 7
   system_folder["platform"] = 1
 
   # Calls of the system, and the headers that declare them.

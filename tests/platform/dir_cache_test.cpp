@@ -11,7 +11,7 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/dos_path.h"
-#include "platform/host_files.h"
+#include "platform/host_named_files.h"
 #include "platform/host_replace.h"
 #include "test_util.h"
 

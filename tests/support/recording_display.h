@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/run_display.h"
+#include "console/run_display.h"
 
 class RecordingDisplay : public RunDisplay {
  public:

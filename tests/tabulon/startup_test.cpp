@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "config/config_test_util.h"
-#include "foundation/busy_file.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
-#include "foundation/exit_services.h"
-#include "foundation/files.h"
+#include "foundation/dos_files.h"
 #include "foundation/text_search.h"
+#include "lifecycle/exit_step_services.h"
 #include "platform/dos_path.h"
+#include "services/busy_file.h"
 #include "test_util.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "console/run_display.h"
 #include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_display.h"
 #include "foundation/run_state.h"
 #include "platform/screen.h"
 #include "test_util.h"

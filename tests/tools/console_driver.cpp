@@ -18,10 +18,10 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/break_question.h"
-#include "foundation/console_windows.h"
-#include "foundation/keyboard.h"
-#include "foundation/message_box.h"
+#include "console/break_question.h"
+#include "console/console_windows.h"
+#include "console/keyboard.h"
+#include "console/message_box.h"
 #include "foundation/run_halt.h"
 #include "interchange/run_program.h"
 

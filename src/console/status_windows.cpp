@@ -1,0 +1,130 @@
+#include "console/status_windows.h"
+
+#include <string>
+
+#include "console/console_windows.h"
+#include "console/keyboard.h"
+#include "foundation/dates.h"
+#include "foundation/settings.h"
+#include "platform/system_facts.h"
+#ifdef TABULON_DOS_FLAVOUR
+#include "dosplatform/multitasker.h"
+#endif
+
+namespace {
+
+// Makes a window current for the moment and selects the previous one again afterwards.
+class WindowScope {
+ public:
+  explicit WindowScope(int number) : previous_(CurrentWindowNumber()) {
+    ok_ = number >= 0;
+    if (ok_) SelectWindow(number);
+  }
+  ~WindowScope() {
+    if (ok_ && previous_ >= 0) SelectWindow(previous_);
+  }
+  bool ok() const { return ok_ && CurrentWindow() != nullptr; }
+
+ private:
+  int previous_;
+  bool ok_;
+};
+
+// What Linux can honestly say of free memory: MemAvailable, in KB.
+long AvailableKilobytes() { return static_cast<long>(AvailableMemoryKilobytes()); }
+
+}  // namespace
+
+std::array<StatusSlotRec, kStatusSlotCount>& StatusSlots() {
+  static std::array<StatusSlotRec, kStatusSlotCount> slots;
+  return slots;
+}
+
+int& BannerWindowNumber() {
+  static int number = -1;
+  return number;
+}
+
+int ProgressPercent(uint32_t done, uint32_t total) {
+  if (total == 0) return 0;
+  uint64_t scaled = static_cast<uint64_t>(done) * 100;
+  uint64_t percent = scaled / total;
+  if (scaled % total >= total / 2) ++percent;
+  return percent > 100 ? 100 : static_cast<int>(percent);
+}
+
+int ProgressCells(int percent) {
+  int cells = percent * 31 / 100;
+  if (percent * 31 % 100 >= 50) ++cells;
+  return cells > 31 ? 31 : cells;
+}
+
+void StartProgressBar(std::string_view percent_text, std::string_view title, int n) {
+  if (n < 0 || n >= kStatusSlotCount) return;
+#ifdef TABULON_DOS_FLAVOUR
+  IdleCallDos();  // DOS: the time slice goes to OS/2 when it runs the program, no pause
+#else
+  // A short pause that only keeps the previous bar in view: skipped without a terminal.
+  DisplayPause(5);
+#endif
+  StatusSlotRec& slot = StatusSlots()[n];
+  slot.cells_drawn = 0;
+  slot.percent_shown = kNoPercentField;
+  std::string percent(percent_text);
+  if (percent.empty()) {
+    percent = "\x7F\xED  0%\x7F\xED";
+    slot.percent_shown = 0;
+  }
+  WindowScope scope(slot.window_number);
+  if (!scope.ok()) return;
+  WriteAt(1, 0, Cfg().progress_frame_line);
+  if (!title.empty())
+    WriteAt(1, 0, "\x03\x7F[\x7F" + std::string(title.substr(0, 30)) + "\x7F]");
+  WriteAt(1, 1, percent + Cfg().progress_bar_line);
+}
+
+void UpdateProgressBar(uint32_t done, uint32_t total, int n) {
+  if (n < 0 || n >= kStatusSlotCount) return;
+  StatusSlotRec& slot = StatusSlots()[n];
+  int percent = ProgressPercent(done, total);
+  int cells = ProgressCells(percent);
+  WindowScope scope(slot.window_number);
+  bool shown = scope.ok();
+  if (slot.percent_shown != kNoPercentField && percent > slot.percent_shown) {
+    std::string figure = std::to_string(percent);
+    figure.insert(0, 3 - figure.size(), ' ');
+    if (shown) WriteAt(1, 1, "\x7F\xED" + figure + "%");
+    slot.percent_shown = static_cast<uint16_t>(percent);
+  }
+  if (cells > slot.cells_drawn) {
+    for (int pos = slot.cells_drawn; pos <= cells; ++pos)
+      if (shown) WriteAt(6 + pos, 1, "~\x7F\xFE");
+    slot.cells_drawn = static_cast<uint16_t>(cells);
+  }
+}
+
+// The figure is read from the system at most once a second: it is shown several times per
+// area, and reading it is far slower than drawing it.
+void ShowFreeMemory() {
+  if (!CurrentWindow() || BannerWindowNumber() < 0) return;
+  static int64_t read_at = -1;
+  static long last_kb = 0;
+  const int64_t now = ElapsedClockSeconds();
+  if (read_at < 0 || now != read_at) {
+    last_kb = AvailableKilobytes();
+    read_at = now;
+  }
+  long kb = last_kb;
+  if (kb > 99999) kb = 99999;
+  std::string figure = std::to_string(kb);
+  figure.insert(0, 5 - figure.size(), ' ');
+  WindowScope scope(BannerWindowNumber());
+  if (scope.ok()) WriteAt(67, 3, "\xED" + figure);
+}
+
+std::string HighlightedLabel(std::string_view label) {
+  std::string text("\x7F\xED");
+  text += label;
+  text += "\x7F\xED";
+  return text;
+}

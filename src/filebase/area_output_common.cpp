@@ -1,0 +1,98 @@
+#include "filebase/area_output_common.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "filebase/area_directory.h"
+#include "filebase/area_html.h"
+#include "filebase/area_lookups.h"
+#include "filebase/ftp_index.h"
+#include "filebase/ok_file_output.h"
+#include "foundation/area_records.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
+#include "foundation/program_hooks.h"
+#include "foundation/settings.h"
+#include "foundation/text_search.h"
+
+namespace {
+
+struct FileBaseDirectories {
+  bool built = false;
+  std::unordered_set<std::string> roots;         // identities of the roots
+  std::unordered_map<std::string, bool> answers;  // identities asked before
+};
+FileBaseDirectories g_dirs;
+
+void BuildRoots() {
+  g_dirs.built = true;
+  for (const auto& area : AreaFile().area_store)
+    if (!area->download_dir.empty()) g_dirs.roots.insert(DirIdentity(area->download_dir));
+  for (const SelectionItemRec& item : Cfg().move_old_file_list)
+    if (!item.parameter.empty()) {
+      g_dirs.roots.insert(DirIdentity(item.parameter));
+      // The spelling an ADDMOVEPATH line gives the target.
+      g_dirs.roots.insert(DirIdentity(MovePathInList(item.parameter)));
+    }
+}
+
+bool HasDotComponent(std::string_view identity) {
+  std::size_t start = 0;
+  while (start <= identity.size()) {
+    std::size_t end = identity.find('/', start);
+    if (end == std::string_view::npos) end = identity.size();
+    const std::string_view part = identity.substr(start, end - start);
+    if (part == "." || part == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The identity or one of its parents is a root.
+bool UnderARoot(const std::string& identity) {
+  std::string path = identity;  // ends in '/'
+  while (!path.empty()) {
+    if (g_dirs.roots.count(path) != 0) return true;
+    path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) break;
+    path.resize(slash + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReportOutputWriteFailure(std::string_view path, int rc) {
+  LogLine('!', "Error writing " + std::string(path) + ", Rc: " + std::to_string(rc < 0 ? -rc : rc));
+  FileBaseRun().output_write_failed = true;
+}
+
+const SelectionItemRec* AddMovePathItem(const FileEntryRec& entry, bool for_list) {
+  const SelectionItemRec* item = nullptr;
+  const bool stays = CheckMoveOldFile(entry, item, for_list);
+  if (item == nullptr || item->parameter.empty() || (item->flags & kAddMovePath) == 0)
+    return nullptr;
+  // In list mode an ADDMOVEPATH entry stays (listed with its new path); in FILES.BBS mode it
+  // goes, with its line kept here.
+  return for_list == stays ? item : nullptr;
+}
+
+std::string AddMovePathDirectory(const SelectionItemRec& item) {
+  const AreaRec* area = AreaFile().current_area;
+  return UpperCaseStr(
+      MovePathInList(item.parameter + MoveSubPath(area != nullptr ? area->download_dir : "")));
+}
+
+bool IsFileBaseDirectory(std::string_view directory) {
+  if (!g_dirs.built) BuildRoots();
+  const std::string identity = DirIdentity(directory);
+  auto it = g_dirs.answers.find(identity);
+  if (it != g_dirs.answers.end()) return it->second;
+  const bool inside = !HasDotComponent(identity) && UnderARoot(identity);
+  g_dirs.answers.emplace(identity, inside);
+  return inside;
+}
+
+void ResetFileBaseDirectories() { g_dirs = FileBaseDirectories{}; }

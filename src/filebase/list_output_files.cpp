@@ -1,0 +1,399 @@
+#include "filebase/list_output_files.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "filebase/area_lookups.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/html_head.h"
+#include "filebase/run_context.h"
+#include "foundation/area_records.h"
+#include "foundation/dos_files.h"
+#include "foundation/file_base_state.h"
+#include "foundation/list_records.h"
+#include "foundation/program_hooks.h"
+#include "foundation/run_halt.h"
+#include "foundation/selection_matching.h"
+#include "foundation/settings.h"
+#include "foundation/text_search.h"
+#include "platform/atomic_replace.h"
+#include "platform/dos_errors.h"
+#include "platform/host_open_files.h"
+#include "platform/host_replace.h"
+#include "services/file_operations.h"
+#include "template/entry_writer.h"
+#include "template/template_context.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
+
+namespace {
+
+// What this unit keeps of one list besides its record.
+struct ListFileState {
+  std::string temp;          // the temporary file while the list is written (DOS form)
+  bool failed = false;       // a write or close failed: the old list stays
+  bool erase_pending = false;  // an ANNOUNCE list whose old file goes unless a new one comes
+  ListRec* source = nullptr;   // the DYNAMIC list a part was made from
+};
+
+struct ListFilesState {
+  std::unordered_map<const ListRec*, ListFileState> lists;
+  // The parts of each DYNAMIC list by part number.
+  std::unordered_map<const ListRec*, std::map<int32_t, ListRec*>> parts;
+  uint32_t temp_counter = 0;
+};
+
+ListFilesState& State() {
+  static ListFilesState state;
+  return state;
+}
+
+ListFileState& StateOf(const ListRec& list) { return State().lists[&list]; }
+
+// A hidden name beside the list's file, new for every file made in this run.
+std::string TempNameFor(const std::string& file_name) {
+  const std::string dir = ExtractDir(file_name);
+  const std::string leaf = ExtractFileName(file_name);
+  return dir + TemporaryLeaf(leaf, ++State().temp_counter);
+}
+
+// Replaces every occurrence of the macro (found without regard to case) by the text.
+void ReplaceEvery(std::string& text, std::string_view macro, const std::string& by) {
+  std::size_t from = 0;
+  for (;;) {
+    const int at = IndexOfTextNoCase(std::string_view(text).substr(from), macro);
+    if (at < 0) return;
+    const std::size_t pos = from + static_cast<std::size_t>(at);
+    text.replace(pos, macro.size(), by);
+    from = pos + by.size();
+  }
+}
+
+void Fail(ListRec& list, int64_t error) {
+  ListFileState& state = StateOf(list);
+  if (state.failed) return;
+  state.failed = true;
+  const int64_t code = error < 0 ? -error : error;
+  LogLine('!', "Error writing " + list.file_name + ", Rc: " + std::to_string(code));
+  if (list.output_file.IsOpen()) CloseFileChecked(list.output_file);
+  if (!state.temp.empty()) DeleteFileForce(state.temp);
+  state.temp.clear();
+  FileBaseRun().output_write_failed = true;
+}
+
+}  // namespace
+
+// A copy of a DYNAMIC list's definition for one of its parts: everything the list defines,
+// nothing of what a written list keeps (file, pages, statistics).
+std::unique_ptr<ListRec> CopyListDefinition(const ListRec& list) {
+  auto part = std::make_unique<ListRec>();
+  part->file_name = list.file_name;
+  part->sub_index_name = list.sub_index_name;
+  part->sub_index_title = list.sub_index_title;
+  part->part_number = list.part_number;
+  part->part_counter = list.part_counter;
+  part->templates = list.templates;
+  part->type = list.type;
+  part->title = list.title;
+  part->html_format = list.html_format;
+  part->header_files = list.header_files;
+  part->footer_files = list.footer_files;
+  part->packet_destinations = list.packet_destinations;
+  part->archiver_name = list.archiver_name;
+  part->archive_name = list.archive_name;
+  part->archive_targets = list.archive_targets;
+  part->delete_old_archive = list.delete_old_archive;
+  part->delete_after_archiving = list.delete_after_archiving;
+  part->days = list.days;
+  part->area_report = list.area_report;
+  part->run_flag = list.run_flag;
+  part->division = list.division;
+  part->hide_type_cd = list.hide_type_cd;
+  return part;
+}
+
+namespace {
+
+// The FILTER of a part: the DYNAMIC list's items with {GTag} and {ATag} given their values for
+// the current division (no area).
+SelectionList PartFilter(const SelectionList& filter) {
+  SelectionList out;
+  out.reserve(filter.size());
+  for (const SelectionItemRec& item : filter) {
+    SelectionItemRec copy = item;
+    copy.value = ExpandTagMacros(item.value, nullptr, AreaFile().current_division);
+    out.push_back(std::move(copy));
+  }
+  return out;
+}
+
+// Names and titles a part of a DYNAMIC list for the current division.
+void NamePart(ListRec& part, const ListRec& list) {
+  part.file_name = ExpandPartFileName(list.part_counter + 1, list.file_name, part.part_number, 0);
+  part.title = ExpandPartFileName(list.part_counter + 1, list.title, part.part_number, 0);
+  part.filter = PartFilter(list.filter);
+}
+
+void CreateListFileStep(ListRec* list, bool erase_only, const RunContext& run) {
+  if (list != nullptr) CreateListFile(*list, erase_only, run);
+}
+
+}  // namespace
+
+void StartDivisionParts() {
+  std::vector<ListRec*> dynamic;
+  for (const auto& list : ListDefs().list_def_list)
+    if (list->dynamic && list->part_counter < 0) dynamic.push_back(list.get());
+  for (ListRec* list : dynamic) StartListPart(*list);
+}
+
+// --- Creating -------------------------------------------------------------------------------
+
+void CreateListFile(ListRec& list, bool erase_only, const RunContext& run) {
+  if (list.open) return;
+  AddConfigurationDisposer(ResetListFiles);
+  ListFileState& state = StateOf(list);
+  if (erase_only) {
+    state.erase_pending = true;
+    return;
+  }
+  LogLine('%', "Creating filelist " + list.file_name);
+  CreatePath(list.file_name, true);
+  state.failed = false;
+  state.erase_pending = false;
+  // What a killed run left beside this list goes before its new temporary file is made.
+  RemoveStaleTemporariesBeside(list.file_name);
+  state.temp = TempNameFor(list.file_name);
+  const int rc = DeleteAndCreateFile(list.output_file, state.temp, kModeReadWrite);
+  if (rc < 0) {
+    state.temp.clear();
+    RaiseRuntimeError(static_cast<ExitCode>(-rc));
+  }
+  BufferFileWrites(list.output_file);
+  list.open = true;
+  list.pages.clear();
+  list.largest_page = 0;
+
+  // The title is written for this list, with its HTMLFORMAT.
+  if (list.html_format && ListWritable(list))
+    CheckListWrite(list, WriteHtmlHead(list.output_file));
+  AppendListFiles(list, list.header_files);
+  WriteListTemplate(list, list.templates[kTplListTitle].get(), kCtxListTitle, 0,
+                    ListTemplateContext(run, list));
+}
+
+// --- Names ----------------------------------------------------------------------------------
+
+std::string TakeTagParts(std::string_view tag, int count) {
+  std::size_t place = std::string_view::npos;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t from = place == std::string_view::npos ? 0 : place + 1;
+    const std::size_t dot = tag.find('.', from);
+    if (dot != std::string_view::npos) place = dot;
+  }
+  return place == std::string_view::npos ? std::string() : std::string(tag.substr(0, place));
+}
+
+std::string ExpandPartFileName(int32_t number, std::string_view templ, int32_t fallback,
+                               int depth) {
+  std::string text(templ);
+  const AreaFileState& areas = AreaFile();
+  const int at = IndexOfTextNoCase(text, "{ATag}");
+  if (at >= 0) {
+    text.erase(static_cast<std::size_t>(at), 6);
+    if (areas.current_area != nullptr)
+      text.insert(static_cast<std::size_t>(at), areas.current_area->tag);
+  }
+  ReplaceEvery(text, "{Num}", std::to_string(number > 0 ? number : fallback));
+  std::string tag;
+  if (areas.current_division != nullptr) {
+    tag = areas.current_division->tag;
+    if (depth != 0) tag = TakeTagParts(tag + ".", depth);
+  }
+  ReplaceEvery(text, "{GTag}", tag);
+  return text;
+}
+
+// --- Parts ----------------------------------------------------------------------------------
+
+ListRec* StartListPart(ListRec& list) {
+  if (list.part_counter >= 0) {
+    list.file_name = ExpandPartFileName(list.part_counter + 1, list.sub_index_name,
+                                        list.part_number, 0);
+    list.title = ExpandPartFileName(list.part_counter + 1, list.sub_index_title,
+                                    list.part_number, 0);
+    list.open = false;
+    list.dynamic = false;
+    return &list;
+  }
+  if (!list.dynamic) return &list;  // only DYNAMIC lists have parts
+
+  auto& parts = State().parts[&list];
+  const int32_t number = list.part_number + 1;
+  auto found = parts.find(number);
+  if (found != parts.end()) {
+    // A part whose file was never made serves this division instead: its selection, name
+    // and title follow the division, so nothing lands in a file named for another one.
+    NamePart(*found->second, list);
+    return found->second;
+  }
+
+  std::unique_ptr<ListRec> part = CopyListDefinition(list);
+  part->part_number = number;
+  part->dynamic = false;
+  part->generated_part = true;
+  NamePart(*part, list);
+  ListRec* made = part.get();
+  StateOf(*made).source = &list;
+  parts[number] = made;
+
+  // Behind the records that directly follow the DYNAMIC list without being DYNAMIC
+  // themselves, so that the parts of one list stay together behind it.
+  auto& chain = ListDefs().list_def_list;
+  std::size_t at = 0;
+  while (at < chain.size() && chain[at].get() != &list) ++at;
+  if (at < chain.size()) ++at;
+  while (at < chain.size() && !chain[at]->dynamic) ++at;
+  chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(at), std::move(part));
+  return made;
+}
+
+void NextListPartNumber(ListRec& list) {
+  if (list.part_counter >= 0) {
+    ++list.part_counter;
+  } else if (ListRec* source = PartSourceList(list)) {
+    ++source->part_number;
+  }
+}
+
+void CloseListPart(ListRec& list) {
+  list.file_name.clear();
+  list.title.clear();
+  std::vector<std::shared_ptr<DivisionStatsRec>>().swap(list.division_stats);
+  list.current_division_stats = nullptr;
+  list.current_area_stats = nullptr;
+  list.dynamic = true;
+}
+
+ListRec* PartSourceList(const ListRec& list) {
+  auto found = State().lists.find(&list);
+  return found == State().lists.end() ? nullptr : found->second.source;
+}
+
+// --- Pages ----------------------------------------------------------------------------------
+
+void CutListPage(ListRec& list, bool force) {
+  if (list.html_format || list.packet_destinations.empty()) return;
+  if (!ListWritable(list)) return;
+  const uint64_t size = GetOpenFileSize(list.output_file);
+  const uint64_t end =
+      list.pages.empty() ? 0 : uint64_t{list.pages.back().start} + list.pages.back().length;
+  const uint64_t pending = size >= end ? size - end : 0;
+  if (!force && pending < static_cast<uint64_t>(Cfg().max_msg_size)) return;
+  // A page goes out only when its bytes are in the file: the gathered ones are handed over now.
+  if (const int rc = FlushFileBuffer(list.output_file); rc < 0) {
+    Fail(list, rc);
+    return;
+  }
+  ListPageRec page;
+  page.number = end == 0 || list.pages.empty() ? 1 : static_cast<uint16_t>(list.pages.back().number + 1);
+  page.start = static_cast<uint32_t>(end);
+  page.length = static_cast<uint32_t>(pending);
+  list.pages.push_back(page);
+  if (page.length > list.largest_page) list.largest_page = page.length;
+}
+
+// --- Writing --------------------------------------------------------------------------------
+
+bool ListWritable(ListRec& list) {
+  if (!list.open) return false;
+  ListFileState& state = StateOf(list);
+  if (state.failed || state.temp.empty()) return false;
+  if (list.output_file.IsOpen()) return true;
+  int rc = OpenExistingFile(list.output_file, state.temp, kModeReadWrite);
+  if (rc >= 0) rc = SeekFileFrom(list.output_file, 0, kSeekBackFromEnd);
+  if (rc < 0) {
+    Fail(list, rc);
+    return false;
+  }
+  return true;
+}
+
+bool CheckListWrite(ListRec& list, int64_t result) {
+  if (result >= 0) return true;
+  Fail(list, result);
+  return false;
+}
+
+bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part,
+                       const TemplateContext& ctx) {
+  if (!TemplateHasPart(templ, part)) return true;
+  if (!ListWritable(list)) return false;
+  return CheckListWrite(list, WriteTemplatePart(list.output_file, templ, context, part, ctx));
+}
+
+bool WriteListLine(ListRec& list, std::string_view text) {
+  if (!ListWritable(list)) return false;
+  const int rc = WriteFileLine(list.output_file, text);
+  const int wanted = static_cast<int>(std::min<std::size_t>(text.size(), 253) + 2);
+  return CheckListWrite(list, rc < 0 ? rc : rc == wanted ? 0 : -kDosDiskFull);
+}
+
+bool AppendListFiles(ListRec& list, const StringList& files) {
+  for (const StringItemRec& item : files) {
+    if (item.text.empty()) continue;
+    if (!ListWritable(list)) return false;
+    if (!CheckListWrite(list, AppendFileContents(list.output_file, item.text))) return false;
+  }
+  return true;
+}
+
+bool ListWriteFailed(const ListRec& list) {
+  auto found = State().lists.find(&list);
+  return found != State().lists.end() && found->second.failed;
+}
+
+bool CloseListFile(ListRec& list) {
+  if (!ListWritable(list)) return false;
+  ListFileState& state = StateOf(list);
+  int rc = FlushFileToDisk(list.output_file);
+  const int closed = CloseFileChecked(list.output_file);
+  if (rc >= 0) rc = closed;
+  if (rc >= 0) rc = HostRenameOverKeepingLink(state.temp, list.file_name);
+  if (rc < 0) {
+    Fail(list, rc);
+    return false;
+  }
+  state.temp.clear();
+  return true;
+}
+
+void ParkListFile(ListRec& list) {
+  if (!list.output_file.IsOpen()) return;
+  const int rc = CloseFileChecked(list.output_file);
+  if (rc < 0) Fail(list, rc);
+}
+
+void ClosePendingAnnounceLists() {
+  for (const auto& list : ListDefs().list_def_list) {
+    if (list->type != kListAnnounce || list->open) continue;
+    auto found = State().lists.find(list.get());
+    if (found == State().lists.end() || !found->second.erase_pending) continue;
+    found->second.erase_pending = false;
+    DeleteFileForce(list->file_name);
+  }
+}
+
+void ResetListFiles() {
+  ListFilesState& state = State();
+  for (auto& [list, file] : state.lists)
+    if (!file.temp.empty()) DeleteFileForce(file.temp);
+  state = ListFilesState{};
+}
+
+void InstallListFileSteps() {
+  Steps().create_list_file = CreateListFileStep;
+}

@@ -1,0 +1,116 @@
+// The files of the output lists: creating a list's file (the HTML head, the header files, the
+// title), the parts of DYNAMIC lists and of lists split per area with their names and titles
+// from the {ATag}, {Num} and {GTag} macros, the pages of lists that are sent as messages, and
+// every write and close of a list's file.
+//
+// A list is written under a temporary name beside its file and takes the file's place in one
+// rename when it is closed whole: until then the old list stays as it was, for good when a
+// write fails or the run is killed. A write or close that fails is logged '!' with the file
+// and the error, the old list stays, FileBaseRun().output_write_failed is set, and the list
+// takes no further writes in this run.
+//
+// A part that is not being written can give back its descriptor (ParkListFile); the next
+// write reopens its temporary file for appending, so hundreds of parts never hold hundreds of
+// descriptors.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/setting_records.h"
+
+struct DivisionRec;
+struct ListRec;
+struct RunContext;
+struct TemplateContext;
+struct TemplateRec;
+
+// --- Creating a list's file ---------------------------------------------------------------
+
+// Opens the list's file (nothing when the list is open): '%' "Creating filelist " + name, the
+// missing directories (55 when they cannot be made), the temporary file (a run-time error with
+// the error number when it cannot be made), the HTML head of an HTMLFORMAT list (WriteHtmlHead
+// of html_head.h), the LISTHEADERFILE files and the LISTTITLE body (context 11); the list is
+// open afterwards. The title is written in the run's context for this list, with its
+// HTMLFORMAT.
+// With `erase_only` (ANNOUNCE lists at the start of the run) nothing is done now: the old file
+// is removed at the end of the run when no new one was written (ClosePendingAnnounceLists).
+void CreateListFile(ListRec& list, bool erase_only, const RunContext& run);
+
+// --- Names and titles of parts ------------------------------------------------------------
+
+// The template with its first {ATag} replaced by the current area's tag (removed when no
+// area is current), every {Num} by `number` when above 0 else by `fallback`, every {GTag} by
+// the current division's tag (depth 0) or by TakeTagParts(tag + ".", depth). The macros are
+// found without regard to case (names are stored upper-cased).
+std::string ExpandPartFileName(int32_t number, std::string_view templ, int32_t fallback,
+                               int depth);
+// The text of `tag` before the place reached by walking `count` times to the next '.' (a
+// missing '.' leaves the place); empty when no '.' was passed.
+std::string TakeTagParts(std::string_view tag, int count);
+
+// --- Parts ----------------------------------------------------------------------------------
+
+// A list split per area (SINGLEAREALIST, part counter 0 or more): named and titled for the
+// current area and made an ordinary closed list for it; returns the list. A DYNAMIC list split
+// per division: the part numbered part number + 1, found again when its file was never made
+// (its FILTER, name and title made anew for the current division) or else made as a copy of
+// the list, linked into the chain behind the list's other parts; returns the part.
+ListRec* StartListPart(ListRec& list);
+// A copy of a list's definition for a part or a page made from it: everything the list
+// defines but its FILTER, nothing of what a written list keeps (file, pages, statistics).
+std::unique_ptr<ListRec> CopyListDefinition(const ListRec& list);
+// Advances the running number after a part's file was created: the part counter of a list
+// split per area, else the part number of the list a part was made from.
+void NextListPartNumber(ListRec& list);
+// Releases a list split per area after its area: name, title and statistics freed, DYNAMIC
+// again.
+void CloseListPart(ListRec& list);
+// The DYNAMIC list a part was made from (nullptr for any other list).
+ListRec* PartSourceList(const ListRec& list);
+
+// --- Pages ----------------------------------------------------------------------------------
+
+// The page check of a list that is sent as messages (not HTML, CREATEPKT destinations): a new
+// page of the text written since the last cut when it reaches MAXMSGSIZE, or always with
+// `force`. The largest page grows with it.
+void CutListPage(ListRec& list, bool force);
+
+// --- Writing --------------------------------------------------------------------------------
+
+// Whether the list can take writes now: open, not failed; a parked file is reopened.
+bool ListWritable(ListRec& list);
+// Checks the result of a write to the list (a byte count or minus an error): a failure is
+// logged, marks the list failed and sets FileBaseRun().output_write_failed. True on success.
+bool CheckListWrite(ListRec& list, int64_t result);
+// A template part (0 the body, 2 the entry line) written to the list in `ctx`, checked.
+bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part,
+                       const TemplateContext& ctx);
+// A line and CR LF written to the list, checked.
+bool WriteListLine(ListRec& list, std::string_view text);
+// The files of a LISTHEADERFILE or LISTFOOTERFILE list appended in order, checked; a file that
+// cannot be read adds nothing.
+bool AppendListFiles(ListRec& list, const StringList& files);
+// Whether a write to the list has failed in this run.
+bool ListWriteFailed(const ListRec& list);
+
+// Closes the list's file and puts it in the place of the list (one rename). A list that failed
+// keeps its old file and loses the temporary one. True when the new list is in place.
+bool CloseListFile(ListRec& list);
+// Gives back the descriptor of an open list; its next write reopens it for appending.
+void ParkListFile(ListRec& list);
+
+// ANNOUNCE lists that got no new file in this run lose their old one (end of the run).
+void ClosePendingAnnounceLists();
+
+// Forgets what this unit keeps of the lists (their temporary files are removed); the exit step
+// calls it through the configuration's disposal, tests between runs.
+void ResetListFiles();
+
+// Starts a part of every DYNAMIC list that has none open (at a division's first processed area).
+void StartDivisionParts();
+
+// Puts CreateListFile into Steps().
+void InstallListFileSteps();

@@ -1,0 +1,419 @@
+#include "filebase/output_list_writer.h"
+
+#include <string>
+#include <vector>
+
+#include "console/break_question.h"
+#include "console/run_display.h"
+#include "console/status_windows.h"
+#include "filebase/announce_check.h"
+#include "filebase/area_list_reader.h"
+#include "filebase/area_list_state.h"
+#include "filebase/area_lookups.h"
+#include "filebase/dupe_check.h"
+#include "filebase/entry_order.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/list_output_files.h"
+#include "filebase/run_context.h"
+#include "foundation/area_records.h"
+#include "foundation/dates.h"
+#include "foundation/defines.h"
+#include "foundation/desc_store.h"
+#include "foundation/file_base_state.h"
+#include "foundation/file_entry.h"
+#include "foundation/list_records.h"
+#include "foundation/selection_matching.h"
+#include "foundation/settings.h"
+#include "platform/dos_errors.h"
+#include "services/file_operations.h"
+#include "template/entry_writer.h"
+#include "template/template_context.h"
+#include "template/template_expansion.h"
+#include "template/template_file.h"
+#include "template/template_lookups.h"
+
+namespace {
+
+constexpr int kBody = 0;
+constexpr int kEntryLine = 2;
+
+const TemplateRec* Tpl(const ListRec& list, ListTemplate slot) {
+  return list.templates[slot].get();
+}
+
+bool HasBody(const TemplateRec* templ) { return TemplateHasPart(templ, kBody); }
+
+// Whether a list takes an entry at all: its FILE items and the move rule in list mode.
+bool ListTakesEntry(const ListRec& list, const FileEntryRec& entry) {
+  const SelectionItemRec* item = nullptr;
+  return MatchListFileItems(list.filter, std::string_view(entry.file_name)) &&
+         CheckMoveOldFile(entry, item, true);
+}
+
+// Whether the list takes an entry by the list's type and the entry's kind (the caller applies
+// HIDETYPECD).
+bool SelectEntry(const ListRec& list, const FileEntryRec& entry, const RunContext& run) {
+  if (entry.verbatim || !ListTakesEntry(list, entry)) return false;
+  if (entry.is_comment) {
+    return (list.type == kListAll || list.type == kListPart) && run.settings.add_comment &&
+           TemplateHasPart(Tpl(list, kTplAreaHeader), kEntryLine);
+  }
+  switch (list.type) {
+    case kListAll:
+    case kListPart:
+    case kListReport:
+      return entry.size > 0 ||
+             !IsRemoveOfflineArea(run.settings, run.where.area, run.where.division, false);
+    case kListNew:
+      return IsWithinDays(entry.stamp, list.days, true);
+    case kListOrphan:
+      return entry.orphan_added;
+    case kListAnnounce:
+      return entry.announce_candidate && entry.size > 0;
+    default:
+      return true;
+  }
+}
+
+void CountSelectedFile(ListRec& list, const FileEntryRec& entry) {
+  AreaStatsRec& area = *list.current_area_stats;
+  DivisionStatsRec& division = *list.current_division_stats;
+  area.files += 1;
+  division.files += 1;
+  list.stats.files += 1;
+  if (entry.size > 0) {
+    area.bytes += entry.size;
+    division.bytes += entry.size;
+    list.stats.bytes += entry.size;
+  }
+  if (IsNewerThan(entry.stamp, list.stats.newest_date, true)) {
+    list.stats.newest_name = std::string(entry.file_name).substr(0, 12);
+    list.stats.newest_size = static_cast<uint32_t>(entry.size);
+    list.stats.newest_date = entry.stamp;
+  }
+}
+
+void CountAreaWithHits(ListRec& list) {
+  list.stats.areas_with_hits += 1;
+  list.current_division_stats->areas += 1;
+}
+
+// The duplicate check of a DUPE list for the current area; what it finds counts in the area's
+// statistics.
+void DupeStep(ListRec& list, const RunContext& run) {
+  const uint8_t mode = run.settings.dupe_check_mode;
+  if (mode != 2 && mode != 3) return;
+  const DupeAreaResult found =
+      CheckAreaDupes([&list](const FileEntryRec& entry) { return ListTakesEntry(list, entry); });
+  list.current_area_stats->files += static_cast<int32_t>(found.files);
+  list.current_area_stats->bytes += static_cast<double>(found.bytes);
+  list.current_division_stats->files += static_cast<int32_t>(found.files);
+  list.current_division_stats->bytes += static_cast<double>(found.bytes);
+  if (list.current_area_stats->files > 0) CountAreaWithHits(list);
+}
+
+void CreateOnDemand(ListRec& list, const RunContext& run) {
+  if (list.open) return;
+  CreateListFile(list, false, run);
+  NextListPartNumber(list);
+}
+
+// Writes the group title of a division block, once, at its first area with files: it shows
+// the block's division.
+void WriteGroupTitle(ListRec& list, const RunContext& run) {
+  if (list.division == nullptr) return;
+  const TemplateRec* title = Tpl(list, kTplGroupTitle);
+  if (HasBody(title)) CutListPage(list, false);
+  TemplateContext ctx = ListTemplateContext(run, list);
+  ctx.where.division = list.division;
+  WriteListTemplate(list, title, kCtxGroupTitle, kBody, ctx);
+  list.division = nullptr;
+}
+
+// Writes the area header, the selected entries and the area footer.
+void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
+                      const FileEntryRec* last_selected, const RunContext& run) {
+  const TemplateRec* header = Tpl(list, kTplAreaHeader);
+  if (!TemplateHasPart(header, kEntryLine)) return;
+  const TemplateContext list_ctx = ListTemplateContext(run, list);
+  CutListPage(list, false);
+  WriteListTemplate(list, header, kCtxGroupTitle, kBody, list_ctx);
+
+  const uint32_t total = static_cast<uint32_t>(list.current_area_stats->files);
+  uint32_t written = 0;
+  const auto selected = [](const FileEntryRec& entry) { return entry.selected; };
+  WalkEntries(order, last_selected, selected, [&](FileEntryRec& entry) {
+    CheckBreak();
+    std::string text = ListedEntryText(entry);
+    CutListPage(list, false);
+
+    TemplateContext ctx = list_ctx;
+    ctx.entry = &entry;
+    if (ListWritable(list)) {
+      if (entry.is_comment && !list.html_format) {
+        const uint32_t done = WriteRawEntry(list.output_file, entry, text, true);
+        CheckListWrite(list, done == text.size() ? 0 : -kDosDiskFull);
+      } else if (entry.is_comment) {
+        CheckListWrite(list, WriteHtmlCommentRun(list.output_file, text, ctx.settings));
+      } else {
+        const EntryWriteResult result = WriteFileEntry(list.output_file, text, header,
+                                                       BbsMinIndent(), AreaList().desc_column,
+                                                       false, ctx);
+        CheckListWrite(list, result.written);
+        if (result.written > 0) ++written;
+      }
+    }
+    Display().UpdateProgress(written, total, StatusWindow::kLeft);
+  });
+  WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxGroupTitle, kBody, list_ctx);
+}
+
+// Adds the current area to a list that is not DYNAMIC: the area's statistics records, the
+// duplicate check of a DUPE list, the choice of entries and, but for a report, the group title
+// and the area's entries.
+void WriteAreaIntoList(ListRec& list, RunContext& run) {
+  run.list_part_primary = list.part_number;
+  run.list_part_secondary = list.part_counter + 1;
+  // The newest file describes the area being written.
+  list.stats.newest_name.clear();
+  list.stats.newest_size = 0;
+  list.stats.newest_date = kPackedStamp1980;
+
+  // Statistics records for the area. An area the list leaves out would only get records that
+  // count nothing, which no report shows: it gets them only when the list has none yet (a list
+  // without any statistics writes only its report footer), so that a list per division does
+  // not keep a record for every area of the run.
+  const bool passes = ListFilterPasses(list.filter);
+  if (passes || list.division_stats.empty()) {
+    if (list.current_division_stats == nullptr ||
+        list.current_division_stats->division != run.where.division)
+      list.current_division_stats = AddDivisionStats(list.division_stats);
+    list.current_area_stats = AddAreaStats(*list.current_division_stats);
+  }
+
+  if (list.type == kListDupe) {
+    if (passes) DupeStep(list, run);
+    return;
+  }
+  if (!passes) return;
+
+  auto& entries = AreaList().entries;
+  if (list.type == kListOrphan && !list.open) {
+    for (const auto& entry : entries) {
+      if (entry->orphan_added) {
+        CreateOnDemand(list, run);
+        break;
+      }
+    }
+  }
+  if (list.type == kListAnnounce) {
+    const uint8_t found = CheckAnnounceIndex(
+        AnnounceAgeOfDays(list.days),
+        [&list](const FileEntryRec& entry) { return ListTakesEntry(list, entry); });
+    if (found != 0) CreateOnDemand(list, run);
+  }
+
+  const std::vector<FileEntryRec*> order = EntriesInOutputOrder(
+      AreaList(), run.settings.no_sort_list_list, run.where.area, run.where.division);
+  const bool hide = list.hide_type_cd && IsCdArea(run.where.area);
+  const FileEntryRec* last_selected = nullptr;
+  for (FileEntryRec* entry : order) {
+    entry->selected = !hide && SelectEntry(list, *entry, run);
+    if (entry->selected) {
+      if (!entry->is_comment) CountSelectedFile(list, *entry);
+      last_selected = entry;
+    }
+    entry->announce_candidate = false;
+  }
+
+  if (list.current_area_stats->files == 0) return;
+  CountAreaWithHits(list);
+  if (list.type == kListReport) return;
+
+  Display().StartProgress("WR", ExtractFileName(list.file_name), StatusWindow::kLeft);
+  if (list.type == kListAll || list.type == kListNew || list.type == kListPart)
+    CreateOnDemand(list, run);
+  WriteGroupTitle(list, run);
+  WriteAreaEntries(list, order, last_selected, run);
+}
+
+// The closing line of a list: "</html>" for an HTML list, else an empty line.
+void WriteClosingLine(ListRec& list) {
+  WriteListLine(list, list.html_format ? "</html>" : "");
+}
+
+// A list split per area is closed after its area and waits for the next one.
+void CloseAreaList(ListRec& list) {
+  if (list.open) {
+    AppendListFiles(list, list.footer_files);
+    WriteClosingLine(list);
+    CloseListFile(list);
+  }
+  CloseListPart(list);
+}
+
+// --- End of the run ---------------------------------------------------------------------------
+
+void ShowProgress(uint32_t closed, uint32_t open_count) {
+  Display().UpdateProgress(closed, open_count, StatusWindow::kLeft);
+}
+
+// An index list is finished with its group footer, its footer files and the closing
+// line. (A plain index list ends with an empty line as the other lists do, not with
+// "</html>".)
+void CloseIndexLists(uint32_t& closed, uint32_t open_count, const RunContext& run) {
+  const int slots = Steps().used_index_slots();
+  for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
+    auto& lists = ListDefs().index_slots[static_cast<std::size_t>(k)].lists;
+    if (lists.empty()) continue;
+    Display().WriteMain("Finalize indexlist:  " + lists.front()->file_name + "\r\n");
+    for (auto& list : lists) {
+      if (!list->open) continue;
+      WriteListTemplate(*list, Tpl(*list, kTplGroupFooter), kCtxGroupBody, kBody,
+                        ListTemplateContext(run, *list));
+      AppendListFiles(*list, list->footer_files);
+      WriteClosingLine(*list);
+      CloseListFile(*list);
+      ShowProgress(++closed, open_count);
+    }
+  }
+}
+
+// Writes the dupe list from the groups, with the first occurrence of each and its
+// duplicates. Each line shows the area and division of its file, which stay the run's place.
+void WriteDupeList(ListRec& list, RunContext& run) {
+  if (list.type != kListDupe || DupeGroupList().empty()) return;
+  Display().WriteMain("Writing dupelist:   " + list.file_name + "\r\n");
+  const TemplateRec* header = Tpl(list, kTplAreaHeader);
+  WriteListTemplate(list, header, kCtxReport, kBody, ListTemplateContext(run, list));
+  for (const auto& group : DupeGroupList()) {
+    CutListPage(list, false);
+    const DupeItemView* first = SelectDupeGroup(*group, run.where);
+    if (first == nullptr) continue;
+    TemplateContext first_ctx = ListTemplateContext(run, list);
+    first_ctx.dupe_first = first;
+    WriteListTemplate(list, header, kCtxDupeFirst, kEntryLine, first_ctx);
+    for (const DupeEntryRec& entry : group->entries) {
+      CutListPage(list, false);
+      const DupeItemView& duplicate = SelectDupeEntry(entry, run.where);
+      TemplateContext ctx = ListTemplateContext(run, list);
+      ctx.dupe_current = &duplicate;
+      WriteListTemplate(list, header, kCtxDupeOther, kEntryLine, ctx);
+    }
+  }
+  WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxReport, kBody,
+                    ListTemplateContext(run, list));
+}
+
+// Writes the area report, one line per area with files, grouped by division. Each line shows
+// its area and division, which stay the run's place.
+void WriteAreaReport(ListRec& list, RunContext& run) {
+  if (!(list.area_report || list.type == kListReport) || list.html_format) return;
+  const auto write_part = [&](const TemplateRec* templ, uint8_t context, int part) {
+    WriteListTemplate(list, templ, context, part, ListTemplateContext(run, list));
+  };
+  if (list.division_stats.empty()) {
+    write_part(Tpl(list, kTplReportFooter), kCtxReport, kBody);
+    return;
+  }
+  const TemplateRec* report_header = Tpl(list, kTplReportHeader);
+  const TemplateRec* group_header = Tpl(list, kTplGroupHeader);
+  bool group_open = false;
+  if (HasBody(report_header)) CutListPage(list, false);
+  Display().WriteMain("Writing areareport: " + list.file_name + "\r\n");
+  write_part(report_header, kCtxReport, kBody);
+  for (const auto& division : list.division_stats) {
+    run.where.division = division->division;
+    list.current_division_stats = division.get();
+    for (const auto& area : division->area_stats) {
+      if (area->files <= 0) continue;
+      run.where.area = area->area;
+      list.current_area_stats = area.get();
+      if (!group_open) {
+        if (HasBody(group_header)) CutListPage(list, false);
+        write_part(group_header, kCtxGroupBody, kBody);
+        group_open = true;
+      }
+      write_part(group_header, kCtxGroupEntry, kEntryLine);
+      CutListPage(list, false);
+    }
+    if (group_open) {
+      write_part(Tpl(list, kTplGroupFooter), kCtxGroupBody, kBody);
+      group_open = false;
+    }
+  }
+  write_part(Tpl(list, kTplReportFooter), kCtxReport, kBody);
+}
+
+}  // namespace
+
+void WriteListForArea(ListRec& list, RunContext& run) {
+  // The duplicate check counts what it finds in the list it is run for.
+  ListDefs().current_list = &list;
+  if (list.dynamic && list.part_counter >= 0) StartListPart(list);
+  if (!list.dynamic) WriteAreaIntoList(list, run);
+  if (list.part_counter >= 0 && !list.dynamic) CloseAreaList(list);
+}
+
+void WriteOutputLists(RunContext& run) {
+  auto& chain = ListDefs().list_def_list;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    ListRec& list = *chain[i];
+    WriteListForArea(list, run);
+    // A part gives back its descriptor until it is written again: hundreds of parts never
+    // hold hundreds of open files.
+    if (list.generated_part) ParkListFile(list);
+  }
+  ListDefs().current_list = nullptr;
+  Display().ShowFreeMemory();
+}
+
+uint32_t CountOpenLists() {
+  uint32_t count = 0;
+  const int slots = Steps().used_index_slots();
+  for (int k = 0; k < slots && k < kMaxIndexLists; ++k)
+    for (const auto& list : ListDefs().index_slots[static_cast<std::size_t>(k)].lists)
+      if (list->open) ++count;
+  for (const auto& list : ListDefs().list_def_list)
+    if (list->open && !list->dynamic) ++count;
+  return count;
+}
+
+void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
+  CloseIndexLists(closed, open_count, run);
+
+  auto& chain = ListDefs().list_def_list;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    ListRec& list = *chain[i];
+    run.list_part_primary = list.part_number;
+    if (list.dynamic || !list.open) continue;
+
+    list.stats.count = 0;
+    for (const auto& division : list.division_stats) {
+      for (const auto& area : division->area_stats) {
+        if (area->files > 0) {
+          ++list.stats.count;
+          break;
+        }
+      }
+    }
+    WriteDupeList(list, run);
+    WriteAreaReport(list, run);
+
+    Display().WriteMain("Finalize filelist:  " + list.file_name + "\r\n");
+    AppendListFiles(list, list.footer_files);
+    WriteClosingLine(list);
+    CutListPage(list, true);
+    const bool in_place = CloseListFile(list);
+    if (in_place && !list.packet_destinations.empty() && !run.settings.debug_mode)
+      Steps().write_list_packet(&list);
+    ShowProgress(++closed, open_count);
+  }
+  ClosePendingAnnounceLists();
+}
+
+void InstallOutputListSteps() {
+  InstallListFileSteps();
+  Steps().count_open_lists = CountOpenLists;
+  Steps().close_output_lists = CloseOutputLists;
+}

@@ -1,0 +1,40 @@
+#include "console/status_windows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressBarTest, PercentAndCells) {
+  struct Case {
+    uint32_t done, total;
+    int percent, cells;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0},      {5, 0, 0, 0},       {1, 100, 1, 0},   {2, 100, 2, 1},
+      {1, 3, 34, 11},    {2, 3, 67, 21},     {100, 100, 100, 31},
+      {4'000'000'000u, 4'000'000'000u, 100, 31},  // no overflow above 21 MB
+      {1'000'000'000u, 4'000'000'000u, 25, 8},
+  };
+  for (const Case& c : cases) {
+    int percent = ProgressPercent(c.done, c.total);
+    EXPECT_EQ(percent, c.percent) << c.done << "/" << c.total;
+    EXPECT_EQ(ProgressCells(percent), c.cells) << c.done << "/" << c.total;
+  }
+}
+
+TEST(ProgressBarTest, SlotsRememberWhatTheyDrew) {
+  StartProgressBar("", "", 3);
+  EXPECT_EQ(StatusSlots()[3].percent_shown, 0);
+  UpdateProgressBar(50, 100, 3);
+  EXPECT_EQ(StatusSlots()[3].percent_shown, 50);
+  EXPECT_EQ(StatusSlots()[3].cells_drawn, 16);
+  UpdateProgressBar(10, 100, 3);  // never shrinks
+  EXPECT_EQ(StatusSlots()[3].percent_shown, 50);
+  EXPECT_EQ(StatusSlots()[3].cells_drawn, 16);
+  StartProgressBar("    ", "", 4);
+  UpdateProgressBar(100, 100, 4);
+  EXPECT_EQ(StatusSlots()[4].percent_shown, kNoPercentField);
+  EXPECT_EQ(StatusSlots()[4].cells_drawn, 31);
+}
+
+}  // namespace

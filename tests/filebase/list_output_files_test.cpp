@@ -1,0 +1,309 @@
+#include "filebase/list_output_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/list_defs.h"
+#include "filebase/file_base_steps.h"
+#include "filebase/run_context_util.h"
+#include "foundation/area_records.h"
+#include "foundation/dates.h"
+#include "foundation/file_base_state.h"
+#include "foundation/list_records.h"
+#include "foundation/program_hooks.h"
+#include "foundation/settings.h"
+#include "template/template_file.h"
+#include "template/template_variables.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> logs;
+
+class ListFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    logs.clear();
+    Hooks().write_log_line = [](char c, std::string_view t) {
+      logs.push_back(std::string(1, c) + " " + std::string(t));
+    };
+    Cfg() = Settings{};
+    FreeAreaRecords();
+    FreeListDefs();
+    ResetListFiles();
+    FileBaseRun() = FileBaseRunState{};
+      InstallTemplateVariables();
+    // 16 Dec 2026.
+    SetPackedNowHook([] { return (46u << 25) | (12u << 21) | (16u << 16); });
+  }
+  void TearDown() override {
+    ResetListFiles();
+    SetPackedNowHook(nullptr);
+  }
+
+  ListRec& AddList(const std::string& name, bool dynamic = false) {
+    auto list = std::make_unique<ListRec>();
+    list->file_name = name;
+    list->dynamic = dynamic;
+    ListDefs().list_def_list.push_back(std::move(list));
+    return *ListDefs().list_def_list.back();
+  }
+  static std::vector<std::string> ChainNames() {
+    std::vector<std::string> names;
+    for (const auto& list : ListDefs().list_def_list) names.push_back(list->file_name);
+    return names;
+  }
+  // After a failed LIST.TXT: the old list stands alone, the failure is logged and flagged.
+  static void ExpectOldListKeptAndReported() {
+    EXPECT_EQ(ReadFileBytes("LIST.TXT"), "old list\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
+    EXPECT_TRUE(FileBaseRun().output_write_failed);
+    EXPECT_TRUE(Logged("! Error writing LIST.TXT, Rc: "));
+  }
+  static bool Logged(const std::string& part) {
+    for (const std::string& line : logs)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ListFilesTest, PartNamesTakeTheAreaTheNumberAndTheDivisionTag) {
+  DivisionRec* division = NewDivisionRec();
+  division->tag = "NET.FIDO";
+  AreaRec* area = NewAreaRec();
+  area->tag = "NODES";
+  const struct {
+    const char* templ;
+    int32_t number, fallback;
+    int depth;
+    bool with_area;
+    const char* expected;
+  } cases[] = {
+      {"P{NUM}.TXT", 0, 1, 0, true, "P1.TXT"},           // 0 is not above 0: the fallback
+      {"P{Num}{num}.TXT", 7, 1, 0, true, "P77.TXT"},     // every {Num}, in any case
+      {"{ATAG}-{ATag}.TXT", 1, 1, 0, true, "NODES-{ATag}.TXT"},  // only the first {ATag}
+      {"X{ATAG}.TXT", 1, 1, 0, false, "X.TXT"},          // removed without a current area
+      {"{GTAG}.TXT", 1, 1, 0, true, "NET.FIDO.TXT"},     // depth 0: the whole tag
+      {"{GTAG}.TXT", 1, 1, 1, true, "NET.TXT"},          // depth 1: the first part
+      {"{GTAG}.TXT", 1, 1, 2, true, "NET.FIDO.TXT"},     // as deep as the tag goes
+      {"{GTAG}.TXT", 1, 1, 5, true, "NET.FIDO.TXT"},     // deeper: the whole tag
+  };
+  for (const auto& c : cases) {
+    AreaFile().current_division = division;
+    AreaFile().current_area = c.with_area ? area : nullptr;
+    EXPECT_EQ(ExpandPartFileName(c.number, c.templ, c.fallback, c.depth), c.expected)
+        << c.templ << " depth " << c.depth;
+  }
+  AreaFile().current_division = nullptr;
+  EXPECT_EQ(ExpandPartFileName(1, "L{GTAG}.TXT", 1, 0), "L.TXT");
+  EXPECT_EQ(TakeTagParts("A.B.C.", 2), "A.B");
+  EXPECT_EQ(TakeTagParts("ABC", 2), "");
+}
+
+TEST_F(ListFilesTest, ListIsWrittenBesideItsFileAndTakesItsPlaceWhenClosed) {
+  WriteFileBytes(dir_.path() / "HEAD.TXT", "Header file\r\n");
+  WriteFileBytes(dir_.path() / "OUT/LIST.HTM", "old list\r\n");
+  // A half list a killed run left beside it goes when the list is made again.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  WriteFileBytes(dir_.path() / "OUT" / (".LIST.HTM." + std::to_string(gone) + ".1"), "half");
+  auto title = std::make_shared<TemplateRec>();
+  title->body = "Title\r\n";
+  ListRec& list = AddList("OUT\\LIST.HTM");
+  list.html_format = true;
+  list.header_files.push_back({"HEAD.TXT", 0});
+  list.templates[kTplListTitle] = title;
+
+  CreateListFile(list, false, TestRunContext());
+  EXPECT_TRUE(list.open);
+  EXPECT_TRUE(Logged("% Creating filelist OUT\\LIST.HTM"));
+  // While it is written the old list stays whole.
+  EXPECT_EQ(ReadFileBytes("OUT/LIST.HTM"), "old list\r\n");
+  EXPECT_TRUE(WriteListLine(list, "</html>"));
+  EXPECT_TRUE(CloseListFile(list));
+  EXPECT_EQ(ReadFileBytes("OUT/LIST.HTM"),
+            "<html>\r\n<!--\r\n  Produced by TABULON v3.10 at 16-Dec-2026\r\n//-->\r\n"
+            "Header file\r\nTitle\r\n</html>\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("OUT"), fs::directory_iterator{}), 1);
+  EXPECT_FALSE(FileBaseRun().output_write_failed);
+}
+
+// The disk under the list's temporary file is full from now on.
+void FillDiskUnder(ListRec& list) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(dup2(full, list.output_file.fd), 0);
+  close(full);
+}
+
+TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
+  WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
+  ListRec& list = AddList("LIST.TXT");
+  CreateListFile(list, false, TestRunContext());
+  ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
+  // Lines are gathered in blocks: the failure shows when a block is handed over.
+  int written = 0;
+  while (written < 100000 && WriteListLine(list, "some entry")) ++written;
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, 100000);
+  EXPECT_TRUE(ListWriteFailed(list));
+  EXPECT_FALSE(WriteListLine(list, "no more writes"));
+  EXPECT_FALSE(CloseListFile(list));
+  ExpectOldListKeptAndReported();
+}
+
+TEST_F(ListFilesTest, AFailureInTheLastGatheredBlockShowsAtTheClose) {
+  WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
+  ListRec& list = AddList("LIST.TXT");
+  CreateListFile(list, false, TestRunContext());
+  ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
+  EXPECT_TRUE(WriteListLine(list, "one entry"));  // gathered
+  EXPECT_FALSE(CloseListFile(list));
+  ExpectOldListKeptAndReported();
+}
+
+TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
+  ListRec& list = AddList("MAIL.TXT");
+  list.packet_destinations.emplace_back();
+  Cfg().max_msg_size = 16384;
+  CreateListFile(list, false, TestRunContext());
+  TemplateRec block;
+  block.body = std::string(4096, 'x');
+  for (int i = 0; i < 3; ++i) {
+    CutListPage(list, false);
+    WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
+  }
+  CutListPage(list, false);
+  EXPECT_TRUE(list.pages.empty());  // 12288 bytes: not yet
+  WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
+  WriteListLine(list, "ab");
+  CutListPage(list, false);  // 16388 bytes: page 1 takes all of it
+  ASSERT_EQ(list.pages.size(), 1u);
+  EXPECT_EQ(list.pages[0].number, 1);
+  EXPECT_EQ(list.pages[0].start, 0u);
+  EXPECT_EQ(list.pages[0].length, 16388u);
+  WriteListLine(list, "tail");
+  CutListPage(list, true);
+  CutListPage(list, true);  // nothing since the last cut: a page of length 0
+  ASSERT_EQ(list.pages.size(), 3u);
+  EXPECT_EQ(list.pages[1].number, 2);
+  EXPECT_EQ(list.pages[1].start, 16388u);
+  EXPECT_EQ(list.pages[1].length, 6u);
+  EXPECT_EQ(list.pages[2].number, 3);
+  EXPECT_EQ(list.pages[2].length, 0u);
+  EXPECT_EQ(list.largest_page, 16388u);
+
+  // No pages for a list that is not sent, nor for an HTML list.
+  ListRec& plain = AddList("PLAIN.TXT");
+  ListRec& html = AddList("MAIL.HTM");
+  html.html_format = true;
+  html.packet_destinations.emplace_back();
+  for (ListRec* other : {&plain, &html}) {
+    CreateListFile(*other, false, TestRunContext());
+    CutListPage(*other, true);
+    EXPECT_TRUE(other->pages.empty()) << other->file_name;
+  }
+}
+
+TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
+  DivisionRec* first = NewDivisionRec();
+  first->tag = "ONE";
+  DivisionRec* second = NewDivisionRec();
+  second->tag = "TWO";
+  ListRec& dynamic = AddList("P{NUM}{GTAG}.TXT", true);
+  dynamic.title = "Part {NUM}";
+  SelectionItemRec item;
+  item.type = kSelectGroup;
+  item.value = "{GTAG}";
+  dynamic.filter.push_back(item);
+  AddList("ALL.TXT");
+  AddList("D2.TXT", true);
+
+  AreaFile().current_division = first;
+  ListRec* part = StartListPart(dynamic);
+  EXPECT_EQ(ChainNames(), (std::vector<std::string>{"P{NUM}{GTAG}.TXT", "ALL.TXT", "P1ONE.TXT",
+                                                    "D2.TXT"}));
+  EXPECT_TRUE(part->generated_part);
+  EXPECT_FALSE(part->dynamic);
+  EXPECT_EQ(part->title, "Part 1");
+  EXPECT_EQ(part->filter[0].value, "ONE");
+  EXPECT_EQ(PartSourceList(*part), &dynamic);
+
+  // A part whose file was never made serves the next division, named for it.
+  AreaFile().current_division = second;
+  EXPECT_EQ(StartListPart(dynamic), part);
+  EXPECT_EQ(part->file_name, "P1TWO.TXT");
+  EXPECT_EQ(part->filter[0].value, "TWO");
+
+  CreateListFile(*part, false, TestRunContext());
+  NextListPartNumber(*part);
+  EXPECT_EQ(dynamic.part_number, 1);
+  ListRec* next = StartListPart(dynamic);
+  EXPECT_NE(next, part);
+  EXPECT_EQ(next->file_name, "P2TWO.TXT");
+  EXPECT_EQ(ChainNames(), (std::vector<std::string>{"P{NUM}{GTAG}.TXT", "ALL.TXT", "P1TWO.TXT",
+                                                    "P2TWO.TXT", "D2.TXT"}));
+  // A parked part reopens for appending.
+  ParkListFile(*part);
+  EXPECT_FALSE(part->output_file.IsOpen());
+  EXPECT_TRUE(WriteListLine(*part, "line"));
+  EXPECT_TRUE(CloseListFile(*part));
+  EXPECT_EQ(ReadFileBytes("P1TWO.TXT"), "line\r\n");
+}
+
+TEST_F(ListFilesTest, ListSplitPerAreaIsNamedForEachAreaAndCountsOnlyCreatedFiles) {
+  AreaRec* area = NewAreaRec();
+  area->tag = "GAMES";
+  AreaFile().current_area = area;
+  ListRec& list = AddList("unused", true);
+  list.part_counter = 0;
+  list.part_number = -1;
+  list.sub_index_name = "A{NUM}-{ATAG}.TXT";
+  list.sub_index_title = "Area {ATAG}";
+  EXPECT_EQ(StartListPart(list), &list);
+  EXPECT_EQ(list.file_name, "A1-GAMES.TXT");
+  EXPECT_EQ(list.title, "Area GAMES");
+  EXPECT_FALSE(list.dynamic);
+  CloseListPart(list);
+  EXPECT_TRUE(list.dynamic);
+  StartListPart(list);
+  CreateListFile(list, false, TestRunContext());
+  NextListPartNumber(list);
+  EXPECT_TRUE(CloseListFile(list));
+  CloseListPart(list);
+  StartListPart(list);
+  EXPECT_EQ(list.file_name, "A2-GAMES.TXT");
+  EXPECT_TRUE(fs::exists("A1-GAMES.TXT"));
+}
+
+TEST_F(ListFilesTest, AnnounceListLosesItsOldFileOnlyWhenNoNewOneWasWritten) {
+  WriteFileBytes(dir_.path() / "ANN.TXT", "old\r\n");
+  WriteFileBytes(dir_.path() / "ANN2.TXT", "old\r\n");
+  ListRec& quiet = AddList("ANN.TXT");
+  quiet.type = kListAnnounce;
+  ListRec& busy = AddList("ANN2.TXT");
+  busy.type = kListAnnounce;
+  CreateListFile(quiet, true, TestRunContext());
+  CreateListFile(busy, true, TestRunContext());
+  EXPECT_TRUE(fs::exists("ANN.TXT"));  // kept while the run lasts
+  CreateListFile(busy, false, TestRunContext());
+  WriteListLine(busy, "new");
+  CloseListFile(busy);
+  ClosePendingAnnounceLists();
+  EXPECT_FALSE(fs::exists("ANN.TXT"));
+  EXPECT_EQ(ReadFileBytes("ANN2.TXT"), "new\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "platform/host_named_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/dos_errors.h"
+#include "test_util.h"
+
+namespace {
+
+// Only regular files are opened, and an open never waits: a named pipe without a writer, a
+// device or a directory is refused at once as "access denied".
+TEST(HostFilesTest, OnlyRegularFilesAreOpenedAndNothingWaits) {
+  TempDir dir;
+  WriteFileBytes(dir.path() / "PLAIN.TXT", "x");
+  ASSERT_EQ(mkfifo((dir.path() / "PIPE.TXT").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "DIR.TXT");
+  struct Case {
+    const char* name;
+    HostAccess access;
+    bool opens;
+  } cases[] = {
+      {"PLAIN.TXT", HostAccess::kRead, true},     {"PLAIN.TXT", HostAccess::kReadWrite, true},
+      {"PIPE.TXT", HostAccess::kRead, false},     {"PIPE.TXT", HostAccess::kWrite, false},
+      {"PIPE.TXT", HostAccess::kReadWrite, false}, {"DIR.TXT", HostAccess::kRead, false},
+      {"\\dev\\null", HostAccess::kRead, false},
+  };
+  for (const Case& c : cases) {
+    int fd = HostOpenExisting(c.name, c.access);
+    if (c.opens) {
+      EXPECT_GE(fd, 0) << c.name;
+      close(fd);
+    } else {
+      EXPECT_EQ(fd, -kDosAccessDenied) << c.name;
+    }
+  }
+  EXPECT_TRUE(HostIsRegularFile("plain.txt"));
+  EXPECT_FALSE(HostIsRegularFile("PIPE.TXT"));
+}
+
+}  // namespace
