@@ -9,6 +9,7 @@
 #include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/html_head.h"
+#include "filebase/run_context.h"
 #include "foundation/defines.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
@@ -23,16 +24,15 @@
 #include "template/template_context.h"
 #include "template/template_expansion.h"
 #include "template/template_lookups.h"
-#include "template/template_run_state.h"
 
 namespace {
 
 // The entries, the footer and "</html>"; 0 or the result of the first write that failed.
-int WriteBody(DosFile& file, const TemplateRec* header) {
+int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& page) {
   const BbsTotalsPass& pass = TotalsPass();
   int rc = WriteHtmlHead(file);
   if (rc < 0) return rc;
-  rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0, CurrentTemplateContext());
+  rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0, page);
   if (rc < 0) return rc;
   SetDefine("FILEPREV", "NIL");
   SetDefine("FILENEXT", "");
@@ -54,7 +54,7 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
       }
     }
     if (taken) {
-      TemplateContext ctx = CurrentTemplateContext();
+      TemplateContext ctx = page;
       ctx.entry = entry;
       const EntryWriteResult result = WriteFileEntry(file, text, header, BbsMinIndent(),
                                                      AreaList().desc_column, true, ctx, buffers);
@@ -64,10 +64,10 @@ int WriteBody(DosFile& file, const TemplateRec* header) {
     Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
-  const TemplateRec* footer = SelectTemplateForArea(Cfg().html_bbs_footer_list);
-  TemplateRun().per_area_footer = true;
-  rc = WriteTemplatePart(file, footer, kCtxGroupTitle, 0, CurrentTemplateContext());
-  TemplateRun().per_area_footer = false;
+  const TemplateRec* footer = SelectTemplateForArea(page.settings.html_bbs_footer_list);
+  TemplateContext footer_ctx = page;
+  footer_ctx.output.per_area_footer = true;
+  rc = WriteTemplatePart(file, footer, kCtxGroupTitle, 0, footer_ctx);
   if (rc < 0) return rc;
   rc = WriteFileLine(file, "</html>");
   return rc < 0 ? rc : rc == 9 ? 0 : -kDosDiskFull;
@@ -79,13 +79,13 @@ std::string AreaHtmlPath(std::string_view files_bbs_path) {
   return ChangeExtension(files_bbs_path, ".HTM");
 }
 
-void WriteAreaHtml() {
-  FileBaseRunState& run = FileBaseRun();
-  const std::string path = AreaHtmlPath(run.files_bbs_path);
+void WriteAreaHtml(const RunContext& ctx) {
+  const std::string path = AreaHtmlPath(FileBaseRun().files_bbs_path);
+  const Settings& cfg = ctx.settings;
   // ERASEOLDHTMLBBS: an old page goes where no new one takes its place (a new one replaces it
   // only when complete). Debug mode keeps it.
-  const bool erase_old = Cfg().erase_old_html_bbs && !Cfg().debug_mode;
-  const TemplateRec* header = SelectTemplateForArea(Cfg().html_bbs_header_list);
+  const bool erase_old = cfg.erase_old_html_bbs && !cfg.debug_mode;
+  const TemplateRec* header = SelectTemplateForArea(cfg.html_bbs_header_list);
   if (header == nullptr) {
     if (erase_old) DeleteFileForce(path);
     return;
@@ -98,11 +98,9 @@ void WriteAreaHtml() {
     return;
   }
   Display().StartProgress("HTM", "", StatusWindow::kLeft);
-  const bool html_before = run.html_output;
-  run.html_output = true;
-  int rc = WriteBody(out.file, header);
-  run.html_output = html_before;
-  TemplateRun().per_area_footer = false;
+  OutputContext output;
+  output.html = true;
+  int rc = WriteBody(out.file, header, OutputTemplateContext(ctx, output));
   // The page takes its name once its bytes are on the disk (the commit queue); a failure then
   // is reported as a failed write and the old page stays.
   if (rc >= 0)

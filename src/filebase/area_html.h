@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+struct RunContext;
+
 // The FILES.BBS path with the extension .HTM.
 std::string AreaHtmlPath(std::string_view files_bbs_path);
-// The per-area HTML list of the current area (after the ftp index).
-void WriteAreaHtml();
+// The per-area HTML list of the run's area (after the ftp index).
+void WriteAreaHtml(const RunContext& run);
 

@@ -43,6 +43,8 @@ bool FileItemsSelect(const SelectionList& list, std::string_view file_name) {
   return false;
 }
 
+}  // namespace
+
 bool AreaStatsView(const ListRec& list, ListStatsView& view) {
   const AreaStatsRec* stats = list.current_area_stats;
   if (stats == nullptr) return false;
@@ -64,8 +66,6 @@ bool DivisionStatsView(const ListRec& list, ListStatsView& view) {
   view.areas = stats->areas;
   return true;
 }
-
-}  // namespace
 
 bool ListFilterPasses(const SelectionList& list) {
   return DecidingForCurrentArea(list) == nullptr;
@@ -144,9 +144,4 @@ bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, 
   if (IsWithinDays(entry.stamp, deciding->number, false)) return true;
   item = deciding;
   return list_mode && (deciding->flags & kAddMovePath) != 0;
-}
-
-void InstallListStatistics() {
-  TemplateRun().area_stats = AreaStatsView;
-  TemplateRun().division_stats = DivisionStatsView;
 }

@@ -16,6 +16,7 @@ struct AreaRec;
 struct DivisionRec;
 struct FileEntryRec;
 struct ListRec;
+struct ListStatsView;
 
 // Per-area statistics of a list, chained under its division record in order of creation.
 struct AreaStatsRec {
@@ -65,5 +66,7 @@ bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, 
 
 constexpr uint8_t kAddMovePath = 0x10;  // option flag of a MOVEOLDFILE item
 
-// Puts the area and division statistics into the template run.
-void InstallListStatistics();
+// What the template variables show of the list's statistics records for the area and the
+// division being written (false: the list has none).
+bool AreaStatsView(const ListRec& list, ListStatsView& view);
+bool DivisionStatsView(const ListRec& list, ListStatsView& view);

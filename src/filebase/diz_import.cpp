@@ -124,7 +124,7 @@ bool ImportDizDescription(ImportCall& call) {
       start = static_cast<std::size_t>(at) + call.prefix.size();
     } else {
       std::string parsed = entry;
-      start = ParseFilesBbsLine(parsed, false);
+      start = DescriptionStart(parsed, cfg);
       entry = parsed;
     }
     if (start < entry.size()) {

@@ -56,7 +56,7 @@ struct DupeCheckState {
 
   std::vector<std::unique_ptr<DupeGroupRec>> groups;  // DupeGroupList
   std::unordered_map<uint32_t, DupeGroupRec*> group_at;
-  DupeItemView first_view;  // what TemplateRun().dupe_first shows
+  DupeItemView first_view;  // what SelectDupeGroup shows
 
   // Ordinals of the area and division records.
   std::unordered_map<const void*, uint32_t> area_ordinal, division_ordinal;
@@ -378,30 +378,26 @@ DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
   return result;
 }
 
-bool SelectDupeGroup(const DupeGroupRec& group) {
+const DupeItemView* SelectDupeGroup(const DupeGroupRec& group, AreaContext& where) {
   DupeCheckState& s = State();
-  if (!ReadDupeRecAt(group.record_position)) return false;
-  AreaFileState& areas = AreaFile();
-  areas.current_area = AreaOfOrdinal(DupeRecAreaOrdinal(s.image));
-  areas.current_division = DivisionOfOrdinal(DupeRecDivisionOrdinal(s.image));
+  if (!ReadDupeRecAt(group.record_position)) return nullptr;
+  where.area = AreaOfOrdinal(DupeRecAreaOrdinal(s.image));
+  where.division = DivisionOfOrdinal(DupeRecDivisionOrdinal(s.image));
   s.first_view.name = DupeRecName(s.image);
   s.first_view.directory = group.directory;
   s.first_view.size = DupeRecSize(s.image);
   s.first_view.stamp = DupeRecStamp(s.image);
-  TemplateRun().dupe_first = &s.first_view;
-  return true;
+  return &s.first_view;
 }
 
-void SelectDupeEntry(const DupeEntryRec& entry) {
-  AreaFile().current_area = entry.area;
-  AreaFile().current_division = entry.division;
-  TemplateRun().dupe_current = &entry.view;
+const DupeItemView& SelectDupeEntry(const DupeEntryRec& entry, AreaContext& where) {
+  where.area = entry.area;
+  where.division = entry.division;
+  return entry.view;
 }
 
 void DisposeDupeGroups() {
   DupeCheckState& s = State();
-  TemplateRun().dupe_first = nullptr;
-  TemplateRun().dupe_current = nullptr;
   std::vector<std::unique_ptr<DupeGroupRec>>().swap(s.groups);
   std::unordered_map<uint32_t, DupeGroupRec*>().swap(s.group_at);
   std::unordered_map<std::string, KeyChain>().swap(s.keys);

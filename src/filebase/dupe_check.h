@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "template/template_context.h"
 #include "template/template_run_state.h"
 
 struct AreaRec;
@@ -122,11 +123,11 @@ using DupeEntryTest = std::function<bool(const FileEntryRec& entry)>;
 DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes);
 
 // While the dupe list is written: a group's first occurrence is read back into DupeRecImage,
-// CurrentArea and CurrentDivision become its own and TemplateRun().dupe_first shows it
-// (false when it cannot be read back: the group is left out); a duplicate becomes
-// TemplateRun().dupe_current with its area and division.
-bool SelectDupeGroup(const DupeGroupRec& group);
-void SelectDupeEntry(const DupeEntryRec& entry);
+// `where` becomes its area and division and the result shows it (nullptr when it cannot be
+// read back: the group is left out); for a duplicate `where` becomes its area and division and
+// the result shows it.
+const DupeItemView* SelectDupeGroup(const DupeGroupRec& group, AreaContext& where);
+const DupeItemView& SelectDupeEntry(const DupeEntryRec& entry, AreaContext& where);
 
 // Frees the groups (DisposeDupeGroups; registered with the configuration's disposal).
 void DisposeDupeGroups();

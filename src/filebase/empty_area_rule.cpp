@@ -8,9 +8,9 @@
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
 
-void ApplyEmptyAreaRule() {
+void ApplyEmptyAreaRule(const RunContext& ctx) {
   auto& run = FileBaseRun();
-  if (WriteHeaderOnlyFilesBbs()) run.bbs_open_result = 0;
+  if (WriteHeaderOnlyFilesBbs(ctx)) run.bbs_open_result = 0;
   if (run.bbs_open_result == 0) return;
   LogLine('*', "Can't open file (" + run.files_bbs_path +
                    "), Rc: " + std::to_string(run.bbs_open_result));

@@ -4,13 +4,15 @@ namespace {
 
 void Nothing() {}
 
-void NoListFile(ListRec*, bool) {}
+void NoListFile(ListRec*, bool, const RunContext&) {}
 int NoSlots() { return 0; }
 std::string NoName(int) { return {}; }
 uint32_t* NoLevelSet(int) { return nullptr; }
 void NoCount(int, uint32_t& any, uint32_t& listed) { any = listed = 0; }
-void NoIndexLevel(int, DivisionRec*) {}
-void NoClose(uint32_t&, uint32_t) {}
+void NoIndexLevel(int, DivisionRec*, RunContext&) {}
+void NoClose(uint32_t&, uint32_t, RunContext&) {}
+void NoFinish(RunContext&) {}
+void NoTotals(const RunContext&) {}
 uint32_t NoLists() { return 0; }
 void NoPacket(ListRec*) {}
 
@@ -20,7 +22,7 @@ FileBaseSteps& Steps() {
   static FileBaseSteps steps{
       .create_list_file = NoListFile,
       .read_area_list = Nothing,
-      .write_bbs_totals = Nothing,
+      .write_bbs_totals = NoTotals,
       .used_index_slots = NoSlots,
       .index_slot_list_name = NoName,
       .index_slot_level_set = NoLevelSet,
@@ -30,7 +32,7 @@ FileBaseSteps& Steps() {
       .count_open_lists = NoLists,
       .close_ok_files = Nothing,
       .write_list_packet = NoPacket,
-      .finish_run = Nothing,
+      .finish_run = NoFinish,
   };
   return steps;
 }

@@ -14,6 +14,7 @@
 #include "filebase/area_lookups.h"
 #include "filebase/entry_order.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
@@ -41,29 +42,23 @@
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_lookups.h"
-#include "template/template_run_state.h"
 
 namespace {
 
 
 BbsTotalsPass g_plan;
 
-bool SelectsCurrentArea(const SelectionList& list) {
-  const AreaFileState& areas = AreaFile();
-  return MatchSelectionList(list, areas.current_area, areas.current_division) == 0;
-}
-
 // NOWRITEFILEBBS selects the area, or it is a CD area and WRITEBBSTYPECD is set.
-bool FilesBbsNotWritten() {
-  return SelectsCurrentArea(Cfg().no_write_files_bbs_list) ||
-         (IsCdArea(AreaFile().current_area) && Cfg().write_bbs_type_cd);
+bool FilesBbsNotWritten(const RunContext& run) {
+  return MatchSelectionList(run.settings.no_write_files_bbs_list, run.where.area,
+                            run.where.division) == 0 ||
+         (IsCdArea(run.where.area) && run.settings.write_bbs_type_cd);
 }
 
 // FILES.BBS order with NOSORT for FILES.BBS, else name order.
-std::vector<FileEntryRec*> BbsOrder() {
-  const AreaFileState& areas = AreaFile();
-  return EntriesInOutputOrder(AreaList(), Cfg().no_sort_bbs_list, areas.current_area,
-                              areas.current_division);
+std::vector<FileEntryRec*> BbsOrder(const RunContext& run) {
+  return EntriesInOutputOrder(AreaList(), run.settings.no_sort_bbs_list, run.where.area,
+                              run.where.division);
 }
 
 // The files of one list line (a wildcard line resolves to several files that share its text),
@@ -92,8 +87,9 @@ std::string DateWithDots(uint32_t stamp) {
   return text;
 }
 
-std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text) {
-  TemplateContext ctx = CurrentTemplateContext();
+std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text,
+    const TemplateContext& bbs) {
+  TemplateContext ctx = bbs;
   ctx.entry = &entry;
   BbsLineTexts texts;
   const std::size_t start = ParseFilesBbsLine(text, true, ctx, texts);
@@ -167,14 +163,15 @@ void PutInPlace(TempList& out, const std::string& target) {
   if (rc < 0) out.Fail(rc);
 }
 
-void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult& result) {
-  const Settings& cfg = Cfg();
+void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult& result,
+    const TemplateContext& bbs) {
+  const Settings& cfg = bbs.settings;
   if (!cfg.write_desc_to_ea || result.written <= 0 || entry.size <= 0) return;
   const std::string path = std::string(entry.directory) + std::string(entry.file_name);
   if (!cfg.write_desc_to_ea_always && HasExtAttributes(path)) return;
   std::string joined = result.text;
-  JoinDescriptionLines(joined, std::numeric_limits<std::size_t>::max());
-  TemplateContext ctx = CurrentTemplateContext();
+  JoinDescriptionLines(joined, std::numeric_limits<std::size_t>::max(), cfg);
+  TemplateContext ctx = bbs;
   ctx.entry = &entry;
   BbsLineTexts texts;
   std::string parsed = joined;
@@ -191,8 +188,9 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
 // over kMaxEntryText bytes, and one that the layout (re-indent, re-flow) would make longer than
 // that, is written as it was read. Of a text kept whole the layout sees only its entry line,
 // which decides whether the entry is written at all.
-EntryWriteResult LayOutBbsEntry(const FileEntryRec& entry, const std::string& text) {
-  TemplateContext ctx = CurrentTemplateContext();
+EntryWriteResult LayOutBbsEntry(const FileEntryRec& entry, const std::string& text,
+    const TemplateContext& bbs) {
+  TemplateContext ctx = bbs;
   ctx.entry = &entry;
   const bool over = text.size() > kMaxEntryText;
   std::string laid = over ? text.substr(0, text.find_first_of("\r\n")) : text;
@@ -205,17 +203,20 @@ EntryWriteResult LayOutBbsEntry(const FileEntryRec& entry, const std::string& te
   return result;
 }
 
-void WriteEntryLine(TempList& out, const FileEntryRec& entry, const std::string& text) {
-  EntryWriteResult result = LayOutBbsEntry(entry, text);
+void WriteEntryLine(TempList& out, const FileEntryRec& entry, const std::string& text,
+    const TemplateContext& bbs) {
+  EntryWriteResult result = LayOutBbsEntry(entry, text, bbs);
   out.Put(result.text);
   result.written = static_cast<int>(result.text.size());
-  WriteDescriptionAttribute(entry, result);
+  WriteDescriptionAttribute(entry, result, bbs);
 }
 
-void TraceLeavingFile(const FileEntryRec& entry, const std::string& text) {
-  const AreaRec* area = AreaFile().current_area;
-  LogLine('#', "\xC3\xC4" "Desc " + FirstDescriptionLine(entry, text));
-  LogLine('#', "\xC3\xC4" "Area " + GetAreaFullTag() + ", " + area->description);
+void TraceLeavingFile(const FileEntryRec& entry, const std::string& text,
+    const TemplateContext& bbs) {
+  const AreaRec* area = bbs.where.area;
+  LogLine('#', "\xC3\xC4" "Desc " + FirstDescriptionLine(entry, text, bbs));
+  LogLine('#', "\xC3\xC4" "Area " + GetAreaFullTag(area, bbs.where.division) + ", " +
+                   area->description);
   LogLine('#', "\xC0\xC4" "From " + area->download_dir);
 }
 
@@ -285,16 +286,16 @@ int AppendToTargetList(TargetList& list, const std::string& entry) {
 // move never replaces or destroys a file. True when the line leaves this FILES.BBS.
 bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec& item,
                      const std::string& text, const std::string& source, uint32_t size,
-                     const std::string& sizes) {
-  const Settings& cfg = Cfg();
+                     const std::string& sizes, const TemplateContext& bbs) {
+  const Settings& cfg = bbs.settings;
   const std::string name = entry.file_name;
-  const AreaRec* area = AreaFile().current_area;
+  const AreaRec* area = bbs.where.area;
   const std::string target_dir = item.parameter + MoveSubPath(area->download_dir);
   const bool add_move_path = (item.flags & kAddMovePath) != 0;
   auto keep_line = [&](const std::string& reason) {
     LogLine('!', "Error while moving " + name);
     if (!reason.empty()) LogLine('=', reason);
-    WriteEntryLine(out, entry, text);
+    WriteEntryLine(out, entry, text, bbs);
     return false;
   };
   if (CreatePath(target_dir, false) != 0) return keep_line("Can't create path " + target_dir);
@@ -322,18 +323,18 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   const std::string with_target = MovePathInList(target_dir) + LineWithoutPath(text);
   if (add_move_path) {
     LogLine('&', "Path (" + target_dir + ") inserted");
-    WriteEntryLine(out, entry, with_target);
-    TraceLeavingFile(entry, text);
+    WriteEntryLine(out, entry, with_target, bbs);
+    TraceLeavingFile(entry, text, bbs);
     return false;
   }
-  const EntryWriteResult laid_out = LayOutBbsEntry(entry, LineWithoutPath(text));
+  const EntryWriteResult laid_out = LayOutBbsEntry(entry, LineWithoutPath(text), bbs);
   if (AppendToTargetList(target_list, laid_out.text) < 0) {
     LogLine('!', "Error: can't write filedescription to " + target_dir);
-    WriteEntryLine(out, entry, with_target);
-    TraceLeavingFile(entry, text);
+    WriteEntryLine(out, entry, with_target, bbs);
+    TraceLeavingFile(entry, text, bbs);
     return false;
   }
-  TraceLeavingFile(entry, text);
+  TraceLeavingFile(entry, text, bbs);
   return true;
 }
 
@@ -372,12 +373,12 @@ std::unordered_set<const FileEntryRec*>& InterruptedMoves() {
 
 // The MOVEOLDFILE item with a target that decides for the entry in the current area, and that
 // target directory; nullptr when there is none.
-const SelectionItemRec* MoveTargetOf(const FileEntryRec& entry, std::string& target_dir) {
-  const AreaFileState& areas = AreaFile();
-  const AreaRec* area = areas.current_area;
+const SelectionItemRec* MoveTargetOf(const FileEntryRec& entry, std::string& target_dir,
+                                     const Settings& settings, const AreaContext& where) {
+  const AreaRec* area = where.area;
   if (area == nullptr || (area->type & kAreaTypeCd) != 0) return nullptr;
   const SelectionItemRec* item = DecidingSelectionItem(
-      Cfg().move_old_file_list, area, areas.current_division, std::string(entry.file_name));
+      settings.move_old_file_list, area, where.division, std::string(entry.file_name));
   if (item == nullptr || item->parameter.empty()) return nullptr;
   target_dir = item->parameter + MoveSubPath(area->download_dir);
   return item;
@@ -386,20 +387,21 @@ const SelectionItemRec* MoveTargetOf(const FileEntryRec& entry, std::string& tar
 // Finishes a move a stopped run made: the line goes to the target's list (unless that list
 // holds an entry of the name already) or, for ADDMOVEPATH, takes the target path. False (and
 // logged) when the target's list cannot take it: the line then stays here.
-bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string& text) {
+bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string& text,
+    const TemplateContext& bbs) {
   std::string target_dir;
-  const SelectionItemRec* item = MoveTargetOf(entry, target_dir);
+  const SelectionItemRec* item = MoveTargetOf(entry, target_dir, bbs.settings, bbs.where);
   if (item == nullptr) return false;
   if ((item->flags & kAddMovePath) != 0) {
     LogLine('&', "Path (" + target_dir + ") inserted");
-    WriteEntryLine(out, entry, MovePathInList(target_dir) + LineWithoutPath(text));
+    WriteEntryLine(out, entry, MovePathInList(target_dir) + LineWithoutPath(text), bbs);
     return true;
   }
   const std::string name = entry.file_name;
   const std::string target_list_name = target_dir + "FILES.BBS";
   if (!ListHoldsEntry(target_list_name, name)) {
     TargetList target_list;
-    const EntryWriteResult laid_out = LayOutBbsEntry(entry, LineWithoutPath(text));
+    const EntryWriteResult laid_out = LayOutBbsEntry(entry, LineWithoutPath(text), bbs);
     if (OpenTargetList(target_list, target_list_name) < 0 ||
         AppendToTargetList(target_list, laid_out.text) < 0) {
       LogLine('!', "Error: can't write filedescription to " + target_dir);
@@ -407,43 +409,43 @@ bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string
     }
   }
   LogLine('&', "Move of " + name + " to " + target_dir + " finished");
-  TraceLeavingFile(entry, text);
+  TraceLeavingFile(entry, text, bbs);
   return true;
 }
 
 // An old file that goes: erased or moved. True when its line leaves this FILES.BBS.
 bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec& item,
-                       const std::string& text) {
+                       const std::string& text, const TemplateContext& bbs) {
   const std::string name = entry.file_name;
   const std::string source = std::string(entry.directory) + name;
   FileSearchRec search;
   const int found = StartFileSearch(search, source,
-                                    kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+                                    kAttrReadOnly | kAttrArchive | bbs.settings.creation_date_flag);
   const uint32_t size = search.size;
   EndFileSearch(search);
   if (found != 0) {
     LogLine('*', "Can't find " + source + " to move or erase it, line kept");
-    WriteEntryLine(out, entry, text);
+    WriteEntryLine(out, entry, text, bbs);
     return false;
   }
   const std::string sizes = "  (" + DateWithDots(entry.stamp) + ", " + std::to_string(size) +
                             " Bytes)";
   if (item.parameter.empty()) {
     LogLine('%', "Erasing " + name + sizes);
-    if (!Cfg().debug_mode) {
+    if (!bbs.settings.debug_mode) {
       const int rc = DeleteFileForce(source);
       if (rc < 0) {
         LogLine('!', "Can't erase " + source + ", Rc: " + std::to_string(-rc));
-        WriteEntryLine(out, entry, text);
+        WriteEntryLine(out, entry, text, bbs);
         return false;
       }
       ++RewriteTotals().files_erased;
       RewriteTotals().bytes_erased += size;
     }
-    TraceLeavingFile(entry, text);
+    TraceLeavingFile(entry, text, bbs);
     return true;
   }
-  return MoveLeavingFile(out, entry, item, text, source, size, sizes);
+  return MoveLeavingFile(out, entry, item, text, source, size, sizes, bbs);
 }
 
 }  // namespace
@@ -469,7 +471,7 @@ std::string RewriteTempPath(std::string_view files_bbs_path) {
   return ChangeExtension(files_bbs_path, ".B$$");
 }
 
-void LongDescriptionPass() {
+void LongDescriptionPass(const RunContext& run) {
   const uint16_t limit = FileBaseRun().long_desc_length;
   if (limit == 0) return;
   Display().StartProgress("FRM", "", StatusWindow::kLeft);
@@ -488,18 +490,18 @@ void LongDescriptionPass() {
       entry->length = it->second.second;
     } else {
       const uint32_t old_offset = entry->store_offset;
-      WriteJoinedDescription(*entry, limit);
+      WriteJoinedDescription(*entry, limit, run.settings);
       joined[old_offset] = {entry->store_offset, entry->length};
     }
     Display().UpdateProgress(done, total, StatusWindow::kLeft);
   }
 }
 
-void WriteBbsTotals() {
+void WriteBbsTotals(const RunContext& run) {
   Cfg().file_name_width = kDefaultFileNameWidth;
   AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
   g_plan = BbsTotalsPass{};
-  g_plan.order = BbsOrder();
+  g_plan.order = BbsOrder(run);
   const LineFiles lines = FilesByLine();
   for (FileEntryRec* entry : g_plan.order) {
     if (!entry->owns_line || entry->size <= 0) continue;
@@ -522,12 +524,13 @@ void WriteBbsTotals() {
   }
 }
 
-void RewriteFilesBbs() {
-  FileBaseRunState& run = FileBaseRun();
-  const std::string bbs_path = run.files_bbs_path;
+void RewriteFilesBbs(const RunContext& run) {
+  const Settings& cfg = run.settings;
+  const FileBaseRunState& state = FileBaseRun();
+  const std::string bbs_path = state.files_bbs_path;
   TempList out;
   out.path = RewriteTempPath(bbs_path);
-  if (FilesBbsNotWritten()) {
+  if (FilesBbsNotWritten(run)) {
     LogLine('%', bbs_path + " not updated");
     DeleteFileForce(out.path);
     return;
@@ -539,12 +542,13 @@ void RewriteFilesBbs() {
     Run().error_detail = out.path;
     HaltRun(ExitCode::kCannotCreate);
   }
-  if (g_plan.order.empty() && !AreaList().entries.empty()) g_plan.order = BbsOrder();
+  if (g_plan.order.empty() && !AreaList().entries.empty()) g_plan.order = BbsOrder(run);
   Display().StartProgress("BBS", "", StatusWindow::kLeft);
-  if (Cfg().write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
+  if (cfg.write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
 
+  const TemplateContext bbs = BbsTemplateContext(run);
   const TemplateRec* header = AreaList().area_template;
-  out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()));
+  out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, bbs));
 
   const LineFiles lines = FilesByLine();
   uint32_t handled = 0;
@@ -560,37 +564,40 @@ void RewriteFilesBbs() {
     } else {
       const SelectionItemRec* item = nullptr;
       if (InterruptedMoves().count(&entry) != 0) {
-        if (!FinishInterruptedMove(out, entry, text)) WriteEntryLine(out, entry, text);
+        if (!FinishInterruptedMove(out, entry, text, bbs))
+          WriteEntryLine(out, entry, text, bbs);
       } else if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
-        WriteEntryLine(out, entry, text);
-      } else if (HandleLeavingFile(out, entry, *item, text)) {
+        WriteEntryLine(out, entry, text, bbs);
+      } else if (HandleLeavingFile(out, entry, *item, text, bbs)) {
         // The other files of a wildcard line keep it: the next one takes it over.
-        if (FileEntryRec* next = NextFileOfLine(lines, entry)) WriteEntryLine(out, *next, text);
+        if (FileEntryRec* next = NextFileOfLine(lines, entry))
+          WriteEntryLine(out, *next, text, bbs);
       }
       ++handled;
       Display().UpdateProgress(handled, g_plan.file_lines, StatusWindow::kLeft);
     }
   });
 
-  if (Cfg().debug_mode) {
+  if (cfg.debug_mode) {
     out.Check(out.replaced.Keep());  // FILES.B$$ stays beside the unchanged FILES.BBS
     return;
   }
-  if (run.rewrite_allowed)
+  if (state.rewrite_allowed)
     PutInPlace(out, bbs_path);
   else
     out.replaced.Abort();
 }
 
-bool WriteHeaderOnlyFilesBbs() {
+bool WriteHeaderOnlyFilesBbs(const RunContext& ctx) {
   const FileBaseRunState& run = FileBaseRun();
-  if (!run.rewrite_allowed || !Cfg().hdr_in_empty_bbs || FilesBbsNotWritten()) return false;
-  if (Cfg().debug_mode) return true;
+  if (!run.rewrite_allowed || !ctx.settings.hdr_in_empty_bbs || FilesBbsNotWritten(ctx))
+    return false;
+  if (ctx.settings.debug_mode) return true;
   const TemplateRec* header = AreaList().area_template;
   if (!TemplateHasPart(header, 0)) return true;
   ReplacedFile out;
   if (out.OpenAs(run.files_bbs_path, RewriteTempPath(run.files_bbs_path)) < 0) return true;
-  if (WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()) < 0) {
+  if (WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, BbsTemplateContext(ctx)) < 0) {
     out.Abort();
     return true;
   }
@@ -615,20 +622,21 @@ void SettleFilesBbsCommits(bool wait) {
   HaltRun(failed.code);
 }
 
-void FindInterruptedMoves() {
+void FindInterruptedMoves(const RunContext& run) {
+  const Settings& cfg = run.settings;
   InterruptedMoves().clear();
-  if (Cfg().debug_mode || Cfg().move_old_file_list.empty()) return;
+  if (cfg.debug_mode || cfg.move_old_file_list.empty()) return;
   for (auto& entry : AreaList().entries) {
     const std::string_view listed = entry->list_name;
     if (entry->is_comment || entry->verbatim || entry->size > 0 ||
         listed.find_first_of("\\/:*?") != std::string_view::npos)
       continue;
     std::string target_dir;
-    const SelectionItemRec* item = MoveTargetOf(*entry, target_dir);
+    const SelectionItemRec* item = MoveTargetOf(*entry, target_dir, cfg, run.where);
     if (item == nullptr) continue;
     FileSearchRec search;
     const int found = StartFileSearch(search, target_dir + std::string(entry->file_name),
-                                      kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+                                      kAttrReadOnly | kAttrArchive | cfg.creation_date_flag);
     const int32_t size = static_cast<int32_t>(search.size);
     const uint32_t stamp = search.stamp;
     EndFileSearch(search);

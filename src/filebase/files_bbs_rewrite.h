@@ -19,6 +19,7 @@ struct RewriteRunTotals {
 RewriteRunTotals& RewriteTotals();
 
 struct FileEntryRec;
+struct RunContext;
 
 // What the totals pass leaves for the writers of the area's FILES.BBS-type outputs (the
 // rewrite, the ftp index, the per-area HTML list).
@@ -36,17 +37,18 @@ std::string LineWithoutPath(const std::string& text);
 std::string RewriteTempPath(std::string_view files_bbs_path);
 
 // Joins each file's description into one line of the area's long-description length.
-void LongDescriptionPass();
+void LongDescriptionPass(const RunContext& run);
 // Finds the entries whose file a stopped run moved (MOVEOLDFILE) before it rewrote this list:
 // the file is gone from the download directory while an old file of its name stands at the
 // target. Each gets that file's size and date, as the stopped run saw it, so the lists show it
 // as one whole run does, and the rewrite finishes its move (the line goes to the target's
 // list unless an entry of the name stands there already, or takes the ADDMOVEPATH path).
-void FindInterruptedMoves();
+void FindInterruptedMoves(const RunContext& run);
 // AreaBbsTotals and the last file of the area's FILES.BBS.
-void WriteBbsTotals();
-// Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description).
-void RewriteFilesBbs();
+void WriteBbsTotals(const RunContext& run);
+// Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description), for the
+// run's area.
+void RewriteFilesBbs(const RunContext& run);
 // Ends the run with its code when a FILES.BBS replacement completed so far could not be put in
 // place; with `wait`, every pending replacement is completed first (the commit queue).
 void SettleFilesBbsCommits(bool wait);
@@ -55,7 +57,7 @@ void SettleFilesBbsCommits(bool wait);
 void CompletePendingCommits();
 // The empty-area rule's list: a FILES.BBS holding only the area's header, for HDRINEMPTYBBS.
 // Returns true when it applies (the open result then counts as cleared).
-bool WriteHeaderOnlyFilesBbs();
+bool WriteHeaderOnlyFilesBbs(const RunContext& run);
 
 // Puts WriteBbsTotals into Steps().
 void InstallFilesBbsRewriteSteps();

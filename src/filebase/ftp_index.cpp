@@ -12,6 +12,7 @@
 #include "filebase/area_output_common.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
+#include "filebase/run_context.h"
 #include "foundation/defines.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
@@ -22,7 +23,6 @@
 #include "template/template_context.h"
 #include "template/template_expansion.h"
 #include "template/template_lookups.h"
-#include "template/template_run_state.h"
 
 namespace {
 
@@ -49,15 +49,15 @@ std::string IndexDirectory(const FileEntryRec& entry) {
 }
 
 void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const TemplateRec* header,
-                     EntryLayoutBuffers& buffers) {
+                     const TemplateContext& index, EntryLayoutBuffers& buffers) {
   if ((rec.state & kFtpIndexOpen) == 0) return;
   if ((rec.state & kFtpIndexHeaderWritten) == 0) {
-    if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0, CurrentTemplateContext()))) return;
+    if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0, index))) return;
     rec.state |= kFtpIndexHeaderWritten;
   }
   std::string text = ListedEntryText(entry);
-  JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max());
-  TemplateContext ctx = CurrentTemplateContext();
+  JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max(), index.settings);
+  TemplateContext ctx = index;
   ctx.entry = &entry;
   const EntryWriteResult result = WriteFileEntry(rec.out.file, text, header, BbsMinIndent(),
                                                  AreaList().desc_column, true, ctx, buffers);
@@ -65,16 +65,17 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
 }
 
 // Footers, the new files put in place, the erases of DELETE; the records freed.
-void FinishArea() {
+// The footer is that of a per-area output.
+void FinishArea(const TemplateContext& index) {
   FtpIndexSet& set = FtpIndexes();
-  const TemplateRec* footer = SelectTemplateForArea(Cfg().ftp_footer_list);
-  TemplateRun().per_area_footer = true;
+  const TemplateRec* footer = SelectTemplateForArea(index.settings.ftp_footer_list);
+  TemplateContext footer_ctx = index;
+  footer_ctx.output.per_area_footer = true;
   for (auto& rec : set.records) {
     if ((rec->state & kFtpIndexOpen) != 0) {
       // The index takes its name once its bytes are on the disk (the commit queue); a
       // failure then is reported as a failed write and the old index stays.
-      if (Check(*rec, WriteTemplatePart(rec->out.file, footer, kCtxGroupTitle, 0,
-                                        CurrentTemplateContext())))
+      if (Check(*rec, WriteTemplatePart(rec->out.file, footer, kCtxGroupTitle, 0, footer_ctx)))
         Check(*rec, rec->out.CommitInOrder([path = IndexPath(*rec)](int result, bool) {
           if (result != 0) ReportOutputWriteFailure(path, result);
         }));
@@ -82,7 +83,6 @@ void FinishArea() {
       DeleteFileForce(IndexPath(*rec));
     }
   }
-  TemplateRun().per_area_footer = false;
   set.records.clear();
   set.by_identity.clear();
 }
@@ -118,16 +118,18 @@ FtpIndexRec* OpenFtpIndexFile(const std::string& directory) {
   return made;
 }
 
-void WriteFtpIndex() {
-  FileBaseRunState& run = FileBaseRun();
+void WriteFtpIndex(const RunContext& ctx) {
+  const FileBaseRunState& run = FileBaseRun();
   if (run.ftp_index_name.empty()) return;
-  const TemplateRec* header = SelectTemplateForArea(Cfg().ftp_header_list);
+  const TemplateRec* header = SelectTemplateForArea(ctx.settings.ftp_header_list);
   if (header == nullptr) return;
 
   const BbsTotalsPass& pass = TotalsPass();
   Display().StartProgress("FTP", run.ftp_index_delete ? "" : run.ftp_index_name,
                                 StatusWindow::kLeft);
-  TemplateRun().ftp_index_writing = true;
+  OutputContext output;
+  output.ftp_index = true;
+  const TemplateContext index = OutputTemplateContext(ctx, output);
   SetDefine("FILEPREV", "NIL");
   SetDefine("FILENEXT", "");
 
@@ -141,7 +143,7 @@ void WriteFtpIndex() {
     const std::string directory = IndexDirectory(*entry);
     if (!directory.empty()) {
       if (IsFileBaseDirectory(directory)) {
-        WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header, buffers);
+        WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header, index, buffers);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
       }
@@ -150,7 +152,6 @@ void WriteFtpIndex() {
     Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
-  FinishArea();
-  TemplateRun().ftp_index_writing = false;
+  FinishArea(index);
 }
 

@@ -12,6 +12,8 @@
 
 #include "foundation/replaced_file.h"
 
+struct RunContext;
+
 // State bits of an index record.
 constexpr uint8_t kFtpIndexFailed = 0;         // not created, or a write failed
 constexpr uint8_t kFtpIndexOpen = 1;
@@ -38,6 +40,6 @@ FtpIndexSet& FtpIndexes();
 // '%' "Creating ftp-index ...", or on failure '*' "Can't create ftp-index (...)" with state 0.
 FtpIndexRec* OpenFtpIndexFile(const std::string& directory);
 
-// The ftp index of the current area (after the FILES.BBS rewrite).
-void WriteFtpIndex();
+// The ftp index of the run's area (after the FILES.BBS rewrite).
+void WriteFtpIndex(const RunContext& run);
 

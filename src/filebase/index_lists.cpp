@@ -9,6 +9,7 @@
 #include "filebase/area_lookups.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/list_output_files.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
@@ -23,7 +24,6 @@
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_lookups.h"
-#include "template/template_run_state.h"
 
 namespace {
 
@@ -68,26 +68,39 @@ bool AnyAreaWithBit(const DivisionRec& division, uint32_t bit) {
   return false;
 }
 
+// The template context of a page written as HTML or not: a division's own page is written as
+// the page of its level is.
+TemplateContext PageContext(const RunContext& run, const ListRec& page, bool html) {
+  TemplateContext ctx = ListTemplateContext(run, page);
+  ctx.output.html = html;
+  return ctx;
+}
+
 // A page is opened with its first line: the list head, then the GROUPTITLE body.
-void OpenPage(int slot, ListRec& page) {
+void OpenPage(int slot, ListRec& page, const RunContext& run, bool html) {
   SlotPages& pages = PagesOf(slot);
   if (pages.touched.empty() || pages.touched.back() != &page) pages.touched.push_back(&page);
   if (page.open) return;
-  CreateListFile(page, false);
-  WriteListTemplate(page, page.templates[kTplGroupTitle].get(), kCtxGroupTitle, kBody);
+  CreateListFile(page, false, run);
+  WriteListTemplate(page, page.templates[kTplGroupTitle].get(), kCtxGroupTitle, kBody,
+                    PageContext(run, page, html));
 }
 
 // One line per area of the division with entries for the slot (the GROUPHEADER entry line).
-void WriteAreaLines(int slot, ListRec& page, DivisionRec& division) {
+// The last area written stays the current one (page names take its tag).
+void WriteAreaLines(int slot, ListRec& page, DivisionRec& division, RunContext& run,
+                    bool html) {
   ListRec& base = BaseList(slot);
   const uint32_t bit = 1u << slot;
   for (AreaRec* area = division.areas; area; area = area->next) {
     if (!(area->index_bits & bit)) continue;
     AreaFile().current_area = area;
+    run.where.area = area;
     if (base.part_number == -1) ++base.part_counter;
-    TemplateRun().list_part_secondary = base.part_counter;
-    OpenPage(slot, page);
-    WriteListTemplate(page, page.templates[kTplGroupHeader].get(), kCtxGroupTitle, kEntryLine);
+    run.list_part_secondary = base.part_counter;
+    OpenPage(slot, page, run, html);
+    WriteListTemplate(page, page.templates[kTplGroupHeader].get(), kCtxGroupTitle, kEntryLine,
+                      PageContext(run, page, html));
   }
 }
 
@@ -188,18 +201,16 @@ std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, 
   return ExpandPartFileName(0, list->sub_index_name, rec.level, level);
 }
 
-void WriteIndexLevel(int slot, DivisionRec* top) {
+void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
   if (slot < 0 || slot >= CountUsedSlots() || Slot(slot).lists.empty() || top == nullptr)
     return;
   IndexListSlotRec& rec = Slot(slot);
   ListRec& base = BaseList(slot);
+  // The division at work follows the walk (page names take its tag) and is the same afterwards.
   AreaFileState& areas = AreaFile();
-  FileBaseRunState& run = FileBaseRun();
-  TemplateRunState& tpl = TemplateRun();
   const uint32_t bit = 1u << slot;
 
   DivisionRec* const stop = areas.current_division;
-  areas.current_division = top;
   std::string sub_name;
   std::string previous = ExtractFileName(base.file_name);
   SetDefine("IDXBASE", previous);
@@ -207,6 +218,7 @@ void WriteIndexLevel(int slot, DivisionRec* top) {
 
   for (DivisionRec* division = top; division != nullptr && division != stop;) {
     areas.current_division = division;
+    run.where.division = division;
     const int d = division->depth;
     const bool own_level = HoldsDepth(division->index_level_sets[static_cast<std::size_t>(slot)], d);
     bool written = false;
@@ -217,30 +229,29 @@ void WriteIndexLevel(int slot, DivisionRec* top) {
         ++base.part_number;
       ListRec* page = nullptr;
       sub_name = FindIndexLevelList(slot, page, "", d);
-      ListDefs().current_list = page;
-      run.html_output = page->html_format;
-      tpl.list_part_primary = base.part_number;
-      tpl.list_part_secondary = base.part_counter;
+      const bool html = page->html_format;
+      run.list_part_primary = base.part_number;
+      run.list_part_secondary = base.part_counter;
       SetDefine("IDXPREV", previous);
 
       if (d == 0) {
         SetDefine("IDXDEPTH", "0");
         SetDefine("IDXNEXT", "");
-        WriteAreaLines(slot, *page, *division);
+        WriteAreaLines(slot, *page, *division, run, html);
       } else if (own_level) {
         // The division's line in the page of its level, linking to its own page.
         SetDefine("IDXDEPTH", std::to_string(d - 1));
         SetDefine("IDXNEXT", sub_name);
         previous = ExtractFileName(page->file_name);
-        OpenPage(slot, *page);
-        WriteListTemplate(*page, page->templates[kTplGroupHeader].get(), kCtxGroupTitle, kBody);
+        OpenPage(slot, *page, run, html);
+        WriteListTemplate(*page, page->templates[kTplGroupHeader].get(), kCtxGroupTitle, kBody,
+                          PageContext(run, *page, html));
         // Its own page, with the lines of its areas.
         SetDefine("IDXPREV", previous);
         SetDefine("IDXNEXT", "");
         FindIndexLevelList(slot, page, sub_name, d + 1);
-        ListDefs().current_list = page;
         SetDefine("IDXDEPTH", std::to_string(d));
-        WriteAreaLines(slot, *page, *division);
+        WriteAreaLines(slot, *page, *division, run, html);
         written = true;
       }
     }
@@ -260,6 +271,7 @@ void WriteIndexLevel(int slot, DivisionRec* top) {
     division = next;
   }
   areas.current_division = stop;
+  run.where.division = stop;
 
   // Pages give back their descriptors until their next line: a tree of hundreds of pages
   // never holds hundreds of open files.

@@ -19,6 +19,7 @@
 
 struct DivisionRec;
 struct ListRec;
+struct RunContext;
 
 // The number of index slots in use.
 int UsedIndexSlots();
@@ -43,9 +44,9 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed);
 std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, int level);
 
 // Writes the lines of the division block that starts at `top` and ends before the current
-// division into the slot's pages. The current division is the same afterwards; the current
-// area and list are left as the walk set them.
-void WriteIndexLevel(int slot, DivisionRec* top);
+// division into the slot's pages, in the run's context. The current division is the same
+// afterwards; the current area is left as the walk set it, and so are the part numbers.
+void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run);
 
 // Forgets the page maps (the configuration's disposal calls it; tests between runs).
 void ResetIndexLists();

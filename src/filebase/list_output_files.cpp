@@ -9,6 +9,7 @@
 #include "filebase/area_lookups.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/html_head.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
@@ -131,8 +132,8 @@ void NamePart(ListRec& part, const ListRec& list) {
   part.filter = PartFilter(list.filter);
 }
 
-void CreateListFileStep(ListRec* list, bool erase_only) {
-  if (list != nullptr) CreateListFile(*list, erase_only);
+void CreateListFileStep(ListRec* list, bool erase_only, const RunContext& run) {
+  if (list != nullptr) CreateListFile(*list, erase_only, run);
 }
 
 }  // namespace
@@ -146,7 +147,7 @@ void StartDivisionParts() {
 
 // --- Creating -------------------------------------------------------------------------------
 
-void CreateListFile(ListRec& list, bool erase_only) {
+void CreateListFile(ListRec& list, bool erase_only, const RunContext& run) {
   if (list.open) return;
   AddConfigurationDisposer(ResetListFiles);
   ListFileState& state = StateOf(list);
@@ -174,19 +175,12 @@ void CreateListFile(ListRec& list, bool erase_only) {
   list.pages.clear();
   list.largest_page = 0;
 
-  // The title is written for this list (CurrentList), with its HTMLFORMAT.
-  ListDefState& defs = ListDefs();
-  ListRec* const current_before = defs.current_list;
-  defs.current_list = &list;
-  FileBaseRunState& run = FileBaseRun();
-  const bool html_before = run.html_output;
-  run.html_output = list.html_format;
+  // The title is written for this list, with its HTMLFORMAT.
   if (list.html_format && ListWritable(list))
     CheckListWrite(list, WriteHtmlHead(list.output_file));
   AppendListFiles(list, list.header_files);
-  WriteListTemplate(list, list.templates[kTplListTitle].get(), kCtxListTitle, 0);
-  run.html_output = html_before;
-  defs.current_list = current_before;
+  WriteListTemplate(list, list.templates[kTplListTitle].get(), kCtxListTitle, 0,
+                    ListTemplateContext(run, list));
 }
 
 // --- Names ----------------------------------------------------------------------------------
@@ -337,10 +331,11 @@ bool CheckListWrite(ListRec& list, int64_t result) {
   return false;
 }
 
-bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part) {
+bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part,
+                       const TemplateContext& ctx) {
   if (!TemplateHasPart(templ, part)) return true;
   if (!ListWritable(list)) return false;
-  return CheckListWrite(list, WriteTemplatePart(list.output_file, templ, context, part, CurrentTemplateContext()));
+  return CheckListWrite(list, WriteTemplatePart(list.output_file, templ, context, part, ctx));
 }
 
 bool WriteListLine(ListRec& list, std::string_view text) {

@@ -23,6 +23,8 @@
 
 struct DivisionRec;
 struct ListRec;
+struct RunContext;
+struct TemplateContext;
 struct TemplateRec;
 
 // --- Creating a list's file ---------------------------------------------------------------
@@ -31,11 +33,11 @@ struct TemplateRec;
 // missing directories (55 when they cannot be made), the temporary file (a run-time error with
 // the error number when it cannot be made), the HTML head of an HTMLFORMAT list (WriteHtmlHead
 // of html_head.h), the LISTHEADERFILE files and the LISTTITLE body (context 11); the list is
-// open afterwards.
-// HtmlOutput is the list's HTMLFORMAT while it is written and as it was afterwards.
+// open afterwards. The title is written in the run's context for this list, with its
+// HTMLFORMAT.
 // With `erase_only` (ANNOUNCE lists at the start of the run) nothing is done now: the old file
 // is removed at the end of the run when no new one was written (ClosePendingAnnounceLists).
-void CreateListFile(ListRec& list, bool erase_only);
+void CreateListFile(ListRec& list, bool erase_only, const RunContext& run);
 
 // --- Names and titles of parts ------------------------------------------------------------
 
@@ -83,8 +85,9 @@ bool ListWritable(ListRec& list);
 // Checks the result of a write to the list (a byte count or minus an error): a failure is
 // logged, marks the list failed and sets FileBaseRun().output_write_failed. True on success.
 bool CheckListWrite(ListRec& list, int64_t result);
-// A template part (0 the body, 2 the entry line) written to the list, checked.
-bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part);
+// A template part (0 the body, 2 the entry line) written to the list in `ctx`, checked.
+bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part,
+                       const TemplateContext& ctx);
 // A line and CR LF written to the list, checked.
 bool WriteListLine(ListRec& list, std::string_view text);
 // The files of a LISTHEADERFILE or LISTFOOTERFILE list appended in order, checked; a file that

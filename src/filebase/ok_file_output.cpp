@@ -7,6 +7,7 @@
 #include "filebase/area_lookups.h"
 #include "filebase/area_output_common.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
@@ -62,16 +63,16 @@ void WriteLongLines(OkFileRec& rec) {
 
 }  // namespace
 
-void WriteOkFileLines() {
-  const AreaRec* area = AreaFile().current_area;
+void WriteOkFileLines(const RunContext& run) {
+  const AreaRec* area = run.where.area;
   for (OkFileRec& rec : OkFiles()) {
     if (rec.write_failed) continue;
     if (!rec.header_written) {
       rec.header_written = true;
       if (!WriteHeader(rec)) continue;
     }
-    if (FileBaseRun().area_bbs_totals.file_count == 0 || !ListFilterPasses(rec.filter) ||
-        (rec.hide_type_cd && IsCdArea(AreaFile().current_area)))
+    if (run.bbs_totals == nullptr || run.bbs_totals->file_count == 0 ||
+        !ListFilterPasses(rec.filter) || (rec.hide_type_cd && IsCdArea(area)))
       continue;
     const std::string download = area != nullptr ? area->download_dir : std::string();
     switch (rec.mode) {

@@ -14,6 +14,7 @@
 #include "filebase/entry_order.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/list_output_files.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
@@ -30,7 +31,6 @@
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_lookups.h"
-#include "template/template_run_state.h"
 
 namespace {
 
@@ -52,11 +52,10 @@ bool ListTakesEntry(const ListRec& list, const FileEntryRec& entry) {
 
 // Whether the list takes an entry by the list's type and the entry's kind (the caller applies
 // HIDETYPECD).
-bool SelectEntry(const ListRec& list, const FileEntryRec& entry) {
+bool SelectEntry(const ListRec& list, const FileEntryRec& entry, const RunContext& run) {
   if (entry.verbatim || !ListTakesEntry(list, entry)) return false;
-  const AreaFileState& areas = AreaFile();
   if (entry.is_comment) {
-    return (list.type == kListAll || list.type == kListPart) && Cfg().add_comment &&
+    return (list.type == kListAll || list.type == kListPart) && run.settings.add_comment &&
            TemplateHasPart(Tpl(list, kTplAreaHeader), kEntryLine);
   }
   switch (list.type) {
@@ -64,7 +63,7 @@ bool SelectEntry(const ListRec& list, const FileEntryRec& entry) {
     case kListPart:
     case kListReport:
       return entry.size > 0 ||
-             !IsRemoveOfflineArea(Cfg(), areas.current_area, areas.current_division, false);
+             !IsRemoveOfflineArea(run.settings, run.where.area, run.where.division, false);
     case kListNew:
       return IsWithinDays(entry.stamp, list.days, true);
     case kListOrphan:
@@ -101,8 +100,8 @@ void CountAreaWithHits(ListRec& list) {
 
 // The duplicate check of a DUPE list for the current area; what it finds counts in the area's
 // statistics.
-void DupeStep(ListRec& list) {
-  const uint8_t mode = Cfg().dupe_check_mode;
+void DupeStep(ListRec& list, const RunContext& run) {
+  const uint8_t mode = run.settings.dupe_check_mode;
   if (mode != 2 && mode != 3) return;
   const DupeAreaResult found =
       CheckAreaDupes([&list](const FileEntryRec& entry) { return ListTakesEntry(list, entry); });
@@ -113,34 +112,35 @@ void DupeStep(ListRec& list) {
   if (list.current_area_stats->files > 0) CountAreaWithHits(list);
 }
 
-void CreateOnDemand(ListRec& list) {
+void CreateOnDemand(ListRec& list, const RunContext& run) {
   if (list.open) return;
-  CreateListFile(list, false);
+  CreateListFile(list, false, run);
   NextListPartNumber(list);
 }
 
-// Writes the group title of a division block, once, at its first area with files.
-void WriteGroupTitle(ListRec& list) {
+// Writes the group title of a division block, once, at its first area with files: it shows
+// the block's division.
+void WriteGroupTitle(ListRec& list, const RunContext& run) {
   if (list.division == nullptr) return;
   const TemplateRec* title = Tpl(list, kTplGroupTitle);
   if (HasBody(title)) CutListPage(list, false);
-  AreaFileState& areas = AreaFile();
-  DivisionRec* current = areas.current_division;
-  areas.current_division = list.division;
-  WriteListTemplate(list, title, kCtxGroupTitle, kBody);
-  areas.current_division = current;
+  TemplateContext ctx = ListTemplateContext(run, list);
+  ctx.where.division = list.division;
+  WriteListTemplate(list, title, kCtxGroupTitle, kBody, ctx);
   list.division = nullptr;
 }
 
 // Writes the area header, the selected entries and the area footer. An entry that another list
 // of the area lays out alike is laid out once (`shared`).
 void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
-                      const FileEntryRec* last_selected, SharedEntryLayouts& shared) {
+                      const FileEntryRec* last_selected, const RunContext& run,
+                      SharedEntryLayouts& shared) {
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   if (!TemplateHasPart(header, kEntryLine)) return;
+  const TemplateContext list_ctx = ListTemplateContext(run, list);
   CutListPage(list, false);
-  WriteListTemplate(list, header, kCtxGroupTitle, kBody);
-  const int form = SharedEntryForm(shared, header, CurrentTemplateContext());
+  WriteListTemplate(list, header, kCtxGroupTitle, kBody, list_ctx);
+  const int form = SharedEntryForm(shared, header, list_ctx);
 
   const uint32_t total = static_cast<uint32_t>(list.current_area_stats->files);
   uint32_t written = 0;
@@ -149,7 +149,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
     CheckBreak();
     CutListPage(list, false);
 
-    TemplateContext ctx = CurrentTemplateContext();
+    TemplateContext ctx = list_ctx;
     ctx.entry = &entry;
     if (ListWritable(list)) {
       if (entry.is_comment && !list.html_format) {
@@ -169,18 +169,15 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
     }
     Display().UpdateProgress(written, total, StatusWindow::kLeft);
   });
-  WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxGroupTitle, kBody);
+  WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxGroupTitle, kBody, list_ctx);
 }
 
 // Adds the current area to a list that is not DYNAMIC: the area's statistics records, the
 // duplicate check of a DUPE list, the choice of entries and, but for a report, the group title
 // and the area's entries.
-void WriteAreaIntoList(ListRec& list, SharedEntryLayouts& shared) {
-  FileBaseRunState& run = FileBaseRun();
-  AreaFileState& areas = AreaFile();
-  TemplateRun().list_part_primary = list.part_number;
-  TemplateRun().list_part_secondary = list.part_counter + 1;
-  run.html_output = list.html_format;
+void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& shared) {
+  run.list_part_primary = list.part_number;
+  run.list_part_secondary = list.part_counter + 1;
   // The newest file describes the area being written.
   list.stats.newest_name.clear();
   list.stats.newest_size = 0;
@@ -193,13 +190,13 @@ void WriteAreaIntoList(ListRec& list, SharedEntryLayouts& shared) {
   const bool passes = ListFilterPasses(list.filter);
   if (passes || list.division_stats.empty()) {
     if (list.current_division_stats == nullptr ||
-        list.current_division_stats->division != areas.current_division)
+        list.current_division_stats->division != run.where.division)
       list.current_division_stats = AddDivisionStats(list.division_stats);
     list.current_area_stats = AddAreaStats(*list.current_division_stats);
   }
 
   if (list.type == kListDupe) {
-    if (passes) DupeStep(list);
+    if (passes) DupeStep(list, run);
     return;
   }
   if (!passes) return;
@@ -208,7 +205,7 @@ void WriteAreaIntoList(ListRec& list, SharedEntryLayouts& shared) {
   if (list.type == kListOrphan && !list.open) {
     for (const auto& entry : entries) {
       if (entry->orphan_added) {
-        CreateOnDemand(list);
+        CreateOnDemand(list, run);
         break;
       }
     }
@@ -217,15 +214,15 @@ void WriteAreaIntoList(ListRec& list, SharedEntryLayouts& shared) {
     const uint8_t found = CheckAnnounceIndex(
         AnnounceAgeOfDays(list.days),
         [&list](const FileEntryRec& entry) { return ListTakesEntry(list, entry); });
-    if (found != 0) CreateOnDemand(list);
+    if (found != 0) CreateOnDemand(list, run);
   }
 
   const std::vector<FileEntryRec*> order = EntriesInOutputOrder(
-      AreaList(), Cfg().no_sort_list_list, areas.current_area, areas.current_division);
-  const bool hide = list.hide_type_cd && IsCdArea(AreaFile().current_area);
+      AreaList(), run.settings.no_sort_list_list, run.where.area, run.where.division);
+  const bool hide = list.hide_type_cd && IsCdArea(run.where.area);
   const FileEntryRec* last_selected = nullptr;
   for (FileEntryRec* entry : order) {
-    entry->selected = !hide && SelectEntry(list, *entry);
+    entry->selected = !hide && SelectEntry(list, *entry, run);
     if (entry->selected) {
       if (!entry->is_comment) CountSelectedFile(list, *entry);
       last_selected = entry;
@@ -239,9 +236,9 @@ void WriteAreaIntoList(ListRec& list, SharedEntryLayouts& shared) {
 
   Display().StartProgress("WR", ExtractFileName(list.file_name), StatusWindow::kLeft);
   if (list.type == kListAll || list.type == kListNew || list.type == kListPart)
-    CreateOnDemand(list);
-  WriteGroupTitle(list);
-  WriteAreaEntries(list, order, last_selected, shared);
+    CreateOnDemand(list, run);
+  WriteGroupTitle(list, run);
+  WriteAreaEntries(list, order, last_selected, run, shared);
 }
 
 // The closing line of a list: "</html>" for an HTML list, else an empty line.
@@ -268,18 +265,16 @@ void ShowProgress(uint32_t closed, uint32_t open_count) {
 // An index list is finished with its group footer, its footer files and the closing
 // line. (A plain index list ends with an empty line as the other lists do, not with
 // "</html>".)
-void CloseIndexLists(uint32_t& closed, uint32_t open_count) {
+void CloseIndexLists(uint32_t& closed, uint32_t open_count, const RunContext& run) {
   const int slots = Steps().used_index_slots();
-  FileBaseRunState& run = FileBaseRun();
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = ListDefs().index_slots[static_cast<std::size_t>(k)].lists;
     if (lists.empty()) continue;
     Display().WriteMain("Finalize indexlist:  " + lists.front()->file_name + "\r\n");
     for (auto& list : lists) {
-      run.html_output = list->html_format;
       if (!list->open) continue;
-      ListDefs().current_list = list.get();
-      WriteListTemplate(*list, Tpl(*list, kTplGroupFooter), kCtxGroupBody, kBody);
+      WriteListTemplate(*list, Tpl(*list, kTplGroupFooter), kCtxGroupBody, kBody,
+                        ListTemplateContext(run, *list));
       AppendListFiles(*list, list->footer_files);
       WriteClosingLine(*list);
       CloseListFile(*list);
@@ -289,102 +284,107 @@ void CloseIndexLists(uint32_t& closed, uint32_t open_count) {
 }
 
 // Writes the dupe list from the groups, with the first occurrence of each and its
-// duplicates.
-void WriteDupeList(ListRec& list) {
+// duplicates. Each line shows the area and division of its file, which stay the run's place.
+void WriteDupeList(ListRec& list, RunContext& run) {
   if (list.type != kListDupe || DupeGroupList().empty()) return;
   Display().WriteMain("Writing dupelist:   " + list.file_name + "\r\n");
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
-  WriteListTemplate(list, header, kCtxReport, kBody);
+  WriteListTemplate(list, header, kCtxReport, kBody, ListTemplateContext(run, list));
   for (const auto& group : DupeGroupList()) {
     CutListPage(list, false);
-    if (!SelectDupeGroup(*group)) continue;
-    WriteListTemplate(list, header, kCtxDupeFirst, kEntryLine);
+    const DupeItemView* first = SelectDupeGroup(*group, run.where);
+    if (first == nullptr) continue;
+    TemplateContext first_ctx = ListTemplateContext(run, list);
+    first_ctx.dupe_first = first;
+    WriteListTemplate(list, header, kCtxDupeFirst, kEntryLine, first_ctx);
     for (const DupeEntryRec& entry : group->entries) {
       CutListPage(list, false);
-      SelectDupeEntry(entry);
-      WriteListTemplate(list, header, kCtxDupeOther, kEntryLine);
+      const DupeItemView& duplicate = SelectDupeEntry(entry, run.where);
+      TemplateContext ctx = ListTemplateContext(run, list);
+      ctx.dupe_current = &duplicate;
+      WriteListTemplate(list, header, kCtxDupeOther, kEntryLine, ctx);
     }
   }
-  TemplateRun().dupe_first = nullptr;
-  TemplateRun().dupe_current = nullptr;
-  WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxReport, kBody);
+  WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxReport, kBody,
+                    ListTemplateContext(run, list));
 }
 
-// Writes the area report, one line per area with files, grouped by division.
-void WriteAreaReport(ListRec& list) {
+// Writes the area report, one line per area with files, grouped by division. Each line shows
+// its area and division, which stay the run's place.
+void WriteAreaReport(ListRec& list, RunContext& run) {
   if (!(list.area_report || list.type == kListReport) || list.html_format) return;
+  const auto write_part = [&](const TemplateRec* templ, uint8_t context, int part) {
+    WriteListTemplate(list, templ, context, part, ListTemplateContext(run, list));
+  };
   if (list.division_stats.empty()) {
-    WriteListTemplate(list, Tpl(list, kTplReportFooter), kCtxReport, kBody);
+    write_part(Tpl(list, kTplReportFooter), kCtxReport, kBody);
     return;
   }
-  AreaFileState& areas = AreaFile();
   const TemplateRec* report_header = Tpl(list, kTplReportHeader);
   const TemplateRec* group_header = Tpl(list, kTplGroupHeader);
   bool group_open = false;
   if (HasBody(report_header)) CutListPage(list, false);
   Display().WriteMain("Writing areareport: " + list.file_name + "\r\n");
-  WriteListTemplate(list, report_header, kCtxReport, kBody);
+  write_part(report_header, kCtxReport, kBody);
   for (const auto& division : list.division_stats) {
-    areas.current_division = division->division;
+    run.where.division = division->division;
     list.current_division_stats = division.get();
     for (const auto& area : division->area_stats) {
       if (area->files <= 0) continue;
-      areas.current_area = area->area;
+      run.where.area = area->area;
       list.current_area_stats = area.get();
       if (!group_open) {
         if (HasBody(group_header)) CutListPage(list, false);
-        WriteListTemplate(list, group_header, kCtxGroupBody, kBody);
+        write_part(group_header, kCtxGroupBody, kBody);
         group_open = true;
       }
-      WriteListTemplate(list, group_header, kCtxGroupEntry, kEntryLine);
+      write_part(group_header, kCtxGroupEntry, kEntryLine);
       CutListPage(list, false);
     }
     if (group_open) {
-      WriteListTemplate(list, Tpl(list, kTplGroupFooter), kCtxGroupBody, kBody);
+      write_part(Tpl(list, kTplGroupFooter), kCtxGroupBody, kBody);
       group_open = false;
     }
   }
-  WriteListTemplate(list, Tpl(list, kTplReportFooter), kCtxReport, kBody);
+  write_part(Tpl(list, kTplReportFooter), kCtxReport, kBody);
 }
 
 }  // namespace
 
 namespace {
 
-void WriteListForArea(ListRec& list, SharedEntryLayouts& shared) {
+void WriteListForArea(ListRec& list, RunContext& run, SharedEntryLayouts& shared) {
+  // The duplicate check counts what it finds in the list it is run for.
   ListDefs().current_list = &list;
   if (list.dynamic && list.part_counter >= 0) StartListPart(list);
-  if (!list.dynamic) WriteAreaIntoList(list, shared);
+  if (!list.dynamic) WriteAreaIntoList(list, run, shared);
   if (list.part_counter >= 0 && !list.dynamic) CloseAreaList(list);
 }
 
 // Counts the lists that lay out the area's entries through each entry line: a DYNAMIC list
 // for the parts it writes, the parts already made standing for themselves.
-void CountEntryForms(SharedEntryLayouts& shared) {
-  TemplateContext ctx = CurrentTemplateContext();
+void CountEntryForms(const RunContext& run, SharedEntryLayouts& shared) {
   for (const auto& list : ListDefs().list_def_list) {
     if (list->type == kListDupe || list->type == kListReport) continue;
-    ctx.output.list = list.get();
-    ctx.output.html = list->html_format;
-    CountSharedEntryForm(shared, Tpl(*list, kTplAreaHeader), ctx);
+    CountSharedEntryForm(shared, Tpl(*list, kTplAreaHeader), ListTemplateContext(run, *list));
   }
 }
 
 }  // namespace
 
-void WriteListForArea(ListRec& list) {
+void WriteListForArea(ListRec& list, RunContext& run) {
   SharedEntryLayouts shared;
-  WriteListForArea(list, shared);
+  WriteListForArea(list, run, shared);
 }
 
-void WriteOutputLists() {
+void WriteOutputLists(RunContext& run) {
   auto& chain = ListDefs().list_def_list;
   // The entries laid out for this area, kept while its lists are written.
   SharedEntryLayouts shared;
-  CountEntryForms(shared);
+  CountEntryForms(run, shared);
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec& list = *chain[i];
-    WriteListForArea(list, shared);
+    WriteListForArea(list, run, shared);
     // A part gives back its descriptor until it is written again: hundreds of parts never
     // hold hundreds of open files.
     if (list.generated_part) ParkListFile(list);
@@ -404,17 +404,14 @@ uint32_t CountOpenLists() {
   return count;
 }
 
-void CloseOutputLists(uint32_t& closed, uint32_t open_count) {
-  FileBaseRunState& run = FileBaseRun();
-  CloseIndexLists(closed, open_count);
+void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
+  CloseIndexLists(closed, open_count, run);
 
   auto& chain = ListDefs().list_def_list;
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec& list = *chain[i];
-    TemplateRun().list_part_primary = list.part_number;
+    run.list_part_primary = list.part_number;
     if (list.dynamic || !list.open) continue;
-    ListDefs().current_list = &list;
-    run.html_output = list.html_format;
 
     list.stats.count = 0;
     for (const auto& division : list.division_stats) {
@@ -425,21 +422,19 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count) {
         }
       }
     }
-    WriteDupeList(list);
-    WriteAreaReport(list);
+    WriteDupeList(list, run);
+    WriteAreaReport(list, run);
 
     Display().WriteMain("Finalize filelist:  " + list.file_name + "\r\n");
     AppendListFiles(list, list.footer_files);
     WriteClosingLine(list);
     CutListPage(list, true);
     const bool in_place = CloseListFile(list);
-    if (in_place && !list.packet_destinations.empty() && !Cfg().debug_mode)
+    if (in_place && !list.packet_destinations.empty() && !run.settings.debug_mode)
       Steps().write_list_packet(&list);
     ShowProgress(++closed, open_count);
   }
   ClosePendingAnnounceLists();
-  ListDefs().current_list = nullptr;
-  run.html_output = false;
 }
 
 void InstallOutputListSteps() {

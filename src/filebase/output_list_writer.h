@@ -7,11 +7,13 @@
 #include <cstdint>
 
 struct ListRec;
+struct RunContext;
 
-// Every list of the chain, in chain order, for the current area (Steps().write_output_lists).
-void WriteOutputLists();
-// One list for the current area (CurrentList is set to it).
-void WriteListForArea(ListRec& list);
+// Every list of the chain, in chain order, for the run's area. The lists set the part numbers
+// of `run` as they write.
+void WriteOutputLists(RunContext& run);
+// One list for the run's area (CurrentList is set to it, for the duplicate check).
+void WriteListForArea(ListRec& list, RunContext& run);
 
 // The open lists at the end of the run: the open lists of the used index slots and the open
 // lists of the chain that are not DYNAMIC (Steps().count_open_lists).
@@ -20,8 +22,9 @@ uint32_t CountOpenLists();
 // area reports, the footer files and the closing line, the last page; a list with CREATEPKT
 // destinations goes to Steps().write_list_packet outside debug mode. ANNOUNCE lists that got
 // no new file lose their old one. `closed` counts up against `open_count` for the progress
-// (Steps().close_output_lists).
-void CloseOutputLists(uint32_t& closed, uint32_t open_count);
+// (Steps().close_output_lists). The dupe list and the area reports leave the run's place at
+// the last line they wrote.
+void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run);
 
 // Puts the list writer, the closing steps, the list files and the duplicate check into
 // Steps().

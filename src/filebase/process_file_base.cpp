@@ -17,6 +17,7 @@
 #include "filebase/no_process_rule.h"
 #include "filebase/ok_file_output.h"
 #include "filebase/output_list_writer.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
@@ -58,6 +59,18 @@ void StartRun() {
   Display().ShowFreeMemory();
 }
 
+// The run's context: its settings, its clock, the area's totals, and the place the
+// configuration (and a control-file pass) left current.
+RunContext StartRunContext() {
+  const FileBaseRunState& run = FileBaseRun();
+  RunContext ctx(Cfg());
+  ctx.where = {AreaFile().current_area, AreaFile().current_division};
+  ctx.bbs_totals = &run.area_bbs_totals;
+  ctx.run_start_stamp = run.run_start_stamp;
+  ctx.today_weekday = Run().today_weekday;
+  return ctx;
+}
+
 // Set-up 2: the duplicate check as the command line and the lists allow it.
 void SetUpDupeCheck() {
   Settings& cfg = Cfg();
@@ -74,7 +87,7 @@ void SetUpDupeCheck() {
 // Set-up 5: the file of every list of the chain, except DYNAMIC lists (their parts come with
 // the walk) and ORPHAN lists (made at their first orphan). An ANNOUNCE list only loses its old
 // file, and without an announce index the announce check is off.
-void CreateListFiles() {
+void CreateListFiles(const RunContext& ctx) {
   auto& chain = ListDefs().list_def_list;
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec* list = chain[i].get();
@@ -88,13 +101,14 @@ void CreateListFiles() {
     } else {
       Display().WriteMain("Create filelist:  ~" + list->file_name + "~\r\n");
     }
-    Steps().create_list_file(list, announce);
+    Steps().create_list_file(list, announce, ctx);
   }
 }
 
-void StartDivision(DivisionRec* division) {
+void StartDivision(DivisionRec* division, RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
   AreaFile().current_division = division;
+  ctx.where.division = division;
   if (division->depth <= 1) {
     run.top_division = division;
     const int slots = Steps().used_index_slots();
@@ -181,10 +195,11 @@ void EndArea() {
   run.kbytes_written += static_cast<double>(run.area_bbs_totals.bytes) / 1024.0;
 }
 
-void ProcessArea(DivisionRec* division, AreaRec* area) {
+void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
   AreaFileState& areas = AreaFile();
   areas.current_area = area;
+  ctx.where.area = area;
 
   run.files_bbs_path = FilesBbsPathOf(*area);
   const std::string full_tag = GetAreaFullTag();
@@ -218,21 +233,20 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
     Display().ShowFreeMemory();
 
     if (!run.area_has_entries) {
-      ApplyEmptyAreaRule();
+      ApplyEmptyAreaRule(ctx);
     } else {
-      if (run.long_desc_length > 0) LongDescriptionPass();
-      FindInterruptedMoves();
+      if (run.long_desc_length > 0) LongDescriptionPass(ctx);
+      FindInterruptedMoves(ctx);
       IndexBookkeeping(division, area);
       RecheckSemaphores();
       Cfg().file_name_width = GetFileNameWidth(Cfg().fname_len_list);
-      WriteOutputLists();
+      WriteOutputLists(ctx);
       Cfg().file_name_width = kDefaultFileNameWidth;
-      run.html_output = false;
-      Steps().write_bbs_totals();
-      WriteOkFileLines();
-      RewriteFilesBbs();
-      WriteFtpIndex();
-      WriteAreaHtml();
+      Steps().write_bbs_totals(ctx);
+      WriteOkFileLines(ctx);
+      RewriteFilesBbs(ctx);
+      WriteFtpIndex(ctx);
+      WriteAreaHtml(ctx);
     }
 
     EndArea();
@@ -246,14 +260,13 @@ void ProcessArea(DivisionRec* division, AreaRec* area) {
     }
   }
 
-  run.html_output = false;
   ++run.areas_done;
   Display().UpdateProgress(run.areas_done, areas.area_count, StatusWindow::kRight);
 }
 
 // After the last area of a division; the next division becomes the current one, so that the
 // index-list step sees where the block ends.
-void EndDivision(DivisionRec* division) {
+void EndDivision(DivisionRec* division, RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
   const int slots = Steps().used_index_slots();
   for (int k = 0; k < slots; ++k) {
@@ -261,6 +274,7 @@ void EndDivision(DivisionRec* division) {
   }
   DivisionRec* next = division->next;
   AreaFile().current_division = next;
+  ctx.where.division = next;
   if (next && !IsDefaultDivision(next) && next->depth <= division->depth)
     LogLine('%', "FileDivisionEnd");
   if ((next == nullptr || next->depth <= 1) && slots > 0) {
@@ -269,7 +283,7 @@ void EndDivision(DivisionRec* division) {
       LogLine('%', "Processing indexlist " + Steps().index_slot_list_name(k));
       Display().UpdateProgress(static_cast<uint32_t>(k + 1), static_cast<uint32_t>(slots),
                                      StatusWindow::kLeft);
-      Steps().write_index_level(k, run.top_division);
+      Steps().write_index_level(k, run.top_division, ctx);
     }
   }
 }
@@ -340,13 +354,15 @@ void ProcessFileBase() {
   } else {
     Display().WriteMain("\r\n");
   }
-  CreateListFiles();
+  RunContext ctx = StartRunContext();
+  CreateListFiles(ctx);
 
   for (DivisionRec* division = AreaFile().division_list; division; division = division->next) {
-    StartDivision(division);
-    for (AreaRec* area = division->areas; area; area = area->next) ProcessArea(division, area);
-    EndDivision(division);
+    StartDivision(division, ctx);
+    for (AreaRec* area = division->areas; area; area = area->next)
+      ProcessArea(division, area, ctx);
+    EndDivision(division, ctx);
   }
 
-  Steps().finish_run();
+  Steps().finish_run(ctx);
 }

@@ -12,6 +12,7 @@
 #include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_archive.h"
+#include "filebase/run_context.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
 #include "foundation/error_text.h"
@@ -159,8 +160,8 @@ std::string FilesPerSecondText(uint32_t files, int64_t seconds) {
   return text;
 }
 
-void FinishRun() {
-  const Settings& cfg = Cfg();
+void FinishRun(RunContext& run) {
+  const Settings& cfg = run.settings;
 
   // The FILES.BBS replacements still being flushed are put in place; one that cannot be ends
   // the run here.
@@ -170,7 +171,7 @@ void FinishRun() {
   const uint32_t open_count = Steps().count_open_lists();
   Display().StartProgress(HighlightedLabel("FIN "), "", StatusWindow::kLeft);
   uint32_t closed = 0;
-  Steps().close_output_lists(closed, open_count);
+  Steps().close_output_lists(closed, open_count, run);
   Steps().close_ok_files();
 
   // 5-6: the run time without the idle waits, and the files read per second of it.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct RunContext;
+
 // What the end of the run needs from the interchange side; the program installs the real
 // routines. Until then no command runs and no packet counts as written.
 struct RunEndServices {
@@ -23,8 +25,8 @@ std::string FilesPerSecondText(uint32_t files, int64_t seconds);
 
 // The closing sequence (Steps().finish_run). Ends the run with ExitCode::kDiskWrite when some
 // list, OK file, ftp index or HTML list could not be written (FileBaseRun().output_write_failed),
-// after closing what it can.
-void FinishRun();
+// after closing what it can. `run` is the main run's context.
+void FinishRun(RunContext& run);
 
 // Puts FinishRun into the main run's steps.
 void InstallRunEndSteps();

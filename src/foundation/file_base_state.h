@@ -54,7 +54,6 @@ struct FileBaseRunState {
   uint16_t long_desc_length = 0;  // the area's long-description length (0: no long pass)
 
   AreaBbsTotalsRec area_bbs_totals;  // AreaBbsTotals
-  bool html_output = false;          // HtmlOutput
 
   // A list, part, OK file, ftp index or per-area HTML list could not be written whole: its old
   // file stayed, the failure was logged, and the run ends with ExitCode::kDiskWrite.

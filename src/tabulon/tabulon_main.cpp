@@ -114,7 +114,6 @@ void InstallTabulonHooks() {
   InstallAreaListSteps();
   AreaListCalls().run_external_program = RunArchiveCommand;
   AreaListCalls().archiver_resdate_command = DateCommandOf;
-  InstallListStatistics();
   InstallFilesBbsRewriteSteps();
   InstallOkFileSteps();
   InstallDizImport();

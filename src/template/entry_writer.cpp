@@ -385,15 +385,15 @@ void NormaliseImportedText(std::string& text) {
   ReindentContinuationLines(text, 0, 0);
 }
 
-void JoinDescriptionLines(std::string& buf, std::size_t limit) {
+void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings) {
   std::string work = buf;
-  const std::size_t desc = ParseFilesBbsLine(work, false);
+  const std::size_t desc = DescriptionStart(work, settings);
   std::size_t end = work.size();
   while (end > desc && IsBreak(work[end - 1])) --end;
   if (std::string_view(work).substr(desc, end - desc).find_first_of("\r\n") ==
       std::string_view::npos)
     return;
-  const std::string& keep = Cfg().no_filter_chars;
+  const std::string& keep = settings.no_filter_chars;
   auto counts = [&](char c) {
     return (IsPrintable(c) || keep.find(c) != std::string::npos) && !IsFiller(c);
   };
@@ -711,9 +711,10 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
   return result;
 }
 
-std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit) {
+std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit,
+                                   const Settings& settings) {
   std::string text = StoreRead(entry.store_offset, entry.length);
-  JoinDescriptionLines(text, limit);
+  JoinDescriptionLines(text, limit, settings);
   if (text.size() <= entry.length) {
     StoreWriteAt(entry.store_offset, text);
   } else {

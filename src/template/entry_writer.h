@@ -91,12 +91,13 @@ void ReindentContinuationLines(std::string& buf, std::size_t start, int column);
 void NormaliseImportedText(std::string& text);
 
 // Joins the description of an entry into one line of at most `limit` characters.
-void JoinDescriptionLines(std::string& buf, std::size_t limit);
+void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings);
 
 // The one-line description of an entry written back into the description store: in place when
 // the joined text is not longer than the old one, else appended, with the entry's offset and
 // length set anew. Returns the joined text.
-std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit);
+std::string WriteJoinedDescription(FileEntryRec& entry, std::size_t limit,
+                                   const Settings& settings);
 
 // The HTML form of a description: separator runs and characters HTML cannot show gone, entities,
 // HTMLREPLACE, one line ending in CR LF.

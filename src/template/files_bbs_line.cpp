@@ -26,11 +26,6 @@ bool IsFlagLetter(char c) { return c == '/' || c == 'b' || c == 'B' || c == 't' 
 
 }  // namespace
 
-BbsLineTexts& EntryTexts() {
-  static BbsLineTexts texts;
-  return texts;
-}
-
 bool IsNumber(std::string_view text, int32_t& value) {
   if (text.empty()) return false;
   int64_t v = 0;
@@ -119,8 +114,9 @@ void NormaliseEntryText(std::string& entry) {
   entry += "\r\n";
 }
 
-std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs) {
-  return ParseFilesBbsLine(entry, for_bbs, CurrentTemplateContext(), EntryTexts());
+std::size_t DescriptionStart(std::string& entry, const Settings& settings) {
+  BbsLineTexts texts;
+  return ParseFilesBbsLine(entry, false, TemplateContext(settings), texts);
 }
 
 std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateContext& ctx,

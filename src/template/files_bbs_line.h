@@ -26,8 +26,6 @@ struct BbsLineTexts {
                               // no-description text (both unescaped: SHORTDESC escapes)
 };
 
-BbsLineTexts& EntryTexts();
-
 constexpr std::size_t kShortDescLength = 48;
 
 // Normalises an entry's text: trailing CR and LF are cut and one CR LF appended; colour groups
@@ -40,8 +38,9 @@ void NormaliseEntryText(std::string& entry);
 // FILES.BBS-type output.
 std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateContext& ctx,
                               BbsLineTexts& texts);
-// The same for the run's current entry and output, into EntryTexts().
-std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs);
+// Where the description starts in the entry of `entry` (normalised first) read as a line of an
+// output list: behind its name and the size, date, flags and download counter that follow it.
+std::size_t DescriptionStart(std::string& entry, const Settings& settings);
 
 // Reads a size and a date from `pos` of the line: digits, blanks, then a date token that starts
 // with a digit and ends with one (up to the next blank; at most the picture's length when a

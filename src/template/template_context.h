@@ -51,7 +51,3 @@ struct TemplateContext {
   bool (*division_stats)(const ListRec& list, ListStatsView& view) = nullptr;
   EntryWriterState* layout = nullptr;  // where FILEDESC and FREEDWNLD record; nullptr: nowhere
 };
-
-// The context of the run as it stands: its settings, current area, division and list, the
-// output and entry the main run has set.
-TemplateContext CurrentTemplateContext();

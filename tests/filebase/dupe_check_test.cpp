@@ -90,12 +90,14 @@ class DupeCheckTest : public ::testing::Test {
   static std::string Groups() {
     std::string out;
     for (const auto& group : DupeGroupList()) {
-      EXPECT_TRUE(SelectDupeGroup(*group));
+      AreaContext where;
+      const DupeItemView* first = SelectDupeGroup(*group, where);
+      EXPECT_TRUE(first);
       if (!out.empty()) out += " | ";
-      out += TemplateRun().dupe_first->name + "@" + AreaFile().current_area->tag + ":";
+      out += first->name + "@" + where.area->tag + ":";
       for (const DupeEntryRec& entry : group->entries) {
-        SelectDupeEntry(entry);
-        out += " " + TemplateRun().dupe_current->name + "@" + AreaFile().current_area->tag;
+        const DupeItemView& duplicate = SelectDupeEntry(entry, where);
+        out += " " + duplicate.name + "@" + where.area->tag;
       }
     }
     return out;
@@ -288,25 +290,27 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   const DupeGroupRec& group = *DupeGroupList()[0];
   EXPECT_EQ(group.record_position, 0u);
   EXPECT_EQ(group.directory, "/BBS/FIRST/");
-  ASSERT_TRUE(SelectDupeGroup(group));
-  EXPECT_EQ(AreaFile().current_area, first);
-  EXPECT_NE(AreaFile().current_division, other);
-  EXPECT_EQ(TemplateRun().dupe_first->directory, "/BBS/FIRST/");
-  EXPECT_EQ(TemplateRun().dupe_first->stamp, 0x2A210000u);
+  TemplateContext ctx(Cfg());
+  ctx.dupe_first = SelectDupeGroup(group, ctx.where);
+  ASSERT_TRUE(ctx.dupe_first);
+  EXPECT_EQ(ctx.where.area, first);
+  EXPECT_NE(ctx.where.division, other);
+  EXPECT_EQ(ctx.dupe_first->directory, "/BBS/FIRST/");
+  EXPECT_EQ(ctx.dupe_first->stamp, 0x2A210000u);
   // What the dupe list's entry line shows of the first occurrence and of the duplicate.
   InstallTemplateVariables();
-  auto expand = [](uint8_t context) {
+  auto expand = [&ctx](uint8_t context) {
     std::string body =
         CompileTemplate("@FILENAME(NOFILL)|@FILEPATH|@AREANAME", false, "T.TPL")->body;
-    ExpandTemplateCodes(body, CurrentTemplateContext(), context, kExpandText);
+    ExpandTemplateCodes(body, ctx, context, kExpandText);
     return body;
   };
   EXPECT_EQ(expand(kCtxDupeFirst), "A.ZIP|/BBS/FIRST/|DIV.FIRST\r\n");
-  SelectDupeEntry(group.entries[0]);
+  ctx.dupe_current = &SelectDupeEntry(group.entries[0], ctx.where);
   EXPECT_EQ(expand(kCtxDupeOther), "A.ZIP|/BBS/SECOND/|SECOND\r\n");
-  EXPECT_EQ(AreaFile().current_area, second);
-  EXPECT_EQ(AreaFile().current_division, other);
-  EXPECT_EQ(TemplateRun().dupe_current->directory, "/BBS/SECOND/");
+  EXPECT_EQ(ctx.where.area, second);
+  EXPECT_EQ(ctx.where.division, other);
+  EXPECT_EQ(ctx.dupe_current->directory, "/BBS/SECOND/");
   EXPECT_EQ(list_->stats.files, 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include "filebase/area_lookups.h"
 #include "filebase/area_test_util.h"
+#include "filebase/run_context_util.h"
 #include "template/template_file.h"
 #include "template/template_variables.h"
 
@@ -24,8 +25,8 @@ TEST(FilesBbsRewriteUnit, AFileThatQualifiedAndIsGoneKeepsItsLine) {
   area.List("OLD.ZIP      Old but listed\r\n");
   area.Read();
   std::filesystem::remove(area.dl() / "OLD.ZIP");  // gone before the rewrite
-  WriteBbsTotals();
-  RewriteFilesBbs();
+  WriteBbsTotals(TestRunContext());
+  RewriteFilesBbs(TestRunContext());
   EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), "OLD.ZIP      Old but listed\r\n");
   EXPECT_TRUE(LogHasPart("* Can't find ")) << CapturedLog().size();
   EXPECT_FALSE(LogHasPart("Erasing"));
@@ -38,7 +39,7 @@ TEST(FilesBbsRewriteUnit, LongDescriptionPassJoinsAWildcardLineOnce) {
   area.List("*.ZIP        First line\r\n                               second line\r\n");
   area.Read();
   FileBaseRun().long_desc_length = 60;
-  LongDescriptionPass();
+  LongDescriptionPass(TestRunContext());
   const auto& entries = AreaList().entries;
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]->store_offset, entries[1]->store_offset);
@@ -84,10 +85,10 @@ TEST(FilesBbsRewriteUnit, AListChangedAfterItWasReadIsLeftForTheNextRun) {
     AreaList().area_template = header.get();
     c.change(area.dl() / "FILES.BBS");
     if (c.list_before) {
-      WriteBbsTotals();
-      RewriteFilesBbs();
+      WriteBbsTotals(TestRunContext());
+      RewriteFilesBbs(TestRunContext());
     } else {
-      EXPECT_TRUE(WriteHeaderOnlyFilesBbs()) << c.what;
+      EXPECT_TRUE(WriteHeaderOnlyFilesBbs(TestRunContext())) << c.what;
     }
     EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), c.after) << c.what;
     EXPECT_FALSE(std::filesystem::exists(area.dl() / "FILES.B$$")) << c.what;

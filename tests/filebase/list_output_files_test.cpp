@@ -12,13 +12,13 @@
 
 #include "config/list_defs.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/run_context_util.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
 #include "foundation/settings.h"
 #include "template/template_file.h"
-#include "template/template_run_state.h"
 #include "support/fresh_context.h"
 #include "template/template_variables.h"
 #include "test_util.h"
@@ -110,9 +110,8 @@ TEST_F(ListFilesTest, ListIsWrittenBesideItsFileAndTakesItsPlaceWhenClosed) {
   list.header_files.push_back({"HEAD.TXT", 0});
   list.templates[kTplListTitle] = title;
 
-  CreateListFile(list, false);
+  CreateListFile(list, false, TestRunContext());
   EXPECT_TRUE(list.open);
-  EXPECT_FALSE(FileBaseRun().html_output);  // as it was before
   EXPECT_TRUE(LogHasPart("% Creating filelist OUT\\LIST.HTM"));
   // While it is written the old list stays whole.
   EXPECT_EQ(ReadFileBytes("OUT/LIST.HTM"), "old list\r\n");
@@ -136,7 +135,7 @@ void FillDiskUnder(ListRec& list) {
 TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
   WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
   ListRec& list = AddList("LIST.TXT");
-  CreateListFile(list, false);
+  CreateListFile(list, false, TestRunContext());
   ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
   // Lines are gathered in blocks: the failure shows when a block is handed over.
   int written = 0;
@@ -152,7 +151,7 @@ TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
 TEST_F(ListFilesTest, AFailureInTheLastGatheredBlockShowsAtTheClose) {
   WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
   ListRec& list = AddList("LIST.TXT");
-  CreateListFile(list, false);
+  CreateListFile(list, false, TestRunContext());
   ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
   EXPECT_TRUE(WriteListLine(list, "one entry"));  // gathered
   EXPECT_FALSE(CloseListFile(list));
@@ -163,16 +162,16 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   ListRec& list = AddList("MAIL.TXT");
   list.packet_destinations.emplace_back();
   Cfg().max_msg_size = 16384;
-  CreateListFile(list, false);
+  CreateListFile(list, false, TestRunContext());
   TemplateRec block;
   block.body = std::string(4096, 'x');
   for (int i = 0; i < 3; ++i) {
     CutListPage(list, false);
-    WriteListTemplate(list, &block, 2, 0);
+    WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
   }
   CutListPage(list, false);
   EXPECT_TRUE(list.pages.empty());  // 12288 bytes: not yet
-  WriteListTemplate(list, &block, 2, 0);
+  WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
   WriteListLine(list, "ab");
   CutListPage(list, false);  // 16388 bytes: page 1 takes all of it
   ASSERT_EQ(list.pages.size(), 1u);
@@ -196,7 +195,7 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   html.html_format = true;
   html.packet_destinations.emplace_back();
   for (ListRec* other : {&plain, &html}) {
-    CreateListFile(*other, false);
+    CreateListFile(*other, false, TestRunContext());
     CutListPage(*other, true);
     EXPECT_TRUE(other->pages.empty()) << other->file_name;
   }
@@ -232,7 +231,7 @@ TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
   EXPECT_EQ(part->file_name, "P1TWO.TXT");
   EXPECT_EQ(part->filter[0].value, "TWO");
 
-  CreateListFile(*part, false);
+  CreateListFile(*part, false, TestRunContext());
   NextListPartNumber(*part);
   EXPECT_EQ(dynamic.part_number, 1);
   ListRec* next = StartListPart(dynamic);
@@ -264,7 +263,7 @@ TEST_F(ListFilesTest, ListSplitPerAreaIsNamedForEachAreaAndCountsOnlyCreatedFile
   CloseListPart(list);
   EXPECT_TRUE(list.dynamic);
   StartListPart(list);
-  CreateListFile(list, false);
+  CreateListFile(list, false, TestRunContext());
   NextListPartNumber(list);
   EXPECT_TRUE(CloseListFile(list));
   CloseListPart(list);
@@ -280,10 +279,10 @@ TEST_F(ListFilesTest, AnnounceListLosesItsOldFileOnlyWhenNoNewOneWasWritten) {
   quiet.type = kListAnnounce;
   ListRec& busy = AddList("ANN2.TXT");
   busy.type = kListAnnounce;
-  CreateListFile(quiet, true);
-  CreateListFile(busy, true);
+  CreateListFile(quiet, true, TestRunContext());
+  CreateListFile(busy, true, TestRunContext());
   EXPECT_TRUE(fs::exists("ANN.TXT"));  // kept while the run lasts
-  CreateListFile(busy, false);
+  CreateListFile(busy, false, TestRunContext());
   WriteListLine(busy, "new");
   CloseListFile(busy);
   ClosePendingAnnounceLists();

@@ -5,6 +5,7 @@
 #include "config/ok_files.h"
 #include "filebase/area_lookups.h"
 #include "filebase/area_test_util.h"
+#include "filebase/run_context_util.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "foundation/run_state.h"
 #include "foundation/text_search.h"
@@ -57,11 +58,11 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   OkFiles()[3].header_files = {{"HEAD.TXT", 0}};
   OkFiles()[3].filter = {Item(kSelectArea, "TEST", "")};
 
-  WriteBbsTotals();
-  WriteOkFileLines();
+  WriteBbsTotals(TestRunContext());
+  WriteOkFileLines(TestRunContext());
   // A later area without files on the disk: no lines, and no second header.
   FileBaseRun().area_bbs_totals.file_count = 0;
-  WriteOkFileLines();
+  WriteOkFileLines(TestRunContext());
   CloseOkFiles();
 
   const std::string dl = area.DownloadDir();

@@ -11,12 +11,12 @@
 #include "config/list_defs.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/list_output_files.h"
+#include "filebase/run_context_util.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
 #include "foundation/settings.h"
 #include "template/template_file.h"
-#include "template/template_run_state.h"
 #include "template/template_variables.h"
 #include "test_util.h"
 
@@ -55,16 +55,17 @@ TEST_F(CloseOutputListsTest, IndexListsEndWithTheirGroupFooterAndTheirOwnClosing
   slot.push_back(MakeList("IDX.TXT", false));
   for (auto& list : slot) {
     list->templates[kTplGroupFooter] = footer;
-    CreateListFile(*list, false);
+    CreateListFile(*list, false, TestRunContext());
   }
   ListDefs().list_def_list.push_back(MakeList("ALL.TXT", false));
-  CreateListFile(*ListDefs().list_def_list.back(), false);
+  CreateListFile(*ListDefs().list_def_list.back(), false, TestRunContext());
   Steps().used_index_slots = [] { return 1; };
 
   const uint32_t open = CountOpenLists();
   EXPECT_EQ(open, 3u);
   uint32_t closed = 0;
-  CloseOutputLists(closed, open);
+  RunContext run = TestRunContext();
+  CloseOutputLists(closed, open, run);
   EXPECT_EQ(closed, 3u);
   const std::string html = ReadFileBytes(dir_.path() / "IDX.HTM");
   EXPECT_EQ(html.substr(html.size() - 13), "GF\r\n</html>\r\n");
@@ -92,7 +93,7 @@ TEST_F(CloseOutputListsTest, OnlyAListWrittenWholeGoesOutAsPacketsAndNotInDebugM
     ListDefs().list_def_list.push_back(MakeList("PLAIN.TXT", false));
     ListRec& mail = *ListDefs().list_def_list.front();
     mail.packet_destinations.emplace_back();
-    for (auto& list : ListDefs().list_def_list) CreateListFile(*list, false);
+    for (auto& list : ListDefs().list_def_list) CreateListFile(*list, false, TestRunContext());
     if (c.fail) {
       const int full = open("/dev/full", O_WRONLY);
       ASSERT_GE(full, 0);
@@ -100,7 +101,8 @@ TEST_F(CloseOutputListsTest, OnlyAListWrittenWholeGoesOutAsPacketsAndNotInDebugM
       close(full);
     }
     uint32_t closed = 0;
-    CloseOutputLists(closed, CountOpenLists());
+    RunContext run = TestRunContext();
+    CloseOutputLists(closed, CountOpenLists(), run);
     EXPECT_EQ(packets, c.sent) << c.what;
     EXPECT_EQ(mail.pages.empty(), c.fail) << c.what;  // the last page is cut when it is whole
   }

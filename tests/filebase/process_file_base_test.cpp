@@ -55,7 +55,7 @@ class WalkTest : public ::testing::Test {
       visited.push_back(GetAreaFullTag());
       FileBaseRun().area_has_entries = entries_per_area > 0;
     };
-    Steps().write_bbs_totals = [] {
+    Steps().write_bbs_totals = [](const RunContext&) {
       FileBaseRun().area_bbs_totals.file_count = entries_per_area;
       FileBaseRun().area_bbs_totals.bytes = 2048;
     };
@@ -245,7 +245,7 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
     any = 1;
     listed = in_deep ? 1 : 0;
   };
-  Steps().write_index_level = [](int k, DivisionRec* top_division) {
+  Steps().write_index_level = [](int k, DivisionRec* top_division, RunContext&) {
     const DivisionRec* cur = AreaFile().current_division;
     visited.push_back("index " + std::to_string(k) + " " + top_division->tag + " before " +
                       (cur ? cur->tag : std::string("end")));
@@ -292,7 +292,7 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     }
     Cfg().announce_index_path = "TBNANNO.IDX";
     if (c.index_there) WriteFileBytes(dir_.path() / "tbnanno.idx", "");
-    Steps().create_list_file = [](ListRec* list, bool erase_only) {
+    Steps().create_list_file = [](ListRec* list, bool erase_only, const RunContext&) {
       visited.push_back(list->file_name + (erase_only ? " erase" : ""));
     };
     ProcessFileBase();

@@ -7,7 +7,7 @@
 #include "filebase/area_test_util.h"
 #include "template/entry_writer.h"
 #include "template/template_file.h"
-#include "template/template_run_state.h"
+#include "template/template_context_util.h"
 #include "template/template_variables.h"
 
 namespace {
@@ -25,10 +25,10 @@ void WriteBack(const std::filesystem::path& path, const TemplateRec* templ) {
       continue;
     }
     if (!entry->owns_line) continue;
-    TemplateRun().current_file_entry = entry;
-    WriteFileEntry(out, text, templ, min_indent, list.desc_column, true, CurrentTemplateContext());
+    TemplateContext ctx = TestTemplateContext();
+    ctx.entry = entry;
+    WriteFileEntry(out, text, templ, min_indent, list.desc_column, true, ctx);
   }
-  TemplateRun().current_file_entry = nullptr;
   CloseFileChecked(out);
 }
 

@@ -15,6 +15,7 @@
 #include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_archive.h"
+#include "filebase/run_context_util.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
@@ -71,7 +72,7 @@ class RunEndTest : public ::testing::Test {
       g_calls.push_back("count open lists");
       return uint32_t{3};
     };
-    Steps().close_output_lists = [](uint32_t& closed, uint32_t open_count) {
+    Steps().close_output_lists = [](uint32_t& closed, uint32_t open_count, RunContext&) {
       g_calls.push_back("close lists of " + std::to_string(open_count));
       closed = open_count;
     };
@@ -103,7 +104,7 @@ TEST_F(RunEndTest, StepsRunInOrder) {
   AddStringItem(Cfg().execute_list, "first command", 0);
   AddStringItem(Cfg().execute_list, "second command", 0);
   Cfg().execute_used = true;
-  FinishRun();
+  FinishTestRun();
   EXPECT_EQ(g_calls, (std::vector<std::string>{
                          "count open lists", "bar \x7F\xED" "FIN \x7F\xED", "close lists of 3",
                          "close OK files", "dispose configuration", "free memory",
@@ -144,7 +145,7 @@ TEST_F(RunEndTest, StatisticsAndTimeLines) {
     }
     Cfg().idle_seconds = 25;
     SetClock({1000 + 3750, 1000 + 3760});
-    FinishRun();
+    FinishTestRun();
     EXPECT_EQ(LogOfClass('$'), c.dollar);
     EXPECT_EQ(LogOfClass('*'),
               (std::vector<std::string>{"* Runtime: 01:02:05    Files/sec: 2.00",
@@ -176,7 +177,7 @@ TEST_F(RunEndTest, ElapsedTimes) {
     Cfg().run_start_time = c.start_of_day;
     Cfg().run_start_clock = c.start;
     SetClock({c.at_statistics, c.at_end});
-    FinishRun();
+    FinishTestRun();
     EXPECT_EQ(LogOfClass('*'), (std::vector<std::string>{c.runtime_line, c.active_line}));
   }
   EXPECT_EQ(FilesPerSecondText(7, 0), "7.00");
@@ -214,7 +215,7 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     ListDefs().list_def_list.push_back(std::move(list));
     ListDefs().archive_lists_used = true;
 
-    FinishRun();
+    FinishTestRun();
     const bool ran = !debug;
     EXPECT_EQ(std::filesystem::exists(dir_.path() / "LIST.ZIP"), ran);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "execute the command"), ran ? 1 : 0);
@@ -248,7 +249,7 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
     if (c.existing) WriteFileBytes(path, "waiting");
     Cfg().new_mail_notify_file = "MAIL\\NEWMAIL.FLG";
     g_packet_written = c.packet;
-    FinishRun();
+    FinishTestRun();
     if (c.content.empty()) {
       EXPECT_FALSE(std::filesystem::exists(path));
     } else {
@@ -263,12 +264,12 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
 TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
   Cfg().dupe_check_mode = 2;
   ASSERT_GE(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
-  FinishRun();
+  FinishTestRun();
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "TABULON.DUP"));
 
   // A file of that name that this run did not make (no -D) stays.
   WriteFileBytes(dir_.path() / "TABULON.DUP", "someone's");
-  FinishRun();
+  FinishTestRun();
   EXPECT_EQ(ReadFileBytes(dir_.path() / "TABULON.DUP"), "someone's");
 }
 
@@ -279,7 +280,7 @@ TEST_F(RunEndTest, WriteFailureEndsWith101) {
   FileBaseRun().output_write_failed = true;
   TerminalForceHeadless(false);
   try {
-    FinishRun();
+    FinishTestRun();
     ADD_FAILURE() << "the run went on";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 101);
@@ -308,7 +309,7 @@ TEST_F(RunEndTest, StatusWindowsShowTheRun) {
   FileBaseRun().files_written = 480;
   FileBaseRun().kbytes_written = 1234567.4;
   SetClock({1000 + 200, 1000 + 200});
-  FinishRun();
+  FinishTestRun();
   EXPECT_EQ(CurrentWindowNumber(), main);
   EXPECT_EQ(RowText(22, 1, 38), "Runtime: 00:03:20      Files/sec: 2.50");
   // The frame line's title is drawn over by the plain line.
@@ -320,10 +321,10 @@ TEST_F(RunEndTest, StatusWindowsShowTheRun) {
 // The closing box stays a second where a person sees it; headless it is not shown at all.
 TEST_F(RunEndTest, ClosingBoxOnlyWithATerminal) {
   TerminalForceHeadless(true);
-  FinishRun();
+  FinishTestRun();
   EXPECT_EQ(g_slept_ms, 0);
   TerminalForceHeadless(false);
-  FinishRun();
+  FinishTestRun();
   EXPECT_EQ(g_slept_ms, 1000);
 }
 

@@ -9,7 +9,7 @@
 #include "foundation/settings.h"
 #include "harness.h"
 #include "template/files_bbs_line.h"
-#include "template/template_run_state.h"
+#include "template/template_context.h"
 
 FUZZ_TARGET(files_bbs_line) {
   FreshRunState();
@@ -26,11 +26,13 @@ FUZZ_TARGET(files_bbs_line) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   FileEntryRec current;
   current.file_name = name;
-  TemplateRun().current_file_entry = &current;
+  TemplateContext ctx(Cfg());
+  ctx.entry = &current;
 
   for (bool for_bbs : {true, false}) {
     std::string text = entry;
-    const std::size_t pos = ParseFilesBbsLine(text, for_bbs);
+    BbsLineTexts texts;
+    const std::size_t pos = ParseFilesBbsLine(text, for_bbs, ctx, texts);
     if (pos > text.size()) __builtin_trap();  // the description starts inside the entry
   }
   int32_t file_size = 0;
@@ -40,6 +42,5 @@ FUZZ_TARGET(files_bbs_line) {
     if (end > entry.size()) __builtin_trap();
   }
   ParseDateByMask(picture, entry);
-  TemplateRun().current_file_entry = nullptr;
   return 0;
 }

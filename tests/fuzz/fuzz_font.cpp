@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/settings.h"
 #include "harness.h"
 #include "template/banner_font.h"
 #include "template/font_file.h"
@@ -34,7 +35,7 @@ FUZZ_TARGET(font) {
       std::string text = "@FONTSTR(" + FontList().front().name + "," + (row == 0 ? chars : "") + ")";
       RunCatchingHalt([&] {
         CompileTemplateVars(text, "FUZZ.TPL");
-        ExpandTemplateCodes(text, CurrentTemplateContext(), kCtxReport, kExpandText);
+        ExpandTemplateCodes(text, TemplateContext(Cfg()), kCtxReport, kExpandText);
       });
     }
   }

@@ -37,7 +37,6 @@
 #include "platform/screen.h"
 #include "services/log_file.h"
 #include "services/semaphores.h"
-#include "template/template_run_state.h"
 
 namespace {
 
@@ -113,7 +112,6 @@ void FreshContext() {
   FileBaseRun() = FileBaseRunState{};
   AreaList() = AreaListState{};
   AreaListRunTotals() = AreaListTotals{};
-  TemplateRun() = TemplateRunState{};
   IndexCount() = IndexCounters{};
 }
 

@@ -10,6 +10,7 @@
 
 #include "filebase/file_base_steps.h"
 #include "filebase/run_end.h"
+#include "filebase/run_context_util.h"
 #include "foundation/settings.h"
 #include "interchange/packet_test_util.h"
 #include "interchange/packet_writer.h"
@@ -49,7 +50,7 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     list.packet_destinations = {Dest(Ftn(2, 200, 108, 7), Ftn(2, 200, 108))};
     g_list = &list;
     // The list writer's closing step sends every closed list with destinations.
-    Steps().close_output_lists = [](uint32_t&, uint32_t) { Steps().write_list_packet(g_list); };
+    Steps().close_output_lists = [](uint32_t&, uint32_t, RunContext&) { Steps().write_list_packet(g_list); };
 
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -58,7 +59,7 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
       small.rlim_cur = c.file_size_limit;
       ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     }
-    FinishRun();
+    FinishTestRun();
     setrlimit(RLIMIT_FSIZE, &saved);
 
     const std::vector<std::string> inbound = EntriesOf(dir.path() / "inbound");

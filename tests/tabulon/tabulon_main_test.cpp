@@ -83,7 +83,7 @@ TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
   const char* argv[] = {program.c_str(), nullptr};
   EXPECT_EQ(TabulonMainWithSteps(1, argv,
                                  [] {
-                                   Steps().finish_run = [] {
+                                   Steps().finish_run = [](RunContext&) {
                                      g_screen_at_end = ScreenText();
                                      g_start_stamp_at_end = FileBaseRun().run_start_stamp;
                                      g_semaphore_during_run =
@@ -107,7 +107,7 @@ TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
   const std::string program = CopySample(dir);
   const char* argv[] = {program.c_str(), nullptr};
   ASSERT_EQ(TabulonMainWithSteps(
-                1, argv, [] { Steps().finish_run = [] { g_screen_at_end = ScreenText(); }; }),
+                1, argv, [] { Steps().finish_run = [](RunContext&) { g_screen_at_end = ScreenText(); }; }),
             0);
   std::istringstream rows(g_screen_at_end);
   const std::regex area_row(R"( Processing \[[A-Z.]+ *\] \S+ \.+\d+ )");
@@ -128,7 +128,7 @@ TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
 // user break. One process per case: the program block runs once per process.
 struct Ending {
   const char* name;
-  void (*finish)();
+  void (*finish)(RunContext&);
   int status;
 };
 
@@ -136,7 +136,7 @@ void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
 
 class TabulonMainTest : public ::testing::TestWithParam<Ending> {};
 
-void (*g_finish)() = nullptr;
+void (*g_finish)(RunContext&) = nullptr;
 
 TEST_P(TabulonMainTest, EndsWithItsStatus) {
   TempDir dir;
@@ -150,10 +150,10 @@ TEST_P(TabulonMainTest, EndsWithItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TabulonMainTest,
-    ::testing::Values(Ending{"Normal", [] {}, 0},
-                      Ending{"HeapExhausted", [] { throw HeapExhausted(); }, 203},
-                      Ending{"Fault", [] { throw std::runtime_error("fault"); }, 216},
-                      Ending{"UserBreak", [] { HaltRun(ExitCode::kUserBreak); }, 253}),
+    ::testing::Values(Ending{"Normal", [](RunContext&) {}, 0},
+                      Ending{"HeapExhausted", [](RunContext&) { throw HeapExhausted(); }, 203},
+                      Ending{"Fault", [](RunContext&) { throw std::runtime_error("fault"); }, 216},
+                      Ending{"UserBreak", [](RunContext&) { HaltRun(ExitCode::kUserBreak); }, 253}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "support/byte_strings.h"
 #include "template/font_file.h"
+#include "template/template_context_util.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_variables.h"
@@ -58,7 +59,7 @@ class BannerFont : public ::testing::Test {
   // Compiles one template line and expands it like a written part.
   static std::string Expand(std::string text, uint8_t context = kCtxReport) {
     CompileTemplateVars(text, "T.TPL");
-    ExpandTemplateCodes(text, CurrentTemplateContext(), context, kExpandText);
+    ExpandTemplateCodes(text, TestTemplateContext(), context, kExpandText);
     return text;
   }
   TempDir dir_;
@@ -183,7 +184,7 @@ TEST_F(BannerFont, SampleTitle) {
   std::unique_ptr<TemplateRec> title = LoadTemplate(examples + "TITLE.TPL", false);
   ASSERT_TRUE(title);
   std::string text = title->body;
-  ExpandTemplateCodes(text, CurrentTemplateContext(), kCtxListTitle, kExpandText);
+  ExpandTemplateCodes(text, TestTemplateContext(), kCtxListTitle, kExpandText);
   EXPECT_EQ(text, ReadFileBytes(TABULON_FIXTURES "/template/title.out"));
 }
 

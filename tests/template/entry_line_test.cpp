@@ -9,7 +9,7 @@
 #include "template/files_bbs_line.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
-#include "template/template_run_state.h"
+#include "template/template_context_util.h"
 #include "template/template_variables.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST_P(EntryLineTable, ExpandsAsTheWholeLineDoes) {
 
   for (const uint8_t context : {kCtxListEntry, kCtxBbsEntry}) {
     for (const bool html : {false, true}) {
-      TemplateContext ctx = CurrentTemplateContext();
+      TemplateContext ctx = TestTemplateContext();
       ctx.entry = &entry;
       ctx.output.html = html;
       ctx.output.list = &list;

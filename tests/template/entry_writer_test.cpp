@@ -8,7 +8,7 @@
 #include "template/files_bbs_line.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
-#include "template/template_run_state.h"
+#include "template/template_context_util.h"
 #include "template/template_variables.h"
 
 namespace {
@@ -37,16 +37,16 @@ TEST_P(WriterTable, WritesTheExactBytes) {
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
   entry.size = c.size;
-  TemplateRun().current_file_entry = &entry;
-  FileBaseRun().html_output = c.html;
+  TemplateContext ctx = TestTemplateContext();
+  ctx.entry = &entry;
+  ctx.output.html = c.html;
   std::shared_ptr<TemplateRec> templ;
   if (*c.format) templ = CompileTemplate(std::string("@FORMAT(") + c.format + ")", false, "T.TPL");
   DosFile out;
   ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
-  WriteFileEntry(out, c.entry, templ.get(), c.min_indent, 31, c.for_bbs, CurrentTemplateContext());
+  WriteFileEntry(out, c.entry, templ.get(), c.min_indent, 31, c.for_bbs, ctx);
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), c.expected);
-  TemplateRun() = TemplateRunState{};
 }
 
 const std::string k31(31, ' ');
@@ -121,17 +121,17 @@ TEST(EntryWriter, ReflowEndsWithOneCharacterOfRoomPerLine) {
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
   entry.size = 5;
-  TemplateRun().current_file_entry = &entry;
+  TemplateContext ctx = TestTemplateContext();
+  ctx.entry = &entry;
   const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(31,32,0,,))", false, "T.TPL");
   DosFile out;
   ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
-  WriteFileEntry(out, "A.ZIP " + std::string(70, 'w') + "\r\n", templ.get(), -1, 31, false, CurrentTemplateContext());
+  WriteFileEntry(out, "A.ZIP " + std::string(70, 'w') + "\r\n", templ.get(), -1, 31, false, ctx);
   CloseFileChecked(out);
   // One character of room behind the indentation: every line carries one character.
   std::string expected = "A.ZIP        " + std::string(19, 'w') + "\r\n";
   for (int i = 0; i < 51; ++i) expected += k31 + "w\r\n";
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), expected);
-  TemplateRun() = TemplateRunState{};
 }
 
 TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
@@ -144,34 +144,34 @@ TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
   Cfg().remove_offline_list = {item};
   FileEntryRec entry;
   entry.file_name = "GONE.ZIP";
-  TemplateRun().current_file_entry = &entry;
+  TemplateContext ctx = TestTemplateContext();
+  ctx.entry = &entry;
   DosFile out;
   DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
-  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, false, CurrentTemplateContext()).left_out);
-  EXPECT_FALSE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true, CurrentTemplateContext()).left_out);
+  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, false, ctx).left_out);
+  EXPECT_FALSE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true, ctx).left_out);
   Cfg().remove_offline_list[0].flags = 0;
-  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true, CurrentTemplateContext()).left_out);
+  EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true, ctx).left_out);
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "GONE.ZIP     gone\r\n");
   EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"$ Remove offline file GONE.ZIP from Area TEST",
                                                      "# \xC0\xC4" "Desc gone"}));
-  TemplateRun() = TemplateRunState{};
 }
 
 TEST(EntryWriter, HtmlReplaceGoesOnBehindItsInsertedText) {
   TestArea area;
   InstallTemplateVariables();
-  FileBaseRun().html_output = true;
   Cfg().html_replace_list = {{"tool", "<b>tool</b>"}};
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
-  TemplateRun().current_file_entry = &entry;
+  TemplateContext ctx = TestTemplateContext();
+  ctx.entry = &entry;
+  ctx.output.html = true;
   DosFile out;
   DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
-  WriteFileEntry(out, "A.ZIP a tool, a TOOL\r\n", nullptr, -1, 31, false, CurrentTemplateContext());
+  WriteFileEntry(out, "A.ZIP a tool, a TOOL\r\n", nullptr, -1, 31, false, ctx);
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "A.ZIP a <b>tool</b>, a <b>tool</b>\r\n");
-  TemplateRun() = TemplateRunState{};
 }
 
 TEST(EntryWriter, JoinDescriptionLines) {
@@ -187,7 +187,7 @@ TEST(EntryWriter, JoinDescriptionLines) {
   };
   for (const Case& c : cases) {
     std::string buf = c.entry;
-    JoinDescriptionLines(buf, c.limit);
+    JoinDescriptionLines(buf, c.limit, Cfg());
     EXPECT_EQ(buf, c.joined) << c.entry;
   }
 }
@@ -222,7 +222,7 @@ TEST(EntryWriter, JoinedTextNeverOverwritesTheNextText) {
   first.length = 10;
   const uint32_t second = StorePosition();
   StoreAppend("B.ZIP next\r\n");
-  EXPECT_EQ(WriteJoinedDescription(first, 60), "A.ZIP a b\r\n");
+  EXPECT_EQ(WriteJoinedDescription(first, 60, Cfg()), "A.ZIP a b\r\n");
   EXPECT_EQ(StoreRead(second, 12), "B.ZIP next\r\n");
   EXPECT_EQ(StoreRead(first.store_offset, first.length), "A.ZIP a b\r\n");
 
@@ -231,7 +231,7 @@ TEST(EntryWriter, JoinedTextNeverOverwritesTheNextText) {
   StoreAppend("C.ZIP one\r\n  two\r\n");
   third.length = 18;
   const uint32_t before = third.store_offset;
-  WriteJoinedDescription(third, 60);
+  WriteJoinedDescription(third, 60, Cfg());
   EXPECT_EQ(third.store_offset, before);  // shorter: in place
   EXPECT_EQ(StoreRead(third.store_offset, third.length), "C.ZIP one two\r\n");
 }
@@ -258,8 +258,8 @@ TEST(EntryWriter, TemplatePartsAreExpandedInTheirContext) {
   EXPECT_FALSE(TemplateHasPart(nullptr, 0));
   DosFile out;
   DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
-  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxGroupTitle, 0, CurrentTemplateContext()), 11);
-  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxListTitle, 0, CurrentTemplateContext()), 7);  // no area tag in a title
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxGroupTitle, 0, TestTemplateContext()), 11);
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxListTitle, 0, TestTemplateContext()), 7);  // no area tag in a title
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "Area TEST\r\nArea \r\n");
 }

@@ -5,13 +5,13 @@
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/settings.h"
-#include "template/template_run_state.h"
+#include "template/template_context.h"
 
 namespace {
 
 struct LineCase {
   const char* line;
-  const char* current_name;  // CurrentFileEntry's file name
+  const char* current_name;  // the file name of the context's entry
   const char* counter_template;
   const char* description;   // the text from the description position to the line end
   const char* counter;       // the download-counter text
@@ -29,13 +29,14 @@ TEST_P(LineParse, DescriptionStartsBehindTheFields) {
   Cfg().dl_counter_template = c.counter_template;
   FileEntryRec current;
   current.file_name = c.current_name;
-  TemplateRun().current_file_entry = &current;
+  TemplateContext ctx(Cfg());
+  ctx.entry = &current;
+  BbsLineTexts texts;
   std::string entry = std::string(c.line) + "\r\n";
-  const std::size_t pos = ParseFilesBbsLine(entry, true);
+  const std::size_t pos = ParseFilesBbsLine(entry, true, ctx, texts);
   EXPECT_EQ(entry.substr(pos, entry.find('\r', pos) - pos), c.description);
-  EXPECT_EQ(EntryTexts().dl_counter, c.counter);
-  EXPECT_EQ(EntryTexts().name_column, c.name_column);
-  TemplateRun().current_file_entry = nullptr;
+  EXPECT_EQ(texts.dl_counter, c.counter);
+  EXPECT_EQ(texts.name_column, c.name_column);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,18 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FilesBbsLine, NormalisationRemovesColourGroupsAndControlBytes) {
   std::string entry = std::string("A.ZIP \x16\x01\x10\x9E" "Hi\xFFthere\x16\x05\r\n  x\ty\r\n\r\n");
-  ParseFilesBbsLine(entry, true);
+  BbsLineTexts texts;
+  ParseFilesBbsLine(entry, true, TemplateContext(Cfg()), texts);
   EXPECT_EQ(entry, "A.ZIP Hi there  \r\n  x\ty\r\n");
 }
 
 TEST(FilesBbsLine, EmptyDescriptionGivesTheNoDescriptionText) {
   Cfg().no_description_text = "No <desc>";
   std::string entry = "A.ZIP\r\n";
-  ParseFilesBbsLine(entry, true);
-  EXPECT_EQ(EntryTexts().short_desc, "No <desc>");
+  BbsLineTexts texts;
+  ParseFilesBbsLine(entry, true, TemplateContext(Cfg()), texts);
+  EXPECT_EQ(texts.short_desc, "No <desc>");
   entry = "A.ZIP " + std::string(60, 'd') + "\r\n";
-  ParseFilesBbsLine(entry, true);
-  EXPECT_EQ(EntryTexts().short_desc, std::string(48, 'd'));
+  ParseFilesBbsLine(entry, true, TemplateContext(Cfg()), texts);
+  EXPECT_EQ(texts.short_desc, std::string(48, 'd'));
 }
 
 TEST(FilesBbsLine, SizeAndDateThroughAPicture) {

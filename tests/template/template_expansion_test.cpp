@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "template/template_buffer.h"
+#include "template/template_context_util.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
 #include "template/template_tables.h"
@@ -59,14 +60,14 @@ class TemplateExpansion : public ::testing::Test {
   }
   static std::string Expand(const std::string& source, uint8_t context) {
     std::string buf = CompileTemplate(source, false, "T.TPL")->body;
-    ExpandTemplateCodes(buf, CurrentTemplateContext(), context, kExpandText);
+    ExpandTemplateCodes(buf, TestTemplateContext(), context, kExpandText);
     return buf;
   }
 };
 
 TEST_F(TemplateExpansion, TextWithoutCodesIsUnchanged) {
   std::string buf = "plain \x16\x01\x10\xFF text";  // a colour group with attribute FFh
-  ExpandTemplateCodes(buf, CurrentTemplateContext(), kCtxListEntry, kExpandText);
+  ExpandTemplateCodes(buf, TestTemplateContext(), kCtxListEntry, kExpandText);
   EXPECT_EQ(buf, "plain \x16\x01\x10\xFF text");
 }
 
@@ -112,9 +113,9 @@ TEST_F(TemplateExpansion, InsertedTextsNeverHoldCodePairs) {
 
 TEST_F(TemplateExpansion, ExpandedParameterIsCutAt255) {
   std::string buf = "\xFF\x20";
-  EXPECT_EQ(ExpandArgString(buf, CurrentTemplateContext(), kCtxListEntry, kExpandText), std::string(255, 'x'));
+  EXPECT_EQ(ExpandArgString(buf, TestTemplateContext(), kCtxListEntry, kExpandText), std::string(255, 'x'));
   buf = "\xFF\x20";
-  ExpandTemplateCodes(buf, CurrentTemplateContext(), kCtxListEntry, kExpandText);
+  ExpandTemplateCodes(buf, TestTemplateContext(), kCtxListEntry, kExpandText);
   EXPECT_EQ(buf.size(), 300u);  // written text grows, it is not cut
 }
 

@@ -11,7 +11,7 @@
 #include "template/files_bbs_line.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
-#include "template/template_run_state.h"
+#include "template/template_context.h"
 
 namespace {
 
@@ -28,23 +28,23 @@ class Variables : public ::testing::Test {
     area_->download_dir = "C:\\FILES\\TOOLS\\";
     AreaFile().current_area = area_;
     AreaFile().current_division = division_;
-  }
-  // Nothing may point at a test's own records once it has ended.
-  void TearDown() override {
-    ListDefs().current_list = nullptr;
-    TemplateRun() = TemplateRunState{};
+    ctx_.where = {area_, division_};
+    ctx_.bbs_totals = &FileBaseRun().area_bbs_totals;
+    ctx_.texts = &texts_;
   }
 
-  static std::string Expand(const std::string& text, uint8_t context) {
+  std::string Expand(const std::string& text, uint8_t context) const {
     auto templ = CompileTemplate(text, false, "T.TPL");
     std::string body = templ ? templ->body : "";
-    ExpandTemplateCodes(body, CurrentTemplateContext(), context, kExpandText);
+    ExpandTemplateCodes(body, ctx_, context, kExpandText);
     if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0) body.resize(body.size() - 2);
     return body;
   }
 
   AreaRec* area_ = nullptr;
   DivisionRec* division_ = nullptr;
+  BbsLineTexts texts_;
+  TemplateContext ctx_{Cfg()};
 };
 
 TEST_F(Variables, TextRoutines) {
@@ -81,7 +81,7 @@ TEST_F(Variables, TextRoutines) {
 }
 
 TEST_F(Variables, HtmlOutputEscapesAndMaps) {
-  FileBaseRun().html_output = true;
+  ctx_.output.html = true;
   Cfg().http_map_path_list = {{"C:\\FILES", "/pub"}};
   EXPECT_EQ(Expand("@HTML(a<b>&\"c)", 5), "a&lt;b&gt;&amp;&quot;c");
   EXPECT_EQ(Expand("@MAP(C:\\FILES\\A c:\\files\\B,HTTP)", 5), "/pub\\A /pub\\B");
@@ -95,13 +95,13 @@ TEST_F(Variables, PerAreaTotalsAndTheListTitle) {
   FileBaseRun().area_bbs_totals.bytes = 2048;
   FileBaseRun().area_bbs_totals.newest_name = "NEW.ZIP";
   EXPECT_EQ(Expand("@FILES @BYTES(#) @NEWFNAME", 6), "3 2048 NEW.ZIP");
-  TemplateRun().per_area_footer = true;  // footers of the per-area outputs read the same totals
+  ctx_.output.per_area_footer = true;  // footers of the per-area outputs read the same totals
   EXPECT_EQ(Expand("@FILES @NEWFNAME", 5), "3 NEW.ZIP");
   ListRec list;
   list.type = kListNew;
   list.title = "New files";
   list.days = 14;
-  ListDefs().current_list = &list;
+  ctx_.output.list = &list;
   EXPECT_EQ(Expand("@LISTTYP|@IFEQ(@LISTTYP,NEW,new,other)|@NEWFDAYS", 5), "New files|new|14");
 }
 
@@ -110,17 +110,16 @@ TEST_F(Variables, EntryVariables) {
   entry.file_name = "A.ZIP";
   entry.size = 1234;
   entry.stamp = (uint32_t{19} << 9 | 5 << 5 | 30) << 16;
-  TemplateRun().current_file_entry = &entry;
+  ctx_.entry = &entry;
   Cfg().offline_text = "offline";
   EXPECT_EQ(Expand("@FILESIZE(#) @FILEDATE(DD.MM.YYYY) @OFFLINE", 2), "1234 30.05.1999 offline");
   EXPECT_EQ(Expand("[@FILESIZE(#)]", 3), "[]");  // FILES.BBS of an area that is not DATELIST
   area_->type = kAreaTypeDateList;
   EXPECT_EQ(Expand("[@FILESIZE(#)]", 3), "[1234]");
   // The path written in front of the name belongs to the entry, not to a later header.
-  EntryTexts().path_text = "D:\\CD\\";
+  texts_.path_text = "D:\\CD\\";
   EXPECT_EQ(Expand("@FILEPATH|", 3), "D:\\CD\\|");
   EXPECT_EQ(Expand("@FILEPATH|", 6), "C:\\FILES\\TOOLS\\|");
-  EntryTexts() = BbsLineTexts{};
 }
 
 }  // namespace

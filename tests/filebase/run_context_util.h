@@ -1,0 +1,25 @@
+// The run context a test hands the writers of the file base: the settings, the area and
+// division the test made current, the area's totals and the run's clock.
+#pragma once
+
+#include "filebase/run_context.h"
+#include "filebase/run_end.h"
+#include "foundation/area_records.h"
+#include "foundation/file_base_state.h"
+#include "foundation/run_state.h"
+#include "foundation/settings.h"
+
+inline RunContext TestRunContext() {
+  RunContext run(Cfg());
+  run.where = {AreaFile().current_area, AreaFile().current_division};
+  run.bbs_totals = &FileBaseRun().area_bbs_totals;
+  run.run_start_stamp = FileBaseRun().run_start_stamp;
+  run.today_weekday = Run().today_weekday;
+  return run;
+}
+
+// The closing sequence of the run in that context.
+inline void FinishTestRun() {
+  RunContext run = TestRunContext();
+  FinishRun(run);
+}
