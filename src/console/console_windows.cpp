@@ -8,7 +8,6 @@
 
 #include "console/break_question.h"
 #include "console/keyboard.h"
-#include "foundation/process_reset.h"
 #include "foundation/run_halt.h"
 #ifdef TABULON_DOS_FLAVOUR
 #include "dosplatform/bios_console.h"

@@ -115,3 +115,6 @@ void InitConsoleUnit();
 // Unit end (also run at process exit): closes all windows, writes the start screen back and
 // shows the cursor.
 void RestoreScreenAtExit();
+// Ends a started console unit as at exit and lets InitConsoleUnit start it again. The programs
+// never call it; the unit tests begin every test with it.
+void ResetConsoleUnit();

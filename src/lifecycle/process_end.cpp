@@ -1,5 +1,4 @@
 #include "lifecycle/process_end.h"
-#include "foundation/process_reset.h"
 
 #include "console/break_question.h"
 #include "foundation/program_hooks.h"

@@ -11,3 +11,7 @@ void InstallExitStep();
 // so an ending during the exit step does not come back to it), then the console's own
 // clean-up. Returns the process exit status: the low 8 bits of the code.
 int EndProcess(const RunHalt& halt);
+
+// Forgets an exit step installed by an earlier start that never ended. The programs never call
+// it; the unit tests begin every test with it.
+void ResetExitStep();

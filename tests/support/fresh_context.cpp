@@ -33,6 +33,7 @@
 #include "interchange/packet_writer.h"
 #include "kordex/index_builder.h"
 #include "lifecycle/exit_step_services.h"
+#include "lifecycle/process_end.h"
 #include "platform/dir_cache.h"
 #include "platform/screen.h"
 #include "services/log_file.h"
