@@ -349,10 +349,6 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
   write_part(Tpl(list, kTplReportFooter), kCtxReport, kBody);
 }
 
-}  // namespace
-
-namespace {
-
 void WriteListForArea(ListRec& list, RunContext& run, SharedEntryLayouts& shared) {
   // The duplicate check counts what it finds in the list it is run for.
   ListDefs().current_list = &list;
@@ -371,11 +367,6 @@ void CountEntryForms(const RunContext& run, SharedEntryLayouts& shared) {
 }
 
 }  // namespace
-
-void WriteListForArea(ListRec& list, RunContext& run) {
-  SharedEntryLayouts shared;
-  WriteListForArea(list, run, shared);
-}
 
 void WriteOutputLists(RunContext& run) {
   auto& chain = ListDefs().list_def_list;

@@ -6,14 +6,11 @@
 
 #include <cstdint>
 
-struct ListRec;
 struct RunContext;
 
 // Every list of the chain, in chain order, for the run's area. The lists set the part numbers
 // of `run` as they write.
 void WriteOutputLists(RunContext& run);
-// One list for the run's area (CurrentList is set to it, for the duplicate check).
-void WriteListForArea(ListRec& list, RunContext& run);
 
 // The open lists at the end of the run: the open lists of the used index slots and the open
 // lists of the chain that are not DYNAMIC (Steps().count_open_lists).
