@@ -1,7 +1,8 @@
 // Storage for records made by the hundred thousand (the entries and directory files of one
 // area): records of one size lie side by side in large blocks, without the general allocator's
 // header and rounding per record, which cost 8 to 16 bytes a record. A freed record's place is
-// reused by the next one; when the last record is freed the blocks go back.
+// reused by the next one; when the last record is freed the blocks go back, but for the first
+// (small) one.
 //
 // A record type takes its storage here by declaring class operators new and delete that call
 // Take and Give of a pool made for its size. Single-threaded, as the programs are.
@@ -30,9 +31,10 @@ class RecordPool {
 
  private:
   void ReleaseBlocks() noexcept;
+  // The number of places of the block with the given number (the first is 0).
+  std::size_t PlacesInBlock(std::size_t block) const;
 
   std::size_t size_;
-  std::size_t per_block_;
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::size_t used_in_last_ = 0;  // places of the newest block handed out at least once
   void* free_ = nullptr;          // freed places, each holding the next one's address
