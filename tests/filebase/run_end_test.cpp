@@ -48,16 +48,17 @@ std::vector<std::string> LogOfClass(char log_class) {
   return lines;
 }
 
-// The step labels and the progress of the left bar and the free-memory figure go into the
-// calls.
+// The step labels and the progress of the left bar (with whether the OK file has its name
+// yet) and the free-memory figure go into the calls.
 class StepDisplay : public HeadlessDisplay {
  public:
   void StartProgress(std::string_view label, std::string_view, StatusWindow) override {
     g_calls.push_back("bar " + std::string(label));
   }
   void UpdateProgress(uint32_t done, uint32_t total, StatusWindow window) override {
-    if (window == StatusWindow::kLeft)
-      g_calls.push_back("closed " + std::to_string(done) + "/" + std::to_string(total));
+    if (window != StatusWindow::kLeft) return;
+    g_calls.push_back("closed " + std::to_string(done) + "/" + std::to_string(total) +
+                      (std::filesystem::exists("RUN.OK") ? ", RUN.OK in place" : ""));
   }
   void ShowFreeMemory() override { g_calls.push_back("free memory"); }
 };
