@@ -293,12 +293,18 @@ void LogFormatError(std::string_view entry, const AreaContext& where) {
   LogLine('#', "\xC0\xC4" "BBSLine " + shown);
 }
 
+// The line compiled into `own`, which is compiled again only when it holds another line: the
+// same line laid out entry after entry is compiled once.
+const CompiledEntryLine& CompiledInto(std::string_view source, CompiledEntryLine& own) {
+  if (own.text.empty() || own.text != source) CompileEntryLine(source, own);
+  return own;
+}
+
 // The template's entry line in its pieces. A line changed after the template was compiled is
 // compiled into `own`.
 const CompiledEntryLine& PiecesOf(const TemplateRec& templ, CompiledEntryLine& own) {
   if (templ.entry_pieces.text == templ.entry_line) return templ.entry_pieces;
-  CompileEntryLine(templ.entry_line, own);
-  return own;
+  return CompiledInto(templ.entry_line, own);
 }
 
 // The default entry line, compiled once.
@@ -654,8 +660,7 @@ EntryWriteResult LayOutFileEntry(std::string_view entry_text, const TemplateRec*
   } else if (plain_bbs && !texts.head_fields.empty()) {
     buffers.work.assign(kDefaultNameCode).append(" ").append(texts.head_fields);
     buffers.work.append(kDefaultDescCode);
-    CompileEntryLine(buffers.work, buffers.own_line);
-    line = &buffers.own_line;
+    line = &CompiledInto(buffers.work, buffers.own_line);
   }
   const int max_lines = EntryLineMaxLines(*line, entry_ctx);
   ExpandEntryLine(*line, entry_ctx, for_bbs ? kCtxBbsEntry : kCtxListEntry, out);
