@@ -392,6 +392,11 @@ void NormaliseImportedText(std::string& text) {
 }
 
 void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings) {
+  // A text of one line (its line end aside) has nothing to join, whatever its length: it is
+  // left as it is without being parsed. (Making the entry's text plain never adds a line break.)
+  std::string_view whole = buf;
+  while (!whole.empty() && IsBreak(whole.back())) whole.remove_suffix(1);
+  if (whole.find_first_of("\r\n") == std::string_view::npos) return;
   std::string work = buf;
   const std::size_t desc = DescriptionStart(work, settings);
   std::size_t end = work.size();
