@@ -406,8 +406,9 @@ bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string
   const std::string target_list_name = target_dir + "FILES.BBS";
   if (!ListHoldsEntry(target_list_name, name)) {
     TargetList target_list;
+    const std::string_view laid_out = LayOutBbsEntry(out, entry, LineWithoutPath(text), bbs);
     if (OpenTargetList(target_list, target_list_name) < 0 ||
-        AppendToTargetList(target_list, LayOutBbsEntry(out, entry, LineWithoutPath(text), bbs)) < 0) {
+        AppendToTargetList(target_list, laid_out) < 0) {
       LogLine('!', "Error: can't write filedescription to " + target_dir);
       return false;
     }
