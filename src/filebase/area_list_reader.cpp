@@ -21,6 +21,8 @@
 #include "foundation/text_search.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_path.h"
+#include "platform/host_replace.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
 #include "template/template_lookups.h"
@@ -630,17 +632,19 @@ void ReadAreaList() {
   run.bbs_open_result = 0;
   run.rewrite_allowed = Cfg().create_file_from_ea;
   // Taken before the list is opened: whatever changes it from here on is seen by the rewrite.
-  list.list_version = HostFileVersionOf(run.files_bbs_path);
+  // The list's name is resolved once for what follows.
+  const ResolvedPath bbs_path = ResolveDosPath(run.files_bbs_path);
+  list.list_version = HostFileVersionOf(bbs_path);
 
   bool unreadable = false;
   if (Cfg().read_desc_from_ea && !IsDateList(g_reader.area) && !IsCdArea(g_reader.area)) {
     ReadFromExtAttributes();
   } else {
     run.rewrite_allowed = true;
-    if (!(g_reader.datelist && FileExists(run.files_bbs_path))) ScanAreaDirectory(g_reader.download);
+    if (!(g_reader.datelist && FileExists(bbs_path))) ScanAreaDirectory(g_reader.download);
     ListBlockReader reader;
     int rc = 0;
-    if (!reader.Open(run.files_bbs_path, &rc)) {
+    if (!reader.Open(bbs_path, &rc)) {
       run.bbs_open_result = static_cast<uint16_t>(-rc);
       if (-rc != kDosFileNotFound && -rc != kDosPathNotFound) {
         // A list that is there but cannot be read is left as it is: no rewrite, no orphans.

@@ -32,6 +32,7 @@
 #include "foundation/text_search.h"
 #include "platform/dos_errors.h"
 #include "platform/commit_queue.h"
+#include "platform/dos_path.h"
 #include "platform/host_replace.h"
 #include "services/file_operations.h"
 #include "services/semaphores.h"
@@ -105,6 +106,7 @@ struct TempList {
   ReplacedFile replaced;
   DosFile& file = replaced.file;  // gathers its writes once created
   std::string path;
+  EntryLayoutBuffers layout;  // one entry after another is laid out in these
 
   [[noreturn]] void Fail(int rc) {
     replaced.Abort();
@@ -163,13 +165,15 @@ void PutInPlace(TempList& out, const std::string& target) {
   if (rc < 0) out.Fail(rc);
 }
 
-void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult& result,
+void WriteDescriptionAttribute(const FileEntryRec& entry, std::string_view written,
     const TemplateContext& bbs) {
   const Settings& cfg = bbs.settings;
-  if (!cfg.write_desc_to_ea || result.written <= 0 || entry.size <= 0) return;
-  const std::string path = std::string(entry.directory) + std::string(entry.file_name);
+  if (!cfg.write_desc_to_ea || written.empty() || entry.size <= 0) return;
+  // The file's name is resolved once for both calls.
+  const ResolvedPath path =
+      ResolveDosPath(std::string(entry.directory) + std::string(entry.file_name));
   if (!cfg.write_desc_to_ea_always && HasExtAttributes(path)) return;
-  std::string joined = result.text;
+  std::string joined(written);
   JoinDescriptionLines(joined, std::numeric_limits<std::size_t>::max(), cfg);
   TemplateContext ctx = bbs;
   ctx.entry = &entry;
@@ -184,31 +188,33 @@ void WriteDescriptionAttribute(const FileEntryRec& entry, const EntryWriteResult
                      std::to_string(rc));
 }
 
-// The entry laid out for a FILES.BBS. No run may cut what an earlier one wrote: an entry read
-// over kMaxEntryText bytes, and one that the layout (re-indent, re-flow) would make longer than
-// that, is written as it was read. Of a text kept whole the layout sees only its entry line,
-// which decides whether the entry is written at all.
-EntryWriteResult LayOutBbsEntry(const FileEntryRec& entry, const std::string& text,
+// The entry laid out for a FILES.BBS, in the buffers of `out`: the text to write (empty when
+// the entry is not written), which stays in them until the next entry is laid out. No run may
+// cut what an earlier one wrote: an entry read over kMaxEntryText bytes, and one that the
+// layout (re-indent, re-flow) would make longer than that, is written as it was read. Of a text
+// kept whole the layout sees only its entry line, which decides whether the entry is written at
+// all.
+std::string_view LayOutBbsEntry(TempList& out, const FileEntryRec& entry, std::string_view text,
     const TemplateContext& bbs) {
   TemplateContext ctx = bbs;
   ctx.entry = &entry;
   const bool over = text.size() > kMaxEntryText;
-  std::string laid = over ? text.substr(0, text.find_first_of("\r\n")) : text;
-  EntryWriteResult result = LayOutFileEntry(std::move(laid), AreaList().area_template,
-                                            BbsMinIndent(), AreaList().desc_column, true, ctx);
-  if (result.text.empty() || (!over && result.text.size() <= kMaxEntryText)) return result;
-  result.text = text;
-  if (!text.empty() && text.back() != '\n' && text.back() != '\r') result.text += "\r\n";
-  result.desc_length = static_cast<uint32_t>(result.text.size());
+  const std::string_view laid = over ? text.substr(0, text.find_first_of("\r\n")) : text;
+  EntryLayoutBuffers& buffers = out.layout;
+  LayOutFileEntry(laid, AreaList().area_template, BbsMinIndent(), AreaList().desc_column, true,
+                  ctx, buffers);
+  std::string& result = buffers.line;
+  if (result.empty() || (!over && result.size() <= kMaxEntryText)) return result;
+  result.assign(text);
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') result += "\r\n";
   return result;
 }
 
-void WriteEntryLine(TempList& out, const FileEntryRec& entry, const std::string& text,
+void WriteEntryLine(TempList& out, const FileEntryRec& entry, std::string_view text,
     const TemplateContext& bbs) {
-  EntryWriteResult result = LayOutBbsEntry(entry, text, bbs);
-  out.Put(result.text);
-  result.written = static_cast<int>(result.text.size());
-  WriteDescriptionAttribute(entry, result, bbs);
+  const std::string_view laid = LayOutBbsEntry(out, entry, text, bbs);
+  out.Put(laid);
+  WriteDescriptionAttribute(entry, laid, bbs);
 }
 
 void TraceLeavingFile(const FileEntryRec& entry, const std::string& text,
@@ -262,8 +268,9 @@ int OpenTargetList(TargetList& list, const std::string& path) {
 }
 
 // Adds the laid-out entry to the list and closes it. 0 or minus a DOS error code.
-int AppendToTargetList(TargetList& list, const std::string& entry) {
-  const std::string bytes = (list.needs_break ? "\r\n" : "") + entry;
+int AppendToTargetList(TargetList& list, std::string_view entry) {
+  std::string bytes = list.needs_break ? "\r\n" : "";
+  bytes.append(entry);
   const auto size = static_cast<uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF));
   if (bytes.size() > size) return -kDosUnknownError;
   DosFile& file = list.fresh.IsOpen() ? list.fresh.file : list.file;
@@ -327,8 +334,7 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
     TraceLeavingFile(entry, text, bbs);
     return false;
   }
-  const EntryWriteResult laid_out = LayOutBbsEntry(entry, LineWithoutPath(text), bbs);
-  if (AppendToTargetList(target_list, laid_out.text) < 0) {
+  if (AppendToTargetList(target_list, LayOutBbsEntry(out, entry, LineWithoutPath(text), bbs)) < 0) {
     LogLine('!', "Error: can't write filedescription to " + target_dir);
     WriteEntryLine(out, entry, with_target, bbs);
     TraceLeavingFile(entry, text, bbs);
@@ -401,9 +407,9 @@ bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string
   const std::string target_list_name = target_dir + "FILES.BBS";
   if (!ListHoldsEntry(target_list_name, name)) {
     TargetList target_list;
-    const EntryWriteResult laid_out = LayOutBbsEntry(entry, LineWithoutPath(text), bbs);
+    const std::string_view laid_out = LayOutBbsEntry(out, entry, LineWithoutPath(text), bbs);
     if (OpenTargetList(target_list, target_list_name) < 0 ||
-        AppendToTargetList(target_list, laid_out.text) < 0) {
+        AppendToTargetList(target_list, laid_out) < 0) {
       LogLine('!', "Error: can't write filedescription to " + target_dir);
       return false;
     }

@@ -18,6 +18,10 @@ uint32_t FindBreak(const char* data, uint32_t from, uint32_t to) {
 }  // namespace
 
 bool ListBlockReader::Open(std::string_view path, int* error) {
+  return Open(ResolveDosPath(path), error);
+}
+
+bool ListBlockReader::Open(const ResolvedPath& path, int* error) {
   Close();
   const int rc = OpenExistingFile(file_, path, kModeRead);
   if (error != nullptr) *error = rc < 0 ? rc : 0;

@@ -28,6 +28,7 @@ class ListBlockReader {
   // Opens the list read-only and reads its first block, behind the header; false when it
   // cannot be opened (with minus the DOS error in *error when given).
   bool Open(std::string_view path, int* error = nullptr);
+  bool Open(const ResolvedPath& path, int* error = nullptr);
 
   // The current block and the read position in it (the caller may move it on).
   std::string_view Block() const { return std::string_view(buffer_.get(), len_); }

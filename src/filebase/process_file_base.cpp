@@ -31,7 +31,6 @@
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "interchange/ktx_control.h"
-#include "platform/dir_cache.h"
 #include "services/semaphores.h"
 
 namespace {
@@ -45,10 +44,10 @@ void ShowAndLog(char log_class, const std::string& text) {
   Display().WriteMain(text + "\r\n");
 }
 
-// Set-up 1: start stamp, counters and description buffers. The walk starts from fresh
-// directory listings and keeps them to its end.
+// Set-up 1: start stamp, counters and description buffers. Listings read before the walk (the
+// configuration's, a control file's) stay: each is checked against its directory where it is
+// used, so one another process changed meanwhile is read anew there.
 void StartRun() {
-  InvalidateDirCache();
   FileBaseRunState& run = FileBaseRun();
   run.run_start_stamp = GetPackedNow();
   run.dupes_found = 0;

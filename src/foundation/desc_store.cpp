@@ -40,28 +40,21 @@ bool WriteAt(uint32_t offset, std::string_view text) {
   return WriteFileText(file, text) == 0;
 }
 
-// Reads `count` bytes of the file at the offset; fewer when the file ends or fails.
-std::string ReadAt(uint32_t offset, uint32_t count) {
-  std::string out(count, '\0');
-  DosFile& file = StoreFile();
-  std::size_t got = 0;
-  if (SeekFileFrom(file, static_cast<int32_t>(offset), kSeekFromStart) >= 0) {
-    while (got < count) {
-      const std::size_t n = std::min<std::size_t>(count - got, kBlockSize);
-      const int rc = ReadFileBlock(file, out.data() + got, static_cast<uint16_t>(n));
-      if (rc <= 0) break;
-      got += static_cast<std::size_t>(rc);
-    }
-  }
-  out.resize(got);
-  return out;
+// Reads `count` bytes of the file at the offset onto the end of `out` in one positioned read;
+// fewer when the file ends or fails.
+void ReadAt(uint32_t offset, uint32_t count, std::string& out) {
+  const std::size_t at = out.size();
+  out.resize(at + count);
+  const int64_t got = ReadFileBytesAt(StoreFile(), out.data() + at, count, offset);
+  out.resize(at + static_cast<std::size_t>(got > 0 ? got : 0));
 }
 
 // A write failed (a full disk): the texts the file holds are read back and every text stays in
 // memory from now on.
 void FallBackToMemory() {
   Store& s = TheStore();
-  std::string all = ReadAt(0, s.in_file);
+  std::string all;
+  ReadAt(0, s.in_file, all);
   all += s.pending;
   s.pending = std::move(all);
   s.in_file = 0;
@@ -77,11 +70,13 @@ void ReadFromFile(uint32_t offset, uint32_t count, std::string& out) {
   if (!in_ahead) {
     if (offset == s.last_read_end && count < kBlockSize) {
       // Reads go through the store in order: one block serves the next ones.
+      // (The block keeps its room from one read to the next.)
       s.ahead_offset = offset;
-      s.ahead = ReadAt(offset, static_cast<uint32_t>(
-                                   std::min<std::size_t>(kBlockSize, s.in_file - offset)));
+      s.ahead.clear();
+      ReadAt(offset, static_cast<uint32_t>(std::min<std::size_t>(kBlockSize, s.in_file - offset)),
+             s.ahead);
     } else {
-      out += ReadAt(offset, count);
+      ReadAt(offset, count, out);
       return;
     }
   }

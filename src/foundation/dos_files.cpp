@@ -227,6 +227,11 @@ int SeekFileFrom(DosFile& file, int64_t offset, int origin) {
   return result < 0 ? static_cast<int>(result) : 0;
 }
 
+int64_t ReadFileBytesAt(DosFile& file, void* buffer, std::size_t count, uint64_t offset) {
+  if (const int flushed = FlushFileBuffer(file); flushed < 0) return flushed;
+  return HostReadBlockAt(file.fd, buffer, count, static_cast<int64_t>(offset));
+}
+
 int ReadFileBlockAt(DosFile& file, void* buffer, uint64_t& offset_var, uint64_t offset,
                     uint16_t count) {
   offset_var = offset;

@@ -108,6 +108,9 @@ int WriteFileLine(DosFile& file, std::string_view text);
 int WriteFileText(DosFile& file, std::string_view text, std::size_t* written = nullptr);
 int SeekFileFrom(DosFile& file, int64_t offset, int origin);
 // Offsets, positions and sizes are 64-bit: lists and stores may be larger than 4 GiB.
+// Reads up to `count` bytes at the offset without moving the file's position (gathered writes
+// are handed over first). The bytes read, or -error.
+int64_t ReadFileBytesAt(DosFile& file, void* buffer, std::size_t count, uint64_t offset);
 int ReadFileBlockAt(DosFile& file, void* buffer, uint64_t& offset_var, uint64_t offset,
                     uint16_t count);
 uint64_t GetFilePosition(DosFile& file);

@@ -55,30 +55,40 @@ bool ParseCommentsValue(std::string_view value, std::string& text, std::size_t r
 }
 
 bool HasExtAttributes(std::string_view file_name) {
+  return HasExtAttributes(ResolveDosPath(file_name));
+}
+
+bool HasExtAttributes(const ResolvedPath& file) {
   std::vector<std::string> names;
   std::size_t total = 0;
-  const XattrResult rc = HostListUserXattrs(file_name, names, total);
+  const XattrResult rc = HostListUserXattrs(file, names, total);
   return rc.error == 0 && !names.empty();
 }
 
+// The name is resolved once for both calls.
 int ReadCommentsEA(std::string_view file_name, std::string& text, std::size_t room) {
+  const ResolvedPath file = ResolveDosPath(file_name);
   std::vector<std::string> names;
   std::size_t total = 0;
-  const XattrResult listed = HostListUserXattrs(file_name, names, total);
+  const XattrResult listed = HostListUserXattrs(file, names, total);
   if (listed.error != 0) return CannotReach(listed.error) ? -1 : -2;
   if (names.empty()) return 1;
   if (total >= kAttributeLimit) return -3;
   std::string value;
   bool found = false;
-  const XattrResult got = HostGetUserXattr(file_name, kCommentsName, value, found);
+  const XattrResult got = HostGetUserXattr(file, kCommentsName, value, found);
   if (got.error != 0) return CannotReach(got.error) ? -1 : -2;
   if (found) ParseCommentsValue(value, text, room);
   return 0;
 }
 
 int WriteCommentsEA(std::string_view file_name, std::string_view text) {
+  return WriteCommentsEA(ResolveDosPath(file_name), text);
+}
+
+int WriteCommentsEA(const ResolvedPath& file, std::string_view text) {
   if (text.size() > kMaxText) return -3;
-  const XattrResult rc = HostSetUserXattr(file_name, kCommentsName, BuildCommentsValue(text));
+  const XattrResult rc = HostSetUserXattr(file, kCommentsName, BuildCommentsValue(text));
   if (rc.error == 0) return 0;
   if (rc.error == ENOENT || rc.error == ENOTDIR) return -1;
   return rc.error;

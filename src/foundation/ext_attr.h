@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_path.h"
+
 constexpr std::size_t kCommentsTextRoom = 8191;  // room of a description read from the attribute
 
 // The attribute value for a description text (the text is cut at the 16-bit length limit).
@@ -20,6 +22,7 @@ bool ParseCommentsValue(std::string_view value, std::string& text, std::size_t r
 
 // True when the file has at least one attribute of the user namespace.
 bool HasExtAttributes(std::string_view file_name);
+bool HasExtAttributes(const ResolvedPath& file);
 
 // 1 when the file has no attributes at all; 0 otherwise, with the text of a readable .COMMENTS
 // value in `text` (left alone when there is none or it has another form); negative on failure:
@@ -32,3 +35,5 @@ int ReadCommentsEA(std::string_view file_name, std::string& text,
 // file is not there; -3 for a text longer than the value can hold; else the system's error
 // number of the write (a file system that keeps no user attributes, a value too large for it).
 int WriteCommentsEA(std::string_view file_name, std::string_view text);
+// The same for a name resolved once (ResolveDosPath), for a caller that looks at the file first.
+int WriteCommentsEA(const ResolvedPath& file, std::string_view text);

@@ -26,6 +26,7 @@
 #include "foundation/text_words.h"
 #include "interchange/list_entry_edit.h"
 #include "interchange/run_program.h"
+#include "platform/dos_path.h"
 #include "platform/host_work_files.h"
 #include "platform/link_check.h"
 #include "services/file_operations.h"
@@ -219,9 +220,11 @@ bool ExtractDizWithin(const std::string& command, const std::string& title,
 // line break, the form the list rewrite stores) as its .COMMENTS attribute too. The DOS
 // flavour has no extended attributes.
 void WriteDescriptionAttribute(const FoundEntry& e, std::string text) {
-  if (kDosFlavour || !FileExists(e.path) || !HasExtAttributes(e.path)) return;
+  if (kDosFlavour) return;
+  const ResolvedPath file = ResolveDosPath(e.path);  // once for the three calls
+  if (!FileExists(file) || !HasExtAttributes(file)) return;
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-  const int rc = WriteCommentsEA(e.path, text);
+  const int rc = WriteCommentsEA(file, text);
   if (rc != 0)
     WriteLogLine('!', "Error writing EAs to " + ExtractFileName(e.path) + ", Rc: " +
                           std::to_string(rc));

@@ -197,10 +197,12 @@ int AtomicReplace::OpenAs(std::string_view target, std::string_view temp_name,
   bool replacing = false;
   unsigned mode = 0;
   if (const int rc = Target(target, replacing, mode); rc < 0) return rc;
-  const int fd = HostDeleteAndCreate(temp_name, HostAccess::kWrite, private_file ? 0640 : 0666);
+  // The temporary name is resolved once: the file is made under the host path found.
+  const ResolvedPath temp = ResolveDosPath(temp_name);
+  const int fd = HostDeleteAndCreate(temp, HostAccess::kWrite, private_file ? 0640 : 0666);
   if (fd < 0) return fd;
   fd_ = fd;
-  temp_ = ResolveDosPath(temp_name).host;
+  temp_ = temp.host;
   if (replacing && !private_file && fchmod(fd_, mode) != 0) {
     int error = LastError();
     Abort();
@@ -269,15 +271,13 @@ int AtomicReplace::Rename(const HostFileVersion* expected) {
     Abort();
     return kHostFileChanged;
   }
-  const DirChange from = BeginDirChange(DirOf(temp_));
-  const DirChange to = BeginDirChange(dest_dir_);
+  const DirRename change = BeginDirRename(DirOf(temp_), dest_dir_);
   if (rename(temp_.c_str(), dest_.c_str()) != 0) {
     const int result = LastError();
     Abort();
     return result;
   }
-  NoteEntryRemoved(from, LeafOf(temp_));
-  NoteEntryAdded(to, dest_leaf_);
+  NoteEntryRenamed(change, LeafOf(temp_), dest_leaf_);
   temp_.clear();
   finished_ = false;
   return 0;

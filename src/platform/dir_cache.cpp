@@ -88,6 +88,14 @@ void FitWithRoom(Block& block) {
   block.swap(fitted);
 }
 
+// Adds a name to the listing (once).
+void AddName(DirListing& l, std::string_view name) {
+  auto pos = LowerBound(l, name);
+  if (pos != l.entries.end() && l.NameFrom(*pos) == name) return;
+  const uint32_t at = AppendName(l.names, name);
+  l.entries.insert(pos, at);
+}
+
 // Drops the bytes of removed names once they are most of the block.
 void CompactNames(DirListing& l) {
   if (l.dead * 2 < l.names.size()) return;
@@ -96,6 +104,15 @@ void CompactNames(DirListing& l) {
   for (uint32_t& at : l.entries) at = AppendName(names, l.NameFrom(at));
   l.names = std::move(names);
   l.dead = 0;
+}
+
+// Takes a name out of the listing.
+void RemoveName(DirListing& l, std::string_view name) {
+  auto pos = LowerBound(l, name);
+  if (pos == l.entries.end() || l.NameFrom(*pos) != name) return;
+  l.entries.erase(pos);
+  l.dead += name.size() + 2;
+  CompactNames(l);
 }
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -283,22 +300,37 @@ DirChange BeginDirChange(const std::string& host_dir) {
 }
 
 void NoteEntryAdded(const DirChange& change, std::string_view name) {
-  UpdateSlot(change, [&](DirListing& l) {
-    auto pos = LowerBound(l, name);
-    if (pos != l.entries.end() && l.NameFrom(*pos) == name) return;
-    const uint32_t at = AppendName(l.names, name);
-    l.entries.insert(pos, at);
-  });
+  NoteEntriesChanged(change, {}, name);
 }
 
 void NoteEntryRemoved(const DirChange& change, std::string_view name) {
+  NoteEntriesChanged(change, name, {});
+}
+
+void NoteEntriesChanged(const DirChange& change, std::string_view removed, std::string_view added) {
   UpdateSlot(change, [&](DirListing& l) {
-    auto pos = LowerBound(l, name);
-    if (pos == l.entries.end() || l.NameFrom(*pos) != name) return;
-    l.entries.erase(pos);
-    l.dead += name.size() + 2;
-    CompactNames(l);
+    if (!removed.empty()) RemoveName(l, removed);
+    if (!added.empty()) AddName(l, added);
   });
+}
+
+DirRename BeginDirRename(const std::string& from_dir, const std::string& to_dir) {
+  DirRename change;
+  change.from = BeginDirChange(from_dir);
+  change.to = to_dir == from_dir ? change.from : BeginDirChange(to_dir);
+  return change;
+}
+
+void NoteEntryRenamed(const DirRename& change, std::string_view from_name, std::string_view to_name) {
+  const DirChange& from = change.from;
+  const DirChange& to = change.to;
+  if (from.known && to.known && from.device == to.device && from.inode == to.inode &&
+      from.scan == to.scan) {
+    NoteEntriesChanged(from, from_name, to_name);
+    return;
+  }
+  NoteEntryRemoved(from, from_name);
+  NoteEntryAdded(to, to_name);
 }
 
 std::vector<std::string>* LeftoverNames(

@@ -76,6 +76,19 @@ DirChange BeginDirChange(const std::string& host_dir);
 // current before the change is dropped instead.
 void NoteEntryAdded(const DirChange& change, std::string_view name);
 void NoteEntryRemoved(const DirChange& change, std::string_view name);
+// The same for a change that removed one name and added another in one directory (an empty
+// name stands for none): the directory is looked at once for both.
+void NoteEntriesChanged(const DirChange& change, std::string_view removed, std::string_view added);
+
+// A rename the program is about to make: the directories of both names, each looked at once
+// (once for both when the two paths are the same text).
+struct DirRename {
+  DirChange from;
+  DirChange to;
+};
+DirRename BeginDirRename(const std::string& from_dir, const std::string& to_dir);
+// After the rename succeeded; a rename within one directory changes its listing in one step.
+void NoteEntryRenamed(const DirRename& change, std::string_view from_name, std::string_view to_name);
 
 // The names a killed run left in a directory, picked from its listing by `pick` the first time
 // they are asked for while the listing stays cached (once per directory in a run, again only

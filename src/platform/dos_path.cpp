@@ -128,17 +128,29 @@ ResolvedPath ResolveNow(std::string_view text) {
     out.leaf = parts.components.back();
     return out;
   }
-  // Walk from the root (or the current directory) down, one level at a time.
+  // Walk from the root (or the current directory) down, one level at a time. When the directory
+  // exists as spelled, the walk would take that spelling at each level: it starts at the last
+  // component, whose exact spelling is known to be missing.
   std::string current = base;
   bool current_ok = true;  // `current` is an existing directory
-  for (std::size_t i = 0; i < parts.components.size(); ++i) {
+  std::size_t first = 0;
+  if (parts.components.size() >= 2) {
+    std::string dir = base;
+    for (std::size_t i = 0; i + 1 < parts.components.size(); ++i) dir = Join(dir, parts.components[i]);
+    struct stat st {};
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      current = std::move(dir);
+      first = parts.components.size() - 1;
+    }
+  }
+  for (std::size_t i = first; i < parts.components.size(); ++i) {
     const std::string& c = parts.components[i];
     bool last = i + 1 == parts.components.size();
     std::string found = c;
     struct stat st {};
     bool found_exists = false;
     if (current_ok) {
-      found_exists = stat(Join(current, c).c_str(), &st) == 0;
+      found_exists = (first == 0 || !last) && stat(Join(current, c).c_str(), &st) == 0;
       if (!found_exists && c != "." && c != "..") {
         auto listing = GetDirListing(current.empty() ? "." : current);
         const std::string_view e = listing ? FindEntryNoCase(*listing, c) : std::string_view();

@@ -54,22 +54,32 @@ int HostOpenExisting(const ResolvedPath& p, HostAccess access) {
 }
 
 int HostDeleteAndCreate(std::string_view name, HostAccess access, unsigned permissions) {
-  ResolvedPath p = ResolveDosPath(name);
+  return HostDeleteAndCreate(ResolveDosPath(name), access, permissions);
+}
+
+int HostDeleteAndCreate(const ResolvedPath& p, HostAccess access, unsigned permissions) {
   const DirChange change = BeginDirChange(DirKey(p));
+  bool removed = false;
   if (p.exists) {
     struct stat st {};
-    if (stat(p.host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && unlink(p.host.c_str()) == 0) {
-      NoteEntryRemoved(change, p.leaf);
-    }
+    removed = stat(p.host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && unlink(p.host.c_str()) == 0;
   }
+  // The listing follows the removal and the creation in one step.
+  const std::string_view gone = removed ? std::string_view(p.leaf) : std::string_view();
   int fd = open(p.host.c_str(), OpenFlags(access) | O_CREAT | O_TRUNC, permissions);
   if (fd < 0) {
-    if (errno == ENXIO) return -kDosAccessDenied;
+    const int error = errno;
+    if (removed) NoteEntryRemoved(change, p.leaf);
+    if (error == ENXIO) return -kDosAccessDenied;
+    errno = error;
     return Fail(p);
   }
   fd = TakeRegularFile(fd);
-  if (fd < 0) return fd;
-  NoteEntryAdded(change, p.leaf);
+  if (fd < 0) {
+    if (removed) NoteEntryRemoved(change, p.leaf);
+    return fd;
+  }
+  NoteEntriesChanged(change, gone, p.leaf);
   return fd;
 }
 
@@ -89,13 +99,11 @@ int HostRename(std::string_view old_name, std::string_view new_name) {
   ResolvedPath to = ResolveDosPath(new_name);
   if (!from.exists) return -DosErrorFromErrno(ENOENT, from.dir_missing);
   if (to.dir_missing) return -kDosPathNotFound;
-  const DirChange from_change = BeginDirChange(DirKey(from));
-  const DirChange to_change = BeginDirChange(DirKey(to));
+  const DirRename change = BeginDirRename(DirKey(from), DirKey(to));
   if (std::rename(from.host.c_str(), to.host.c_str()) != 0) {
     return -DosErrorFromErrno(errno, false);
   }
-  NoteEntryRemoved(from_change, from.leaf);
-  NoteEntryAdded(to_change, to.leaf);
+  NoteEntryRenamed(change, from.leaf, to.leaf);
   return 0;
 }
 

@@ -24,6 +24,8 @@ int HostOpenExisting(const ResolvedPath& name, HostAccess access);
 // Returns the descriptor or -error.
 // `permissions` are the new file's mode bits before the umask.
 int HostDeleteAndCreate(std::string_view name, HostAccess access, unsigned permissions = 0666);
+// The same for a name just resolved: whether it exists is taken from the resolution.
+int HostDeleteAndCreate(const ResolvedPath& name, HostAccess access, unsigned permissions = 0666);
 // Removes a file. A directory is refused with "access denied". 0 / -error.
 int HostDelete(std::string_view name);
 int HostDelete(const ResolvedPath& name);

@@ -37,6 +37,13 @@ int64_t HostReadBlock(int fd, void* buffer, std::size_t count) {
   });
 }
 
+int64_t HostReadBlockAt(int fd, void* buffer, std::size_t count, int64_t offset) {
+  auto* p = static_cast<char*>(buffer);
+  return TransferBlock(fd, count, [&](std::size_t done, std::size_t n) {
+    return pread(fd, p + done, n, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+  });
+}
+
 int64_t HostWriteBlock(int fd, const void* buffer, std::size_t count) {
   const auto* p = static_cast<const char*>(buffer);
   return TransferBlock(fd, count, [&](std::size_t done, std::size_t n) {

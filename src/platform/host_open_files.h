@@ -12,6 +12,8 @@ enum class SeekFrom : uint8_t { kStart, kCurrent, kEnd };
 // Reads up to `count` bytes, going on after short reads and interrupted calls. The bytes read
 // (fewer at the end of the file), or -error when the first read fails.
 int64_t HostReadBlock(int fd, void* buffer, std::size_t count);
+// The same at a given offset, the file's position left where it stands (one call, no seek).
+int64_t HostReadBlockAt(int fd, void* buffer, std::size_t count, int64_t offset);
 // Writes up to `count` bytes the same way. The bytes written, or -error when the first write
 // fails.
 int64_t HostWriteBlock(int fd, const void* buffer, std::size_t count);

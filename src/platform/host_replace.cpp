@@ -37,6 +37,8 @@ HostFileVersion HostFileVersionOf(std::string_view name) {
   return VersionOfHostPath(ResolveDosPath(name).host);
 }
 
+HostFileVersion HostFileVersionOf(const ResolvedPath& name) { return VersionOfHostPath(name.host); }
+
 int HostMoveFile(std::string_view old_name, std::string_view new_name, bool replace) {
   return HostMoveFile(ResolveDosPath(old_name), ResolveDosPath(new_name), replace);
 }
@@ -48,8 +50,8 @@ int HostMoveFile(const ResolvedPath& from, const ResolvedPath& to, bool replace)
   struct stat link_st {};
   if (replace && lstat(to.host.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode))
     return -kDosNotSameDevice;
-  const DirChange from_change = BeginDirChange(from.host_dir.empty() ? "." : from.host_dir);
-  const DirChange to_change = BeginDirChange(to.host_dir.empty() ? "." : to.host_dir);
+  const DirRename change = BeginDirRename(from.host_dir.empty() ? "." : from.host_dir,
+                                          to.host_dir.empty() ? "." : to.host_dir);
   const int renamed =
       replace ? std::rename(from.host.c_str(), to.host.c_str())
               : renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE);
@@ -60,7 +62,6 @@ int HostMoveFile(const ResolvedPath& from, const ResolvedPath& to, bool replace)
     return -DosErrorFromErrno(errno);
   }
   // The cached listings follow the change (a large area is not scanned again for each move).
-  NoteEntryRemoved(from_change, from.leaf);
-  NoteEntryAdded(to_change, to.leaf);
+  NoteEntryRenamed(change, from.leaf, to.leaf);
   return 0;
 }

@@ -30,6 +30,7 @@ struct HostFileVersion {
 };
 // The version of the file a DOS-form name names now (exists false when there is none).
 HostFileVersion HostFileVersionOf(std::string_view name);
+HostFileVersion HostFileVersionOf(const ResolvedPath& name);
 
 // The version of the file at a host path (exists false when there is none).
 HostFileVersion HostFileVersionAt(const std::string& host_path);

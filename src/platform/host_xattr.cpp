@@ -20,9 +20,14 @@ std::string UserName(std::string_view attr) {
 
 XattrResult HostListUserXattrs(std::string_view name, std::vector<std::string>& names,
                                std::size_t& total) {
+  return HostListUserXattrs(ResolveDosPath(name), names, total);
+}
+
+XattrResult HostListUserXattrs(const ResolvedPath& name, std::vector<std::string>& names,
+                               std::size_t& total) {
   names.clear();
   total = 0;
-  const std::string host = HostPathOf(name);
+  const std::string& host = name.host;
   std::string buffer;
   for (;;) {
     const ssize_t size = listxattr(host.c_str(), nullptr, 0);
@@ -57,9 +62,14 @@ XattrResult HostListUserXattrs(std::string_view name, std::vector<std::string>& 
 
 XattrResult HostGetUserXattr(std::string_view name, std::string_view attr, std::string& value,
                              bool& found) {
+  return HostGetUserXattr(ResolveDosPath(name), attr, value, found);
+}
+
+XattrResult HostGetUserXattr(const ResolvedPath& name, std::string_view attr, std::string& value,
+                             bool& found) {
   found = false;
   value.clear();
-  const std::string host = HostPathOf(name);
+  const std::string& host = name.host;
   const std::string full = UserName(attr);
   for (;;) {
     const ssize_t size = getxattr(host.c_str(), full.c_str(), nullptr, 0);
@@ -82,7 +92,12 @@ XattrResult HostGetUserXattr(std::string_view name, std::string_view attr, std::
 
 XattrResult HostSetUserXattr(std::string_view name, std::string_view attr,
                              std::string_view value) {
-  const std::string host = HostPathOf(name);
+  return HostSetUserXattr(ResolveDosPath(name), attr, value);
+}
+
+XattrResult HostSetUserXattr(const ResolvedPath& name, std::string_view attr,
+                             std::string_view value) {
+  const std::string& host = name.host;
   const std::string full = UserName(attr);
   if (setxattr(host.c_str(), full.c_str(), value.data(), value.size(), 0) != 0) {
     return {errno, IsUnsupported(errno)};

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_path.h"
+
 // Outcome of an attribute call: the errno of a failure, 0 on success.
 struct XattrResult {
   int error = 0;          // errno of the failure, 0 when the call worked
@@ -22,4 +24,13 @@ XattrResult HostGetUserXattr(std::string_view name, std::string_view attr, std::
                              bool& found);
 // Sets user.<attr> to the value; the other attributes stay as they are.
 XattrResult HostSetUserXattr(std::string_view name, std::string_view attr,
+                             std::string_view value);
+
+// The same for a name resolved once (ResolveDosPath), for a caller that makes several calls
+// on one file.
+XattrResult HostListUserXattrs(const ResolvedPath& name, std::vector<std::string>& names,
+                               std::size_t& total);
+XattrResult HostGetUserXattr(const ResolvedPath& name, std::string_view attr, std::string& value,
+                             bool& found);
+XattrResult HostSetUserXattr(const ResolvedPath& name, std::string_view attr,
                              std::string_view value);

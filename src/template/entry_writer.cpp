@@ -293,12 +293,18 @@ void LogFormatError(std::string_view entry, const AreaContext& where) {
   LogLine('#', "\xC0\xC4" "BBSLine " + shown);
 }
 
+// The line compiled into `own`, which is compiled again only when it holds another line: the
+// same line laid out entry after entry is compiled once.
+const CompiledEntryLine& CompiledInto(std::string_view source, CompiledEntryLine& own) {
+  if (own.text.empty() || own.text != source) CompileEntryLine(source, own);
+  return own;
+}
+
 // The template's entry line in its pieces. A line changed after the template was compiled is
 // compiled into `own`.
 const CompiledEntryLine& PiecesOf(const TemplateRec& templ, CompiledEntryLine& own) {
   if (templ.entry_pieces.text == templ.entry_line) return templ.entry_pieces;
-  CompileEntryLine(templ.entry_line, own);
-  return own;
+  return CompiledInto(templ.entry_line, own);
 }
 
 // The default entry line, compiled once.
@@ -386,6 +392,11 @@ void NormaliseImportedText(std::string& text) {
 }
 
 void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings) {
+  // A text of one line (its line end aside) has nothing to join, whatever its length: it is
+  // left as it is without being parsed. (Making the entry's text plain never adds a line break.)
+  std::string_view whole = buf;
+  while (!whole.empty() && IsBreak(whole.back())) whole.remove_suffix(1);
+  if (whole.find_first_of("\r\n") == std::string_view::npos) return;
   std::string work = buf;
   const std::size_t desc = DescriptionStart(work, settings);
   std::size_t end = work.size();
@@ -654,8 +665,7 @@ EntryWriteResult LayOutFileEntry(std::string_view entry_text, const TemplateRec*
   } else if (plain_bbs && !texts.head_fields.empty()) {
     buffers.work.assign(kDefaultNameCode).append(" ").append(texts.head_fields);
     buffers.work.append(kDefaultDescCode);
-    CompileEntryLine(buffers.work, buffers.own_line);
-    line = &buffers.own_line;
+    line = &CompiledInto(buffers.work, buffers.own_line);
   }
   const int max_lines = EntryLineMaxLines(*line, entry_ctx);
   ExpandEntryLine(*line, entry_ctx, for_bbs ? kCtxBbsEntry : kCtxListEntry, out);

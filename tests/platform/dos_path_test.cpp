@@ -76,6 +76,26 @@ TEST(DosPath, ResolvesEveryLevelWithoutRegardToCase) {
   EXPECT_TRUE(r.dir_missing);
   r = ResolveDosPath("FILES\\AREA1\\SUB\\README.TXT\\X");  // a file used as a directory
   EXPECT_TRUE(r.dir_missing);
+
+  // Directories spelled as on the disk: only the last component is looked up.
+  const struct {
+    const char* text;
+    const char* host;
+    const char* host_dir;
+    bool exists, dir_missing;
+  } exact_dirs[] = {
+      {"Files/area1/Sub/README.TXT", "Files/area1/Sub/Readme.Txt", "Files/area1/Sub", true, false},
+      {"Files/area1/NEW.ZIP", "Files/area1/NEW.ZIP", "Files/area1", false, false},
+      {"Files/area1/Sub/Readme.Txt/X", "Files/area1/Sub/Readme.Txt/X", "Files/area1/Sub/Readme.Txt",
+       false, true},
+  };
+  for (const auto& c : exact_dirs) {
+    r = ResolveDosPath(c.text);
+    EXPECT_EQ(r.host, c.host) << c.text;
+    EXPECT_EQ(r.host_dir, c.host_dir) << c.text;
+    EXPECT_EQ(r.exists, c.exists) << c.text;
+    EXPECT_EQ(r.dir_missing, c.dir_missing) << c.text;
+  }
 }
 
 TEST(DosPath, KnownDirectoryResolvesAsSpelledAndTextsTakeTheDosForm) {

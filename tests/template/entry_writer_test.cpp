@@ -174,6 +174,44 @@ TEST(EntryWriter, HtmlReplaceGoesOnBehindItsInsertedText) {
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "A.ZIP a <b>tool</b>, a <b>tool</b>\r\n");
 }
 
+// Entries laid out one after another in one set of buffers come out as each laid out alone:
+// nothing of an entry, of its line or of the line compiled for it stays for the next one.
+TEST(EntryWriter, LayoutsInReusedBuffersMatchLayoutsAlone) {
+  TestArea area;
+  InstallTemplateVariables();
+  FileEntryRec entry;
+  entry.file_name = "A.ZIP";
+  entry.size = 5;
+  TemplateContext ctx = TestTemplateContext();
+  ctx.entry = &entry;
+  const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(20,60,0,,))", false, "T.TPL");
+  const struct {
+    const TemplateRec* templ;
+    std::string entry;
+    bool for_bbs, html;
+  } cases[] = {
+      {nullptr, "A.ZIP  12  01-01-99  with fields\r\n", true, false},
+      {nullptr, "A.ZIP  short desc\r\n", true, false},
+      {nullptr, "A.ZIP  [3] 02-02-02  other fields\r\n  continued here\r\n", true, false},
+      {templ.get(), "A.ZIP " + kSixty + " " + kSixty + "\r\n", false, false},
+      {nullptr, "A.ZIP  <b>html</b> & more\r\n  second line\r\n", false, true},
+      {templ.get(), "A.ZIP\r\n  below the name\r\n", true, false},
+      {nullptr, "A.ZIP  7  03-03-03  fields once more\r\n", true, false},
+  };
+  EntryLayoutBuffers buffers;
+  const std::size_t n = std::size(cases);
+  for (std::size_t k = 0; k < 2 * n; ++k) {  // forwards, then backwards
+    const auto& c = cases[k < n ? k : 2 * n - 1 - k];
+    ctx.output.html = c.html;
+    const EntryWriteResult alone = LayOutFileEntry(c.entry, c.templ, -1, 31, c.for_bbs, ctx);
+    const EntryWriteResult reused =
+        LayOutFileEntry(std::string_view(c.entry), c.templ, -1, 31, c.for_bbs, ctx, buffers);
+    EXPECT_FALSE(alone.text.empty()) << c.entry;
+    EXPECT_EQ(buffers.line, alone.text) << c.entry;
+    EXPECT_EQ(reused.desc_length, alone.desc_length) << c.entry;
+  }
+}
+
 TEST(EntryWriter, JoinDescriptionLines) {
   struct Case {
     std::string entry;
@@ -183,6 +221,8 @@ TEST(EntryWriter, JoinDescriptionLines) {
       {"A.ZIP Great tool\r\n  for all your needs\r\n", 20, "A.ZIP Great tool for all \r\n"},
       {"A.ZIP Great tool,\r\n  ---\r\n", 60, "A.ZIP Great tool\r\n"},
       {"A.ZIP one line\r\n", 5, "A.ZIP one line\r\n"},
+      {"A.ZIP\tone line, a TAB in it\n", 5, "A.ZIP\tone line, a TAB in it\n"},
+      {"A.ZIP no line end", 5, "A.ZIP no line end"},
       {"A.ZIP 3-D  viewer\r\n * new *\r\n", 60, "A.ZIP 3-D viewer new\r\n"},
   };
   for (const Case& c : cases) {
