@@ -15,6 +15,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
+#include "template/template_context.h"
 
 namespace {
 
@@ -69,9 +70,10 @@ void ReportOutputWriteFailure(std::string_view path, int rc) {
   FileBaseRun().output_write_failed = true;
 }
 
-const SelectionItemRec* AddMovePathItem(const FileEntryRec& entry, bool for_list) {
+const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaContext& where,
+                                        const FileEntryRec& entry, bool for_list) {
   const SelectionItemRec* item = nullptr;
-  const bool stays = CheckMoveOldFile(entry, item, for_list);
+  const bool stays = CheckMoveOldFile(settings, where, entry, item, for_list);
   if (item == nullptr || item->parameter.empty() || (item->flags & kAddMovePath) == 0)
     return nullptr;
   // In list mode an ADDMOVEPATH entry stays (listed with its new path); in FILES.BBS mode it
@@ -79,8 +81,8 @@ const SelectionItemRec* AddMovePathItem(const FileEntryRec& entry, bool for_list
   return for_list == stays ? item : nullptr;
 }
 
-std::string AddMovePathDirectory(const SelectionItemRec& item) {
-  const AreaRec* area = AreaFile().current_area;
+std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRec& item) {
+  const AreaRec* area = where.area;
   return UpperCaseStr(
       MovePathInList(item.parameter + MoveSubPath(area != nullptr ? area->download_dir : "")));
 }

@@ -259,7 +259,7 @@ uint8_t ReadNextDupeRec() {
   return 1;
 }
 
-void AppendDupeRec(const FileEntryRec& entry) {
+void AppendDupeRec(const FileEntryRec& entry, const AreaContext& where) {
   DupeCheckState& s = State();
   if (!CheckIsOn() || s.buffer.empty() || !DupeWorkFile().IsOpen()) return;
   while (s.position < s.valid) s.position += kDupeRecSize;
@@ -276,8 +276,8 @@ void AppendDupeRec(const FileEntryRec& entry) {
   const AreaFileState& areas = AreaFile();
   s.image =
       MakeDupeRec(entry.file_name, entry.dupe_key, entry.size, entry.stamp,
-                  OrdinalIn(areas.area_store, s.area_ordinal, areas.current_area),
-                  OrdinalIn(areas.division_store, s.division_ordinal, areas.current_division));
+                  OrdinalIn(areas.area_store, s.area_ordinal, where.area),
+                  OrdinalIn(areas.division_store, s.division_ordinal, where.division));
   s.position = s.valid;
   std::memcpy(&s.buffer[s.position], s.image.bytes.data(), kDupeRecSize);
   s.valid += kDupeRecSize;
@@ -300,17 +300,16 @@ bool ReadDupeRecAt(uint32_t position) {
   return true;
 }
 
-void RegisterDupe(FileEntryRec& entry) {
+void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) {
   DupeCheckState& s = State();
-  const AreaFileState& areas = AreaFile();
   entry.dupe_found = true;
   DupeEntryRec dupe;
   dupe.view.name = entry.file_name;
   dupe.view.directory = entry.directory;
   dupe.view.size = entry.size;
   dupe.view.stamp = entry.stamp;
-  dupe.area = areas.current_area;
-  dupe.division = areas.current_division;
+  dupe.area = where.area;
+  dupe.division = where.division;
 
   auto found = s.group_at.find(s.record_offset);
   if (found != s.group_at.end()) {
@@ -325,7 +324,7 @@ void RegisterDupe(FileEntryRec& entry) {
     s.groups.push_back(std::move(group));
   }
 
-  if (ListRec* list = ListDefs().current_list) {
+  if (list != nullptr) {
     list->stats.files += 1;
     list->stats.bytes += entry.size;
   }
@@ -333,7 +332,8 @@ void RegisterDupe(FileEntryRec& entry) {
   FileBaseRun().dupe_bytes += entry.size;
 }
 
-DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
+DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
+                              const DupeEntryTest& takes) {
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
   DupeCheckState& s = State();
@@ -366,14 +366,14 @@ DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
       s.record_offset = position;
     }
     FileEntryRec& entry = *entries[index];
-    RegisterDupe(entry);
+    RegisterDupe(entry, where, list);
     result.files += 1;
     result.bytes += static_cast<uint64_t>(entry.size);
     Display().UpdateProgress(++done, found, StatusWindow::kLeft);
   }
 
   for (std::size_t i = 0; i < entries.size() && CheckIsOn(); ++i)
-    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(*entries[i]);
+    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(*entries[i], where);
   if (CheckIsOn()) AccessDupeFile(2);
   return result;
 }

@@ -8,7 +8,8 @@ void NoListFile(ListRec*, bool, const RunContext&) {}
 int NoSlots() { return 0; }
 std::string NoName(int) { return {}; }
 uint32_t* NoLevelSet(int) { return nullptr; }
-void NoCount(int, uint32_t& any, uint32_t& listed) { any = listed = 0; }
+void NoCount(int, uint32_t& any, uint32_t& listed, const RunContext&) { any = listed = 0; }
+void NoArea(const RunContext&) {}
 void NoIndexLevel(int, DivisionRec*, RunContext&) {}
 void NoClose(uint32_t&, uint32_t, RunContext&) {}
 void NoFinish(RunContext&) {}
@@ -21,7 +22,7 @@ void NoPacket(ListRec*) {}
 FileBaseSteps& Steps() {
   static FileBaseSteps steps{
       .create_list_file = NoListFile,
-      .read_area_list = Nothing,
+      .read_area_list = NoArea,
       .write_bbs_totals = NoTotals,
       .used_index_slots = NoSlots,
       .index_slot_list_name = NoName,

@@ -18,7 +18,7 @@ struct FileBaseSteps {
   // is only removed.
   void (*create_list_file)(ListRec* list, bool erase_only, const RunContext& run);
   // Per area.
-  void (*read_area_list)();
+  void (*read_area_list)(const RunContext& run);
   void (*write_bbs_totals)(const RunContext& run);
   // Index lists.
   int (*used_index_slots)();             // number of index slots in use
@@ -27,7 +27,7 @@ struct FileBaseSteps {
   // Counts an area's entries for a slot: `any` file entries (not comment runs) that are on disk
   // or kept offline, `listed` those that the slot's first list takes (an entry counts there
   // only when it passes the list's FILE items and stays by the move rule).
-  void (*count_index_entries)(int slot, uint32_t& any, uint32_t& listed);
+  void (*count_index_entries)(int slot, uint32_t& any, uint32_t& listed, const RunContext& run);
   void (*write_index_level)(int slot, DivisionRec* top, RunContext& run);
   // End of the run.
   // Closes the index lists and every list of the chain (dupe list, area reports, footers, the

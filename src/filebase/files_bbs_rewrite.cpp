@@ -509,7 +509,7 @@ void WriteBbsTotals(const RunContext& run) {
     g_plan.last_file = entry;
     const SelectionItemRec* item = nullptr;
     const FileEntryRec* counted = entry;
-    if (!CheckMoveOldFile(*entry, item, true)) {
+    if (!CheckMoveOldFile(run.settings, run.where, *entry, item, true)) {
       // The line stays for the next file of a wildcard line.
       counted = NextFileOfLine(lines, *entry);
       if (counted == nullptr || counted->size <= 0) continue;
@@ -566,7 +566,7 @@ void RewriteFilesBbs(const RunContext& run) {
       if (InterruptedMoves().count(&entry) != 0) {
         if (!FinishInterruptedMove(out, entry, text, bbs))
           WriteEntryLine(out, entry, text, bbs);
-      } else if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
+      } else if (CheckMoveOldFile(cfg, run.where, entry, item, false) || item == nullptr) {
         WriteEntryLine(out, entry, text, bbs);
       } else if (HandleLeavingFile(out, entry, *item, text, bbs)) {
         // The other files of a wildcard line keep it: the next one takes it over.

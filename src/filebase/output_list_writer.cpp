@@ -44,16 +44,16 @@ const TemplateRec* Tpl(const ListRec& list, ListTemplate slot) {
 bool HasBody(const TemplateRec* templ) { return TemplateHasPart(templ, kBody); }
 
 // Whether a list takes an entry at all: its FILE items and the move rule in list mode.
-bool ListTakesEntry(const ListRec& list, const FileEntryRec& entry) {
+bool ListTakesEntry(const ListRec& list, const FileEntryRec& entry, const RunContext& run) {
   const SelectionItemRec* item = nullptr;
-  return MatchListFileItems(list.filter, std::string_view(entry.file_name)) &&
-         CheckMoveOldFile(entry, item, true);
+  return MatchListFileItems(run.where, list.filter, std::string_view(entry.file_name)) &&
+         CheckMoveOldFile(run.settings, run.where, entry, item, true);
 }
 
 // Whether the list takes an entry by the list's type and the entry's kind (the caller applies
 // HIDETYPECD).
 bool SelectEntry(const ListRec& list, const FileEntryRec& entry, const RunContext& run) {
-  if (entry.verbatim || !ListTakesEntry(list, entry)) return false;
+  if (entry.verbatim || !ListTakesEntry(list, entry, run)) return false;
   if (entry.is_comment) {
     return (list.type == kListAll || list.type == kListPart) && run.settings.add_comment &&
            TemplateHasPart(Tpl(list, kTplAreaHeader), kEntryLine);
@@ -104,7 +104,9 @@ void DupeStep(ListRec& list, const RunContext& run) {
   const uint8_t mode = run.settings.dupe_check_mode;
   if (mode != 2 && mode != 3) return;
   const DupeAreaResult found =
-      CheckAreaDupes([&list](const FileEntryRec& entry) { return ListTakesEntry(list, entry); });
+      CheckAreaDupes(run.where, &list, [&list, &run](const FileEntryRec& entry) {
+        return ListTakesEntry(list, entry, run);
+      });
   list.current_area_stats->files += static_cast<int32_t>(found.files);
   list.current_area_stats->bytes += static_cast<double>(found.bytes);
   list.current_division_stats->files += static_cast<int32_t>(found.files);
@@ -187,12 +189,12 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   // count nothing, which no report shows: it gets them only when the list has none yet (a list
   // without any statistics writes only its report footer), so that a list per division does
   // not keep a record for every area of the run.
-  const bool passes = ListFilterPasses(list.filter);
+  const bool passes = ListFilterPasses(run.where, list.filter);
   if (passes || list.division_stats.empty()) {
     if (list.current_division_stats == nullptr ||
         list.current_division_stats->division != run.where.division)
-      list.current_division_stats = AddDivisionStats(list.division_stats);
-    list.current_area_stats = AddAreaStats(*list.current_division_stats);
+      list.current_division_stats = AddDivisionStats(list.division_stats, run.where.division);
+    list.current_area_stats = AddAreaStats(*list.current_division_stats, run.where.area);
   }
 
   if (list.type == kListDupe) {
@@ -212,8 +214,8 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   }
   if (list.type == kListAnnounce) {
     const uint8_t found = CheckAnnounceIndex(
-        AnnounceAgeOfDays(list.days),
-        [&list](const FileEntryRec& entry) { return ListTakesEntry(list, entry); });
+        Cfg().announce_index_path, run.where.area, AnnounceAgeOfDays(list.days),
+        [&list, &run](const FileEntryRec& entry) { return ListTakesEntry(list, entry, run); });
     if (found != 0) CreateOnDemand(list, run);
   }
 
@@ -350,9 +352,7 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
 }
 
 void WriteListForArea(ListRec& list, RunContext& run, SharedEntryLayouts& shared) {
-  // The duplicate check counts what it finds in the list it is run for.
-  ListDefs().current_list = &list;
-  if (list.dynamic && list.part_counter >= 0) StartListPart(list);
+  if (list.dynamic && list.part_counter >= 0) StartListPart(list, run.where);
   if (!list.dynamic) WriteAreaIntoList(list, run, shared);
   if (list.part_counter >= 0 && !list.dynamic) CloseAreaList(list);
 }
@@ -380,7 +380,6 @@ void WriteOutputLists(RunContext& run) {
     // hold hundreds of open files.
     if (list.generated_part) ParkListFile(list);
   }
-  ListDefs().current_list = nullptr;
   Display().ShowFreeMemory();
 }
 

@@ -107,7 +107,6 @@ void CreateListFiles(const RunContext& ctx) {
 
 void StartDivision(DivisionRec* division, RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
-  AreaFile().current_division = division;
   ctx.where.division = division;
   if (division->depth <= 1) {
     run.top_division = division;
@@ -127,7 +126,7 @@ bool IsDefaultDivision(const DivisionRec* division) {
 }
 
 // Shows the heading of a division when its first area is processed.
-void ShowDivisionHeading(DivisionRec* division) {
+void ShowDivisionHeading(DivisionRec* division, const RunContext& ctx) {
   Display().WriteMain("\r\n");
   if (!IsDefaultDivision(division)) {
     if (division->areas) {
@@ -142,7 +141,7 @@ void ShowDivisionHeading(DivisionRec* division) {
     const bool others = AreaFile().division_list != division || division->next != nullptr;
     if (others && division->areas) ShowAndLog('%', "Areas without FileDivision");
   }
-  StartDivisionParts();
+  StartDivisionParts(ctx.where);
   FileBaseRun().header_pending = nullptr;
 }
 
@@ -153,13 +152,13 @@ bool IsAncestorTag(std::string_view tag, std::string_view inner) {
 }
 
 // Marks which index slots this area gives listable entries to.
-void IndexBookkeeping(DivisionRec* current, AreaRec* area) {
+void IndexBookkeeping(DivisionRec* current, AreaRec* area, const RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
   DivisionRec* top = run.top_division ? run.top_division : current;
   const int slots = Steps().used_index_slots();
   for (int k = 0; k < slots; ++k) {
     uint32_t any = 0, listed = 0;
-    Steps().count_index_entries(k, any, listed);
+    Steps().count_index_entries(k, any, listed, ctx);
     const uint32_t bit = 1u << k;
     if (listed > 0) {
       if (uint32_t* level_set = Steps().index_slot_level_set(k))
@@ -197,20 +196,19 @@ void EndArea() {
 
 void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
-  AreaFileState& areas = AreaFile();
-  areas.current_area = area;
+  const AreaFileState& areas = AreaFile();
   ctx.where.area = area;
 
   run.files_bbs_path = FilesBbsPathOf(*area);
-  const std::string full_tag = GetAreaFullTag();
+  const std::string full_tag = GetAreaFullTag(area, ctx.where.division);
   const std::string screen_line =
       BuildAreaScreenLine(full_tag, areas.area_name_width, run.files_bbs_path);
 
-  if (IsNoProcessArea()) {
+  if (IsNoProcessArea(ctx.settings, ctx.where)) {
     LogLine('%', "No process " + run.files_bbs_path);
     LogLine('#', "\xC0\xC4" "Area " + full_tag + ", " + area->description);
   } else {
-    if (run.header_pending == division) ShowDivisionHeading(division);
+    if (run.header_pending == division) ShowDivisionHeading(division, ctx);
     RecheckSemaphores();
 
     Display().StartProgress(" RD ", "", StatusWindow::kLeft);
@@ -221,7 +219,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     LogLine('#', "\xC0\xC4" "Desc " + area->description);
 
     CreateDescStore();
-    run.ftp_index_delete = FindFtpIndexForArea(run.ftp_index_name);
+    run.ftp_index_delete = FindFtpIndexForArea(ctx.settings, ctx.where, run.ftp_index_name);
     run.area_bbs_totals = AreaBbsTotalsRec{};
     Cfg().file_name_width = kDefaultFileNameWidth;
 
@@ -229,7 +227,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     run.rewrite_allowed = false;
     run.area_has_entries = false;
     run.long_desc_length = 0;
-    Steps().read_area_list();
+    Steps().read_area_list(ctx);
     Display().ShowFreeMemory();
 
     if (!run.area_has_entries) {
@@ -237,9 +235,9 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     } else {
       if (run.long_desc_length > 0) LongDescriptionPass(ctx);
       FindInterruptedMoves(ctx);
-      IndexBookkeeping(division, area);
+      IndexBookkeeping(division, area, ctx);
       RecheckSemaphores();
-      Cfg().file_name_width = GetFileNameWidth(Cfg().fname_len_list);
+      Cfg().file_name_width = GetFileNameWidth(ctx.where, Cfg().fname_len_list);
       WriteOutputLists(ctx);
       Cfg().file_name_width = kDefaultFileNameWidth;
       Steps().write_bbs_totals(ctx);
@@ -273,7 +271,6 @@ void EndDivision(DivisionRec* division, RunContext& ctx) {
     if (!(run.division_index_hits & (1u << k)) && division->areas) division->counter |= 1u << k;
   }
   DivisionRec* next = division->next;
-  AreaFile().current_division = next;
   ctx.where.division = next;
   if (next && !IsDefaultDivision(next) && next->depth <= division->depth)
     LogLine('%', "FileDivisionEnd");

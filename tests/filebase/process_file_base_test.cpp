@@ -7,6 +7,7 @@
 
 #include "console/run_display.h"
 #include "filebase/file_base_steps.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
@@ -51,8 +52,8 @@ class WalkTest : public ::testing::Test {
     listed_for_slot0 = 0;
     slot0_level_set = 0;
     Cfg().ktx_processing = false;
-    Steps().read_area_list = [] {
-      visited.push_back(GetAreaFullTag());
+    Steps().read_area_list = [](const RunContext& run) {
+      visited.push_back(GetAreaFullTag(run.where.area, run.where.division));
       FileBaseRun().area_has_entries = entries_per_area > 0;
     };
     Steps().write_bbs_totals = [](const RunContext&) {
@@ -240,13 +241,13 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   Steps().used_index_slots = [] { return 1; };
   Steps().index_slot_level_set = [](int) { return &slot0_level_set; };
   Steps().index_slot_list_name = [](int) { return std::string("INDEX.HTM"); };
-  Steps().count_index_entries = [](int, uint32_t& any, uint32_t& listed) {
-    const bool in_deep = AreaFile().current_area->tag == "D";
+  Steps().count_index_entries = [](int, uint32_t& any, uint32_t& listed, const RunContext& run) {
+    const bool in_deep = run.where.area->tag == "D";
     any = 1;
     listed = in_deep ? 1 : 0;
   };
-  Steps().write_index_level = [](int k, DivisionRec* top_division, RunContext&) {
-    const DivisionRec* cur = AreaFile().current_division;
+  Steps().write_index_level = [](int k, DivisionRec* top_division, RunContext& run) {
+    const DivisionRec* cur = run.where.division;
     visited.push_back("index " + std::to_string(k) + " " + top_division->tag + " before " +
                       (cur ? cur->tag : std::string("end")));
   };
@@ -316,10 +317,11 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
   Area(Division("TOP", 1), "A");
   Area(Division("TOP.SUB", 2), "B");  // deeper: the block goes on
   Area(Division("NEXT", 1), "C");
-  Steps().read_area_list = [] {
+  Steps().read_area_list = [](const RunContext& run) {
     const auto& chain = ListDefs().list_def_list;
     const DivisionRec* pending = chain[0]->division;
-    visited.push_back(GetAreaFullTag() + " " + (pending ? pending->tag : "-") +
+    visited.push_back(GetAreaFullTag(run.where.area, run.where.division) + " " +
+                      (pending ? pending->tag : "-") +
                       (chain[1]->division ? " dynamic too" : ""));
   };
   ProcessFileBase();
