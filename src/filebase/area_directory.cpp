@@ -66,7 +66,9 @@ const std::string& DownloadDir(const AreaContext& where) {
   return area != nullptr ? area->download_dir : none;
 }
 
-std::string DateText(uint32_t stamp) { return FormatPackedDate(stamp, kDatePicture, false, false); }
+std::string DateText(uint32_t stamp) {
+  return FormatPackedDate(Cfg(), stamp, kDatePicture, false, false);
+}
 
 }  // namespace
 

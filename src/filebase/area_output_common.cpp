@@ -26,11 +26,11 @@ struct FileBaseDirectories {
 };
 FileBaseDirectories g_dirs;
 
-void BuildRoots() {
+void BuildRoots(const Settings& settings) {
   g_dirs.built = true;
   for (const auto& area : AreaFile().area_store)
     if (!area->download_dir.empty()) g_dirs.roots.insert(DirIdentity(area->download_dir));
-  for (const SelectionItemRec& item : Cfg().move_old_file_list)
+  for (const SelectionItemRec& item : settings.move_old_file_list)
     if (!item.parameter.empty()) {
       g_dirs.roots.insert(DirIdentity(item.parameter));
       // The spelling an ADDMOVEPATH line gives the target.
@@ -87,8 +87,8 @@ std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRe
       MovePathInList(item.parameter + MoveSubPath(area != nullptr ? area->download_dir : "")));
 }
 
-bool IsFileBaseDirectory(std::string_view directory) {
-  if (!g_dirs.built) BuildRoots();
+bool IsFileBaseDirectory(const Settings& settings, std::string_view directory) {
+  if (!g_dirs.built) BuildRoots(settings);
   const std::string identity = DirIdentity(directory);
   auto it = g_dirs.answers.find(identity);
   if (it != g_dirs.answers.end()) return it->second;

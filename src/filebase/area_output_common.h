@@ -24,9 +24,9 @@ const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaCont
 std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRec& item);
 
 // True when the directory lies in the file base: it is the download directory of an area of the
-// area file or a MOVEOLDFILE target, or lies below one (compared as DirIdentity). A directory
-// written with "." or ".." components never counts.
-bool IsFileBaseDirectory(std::string_view directory);
+// area file or a MOVEOLDFILE target of the settings, or lies below one (compared as
+// DirIdentity). A directory written with "." or ".." components never counts.
+bool IsFileBaseDirectory(const Settings& settings, std::string_view directory);
 // Forgets the directories learnt (the area file was read anew; a fresh test context).
 void ResetFileBaseDirectories();
 

@@ -60,6 +60,10 @@ struct DupeCheckState {
 
   // Ordinals of the area and division records.
   std::unordered_map<const void*, uint32_t> area_ordinal, division_ordinal;
+
+  // Switched off for the rest of the run (no DUPE list, or the work file failed); the
+  // configured mode stays as it was read.
+  bool switched_off = false;
 };
 
 DupeCheckState& State() {
@@ -102,7 +106,9 @@ uint32_t OrdinalIn(const std::vector<std::unique_ptr<Rec>>& store,
   return it == map.end() ? kNoDupeOrdinal : it->second;
 }
 
-bool CheckIsOn() { return Cfg().dupe_check_mode == 2 || Cfg().dupe_check_mode == 3; }
+bool CheckIsOn() {
+  return !State().switched_off && (Cfg().dupe_check_mode == 2 || Cfg().dupe_check_mode == 3);
+}
 
 // A failed read or write of the work file: the check is off for the rest of the run, and
 // nothing pending is written.
@@ -111,8 +117,8 @@ void SwitchOff(const char* what, int result) {
   s.valid = 0;
   s.position = 0;
   s.buffer_start = s.stored_end;
-  if (Cfg().dupe_check_mode == 1) return;
-  Cfg().dupe_check_mode = 1;
+  if (s.switched_off || Cfg().dupe_check_mode == 1) return;
+  s.switched_off = true;
   const int code = result < 0 ? -result : kDosDiskFull;
   const std::string text = std::string("Error ") + what +
                            " TABULON.DUP, Rc: " + std::to_string(code) + ", dupecheck disabled.";
@@ -179,10 +185,15 @@ uint32_t DupeLastRecordPosition() { return State().record_offset; }
 
 void AllocateDupeBuffer() {
   State().buffer.assign(kDupeBufferSize, 0);
+  State().switched_off = false;  // a run's check starts on, as configured
   AddConfigurationDisposer(DisposeDupeGroups);
 }
 
 bool HasDupeList() { return ListDefs().dupe_list_defined; }
+
+bool DupeCheckIsOn() { return CheckIsOn(); }
+
+void SwitchOffDupeCheck() { State().switched_off = true; }
 
 uint8_t AccessDupeFile(int mode) {
   DupeCheckState& s = State();

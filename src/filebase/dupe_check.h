@@ -81,15 +81,19 @@ const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList();
 const DupeRec& DupeRecImage();
 uint32_t DupeLastRecordPosition();
 
-// Set-up: takes the 32767-byte buffer (Steps().allocate_dupe_buffer) and tells whether a DUPE
-// list is defined (Steps().has_dupe_list).
+// Set-up: takes the 32767-byte buffer (Steps().allocate_dupe_buffer; the check is on again, as
+// configured) and tells whether a DUPE list is defined (Steps().has_dupe_list).
 void AllocateDupeBuffer();
 bool HasDupeList();
+// Whether the check compares and stores records: DupeCheckMode 2 or 3, and not switched off.
+bool DupeCheckIsOn();
+// Switches the check off for the rest of the run; the settings keep the configured mode.
+void SwitchOffDupeCheck();
 
 // Block access: 0 rewinds, 1 reads the next block, 2 writes the pending records, any other
 // value closes and erases the work file (only when this run created it) and frees the buffer.
 // 1 when something was read or written (0 and 3: always 1 when the check is on).
-// A read or write that fails switches the check off (DupeCheckMode 1) with a log line; the
+// A read or write that fails switches the check off (SwitchOffDupeCheck) with a log line; the
 // records stored before stay as they are and pending records are dropped, never written
 // over stored ones.
 uint8_t AccessDupeFile(int mode);

@@ -498,7 +498,6 @@ void LongDescriptionPass(const RunContext& run) {
 }
 
 void WriteBbsTotals(const RunContext& run) {
-  Cfg().file_name_width = kDefaultFileNameWidth;
   AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
   g_plan = BbsTotalsPass{};
   g_plan.order = BbsOrder(run);

@@ -143,7 +143,7 @@ void WriteFtpIndex(const RunContext& ctx) {
     if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
     const std::string directory = IndexDirectory(*entry, index);
     if (!directory.empty()) {
-      if (IsFileBaseDirectory(directory)) {
+      if (IsFileBaseDirectory(ctx.settings, directory)) {
         WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header, index, buffers);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");

@@ -282,14 +282,14 @@ ListRec* PartSourceList(const ListRec& list) {
 
 // --- Pages ----------------------------------------------------------------------------------
 
-void CutListPage(ListRec& list, bool force) {
+void CutListPage(ListRec& list, bool force, const Settings& settings) {
   if (list.html_format || list.packet_destinations.empty()) return;
   if (!ListWritable(list)) return;
   const uint64_t size = GetOpenFileSize(list.output_file);
   const uint64_t end =
       list.pages.empty() ? 0 : uint64_t{list.pages.back().start} + list.pages.back().length;
   const uint64_t pending = size >= end ? size - end : 0;
-  if (!force && pending < static_cast<uint64_t>(Cfg().max_msg_size)) return;
+  if (!force && pending < static_cast<uint64_t>(settings.max_msg_size)) return;
   // A page goes out only when its bytes are in the file: the gathered ones are handed over now.
   if (const int rc = FlushFileBuffer(list.output_file); rc < 0) {
     Fail(list, rc);

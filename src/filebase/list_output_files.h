@@ -25,6 +25,7 @@ struct AreaContext;
 struct DivisionRec;
 struct ListRec;
 struct RunContext;
+struct Settings;
 struct TemplateContext;
 struct TemplateRec;
 
@@ -77,7 +78,7 @@ ListRec* PartSourceList(const ListRec& list);
 // The page check of a list that is sent as messages (not HTML, CREATEPKT destinations): a new
 // page of the text written since the last cut when it reaches MAXMSGSIZE, or always with
 // `force`. The largest page grows with it.
-void CutListPage(ListRec& list, bool force);
+void CutListPage(ListRec& list, bool force, const Settings& settings);
 
 // --- Writing --------------------------------------------------------------------------------
 

@@ -101,8 +101,7 @@ void CountAreaWithHits(ListRec& list) {
 // The duplicate check of a DUPE list for the current area; what it finds counts in the area's
 // statistics.
 void DupeStep(ListRec& list, const RunContext& run) {
-  const uint8_t mode = run.settings.dupe_check_mode;
-  if (mode != 2 && mode != 3) return;
+  if (!DupeCheckIsOn()) return;
   const DupeAreaResult found =
       CheckAreaDupes(run.where, &list, [&list, &run](const FileEntryRec& entry) {
         return ListTakesEntry(list, entry, run);
@@ -125,7 +124,7 @@ void CreateOnDemand(ListRec& list, const RunContext& run) {
 void WriteGroupTitle(ListRec& list, const RunContext& run) {
   if (list.division == nullptr) return;
   const TemplateRec* title = Tpl(list, kTplGroupTitle);
-  if (HasBody(title)) CutListPage(list, false);
+  if (HasBody(title)) CutListPage(list, false, run.settings);
   TemplateContext ctx = ListTemplateContext(run, list);
   ctx.where.division = list.division;
   WriteListTemplate(list, title, kCtxGroupTitle, kBody, ctx);
@@ -140,7 +139,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   if (!TemplateHasPart(header, kEntryLine)) return;
   const TemplateContext list_ctx = ListTemplateContext(run, list);
-  CutListPage(list, false);
+  CutListPage(list, false, run.settings);
   WriteListTemplate(list, header, kCtxGroupTitle, kBody, list_ctx);
   const int form = SharedEntryForm(shared, header, list_ctx);
 
@@ -149,7 +148,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
   const auto selected = [](const FileEntryRec& entry) { return entry.selected; };
   WalkEntries(order, last_selected, selected, [&](FileEntryRec& entry) {
     CheckBreak();
-    CutListPage(list, false);
+    CutListPage(list, false, run.settings);
 
     TemplateContext ctx = list_ctx;
     ctx.entry = &entry;
@@ -214,7 +213,7 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   }
   if (list.type == kListAnnounce) {
     const uint8_t found = CheckAnnounceIndex(
-        Cfg().announce_index_path, run.where.area, AnnounceAgeOfDays(list.days),
+        run.announce_index_path, run.where.area, AnnounceAgeOfDays(list.days),
         [&list, &run](const FileEntryRec& entry) { return ListTakesEntry(list, entry, run); });
     if (found != 0) CreateOnDemand(list, run);
   }
@@ -293,14 +292,14 @@ void WriteDupeList(ListRec& list, RunContext& run) {
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   WriteListTemplate(list, header, kCtxReport, kBody, ListTemplateContext(run, list));
   for (const auto& group : DupeGroupList()) {
-    CutListPage(list, false);
+    CutListPage(list, false, run.settings);
     const DupeItemView* first = SelectDupeGroup(*group, run.where);
     if (first == nullptr) continue;
     TemplateContext first_ctx = ListTemplateContext(run, list);
     first_ctx.dupe_first = first;
     WriteListTemplate(list, header, kCtxDupeFirst, kEntryLine, first_ctx);
     for (const DupeEntryRec& entry : group->entries) {
-      CutListPage(list, false);
+      CutListPage(list, false, run.settings);
       const DupeItemView& duplicate = SelectDupeEntry(entry, run.where);
       TemplateContext ctx = ListTemplateContext(run, list);
       ctx.dupe_current = &duplicate;
@@ -325,7 +324,7 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
   const TemplateRec* report_header = Tpl(list, kTplReportHeader);
   const TemplateRec* group_header = Tpl(list, kTplGroupHeader);
   bool group_open = false;
-  if (HasBody(report_header)) CutListPage(list, false);
+  if (HasBody(report_header)) CutListPage(list, false, run.settings);
   Display().WriteMain("Writing areareport: " + list.file_name + "\r\n");
   write_part(report_header, kCtxReport, kBody);
   for (const auto& division : list.division_stats) {
@@ -336,12 +335,12 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
       run.where.area = area->area;
       list.current_area_stats = area.get();
       if (!group_open) {
-        if (HasBody(group_header)) CutListPage(list, false);
+        if (HasBody(group_header)) CutListPage(list, false, run.settings);
         write_part(group_header, kCtxGroupBody, kBody);
         group_open = true;
       }
       write_part(group_header, kCtxGroupEntry, kEntryLine);
-      CutListPage(list, false);
+      CutListPage(list, false, run.settings);
     }
     if (group_open) {
       write_part(Tpl(list, kTplGroupFooter), kCtxGroupBody, kBody);
@@ -418,7 +417,7 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
     Display().WriteMain("Finalize filelist:  " + list.file_name + "\r\n");
     AppendListFiles(list, list.footer_files);
     WriteClosingLine(list);
-    CutListPage(list, true);
+    CutListPage(list, true, run.settings);
     const bool in_place = CloseListFile(list);
     if (in_place && !list.packet_destinations.empty() && !run.settings.debug_mode)
       Steps().write_list_packet(&list);

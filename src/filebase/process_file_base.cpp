@@ -68,34 +68,35 @@ RunContext StartRunContext() {
   ctx.bbs_totals = &run.area_bbs_totals;
   ctx.run_start_stamp = run.run_start_stamp;
   ctx.today_weekday = Run().today_weekday;
+  ctx.announce_index_path = ctx.settings.announce_index_path;
   return ctx;
 }
 
 // Set-up 2: the duplicate check as the command line and the lists allow it.
 void SetUpDupeCheck() {
-  Settings& cfg = Cfg();
+  const Settings& cfg = Cfg();
   if (cfg.dupe_check_mode > 0) AllocateDupeBuffer();
   if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
     ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
   if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
       !HasDupeList()) {
     ShowAndLog('!', "No Dupelist defined, dupecheck disabled.");
-    cfg.dupe_check_mode = 1;
+    SwitchOffDupeCheck();
   }
 }
 
 // Set-up 5: the file of every list of the chain, except DYNAMIC lists (their parts come with
 // the walk) and ORPHAN lists (made at their first orphan). An ANNOUNCE list only loses its old
 // file, and without an announce index the announce check is off.
-void CreateListFiles(const RunContext& ctx) {
+void CreateListFiles(RunContext& ctx) {
   auto& chain = ListDefs().list_def_list;
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec* list = chain[i].get();
     if (list->dynamic || list->type == kListOrphan) continue;
     const bool announce = list->type == kListAnnounce;
     if (announce) {
-      if (!FileExists(Cfg().announce_index_path)) {
-        Cfg().announce_index_path.clear();
+      if (!FileExists(ctx.announce_index_path)) {
+        ctx.announce_index_path.clear();
         LogLine('!', "Can't open indexfile, announce disabled.");
       }
     } else {
@@ -221,7 +222,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     CreateDescStore();
     run.ftp_index_delete = FindFtpIndexForArea(ctx.settings, ctx.where, run.ftp_index_name);
     run.area_bbs_totals = AreaBbsTotalsRec{};
-    Cfg().file_name_width = kDefaultFileNameWidth;
+    ctx.file_name_width = kDefaultFileNameWidth;
 
     run.bbs_open_result = 0;
     run.rewrite_allowed = false;
@@ -237,9 +238,9 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
       FindInterruptedMoves(ctx);
       IndexBookkeeping(division, area, ctx);
       RecheckSemaphores();
-      Cfg().file_name_width = GetFileNameWidth(ctx.where, Cfg().fname_len_list);
+      ctx.file_name_width = GetFileNameWidth(ctx.where, ctx.settings.fname_len_list);
       WriteOutputLists(ctx);
-      Cfg().file_name_width = kDefaultFileNameWidth;
+      ctx.file_name_width = kDefaultFileNameWidth;
       Steps().write_bbs_totals(ctx);
       WriteOkFileLines(ctx);
       RewriteFilesBbs(ctx);

@@ -363,7 +363,8 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
     ASSERT_EQ(OpenExistingFile(DupeWorkFile(), "TABULON.DUP", c.reopen_mode), 0);
     Area("TWO", {"A.ZIP", "C.ZIP"});
     Check(TakeAll);
-    EXPECT_EQ(Cfg().dupe_check_mode, 1);
+    EXPECT_FALSE(DupeCheckIsOn());
+    EXPECT_EQ(Cfg().dupe_check_mode, 3);
     EXPECT_EQ(CapturedLog(), std::vector<std::string>{c.log});
     ASSERT_EQ(OpenExistingFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
     Area("THREE", {"C.ZIP", "D.ZIP"});
@@ -387,7 +388,7 @@ TEST_F(DupeCheckTest, PartOfABlockWrittenIsNoRecord) {
   Area("TWO", {"C.ZIP", "D.ZIP"});
   Check(TakeAll);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  EXPECT_EQ(Cfg().dupe_check_mode, 1);
+  EXPECT_FALSE(DupeCheckIsOn());
   ASSERT_EQ(CapturedLog().size(), 1u);
   EXPECT_EQ(CapturedLog()[0].rfind("! Error writing TABULON.DUP, Rc: ", 0), 0u) << CapturedLog()[0];
   AccessDupeFile(0);
@@ -416,7 +417,8 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     ProcessFileBase();
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
-    EXPECT_EQ(Cfg().dupe_check_mode, defined ? 2 : 1);
+    EXPECT_EQ(DupeCheckIsOn(), defined);
+    EXPECT_EQ(Cfg().dupe_check_mode, 2);  // the settings keep the configured mode
   }
 }
 

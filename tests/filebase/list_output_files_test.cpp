@@ -164,21 +164,21 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   TemplateRec block;
   block.body = std::string(4096, 'x');
   for (int i = 0; i < 3; ++i) {
-    CutListPage(list, false);
+    CutListPage(list, false, Cfg());
     WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
   }
-  CutListPage(list, false);
+  CutListPage(list, false, Cfg());
   EXPECT_TRUE(list.pages.empty());  // 12288 bytes: not yet
   WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
   WriteListLine(list, "ab");
-  CutListPage(list, false);  // 16388 bytes: page 1 takes all of it
+  CutListPage(list, false, Cfg());  // 16388 bytes: page 1 takes all of it
   ASSERT_EQ(list.pages.size(), 1u);
   EXPECT_EQ(list.pages[0].number, 1);
   EXPECT_EQ(list.pages[0].start, 0u);
   EXPECT_EQ(list.pages[0].length, 16388u);
   WriteListLine(list, "tail");
-  CutListPage(list, true);
-  CutListPage(list, true);  // nothing since the last cut: a page of length 0
+  CutListPage(list, true, Cfg());
+  CutListPage(list, true, Cfg());  // nothing since the last cut: a page of length 0
   ASSERT_EQ(list.pages.size(), 3u);
   EXPECT_EQ(list.pages[1].number, 2);
   EXPECT_EQ(list.pages[1].start, 16388u);
@@ -194,7 +194,7 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   html.packet_destinations.emplace_back();
   for (ListRec* other : {&plain, &html}) {
     CreateListFile(*other, false, TestRunContext());
-    CutListPage(*other, true);
+    CutListPage(*other, true, Cfg());
     EXPECT_TRUE(other->pages.empty()) << other->file_name;
   }
 }

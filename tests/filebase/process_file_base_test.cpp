@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/run_display.h"
+#include "filebase/dupe_check.h"
 #include "filebase/file_base_steps.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
@@ -219,7 +220,8 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     if (c.message) {
       EXPECT_EQ(CapturedLog()[0], c.message);
     }
-    EXPECT_EQ(Cfg().dupe_check_mode, c.mode_after);
+    EXPECT_EQ(DupeCheckIsOn(), c.mode_after == 2 || c.mode_after == 3) << int(c.mode);
+    EXPECT_EQ(Cfg().dupe_check_mode, c.mode);  // the settings keep the configured mode
   }
 }
 
@@ -293,13 +295,16 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     }
     Cfg().announce_index_path = "TBNANNO.IDX";
     if (c.index_there) WriteFileBytes(dir_.path() / "tbnanno.idx", "");
-    Steps().create_list_file = [](ListRec* list, bool erase_only, const RunContext&) {
+    static std::string announce_path;  // the run's announce index as the lists are created
+    Steps().create_list_file = [](ListRec* list, bool erase_only, const RunContext& run) {
       visited.push_back(list->file_name + (erase_only ? " erase" : ""));
+      announce_path = run.announce_index_path;
     };
     ProcessFileBase();
     EXPECT_EQ(visited, c.created);
     EXPECT_EQ(LogHasLine("! Can't open indexfile, announce disabled."), c.announce_off);
-    EXPECT_EQ(Cfg().announce_index_path, c.announce_off ? "" : "TBNANNO.IDX");
+    EXPECT_EQ(announce_path, c.announce_off ? "" : "TBNANNO.IDX");
+    EXPECT_EQ(Cfg().announce_index_path, "TBNANNO.IDX");  // the settings keep the path
     EXPECT_NE(screen.find("Create filelist:  ~ALL.TXT~\r\n"), std::string::npos);
     EXPECT_EQ(screen.find("ANN.TXT"), std::string::npos);
     std::filesystem::remove(dir_.path() / "tbnanno.idx");

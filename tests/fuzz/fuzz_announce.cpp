@@ -61,7 +61,8 @@ FUZZ_TARGET(announce) {
                      return CompareFileNames(a->file_name, b->file_name) < 0;
                    });
   const AnnounceEntryTest all = [](const FileEntryRec&) { return true; };
-  for (int64_t age : {int64_t{0}, AnnounceAgeOfDays(365 * 10)}) CheckAnnounceIndex(Cfg().announce_index_path, area, age, all);
+  for (int64_t age : {int64_t{0}, AnnounceAgeOfDays(365 * 10)})
+    CheckAnnounceIndex(Cfg().announce_index_path, area, age, all);
   ForgetAnnounceIndex();
   return 0;
 }
