@@ -81,8 +81,8 @@ const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList();
 const DupeRec& DupeRecImage();
 uint32_t DupeLastRecordPosition();
 
-// Set-up: takes the 32767-byte buffer (Steps().allocate_dupe_buffer; the check is on again, as
-// configured) and tells whether a DUPE list is defined (Steps().has_dupe_list).
+// Set-up: takes the 32767-byte buffer (the check is on again, as configured) and tells whether
+// a DUPE list is defined.
 void AllocateDupeBuffer();
 bool HasDupeList();
 // Whether the check compares and stores records: DupeCheckMode 2 or 3, and not switched off.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "filebase/area_lookups.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/html_head.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
@@ -131,10 +130,6 @@ void NamePart(ListRec& part, const ListRec& list, const AreaContext& where) {
       ExpandPartFileName(where, list.part_counter + 1, list.file_name, part.part_number, 0);
   part.title = ExpandPartFileName(where, list.part_counter + 1, list.title, part.part_number, 0);
   part.filter = PartFilter(list.filter, where.division);
-}
-
-void CreateListFileStep(ListRec* list, bool erase_only, const RunContext& run) {
-  if (list != nullptr) CreateListFile(*list, erase_only, run);
 }
 
 }  // namespace
@@ -405,8 +400,4 @@ void ResetListFiles() {
   for (auto& [list, file] : state.lists)
     if (file.replace) file.replace->Abort();
   state = ListFilesState{};
-}
-
-void InstallListFileSteps() {
-  Steps().create_list_file = CreateListFileStep;
 }

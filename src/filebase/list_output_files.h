@@ -114,6 +114,3 @@ void ResetListFiles();
 
 // Starts a part of every DYNAMIC list that has none open (at a division's first processed area).
 void StartDivisionParts(const AreaContext& where);
-
-// Puts CreateListFile into Steps().
-void InstallListFileSteps();

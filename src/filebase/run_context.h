@@ -31,6 +31,9 @@ struct RunContext {
   // The announce index the ANNOUNCE lists check against; emptied (announce off) when it is
   // missing as the run starts.
   std::string announce_index_path;
+  // Sends a list closed in its place as FTN messages to its CREATEPKT destinations: the
+  // program's packet writer, which lies above the file base. None: no list goes out as one.
+  void (*send_list_packet)(ListRec& list) = nullptr;
 };
 
 // The template context of an output of the run: the run's place, totals, clock, part numbers
