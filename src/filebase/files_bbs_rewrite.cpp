@@ -60,13 +60,14 @@ std::vector<FileEntryRec*> BbsOrder(const RunContext& run) {
                               run.where.division);
 }
 
-// The files of one list line (a wildcard line resolves to several files that share its text),
-// in file order.
+// The files of one list line that do not own it (a wildcard line resolves to several files
+// that share its text; all but its first take it over only when the one before leaves), in
+// file order. Only these are ever looked for: a list without wildcard lines makes no table.
 using LineFiles = std::unordered_map<uint32_t, std::vector<FileEntryRec*>>;
 LineFiles FilesByLine() {
   LineFiles lines;
   for (auto& entry : AreaList().entries)
-    if (!entry->is_comment) lines[entry->store_offset].push_back(entry.get());
+    if (!entry->is_comment && !entry->owns_line) lines[entry->store_offset].push_back(entry.get());
   return lines;
 }
 

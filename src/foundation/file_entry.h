@@ -6,12 +6,13 @@
 #include <string>
 
 #include "foundation/compact_str.h"
+#include "foundation/record_pool.h"
 
 // One entry of an area's list. Its text lives in the area's description store (storeOffset,
 // length); the record holds only names, numbers and flags. An area may hold hundreds of
 // thousands of these: the string fields are CompactStr (16 bytes, an 8.3 name inside, a longer
 // text such as the directory shared by every record that holds it).
-struct FileEntryRec {
+struct FileEntryRec final {
   CompactStr list_name;  // the name as the list line gives it, upper case (may hold a path or
                          // wildcards); for a comment run its attach name
   CompactStr directory;  // the file's directory with a trailing '\'; empty for a comment run
@@ -31,10 +32,15 @@ struct FileEntryRec {
   bool dupe_found = false;    // set by the duplicate check
   bool selected = false;      // set while a list is written
   bool announce_candidate = false;
+
+  // Records made with new lie side by side in the pool of their type (no type derives from
+  // it, so every one has its size).
+  static void* operator new(std::size_t size) { return (void)size, PoolFor<FileEntryRec>().Take(); }
+  static void operator delete(void* place) noexcept { PoolFor<FileEntryRec>().Give(place); }
 };
 
 // One file of the area's directory list (or a file that a list line names elsewhere).
-struct DirEntryRec {
+struct DirEntryRec final {
   CompactStr directory;  // its directory, with a trailing '\'
   CompactStr name;       // upper-case name without path
   int32_t size = 0;
@@ -42,4 +48,7 @@ struct DirEntryRec {
   bool auto_add = false; // AUTOADDFILES selects it and no entry has named it yet
   bool claimed = false;  // a list entry has taken it
   bool in_download = false;  // it lies in the area's download directory
+
+  static void* operator new(std::size_t size) { return (void)size, PoolFor<DirEntryRec>().Take(); }
+  static void operator delete(void* place) noexcept { PoolFor<DirEntryRec>().Give(place); }
 };

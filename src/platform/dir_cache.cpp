@@ -77,6 +77,17 @@ uint32_t AppendName(std::string& names, std::string_view name) {
   return at;
 }
 
+// Gives a scanned listing's block the capacity of its contents and a little room: the names the
+// program itself adds later (its temporary and new files) fit without a new block. Growing a
+// block of 200,000 names would hold the old and the new one, twice its size, at once.
+template <typename Block>
+void FitWithRoom(Block& block) {
+  Block fitted;
+  fitted.reserve(block.size() + block.size() / 64 + 64);
+  fitted.assign(block.begin(), block.end());
+  block.swap(fitted);
+}
+
 // Drops the bytes of removed names once they are most of the block.
 void CompactNames(DirListing& l) {
   if (l.dead * 2 < l.names.size()) return;
@@ -137,8 +148,8 @@ std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const stru
     listing->entries.push_back(AppendName(listing->names, name));
   }
   closedir(d);
-  listing->names.shrink_to_fit();
-  listing->entries.shrink_to_fit();
+  FitWithRoom(listing->names);
+  FitWithRoom(listing->entries);
   const DirListing& l = *listing;
   std::sort(listing->entries.begin(), listing->entries.end(),
             [&l](uint32_t a, uint32_t b) { return Less(l.NameFrom(a), l.NameFrom(b)); });
