@@ -115,9 +115,9 @@ void MarkAnnounceCandidates(const AnnounceEntryTest& takes) {
   }
 }
 
-uint8_t CheckAnnounceIndex(int64_t age, const AnnounceEntryTest& takes) {
-  const std::string& path = Cfg().announce_index_path;
-  const AreaRec* area = AreaFile().current_area;
+uint8_t CheckAnnounceIndex(const std::string& index_path, const AreaRec* area, int64_t age,
+                           const AnnounceEntryTest& takes) {
+  const std::string& path = index_path;
   if (path.empty() || area == nullptr || (area->type & kAreaTypeCd) != 0) return 0;
   const AnnounceIndexCache* index = LoadIndex(path);
   if (index == nullptr) {

@@ -1,6 +1,6 @@
 // The announce check: which files of an area an ANNOUNCE list announces. A file is new to
 // the whole file base when the announce index TBNANNO.IDX (written by Kordex at
-// Cfg().announce_index_path) holds no record of its name with the same or a later date.
+// the configured announce index path) holds no record of its name with the same or a later date.
 //
 // The index is read whole once per run (it does not change while the run lasts) and searched
 // in memory in the order Kordex sorted it (CompareEntryNames, foundation/announce_index_rec.h,
@@ -14,6 +14,7 @@
 
 #include "foundation/announce_index_rec.h"
 
+struct AreaRec;
 struct FileEntryRec;
 
 // Whether the ANNOUNCE list takes an entry: its FILE items and the move rule in list mode.
@@ -22,12 +23,13 @@ using AnnounceEntryTest = std::function<bool(const FileEntryRec& entry)>;
 // The age limit of a list of `days` (0: no limit), in seconds.
 inline int64_t AnnounceAgeOfDays(uint32_t days) { return static_cast<int64_t>(days) * 86400; }
 
-// For the current area (AreaList() entries, CurrentArea): marks the entries that are announce
-// candidates (announce_candidate) and searches each in the index; 1 when at least one entry is
-// still marked. Nothing is checked (0, no entry marked) when the index path is empty or the
-// area is a CD area; an index that cannot be read is logged '!' "Can't open index (path)" and
-// gives 0 with no entry marked. `age` is in seconds; 0 means no age limit.
-uint8_t CheckAnnounceIndex(int64_t age, const AnnounceEntryTest& takes);
+// For the area (its entries in AreaList()): marks the entries that are announce candidates
+// (announce_candidate) and searches each in the index at `index_path`; 1 when at least one
+// entry is still marked. Nothing is checked (0, no entry marked) when the index path is empty,
+// there is no area or it is a CD area; an index that cannot be read is logged '!' "Can't open
+// index (path)" and gives 0 with no entry marked. `age` is in seconds; 0 means no age limit.
+uint8_t CheckAnnounceIndex(const std::string& index_path, const AreaRec* area, int64_t age,
+                           const AnnounceEntryTest& takes);
 // Sets or clears every entry's announce_candidate flag by the cut-off of the running check:
 // size above 0, not dated after the start of the run, not a comment, no long name, taken by
 // the list, and dated after the cut-off.

@@ -12,6 +12,7 @@
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "platform/host_work_files.h"
+#include "template/template_context.h"
 
 namespace {
 
@@ -59,13 +60,15 @@ void GrowSlots(DirClaimIndex& index) {
   }
 }
 
-const std::string& DownloadDir() {
+const std::string& DownloadDir(const AreaContext& where) {
   static const std::string none;
-  const AreaRec* area = AreaFile().current_area;
+  const AreaRec* area = where.area;
   return area != nullptr ? area->download_dir : none;
 }
 
-std::string DateText(uint32_t stamp) { return FormatPackedDate(stamp, kDatePicture, false, false); }
+std::string DateText(uint32_t stamp) {
+  return FormatPackedDate(Cfg(), stamp, kDatePicture, false, false);
+}
 
 }  // namespace
 
@@ -101,8 +104,8 @@ bool HasBadNameChar(std::string_view name) {
   return false;
 }
 
-DirEntryRec* AddDirEntry(const std::string& directory, const std::string& name, uint32_t stamp,
-                         int32_t size) {
+DirEntryRec* AddDirEntry(const AreaContext& where, const std::string& directory,
+                         const std::string& name, uint32_t stamp, int32_t size) {
   AreaListState& list = AreaList();
   auto node = std::make_unique<DirEntryRec>();
   std::string dir, base, ext;
@@ -111,8 +114,9 @@ DirEntryRec* AddDirEntry(const std::string& directory, const std::string& name, 
   node->name = name;
   node->size = size;
   node->stamp = stamp;
-  node->auto_add = IsAutoAddFile(base + ext);
-  node->in_download = directory == DownloadDir() || DirIdentity(directory) == DirIdentity(DownloadDir());
+  node->auto_add = IsAutoAddFile(where, base + ext);
+  const std::string& download = DownloadDir(where);
+  node->in_download = directory == download || DirIdentity(directory) == DirIdentity(download);
   DirEntryRec* raw = node.get();
   const auto number = static_cast<uint32_t>(list.dir_entries.size());
   list.dir_entries.push_back(std::move(node));
@@ -156,7 +160,7 @@ DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::stri
   return node->claimed ? nullptr : node;
 }
 
-void ScanAreaDirectory(const std::string& directory) {
+void ScanAreaDirectory(const AreaContext& where, const std::string& directory) {
   AreaListState& list = AreaList();
   list.dir_count = 0;
   FileSearchRec search;
@@ -171,7 +175,7 @@ void ScanAreaDirectory(const std::string& directory) {
       } else {
         const int32_t size = search.size > 0x7FFFFFFFu ? 0x7FFFFFFF
                                                        : static_cast<int32_t>(search.size);
-        AddDirEntry(directory, name, search.stamp, size);
+        AddDirEntry(where, directory, name, search.stamp, size);
         ++list.dir_count;
       }
       previous = name;
@@ -181,10 +185,10 @@ void ScanAreaDirectory(const std::string& directory) {
   EndFileSearch(search);
 }
 
-bool IsAutoAddFile(std::string_view file_name) {
+bool IsAutoAddFile(const AreaContext& where, std::string_view file_name) {
   const SelectionList& items = Cfg().auto_add_files_list;
-  const AreaRec* area = AreaFile().current_area;
-  const DivisionRec* division = AreaFile().current_division;
+  const AreaRec* area = where.area;
+  const DivisionRec* division = where.division;
   auto item_matches = [&](std::size_t& cursor, SelectionPredicate predicate) {
     if (items[cursor].type == kSelectFile)
       return MatchSelectionItem(items, cursor, area, division, file_name, predicate);
@@ -205,9 +209,9 @@ bool IsAutoAddFile(std::string_view file_name) {
   return selected;
 }
 
-bool IsImportArea() {
-  const AreaRec* area = AreaFile().current_area;
-  const DivisionRec* division = AreaFile().current_division;
+bool IsImportArea(const AreaContext& where) {
+  const AreaRec* area = where.area;
+  const DivisionRec* division = where.division;
   if (area == nullptr) return false;
   const std::string mask = Cfg().import_area_mask.empty() ? "*" : Cfg().import_area_mask;
   return MatchPattern(mask, area->tag, division != nullptr ? division->tag : "", false);
@@ -287,9 +291,11 @@ void ResetArchiveDate(const std::string& command_template, const std::string& pa
   AreaListCalls().run_external_program("^" + command_template, "Reset archive date", path);
 }
 
-void CheckFileDate(const std::string& directory, const std::string& name, uint32_t& stamp) {
+void CheckFileDate(const AreaContext& where, const std::string& directory, const std::string& name,
+                   uint32_t& stamp) {
   if (!IsInFuture(stamp)) return;
-  LogLine('*', "Bad filedate (" + name + " - " + DateText(stamp) + ") in Area " + GetAreaFullTag());
+  LogLine('*', "Bad filedate (" + name + " - " + DateText(stamp) + ") in Area " +
+                   GetAreaFullTag(where.area, where.division));
   if (!Cfg().reset_bad_file_date) return;
   const std::string path = directory + name;
   const std::string resdate = AreaListCalls().archiver_resdate_command(path, stamp);

@@ -44,11 +44,12 @@ int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& p
     if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
     std::string text = ListedEntryText(*entry);
     const SelectionItemRec* item = nullptr;
-    bool taken = CheckMoveOldFile(*entry, item, false);
+    bool taken = CheckMoveOldFile(page.settings, page.where, *entry, item, false);
     if (!taken) {
       // A file that goes with ADDMOVEPATH stays listed, with its new directory in front.
-      if (const SelectionItemRec* moving = AddMovePathItem(*entry, false)) {
-        text = AddMovePathDirectory(*moving) + LineWithoutPath(text);
+      if (const SelectionItemRec* moving =
+              AddMovePathItem(page.settings, page.where, *entry, false)) {
+        text = AddMovePathDirectory(page.where, *moving) + LineWithoutPath(text);
         taken = true;
       }
     }
@@ -63,7 +64,7 @@ int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& p
     Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
-  const TemplateRec* footer = SelectTemplateForArea(page.settings.html_bbs_footer_list);
+  const TemplateRec* footer = SelectTemplateForArea(page.settings.html_bbs_footer_list, page.where);
   TemplateContext footer_ctx = page;
   footer_ctx.output.per_area_footer = true;
   rc = WriteTemplatePart(file, footer, kCtxGroupTitle, 0, footer_ctx);
@@ -84,7 +85,7 @@ void WriteAreaHtml(const RunContext& ctx) {
   // ERASEOLDHTMLBBS: an old page goes where no new one takes its place (a new one replaces it
   // only when complete). Debug mode keeps it.
   const bool erase_old = cfg.erase_old_html_bbs && !cfg.debug_mode;
-  const TemplateRec* header = SelectTemplateForArea(cfg.html_bbs_header_list);
+  const TemplateRec* header = SelectTemplateForArea(cfg.html_bbs_header_list, ctx.where);
   if (header == nullptr) {
     if (erase_old) DeleteFileForce(path);
     return;

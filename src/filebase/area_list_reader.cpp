@@ -8,6 +8,7 @@
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
 #include "filebase/list_block_reader.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
 #include "foundation/entry_file_name.h"
@@ -32,7 +33,8 @@ namespace {
 
 // The reader's working values for the area being read.
 struct Reader {
-  const AreaRec* area = nullptr;
+  AreaContext where;                 // the area being read and its division
+  const AreaRec* area = nullptr;     // where.area
   std::string download;          // the download directory
   std::string full_tag;
   bool datelist = false;
@@ -67,17 +69,15 @@ bool IsDateList(const AreaRec* area) { return (area->type & kAreaTypeDateList) !
 // The directory a list line's path names: as given when it has a drive or starts at the root,
 // else below the area's download directory.
 std::string EntryDirectory(const std::string& dir) {
-  const AreaRec* area = AreaFile().current_area;
-  const std::string download = area != nullptr ? area->download_dir : g_reader.download;
+  const std::string& download = g_reader.download;
   if (dir.empty()) return download;
   if (HasDriveSpec(dir) || dir[0] == '\\' || dir[0] == '/') return dir;
   return download + dir;
 }
 
 bool IsNoWriteArea() {
-  const AreaFileState& areas = AreaFile();
-  return MatchSelectionList(Cfg().no_write_files_bbs_list, areas.current_area,
-                            areas.current_division) == 0;
+  return MatchSelectionList(Cfg().no_write_files_bbs_list, g_reader.where.area,
+                            g_reader.where.division) == 0;
 }
 
 // Files of the download directory that are never entries of the list.
@@ -174,8 +174,9 @@ int ResolveEntryPath(const std::string& resolved, FileEntryRec& record, std::str
   FindUnclaimedDirEntry(directory, record.file_name, listed);
   if (FileExists(directory + record.file_name)) {
     GetFileSizeAndStamp(directory + record.file_name, record.size, record.stamp);
-    CheckFileDate(directory, record.file_name, record.stamp);
-    if (!listed) AddDirEntry(directory, record.file_name, record.stamp, record.size);
+    CheckFileDate(g_reader.where, directory, record.file_name, record.stamp);
+    if (!listed)
+      AddDirEntry(g_reader.where, directory, record.file_name, record.stamp, record.size);
   }
   return 1;
 }
@@ -219,7 +220,7 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
     return;
   }
   if (!with_path && node != nullptr) {
-    CheckFileDate(g_reader.download, node->name, node->stamp);
+    CheckFileDate(g_reader.where, g_reader.download, node->name, node->stamp);
     record->size = node->size;
     record->stamp = node->stamp;
   }
@@ -276,7 +277,7 @@ std::string CounterForImport(std::string_view after_name) {
 
 bool ImportAllowed() {
   const Settings& cfg = Cfg();
-  return cfg.import_mode && IsImportArea() && !IsNoWriteArea() &&
+  return cfg.import_mode && IsImportArea(g_reader.where) && !IsNoWriteArea() &&
          !(IsCdArea(g_reader.area) && cfg.write_bbs_type_cd);
 }
 
@@ -309,7 +310,7 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
       if (!dir.empty()) g_reader.path_removed = RemoveEntryPath(name, size, stamp);
     }
     SplitFileName(name, dir, base, ext);
-    AddDirEntry(g_reader.download, base + ext, stamp, size);
+    AddDirEntry(g_reader.where, g_reader.download, base + ext, stamp, size);
   } else {
     std::string dir, base, ext;
     SplitFileName(name, dir, base, ext);
@@ -338,8 +339,8 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
         const std::string dir = SplitEntryPath(bare);
         bare = NameAsOnDisk(dir, bare);  // the new line names the file as it is spelled
         g_reader.imported =
-            AreaListCalls().import_description(dir, bare, counter, std::string(text), new_length,
-                                               false);
+            AreaListCalls().import_description(g_reader.where, dir, bare, counter,
+                                               std::string(text), new_length, false);
       }
     }
     if (g_reader.imported)
@@ -491,7 +492,7 @@ bool ReadFilesBbs(ListBlockReader& reader) {
 
 void ReadFromExtAttributes() {
   AreaListState& list = AreaList();
-  ScanAreaDirectory(g_reader.download);
+  ScanAreaDirectory(g_reader.where, g_reader.download);
   if (!list.dir_entries.empty()) LogLine('&', "Reading descriptions from EAs");
   const std::size_t count = list.dir_entries.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -556,7 +557,8 @@ void AddOrphans() {
     g_reader.path_removed = 0;
     g_reader.imported = false;
     uint32_t length = 0;
-    if (!AreaListCalls().import_description(g_reader.download, spelled, "", "", length, true)) {
+    if (!AreaListCalls().import_description(g_reader.where, g_reader.download, spelled, "", "",
+                                            length, true)) {
       const std::string text = spelled + "\r\n";
       StoreAppend(text);
       length = static_cast<uint32_t>(text.size());
@@ -607,41 +609,43 @@ std::string SplitBaseName(std::string_view path, std::string& ext) {
   return UpperCaseStr(name);
 }
 
-void ReadAreaList() {
+void ReadAreaList(const RunContext& ctx) {
   AreaListState& list = AreaList();
   FileBaseRunState& run = FileBaseRun();
-  AreaFileState& areas = AreaFile();
+  const Settings& cfg = ctx.settings;
   DisposeRunLists();
   StoreReset();
   g_reader = Reader{};
-  g_reader.area = areas.current_area;
+  g_reader.where = ctx.where;
+  g_reader.area = ctx.where.area;
   if (g_reader.area == nullptr) return;
   g_reader.download = g_reader.area->download_dir;
-  g_reader.full_tag = GetAreaFullTag();
+  g_reader.full_tag = GetAreaFullTag(ctx.where.area, ctx.where.division);
   g_reader.datelist = IsDateList(g_reader.area);
 
-  list.sort_between_comments = MatchSelectionList(Cfg().sort_between_comment_list,
-                                                  areas.current_area, areas.current_division) == 0;
-  run.long_desc_length = GetLongDescLength();
-  list.area_template = SelectTemplateForArea(Cfg().bbs_header_list);
+  list.sort_between_comments = MatchSelectionList(cfg.sort_between_comment_list,
+                                                  ctx.where.area, ctx.where.division) == 0;
+  run.long_desc_length = GetLongDescLength(cfg, ctx.where);
+  list.area_template = SelectTemplateForArea(cfg.bbs_header_list, ctx.where);
   list.desc_column = ReadFileDescSettings(list.area_template, list.date_picture).column;
   list.min_indent = 65535;
   std::string ext;
   list.list_base_name = SplitBaseName(run.files_bbs_path, ext);
   list.list_file_name = ext.empty() ? list.list_base_name : list.list_base_name + "." + ext;
   run.bbs_open_result = 0;
-  run.rewrite_allowed = Cfg().create_file_from_ea;
+  run.rewrite_allowed = cfg.create_file_from_ea;
   // Taken before the list is opened: whatever changes it from here on is seen by the rewrite.
   // The list's name is resolved once for what follows.
   const ResolvedPath bbs_path = ResolveDosPath(run.files_bbs_path);
   list.list_version = HostFileVersionOf(bbs_path);
 
   bool unreadable = false;
-  if (Cfg().read_desc_from_ea && !IsDateList(g_reader.area) && !IsCdArea(g_reader.area)) {
+  if (cfg.read_desc_from_ea && !IsDateList(g_reader.area) && !IsCdArea(g_reader.area)) {
     ReadFromExtAttributes();
   } else {
     run.rewrite_allowed = true;
-    if (!(g_reader.datelist && FileExists(bbs_path))) ScanAreaDirectory(g_reader.download);
+    if (!(g_reader.datelist && FileExists(bbs_path)))
+      ScanAreaDirectory(g_reader.where, g_reader.download);
     ListBlockReader reader;
     int rc = 0;
     if (!reader.Open(bbs_path, &rc)) {

@@ -9,6 +9,7 @@
 #include "foundation/dos_files.h"
 
 struct FileEntryRec;
+struct RunContext;
 
 // The most of an entry's text that the lists show (FILES.BBS keeps a longer one whole).
 constexpr uint32_t kMaxEntryText = 8191;
@@ -21,9 +22,9 @@ struct AreaListTotals {
 };
 AreaListTotals& AreaListRunTotals();
 
-// Reads and checks the current area's list (CurrentArea, CurrentDivision; the FILES.BBS path
-// in FileBaseRun().files_bbs_path) and sets the area reading state.
-void ReadAreaList();
+// Reads and checks the list of the run's area (the area and division of `ctx`; the FILES.BBS
+// path in FileBaseRun().files_bbs_path) and sets the area reading state.
+void ReadAreaList(const RunContext& ctx);
 
 // Writes an entry's text (the caller has read it into `text`): CR LF is added when the text
 // does not end with a line break; with `comment_dashes` (comment runs in output lists) the

@@ -11,8 +11,8 @@
 
 namespace {
 
-bool ImportNameOnly(const std::string& directory, const std::string& name, const std::string&,
-                    const std::string&, uint32_t& length, bool always) {
+bool ImportNameOnly(const AreaContext&, const std::string& directory, const std::string& name,
+                    const std::string&, const std::string&, uint32_t& length, bool always) {
   int32_t size = 0;
   uint32_t stamp = 0;
   GetFileSizeAndStamp(directory + name, size, stamp);

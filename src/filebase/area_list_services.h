@@ -8,15 +8,18 @@
 #include <string>
 #include <string_view>
 
+struct AreaContext;
+
 struct AreaListServices {
   // ImportDescription: gives the file (directory with trailing '\', name as spelled on disk) a
   // new entry text, appended to the description store; `length` receives the bytes written.
   // Returns true when a text was written. Stand-in: nothing is imported; with `always` (an
   // orphan) the bare name and CR LF are written, when the file is there with a size above 0.
   // `old_text` is the entry's text as the list holds it (empty for an orphan).
-  bool (*import_description)(const std::string& directory, const std::string& name,
-                             const std::string& prefix, const std::string& old_text,
-                             uint32_t& length, bool always);
+  // `where` is the area being read.
+  bool (*import_description)(const AreaContext& where, const std::string& directory,
+                             const std::string& name, const std::string& prefix,
+                             const std::string& old_text, uint32_t& length, bool always);
   // ReadCommentsEA: the .COMMENTS text of a file into `text`; 0 read (the text may be empty),
   // negative an error, positive: the file has no extended attributes.
   int (*read_comments_ea)(const std::string& path, std::string& text);

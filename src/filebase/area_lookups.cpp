@@ -9,28 +9,27 @@
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
+#include "template/template_context.h"
 #include "template/template_lookups.h"
 #include "template/template_run_state.h"
 
 namespace {
 
-const SelectionItemRec* DecidingForCurrentArea(const SelectionList& list,
-                                               std::string_view file_name = {}) {
-  const AreaFileState& areas = AreaFile();
-  return DecidingSelectionItem(list, areas.current_area, areas.current_division, file_name);
+const SelectionItemRec* DecidingForArea(const AreaContext& where, const SelectionList& list,
+                                        std::string_view file_name = {}) {
+  return DecidingSelectionItem(list, where.area, where.division, file_name);
 }
 
 // The two-cursor scan over the FILE items of the list only; other items are stepped over.
-bool FileItemsSelect(const SelectionList& list, std::string_view file_name) {
-  const AreaFileState& areas = AreaFile();
+bool FileItemsSelect(const AreaContext& where, const SelectionList& list,
+                     std::string_view file_name) {
   auto next_file_item = [&](std::size_t& cursor, SelectionPredicate predicate) {
     while (cursor < list.size()) {
       if (list[cursor].type != kSelectFile) {
         ++cursor;
         continue;
       }
-      if (MatchSelectionItem(list, cursor, areas.current_area, areas.current_division, file_name,
-                             predicate))
+      if (MatchSelectionItem(list, cursor, where.area, where.division, file_name, predicate))
         return true;
     }
     return false;
@@ -66,22 +65,23 @@ bool DivisionStatsView(const ListRec& list, ListStatsView& view) {
   return true;
 }
 
-bool ListFilterPasses(const SelectionList& list) {
-  return DecidingForCurrentArea(list) == nullptr;
+bool ListFilterPasses(const AreaContext& where, const SelectionList& list) {
+  return DecidingForArea(where, list) == nullptr;
 }
 
-bool MatchListFileItems(const SelectionList& list, std::string_view file_name) {
+bool MatchListFileItems(const AreaContext& where, const SelectionList& list,
+                        std::string_view file_name) {
   if (!file_name.empty() && file_name.front() == '@') return false;
-  return !FileItemsSelect(list, file_name);
+  return !FileItemsSelect(where, list, file_name);
 }
 
-uint16_t GetFileNameWidth(const SelectionList& list) {
-  const SelectionItemRec* item = DecidingForCurrentArea(list);
+uint16_t GetFileNameWidth(const AreaContext& where, const SelectionList& list) {
+  const SelectionItemRec* item = DecidingForArea(where, list);
   return item != nullptr ? static_cast<uint16_t>(item->number & 0xFFFF) : 12;
 }
 
-bool FindFtpIndexForArea(std::string& name) {
-  const SelectionItemRec* item = DecidingForCurrentArea(Cfg().ftp_index_list);
+bool FindFtpIndexForArea(const Settings& settings, const AreaContext& where, std::string& name) {
+  const SelectionItemRec* item = DecidingForArea(where, settings.ftp_index_list);
   if (item == nullptr) {
     name.clear();
     return false;
@@ -90,21 +90,23 @@ bool FindFtpIndexForArea(std::string& name) {
   return item->number > 0;
 }
 
-std::string GetOkFilePasswordText(const SelectionList& list, std::string_view file_name) {
-  const SelectionItemRec* item = DecidingForCurrentArea(list, file_name);
+std::string GetOkFilePasswordText(const AreaContext& where, const SelectionList& list,
+                                  std::string_view file_name) {
+  const SelectionItemRec* item = DecidingForArea(where, list, file_name);
   return item != nullptr ? "  " + item->parameter : std::string();
 }
 
-DivisionStatsRec* AddDivisionStats(std::vector<std::shared_ptr<DivisionStatsRec>>& chain) {
+DivisionStatsRec* AddDivisionStats(std::vector<std::shared_ptr<DivisionStatsRec>>& chain,
+                                   const DivisionRec* division) {
   auto rec = std::make_shared<DivisionStatsRec>();
-  rec->division = AreaFile().current_division;
+  rec->division = division;
   chain.push_back(rec);
   return rec.get();
 }
 
-AreaStatsRec* AddAreaStats(DivisionStatsRec& division) {
+AreaStatsRec* AddAreaStats(DivisionStatsRec& division, const AreaRec* area) {
   division.area_stats.push_back(std::make_unique<AreaStatsRec>());
-  division.area_stats.back()->area = AreaFile().current_area;
+  division.area_stats.back()->area = area;
   return division.area_stats.back().get();
 }
 
@@ -122,12 +124,13 @@ std::string MovePathInList(std::string_view target_dir) {
   return rooted ? std::string(target_dir) : Run().home_dir + std::string(target_dir);
 }
 
-bool CheckMoveOldFile(const FileEntryRec& entry, const SelectionItemRec*& item, bool list_mode) {
+bool CheckMoveOldFile(const Settings& settings, const AreaContext& where, const FileEntryRec& entry,
+                      const SelectionItemRec*& item, bool list_mode) {
   item = nullptr;
-  const AreaRec* area = AreaFile().current_area;
+  const AreaRec* area = where.area;
   if (entry.size <= 0 || area == nullptr || (area->type & kAreaTypeCd) != 0) return true;
   const SelectionItemRec* deciding =
-      DecidingForCurrentArea(Cfg().move_old_file_list, std::string_view(entry.file_name));
+      DecidingForArea(where, settings.move_old_file_list, std::string_view(entry.file_name));
   if (deciding == nullptr) return true;
   if (IsInFuture(entry.stamp)) return true;
   // A file listed at its target already was moved before. An erase has no target: with a

@@ -15,6 +15,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
+#include "template/template_context.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ struct FileBaseDirectories {
 };
 FileBaseDirectories g_dirs;
 
-void BuildRoots() {
+void BuildRoots(const Settings& settings) {
   g_dirs.built = true;
   for (const auto& area : AreaFile().area_store)
     if (!area->download_dir.empty()) g_dirs.roots.insert(DirIdentity(area->download_dir));
-  for (const SelectionItemRec& item : Cfg().move_old_file_list)
+  for (const SelectionItemRec& item : settings.move_old_file_list)
     if (!item.parameter.empty()) {
       g_dirs.roots.insert(DirIdentity(item.parameter));
       // The spelling an ADDMOVEPATH line gives the target.
@@ -69,9 +70,10 @@ void ReportOutputWriteFailure(std::string_view path, int rc) {
   FileBaseRun().output_write_failed = true;
 }
 
-const SelectionItemRec* AddMovePathItem(const FileEntryRec& entry, bool for_list) {
+const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaContext& where,
+                                        const FileEntryRec& entry, bool for_list) {
   const SelectionItemRec* item = nullptr;
-  const bool stays = CheckMoveOldFile(entry, item, for_list);
+  const bool stays = CheckMoveOldFile(settings, where, entry, item, for_list);
   if (item == nullptr || item->parameter.empty() || (item->flags & kAddMovePath) == 0)
     return nullptr;
   // In list mode an ADDMOVEPATH entry stays (listed with its new path); in FILES.BBS mode it
@@ -79,14 +81,14 @@ const SelectionItemRec* AddMovePathItem(const FileEntryRec& entry, bool for_list
   return for_list == stays ? item : nullptr;
 }
 
-std::string AddMovePathDirectory(const SelectionItemRec& item) {
-  const AreaRec* area = AreaFile().current_area;
+std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRec& item) {
+  const AreaRec* area = where.area;
   return UpperCaseStr(
       MovePathInList(item.parameter + MoveSubPath(area != nullptr ? area->download_dir : "")));
 }
 
-bool IsFileBaseDirectory(std::string_view directory) {
-  if (!g_dirs.built) BuildRoots();
+bool IsFileBaseDirectory(const Settings& settings, std::string_view directory) {
+  if (!g_dirs.built) BuildRoots(settings);
   const std::string identity = DirIdentity(directory);
   auto it = g_dirs.answers.find(identity);
   if (it != g_dirs.answers.end()) return it->second;

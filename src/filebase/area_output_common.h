@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+struct AreaContext;
 struct FileEntryRec;
 struct SelectionItemRec;
+struct Settings;
 
 // A write or close of the output file failed: '!' names the file and the error, and the run
 // will end with the disk-write code. The caller keeps the old file.
@@ -15,15 +17,16 @@ void ReportOutputWriteFailure(std::string_view path, int rc);
 
 // The MOVEOLDFILE item when the entry goes with an ADDMOVEPATH target (it stays listed here with
 // its new path), else nullptr. for_list: the move rule in list mode, else FILES.BBS mode.
-const SelectionItemRec* AddMovePathItem(const FileEntryRec& entry, bool for_list);
+const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaContext& where,
+                                        const FileEntryRec& entry, bool for_list);
 // The directory such an entry is moved to: the item's target and the sub-path of the area's
 // download directory, upper case, in the form its FILES.BBS line names it (MovePathInList).
-std::string AddMovePathDirectory(const SelectionItemRec& item);
+std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRec& item);
 
 // True when the directory lies in the file base: it is the download directory of an area of the
-// area file or a MOVEOLDFILE target, or lies below one (compared as DirIdentity). A directory
-// written with "." or ".." components never counts.
-bool IsFileBaseDirectory(std::string_view directory);
+// area file or a MOVEOLDFILE target of the settings, or lies below one (compared as
+// DirIdentity). A directory written with "." or ".." components never counts.
+bool IsFileBaseDirectory(const Settings& settings, std::string_view directory);
 // Forgets the directories learnt (the area file was read anew; a fresh test context).
 void ResetFileBaseDirectories();
 

@@ -23,6 +23,7 @@
 #include "services/file_operations.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
+#include "template/template_context.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void ApplyArchiveStamp(const std::string& path, uint32_t stamp) {
 }
 
 struct ImportCall {
+  AreaContext where;  // the area being read
   std::string directory, name, prefix, old_text;
   bool always = false;
   const ArchiverRec* archiver = nullptr;
@@ -78,11 +80,11 @@ void AddDizToArchive(ImportCall& call) {
 }
 
 // The first line of an import's log, then the file and its area.
-void LogImport(char log_class, const std::string& what, const std::string& name) {
-  const AreaRec* area = AreaFile().current_area;
+void LogImport(char log_class, const std::string& what, const ImportCall& call) {
+  const AreaRec* area = call.where.area;
   LogLine(log_class, what);
-  LogLine('#', "\xC3\xC4" "File " + UpperCaseStr(name));
-  LogLine('#', "\xC0\xC4" "Area " + GetAreaFullTag() + ", " +
+  LogLine('#', "\xC3\xC4" "File " + UpperCaseStr(call.name));
+  LogLine('#', "\xC0\xC4" "Area " + GetAreaFullTag(area, call.where.division) + ", " +
                    (area != nullptr ? area->description : std::string()));
 }
 
@@ -105,7 +107,7 @@ void ExtractDiz(const ImportCall& call, const ChildBounds& bounds) {
   }
   if (why.empty()) return;
   RemoveWorkFile(DizWorkPath());
-  LogImport('*', "FILE_ID.DIZ import failed: the archiver " + why, call.name);
+  LogImport('*', "FILE_ID.DIZ import failed: the archiver " + why, call);
 }
 
 bool ImportDizDescription(ImportCall& call) {
@@ -113,7 +115,7 @@ bool ImportDizDescription(ImportCall& call) {
   std::string& text = call.text;
   text = ReadDizFile(DizWorkPath());
   CleanControlBytes(text);
-  if (!text.empty()) LogImport('$', "FILE_ID.DIZ imported", call.name);
+  if (!text.empty()) LogImport('$', "FILE_ID.DIZ imported", call);
   if (!call.always) {
     // The old description starts behind the prefix, else where the line parser finds it.
     std::string entry = call.old_text;
@@ -154,7 +156,7 @@ bool ImportDizDescription(ImportCall& call) {
     ReindentContinuationLines(text, 0, AreaList().desc_column);
     // A file outside the download directory is named with its full path, one that the next
     // run reads as the same file (a relative path would be read below the download directory).
-    const AreaRec* area = AreaFile().current_area;
+    const AreaRec* area = call.where.area;
     const bool elsewhere = area == nullptr || call.directory != area->download_dir;
     text.insert(0, (elsewhere ? MovePathInList(call.directory) : std::string()) +
                        PadStr(call.name, cfg.file_name_width + 1, 0));
@@ -190,20 +192,22 @@ bool FileHasSize(const std::string& path) {
   return size > 0;
 }
 
-bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always) {
-  return ImportDescription(directory, name, prefix, old_text, length, always, kExtractBounds);
+bool ImportDescription(const AreaContext& where, const std::string& directory,
+                       const std::string& name, const std::string& prefix,
+                       const std::string& old_text, uint32_t& length, bool always) {
+  return ImportDescription(where, directory, name, prefix, old_text, length, always,
+                           kExtractBounds);
 }
 
-bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always, const ChildBounds& bounds) {
+bool ImportDescription(const AreaContext& where, const std::string& directory,
+                       const std::string& name, const std::string& prefix,
+                       const std::string& old_text, uint32_t& length, bool always,
+                       const ChildBounds& bounds) {
   const std::string path = directory + name;
   if (!FileHasSize(path)) return false;
   RemoveWorkFile(DizWorkPath());
   RemoveWorkFile(OldTextPath());
-  ImportCall call{directory, name, prefix, old_text, always, nullptr, 0, {}};
+  ImportCall call{where, directory, name, prefix, old_text, always, nullptr, 0, {}};
   call.archiver = DetectArchiver(path, call.archive_stamp);
   if (call.archiver != nullptr && !call.archiver->extract_command.empty())
     ExtractDiz(call, bounds);

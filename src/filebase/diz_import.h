@@ -8,20 +8,24 @@
 
 #include "platform/child_process.h"
 
+struct AreaContext;
+
 // Gives the file (directory with a trailing '\', name as spelled on disk: the entry line names
 // it so) a new entry text at the end of the description store; `length` receives the bytes
 // written. `prefix` is the download-counter text of the old line, `old_text` the entry's old
 // text (empty for an orphan). With `always` (an orphan) a file without any description still
 // gets its bare name. True when a text was written; a missing file or one of size 0 gets
 // nothing. The archiver that extracts FILE_ID.DIZ runs within kExtractBounds (run_program.h);
-// one cut short is logged as a failed import and the entry keeps its text.
-bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always);
+// one cut short is logged as a failed import and the entry keeps its text. `where` is the area
+// being read: the log names it, and a file outside its download directory is named with its path.
+bool ImportDescription(const AreaContext& where, const std::string& directory,
+                       const std::string& name, const std::string& prefix,
+                       const std::string& old_text, uint32_t& length, bool always);
 // The same with the extracting archiver run within `bounds`.
-bool ImportDescription(const std::string& directory, const std::string& name,
-                       const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always, const ChildBounds& bounds);
+bool ImportDescription(const AreaContext& where, const std::string& directory,
+                       const std::string& name, const std::string& prefix,
+                       const std::string& old_text, uint32_t& length, bool always,
+                       const ChildBounds& bounds);
 
 // True when the file is there with a size above 0.
 bool FileHasSize(const std::string& path);

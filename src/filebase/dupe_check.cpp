@@ -59,6 +59,10 @@ struct DupeCheckState {
 
   // Ordinals of the area and division records.
   std::unordered_map<const void*, uint32_t> area_ordinal, division_ordinal;
+
+  // Switched off for the rest of the run (no DUPE list, or the work file failed); the
+  // configured mode stays as it was read.
+  bool switched_off = false;
 };
 
 DupeCheckState& State() {
@@ -101,7 +105,9 @@ uint32_t OrdinalIn(const std::vector<std::unique_ptr<Rec>>& store,
   return it == map.end() ? kNoDupeOrdinal : it->second;
 }
 
-bool CheckIsOn() { return Cfg().dupe_check_mode == 2 || Cfg().dupe_check_mode == 3; }
+bool CheckIsOn() {
+  return !State().switched_off && (Cfg().dupe_check_mode == 2 || Cfg().dupe_check_mode == 3);
+}
 
 // A failed read or write of the work file: the check is off for the rest of the run, and
 // nothing pending is written.
@@ -110,8 +116,8 @@ void SwitchOff(const char* what, int result) {
   s.valid = 0;
   s.position = 0;
   s.buffer_start = s.stored_end;
-  if (Cfg().dupe_check_mode == 1) return;
-  Cfg().dupe_check_mode = 1;
+  if (s.switched_off || Cfg().dupe_check_mode == 1) return;
+  s.switched_off = true;
   const int code = result < 0 ? -result : kDosDiskFull;
   const std::string text = std::string("Error ") + what +
                            " TABULON.DUP, Rc: " + std::to_string(code) + ", dupecheck disabled.";
@@ -178,10 +184,15 @@ uint32_t DupeLastRecordPosition() { return State().record_offset; }
 
 void AllocateDupeBuffer() {
   State().buffer.assign(kDupeBufferSize, 0);
+  State().switched_off = false;  // a run's check starts on, as configured
   AddConfigurationDisposer(DisposeDupeGroups);
 }
 
 bool HasDupeList() { return ListDefs().dupe_list_defined; }
+
+bool DupeCheckIsOn() { return CheckIsOn(); }
+
+void SwitchOffDupeCheck() { State().switched_off = true; }
 
 uint8_t AccessDupeFile(int mode) {
   DupeCheckState& s = State();
@@ -258,7 +269,7 @@ uint8_t ReadNextDupeRec() {
   return 1;
 }
 
-void AppendDupeRec(const FileEntryRec& entry) {
+void AppendDupeRec(const FileEntryRec& entry, const AreaContext& where) {
   DupeCheckState& s = State();
   if (!CheckIsOn() || s.buffer.empty() || !DupeWorkFile().IsOpen()) return;
   while (s.position < s.valid) s.position += kDupeRecSize;
@@ -275,8 +286,8 @@ void AppendDupeRec(const FileEntryRec& entry) {
   const AreaFileState& areas = AreaFile();
   s.image =
       MakeDupeRec(entry.file_name, entry.dupe_key, entry.size, entry.stamp,
-                  OrdinalIn(areas.area_store, s.area_ordinal, areas.current_area),
-                  OrdinalIn(areas.division_store, s.division_ordinal, areas.current_division));
+                  OrdinalIn(areas.area_store, s.area_ordinal, where.area),
+                  OrdinalIn(areas.division_store, s.division_ordinal, where.division));
   s.position = s.valid;
   std::memcpy(&s.buffer[s.position], s.image.bytes.data(), kDupeRecSize);
   s.valid += kDupeRecSize;
@@ -299,17 +310,16 @@ bool ReadDupeRecAt(uint32_t position) {
   return true;
 }
 
-void RegisterDupe(FileEntryRec& entry) {
+void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) {
   DupeCheckState& s = State();
-  const AreaFileState& areas = AreaFile();
   entry.dupe_found = true;
   DupeEntryRec dupe;
   dupe.view.name = entry.file_name;
   dupe.view.directory = entry.directory;
   dupe.view.size = entry.size;
   dupe.view.stamp = entry.stamp;
-  dupe.area = areas.current_area;
-  dupe.division = areas.current_division;
+  dupe.area = where.area;
+  dupe.division = where.division;
 
   auto found = s.group_at.find(s.record_offset);
   if (found != s.group_at.end()) {
@@ -324,7 +334,7 @@ void RegisterDupe(FileEntryRec& entry) {
     s.groups.push_back(std::move(group));
   }
 
-  if (ListRec* list = ListDefs().current_list) {
+  if (list != nullptr) {
     list->stats.files += 1;
     list->stats.bytes += entry.size;
   }
@@ -332,7 +342,8 @@ void RegisterDupe(FileEntryRec& entry) {
   FileBaseRun().dupe_bytes += entry.size;
 }
 
-DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
+DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
+                              const DupeEntryTest& takes) {
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
   DupeCheckState& s = State();
@@ -365,14 +376,14 @@ DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes) {
       s.record_offset = position;
     }
     FileEntryRec& entry = *entries[index];
-    RegisterDupe(entry);
+    RegisterDupe(entry, where, list);
     result.files += 1;
     result.bytes += static_cast<uint64_t>(entry.size);
     Display().UpdateProgress(++done, found, StatusWindow::kLeft);
   }
 
   for (std::size_t i = 0; i < entries.size() && CheckIsOn(); ++i)
-    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(*entries[i]);
+    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(*entries[i], where);
   if (CheckIsOn()) AccessDupeFile(2);
   return result;
 }

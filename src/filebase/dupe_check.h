@@ -37,6 +37,7 @@
 struct AreaRec;
 struct DivisionRec;
 struct FileEntryRec;
+struct ListRec;
 
 constexpr std::size_t kDupeRecSize = 42;
 constexpr std::size_t kDupeBufferSize = 32767;
@@ -63,8 +64,8 @@ DivisionRec* DivisionOfOrdinal(uint32_t ordinal);
 // DupeEntryRec: one duplicate, as the dupe list shows it (context 10).
 struct DupeEntryRec {
   DupeItemView view;  // file name, its directory, size and date
-  AreaRec* area = nullptr;
-  DivisionRec* division = nullptr;  // the division of the area it was found in
+  const AreaRec* area = nullptr;
+  const DivisionRec* division = nullptr;  // the division of the area it was found in
 };
 
 // DupeGroupRec: a stored file and the duplicates registered against it.
@@ -80,29 +81,34 @@ const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList();
 const DupeRec& DupeRecImage();
 uint32_t DupeLastRecordPosition();
 
-// Set-up: takes the 32767-byte buffer and tells whether a DUPE list is defined.
+// Set-up: takes the 32767-byte buffer (the check is on again, as configured) and tells whether
+// a DUPE list is defined.
 void AllocateDupeBuffer();
 bool HasDupeList();
+// Whether the check compares and stores records: DupeCheckMode 2 or 3, and not switched off.
+bool DupeCheckIsOn();
+// Switches the check off for the rest of the run; the settings keep the configured mode.
+void SwitchOffDupeCheck();
 
 // Block access: 0 rewinds, 1 reads the next block, 2 writes the pending records, any other
 // value closes and erases the work file (only when this run created it) and frees the buffer.
 // 1 when something was read or written (0 and 3: always 1 when the check is on).
-// A read or write that fails switches the check off (DupeCheckMode 1) with a log line; the
+// A read or write that fails switches the check off (SwitchOffDupeCheck) with a log line; the
 // records stored before stay as they are and pending records are dropped, never written
 // over stored ones.
 uint8_t AccessDupeFile(int mode);
 // Copies the next record into DupeRecImage: 1, or 0 at the end of the stored records.
 uint8_t ReadNextDupeRec();
-// Stores the entry (of CurrentArea and CurrentDivision) as a new record after the stored
+// Stores the entry (of the area and division of `where`) as a new record after the stored
 // ones; the records go to the file with AccessDupeFile(2) or when the buffer is full.
-void AppendDupeRec(const FileEntryRec& entry);
+void AppendDupeRec(const FileEntryRec& entry, const AreaContext& where);
 // Reads the record at a file offset into DupeRecImage; false (with the check switched off and
 // a log line) when the stored records do not hold it or it cannot be read.
 bool ReadDupeRecAt(uint32_t position);
-// Registers the entry (of CurrentArea and CurrentDivision) as a duplicate of the record last
+// Registers the entry (of the area and division of `where`) as a duplicate of the record last
 // read: sets its dupe-found flag, adds it to the group of that record (made when it is the
-// first), and counts it in CurrentList's statistics and the run's dupe totals.
-void RegisterDupe(FileEntryRec& entry);
+// first), and counts it in the statistics of `list` (when given) and the run's dupe totals.
+void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list);
 
 // The duplicates one area gave the DUPE list.
 struct DupeAreaResult {
@@ -112,14 +118,15 @@ struct DupeAreaResult {
 // Whether the DUPE list takes an entry: its FILE items and the move rule in list mode.
 using DupeEntryTest = std::function<bool(const FileEntryRec& entry)>;
 
-// The DUPE list's step for the current area (AreaList() entries, CurrentArea,
-// CurrentDivision, CurrentList the DUPE list), when DupeCheckMode is 2 or 3: every entry that
+// The DUPE list's step for the area of `where` (AreaList() entries; `list` the DUPE list, whose
+// statistics count what is found), when DupeCheckMode is 2 or 3: every entry that
 // the list takes and that has a dupe key is registered against every stored record of its
 // key (records in file order, then entries in list order); then every such entry that was not
 // found is stored and the records are written. Entries without a key (comments, files of
 // size 0) are neither compared nor stored. The result is what the area's and the division's
 // statistics of the list count besides the list itself.
-DupeAreaResult CheckAreaDupes(const DupeEntryTest& takes);
+DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
+                              const DupeEntryTest& takes);
 
 // While the dupe list is written: a group's first occurrence is read back into DupeRecImage,
 // `where` becomes its area and division and the result shows it (nullptr when it cannot be

@@ -504,7 +504,6 @@ void LongDescriptionPass(const RunContext& run) {
 }
 
 void WriteBbsTotals(const RunContext& run) {
-  Cfg().file_name_width = kDefaultFileNameWidth;
   AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
   g_plan = BbsTotalsPass{};
   g_plan.order = BbsOrder(run);
@@ -515,7 +514,7 @@ void WriteBbsTotals(const RunContext& run) {
     g_plan.last_file = entry;
     const SelectionItemRec* item = nullptr;
     const FileEntryRec* counted = entry;
-    if (!CheckMoveOldFile(*entry, item, true)) {
+    if (!CheckMoveOldFile(run.settings, run.where, *entry, item, true)) {
       // The line stays for the next file of a wildcard line.
       counted = NextFileOfLine(lines, *entry);
       if (counted == nullptr || counted->size <= 0) continue;
@@ -572,7 +571,7 @@ void RewriteFilesBbs(const RunContext& run) {
       if (InterruptedMoves().count(&entry) != 0) {
         if (!FinishInterruptedMove(out, entry, text, bbs))
           WriteEntryLine(out, entry, text, bbs);
-      } else if (CheckMoveOldFile(entry, item, false) || item == nullptr) {
+      } else if (CheckMoveOldFile(cfg, run.where, entry, item, false) || item == nullptr) {
         WriteEntryLine(out, entry, text, bbs);
       } else if (HandleLeavingFile(out, entry, *item, text, bbs)) {
         // The other files of a wildcard line keep it: the next one takes it over.

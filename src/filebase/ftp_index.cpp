@@ -40,11 +40,12 @@ bool Check(FtpIndexRec& rec, int rc) {
 
 // The directory an entry is indexed under: its resolved directory, or the target of an
 // ADDMOVEPATH move. Empty when the entry is not indexed (it leaves the area).
-std::string IndexDirectory(const FileEntryRec& entry) {
+std::string IndexDirectory(const FileEntryRec& entry, const TemplateContext& index) {
   const SelectionItemRec* item = nullptr;
-  if (CheckMoveOldFile(entry, item, false)) return std::string(entry.directory);
-  const SelectionItemRec* moving = AddMovePathItem(entry, false);
-  return moving != nullptr ? AddMovePathDirectory(*moving) : std::string();
+  if (CheckMoveOldFile(index.settings, index.where, entry, item, false))
+    return std::string(entry.directory);
+  const SelectionItemRec* moving = AddMovePathItem(index.settings, index.where, entry, false);
+  return moving != nullptr ? AddMovePathDirectory(index.where, *moving) : std::string();
 }
 
 void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const TemplateRec* header,
@@ -67,7 +68,7 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
 // The footer is that of a per-area output.
 void FinishArea(const TemplateContext& index) {
   FtpIndexSet& set = FtpIndexes();
-  const TemplateRec* footer = SelectTemplateForArea(index.settings.ftp_footer_list);
+  const TemplateRec* footer = SelectTemplateForArea(index.settings.ftp_footer_list, index.where);
   TemplateContext footer_ctx = index;
   footer_ctx.output.per_area_footer = true;
   for (auto& rec : set.records) {
@@ -120,7 +121,7 @@ FtpIndexRec* OpenFtpIndexFile(const std::string& directory) {
 void WriteFtpIndex(const RunContext& ctx) {
   const FileBaseRunState& run = FileBaseRun();
   if (run.ftp_index_name.empty()) return;
-  const TemplateRec* header = SelectTemplateForArea(ctx.settings.ftp_header_list);
+  const TemplateRec* header = SelectTemplateForArea(ctx.settings.ftp_header_list, ctx.where);
   if (header == nullptr) return;
 
   const BbsTotalsPass& pass = TotalsPass();
@@ -139,9 +140,9 @@ void WriteFtpIndex(const RunContext& ctx) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
     if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
-    const std::string directory = IndexDirectory(*entry);
+    const std::string directory = IndexDirectory(*entry, index);
     if (!directory.empty()) {
-      if (IsFileBaseDirectory(directory)) {
+      if (IsFileBaseDirectory(ctx.settings, directory)) {
         WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header, index, buffers);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");

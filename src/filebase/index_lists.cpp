@@ -93,7 +93,6 @@ void WriteAreaLines(int slot, ListRec& page, DivisionRec& division, RunContext& 
   const uint32_t bit = 1u << slot;
   for (AreaRec* area = division.areas; area; area = area->next) {
     if (!(area->index_bits & bit)) continue;
-    AreaFile().current_area = area;
     run.where.area = area;
     if (base.part_number == -1) ++base.part_counter;
     run.list_part_secondary = base.part_counter;
@@ -104,7 +103,7 @@ void WriteAreaLines(int slot, ListRec& page, DivisionRec& division, RunContext& 
 }
 
 // A page of the slot made from its first list.
-ListRec* MakePage(int slot, const std::string& leaf, int level) {
+ListRec* MakePage(int slot, const std::string& leaf, int level, const AreaContext& where) {
   ListRec& base = BaseList(slot);
   if (leaf.empty()) {
     // Without SUBIDXNAME the pages of the divisions would have no names.
@@ -116,7 +115,7 @@ ListRec* MakePage(int slot, const std::string& leaf, int level) {
   page->filter = base.filter;
   page->generated_part = true;
   page->file_name = ExtractDir(base.file_name) + leaf;
-  page->title = ExpandPartFileName(0, base.sub_index_title, level - 1, level - 1);
+  page->title = ExpandPartFileName(where, 0, base.sub_index_title, level - 1, level - 1);
   ListRec* made = page.get();
   Slot(slot).lists.push_back(std::move(page));
   PagesOf(slot).by_name.emplace(ExtractFileName(made->file_name), made);
@@ -150,15 +149,15 @@ void StartIndexBlock(int slot) {
   rec.level_set = 0;
 }
 
-void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed) {
+void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed, const RunContext& run) {
   any = listed = 0;
   if (slot < 0 || slot >= CountUsedSlots() || Slot(slot).lists.empty()) return;
   const ListRec& list = BaseList(slot);
-  const AreaFileState& areas = AreaFile();
-  const AreaRec* area = areas.current_area;
-  const bool keeps_offline = !IsRemoveOfflineArea(Cfg(), area, areas.current_division, false);
+  const AreaRec* area = run.where.area;
+  const bool keeps_offline =
+      !IsRemoveOfflineArea(run.settings, area, run.where.division, false);
   const bool hidden = list.hide_type_cd && IsCdArea(area);
-  const bool area_taken = ListFilterPasses(list.filter);
+  const bool area_taken = ListFilterPasses(run.where, list.filter);
   for (const auto& entry : AreaList().entries) {
     // Comment runs (and lines that are no entry) are no files: they count nowhere.
     if (entry->is_comment || entry->verbatim) continue;
@@ -167,8 +166,8 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed) {
     // Only an entry the list takes counts as listed: one its FILE items leave out, or one
     // the move rule takes away, is not in the list, so no page may link to it.
     const SelectionItemRec* item = nullptr;
-    if (!MatchListFileItems(list.filter, std::string_view(entry->file_name)) ||
-        !CheckMoveOldFile(*entry, item, true)) {
+    if (!MatchListFileItems(run.where, list.filter, std::string_view(entry->file_name)) ||
+        !CheckMoveOldFile(run.settings, run.where, *entry, item, true)) {
       flag = false;
     } else if (list.type == kListIndexNew) {
       flag = IsWithinDays(entry->stamp, list.days, true);
@@ -177,13 +176,14 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed) {
   }
 }
 
-std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, int level) {
+std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, int level,
+                               const AreaContext& where) {
   IndexListSlotRec& rec = Slot(slot);
   ListRec& base = BaseList(slot);
   list = &base;
   if (level >= 2) {
     const std::string wanted =
-        name.empty() ? ExpandPartFileName(0, base.sub_index_name, rec.depth_mark, level - 1)
+        name.empty() ? ExpandPartFileName(where, 0, base.sub_index_name, rec.depth_mark, level - 1)
                      : std::string(name);
     SlotPages& pages = PagesOf(slot);
     auto found = pages.by_name.find(wanted);
@@ -191,13 +191,13 @@ std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, 
       list = found->second;
     } else {
       const std::string leaf =
-          name.empty() ? ExpandPartFileName(0, base.sub_index_name, rec.depth_mark, level)
+          name.empty() ? ExpandPartFileName(where, 0, base.sub_index_name, rec.depth_mark, level)
                        : std::string(name);
-      list = MakePage(slot, leaf, level);
+      list = MakePage(slot, leaf, level, where);
     }
   }
   if (!name.empty()) return {};
-  return ExpandPartFileName(0, list->sub_index_name, rec.level, level);
+  return ExpandPartFileName(where, 0, list->sub_index_name, rec.level, level);
 }
 
 void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
@@ -206,17 +206,15 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
   IndexListSlotRec& rec = Slot(slot);
   ListRec& base = BaseList(slot);
   // The division at work follows the walk (page names take its tag) and is the same afterwards.
-  AreaFileState& areas = AreaFile();
   const uint32_t bit = 1u << slot;
 
-  DivisionRec* const stop = areas.current_division;
+  const DivisionRec* const stop = run.where.division;
   std::string sub_name;
   std::string previous = ExtractFileName(base.file_name);
   SetDefine("IDXBASE", previous);
   if (top->depth < kMaxIndexDepth) rec.depth_marks[top->depth] = rec.depth_mark;
 
   for (DivisionRec* division = top; division != nullptr && division != stop;) {
-    areas.current_division = division;
     run.where.division = division;
     const int d = division->depth;
     const bool own_level = HoldsDepth(division->index_level_sets[static_cast<std::size_t>(slot)], d);
@@ -227,7 +225,7 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
       if (own_level && base.part_counter == -1 && AnyAreaWithBit(*division, bit))
         ++base.part_number;
       ListRec* page = nullptr;
-      sub_name = FindIndexLevelList(slot, page, "", d);
+      sub_name = FindIndexLevelList(slot, page, "", d, run.where);
       const bool html = page->html_format;
       run.list_part_primary = base.part_number;
       run.list_part_secondary = base.part_counter;
@@ -248,7 +246,7 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
         // Its own page, with the lines of its areas.
         SetDefine("IDXPREV", previous);
         SetDefine("IDXNEXT", "");
-        FindIndexLevelList(slot, page, sub_name, d + 1);
+        FindIndexLevelList(slot, page, sub_name, d + 1, run.where);
         SetDefine("IDXDEPTH", std::to_string(d));
         WriteAreaLines(slot, *page, *division, run, html);
         written = true;
@@ -269,7 +267,6 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
     if (written) ++rec.level;
     division = next;
   }
-  areas.current_division = stop;
   run.where.division = stop;
 
   // Pages give back their descriptors until their next line: a tree of hundreds of pages

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+struct AreaContext;
 struct DivisionRec;
 struct ListRec;
 struct RunContext;
@@ -30,22 +31,23 @@ uint32_t* IndexSlotLevelSet(int slot);
 // Start of a division block: the depth mark := level - 1, the level set empty.
 void StartIndexBlock(int slot);
 
-// Counts the current area's entries for a slot: `any` the file entries (not comment runs) that
+// Counts the entries of the run's area for a slot: `any` the file entries (not comment runs) that
 // are on disk or kept offline; `listed` those the slot's first list takes: they pass its FILE
 // items and stay by the move rule in list mode, are new enough for a NEW index, the area is
 // not a CD area hidden by HIDETYPECD and passes the list's FILTER.
-void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed);
+void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed, const RunContext& run);
 
 // Sets `list` to the slot's page for a level, making it when the slot has none yet: the base
 // page for levels 0 and 1; otherwise the page called `name`, or, when `name` is empty, the page
 // named from SUBIDXNAME with the depth mark for the level above. With an empty `name` the
 // result is the name of the sub-index page below the level (SUBIDXNAME with the slot's level),
-// else empty.
-std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, int level);
+// else empty. Names take the tags of the area and division of `where`.
+std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, int level,
+                               const AreaContext& where);
 
-// Writes the lines of the division block that starts at `top` and ends before the current
-// division into the slot's pages, in the run's context. The current division is the same
-// afterwards; the current area is left as the walk set it, and so are the part numbers.
+// Writes the lines of the division block that starts at `top` and ends before the run's
+// division into the slot's pages, in the run's context. The run's division is the same
+// afterwards; its area is left as the walk set it, and so are the part numbers.
 void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run);
 
 // Forgets the page maps (the configuration's disposal calls it; tests between runs).

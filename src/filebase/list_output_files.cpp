@@ -112,32 +112,33 @@ std::unique_ptr<ListRec> CopyListDefinition(const ListRec& list) {
 namespace {
 
 // The FILTER of a part: the DYNAMIC list's items with {GTag} and {ATag} given their values for
-// the current division (no area).
-SelectionList PartFilter(const SelectionList& filter) {
+// the division (no area).
+SelectionList PartFilter(const SelectionList& filter, const DivisionRec* division) {
   SelectionList out;
   out.reserve(filter.size());
   for (const SelectionItemRec& item : filter) {
     SelectionItemRec copy = item;
-    copy.value = ExpandTagMacros(item.value, nullptr, AreaFile().current_division);
+    copy.value = ExpandTagMacros(item.value, nullptr, division);
     out.push_back(std::move(copy));
   }
   return out;
 }
 
-// Names and titles a part of a DYNAMIC list for the current division.
-void NamePart(ListRec& part, const ListRec& list) {
-  part.file_name = ExpandPartFileName(list.part_counter + 1, list.file_name, part.part_number, 0);
-  part.title = ExpandPartFileName(list.part_counter + 1, list.title, part.part_number, 0);
-  part.filter = PartFilter(list.filter);
+// Names and titles a part of a DYNAMIC list for the division at work.
+void NamePart(ListRec& part, const ListRec& list, const AreaContext& where) {
+  part.file_name =
+      ExpandPartFileName(where, list.part_counter + 1, list.file_name, part.part_number, 0);
+  part.title = ExpandPartFileName(where, list.part_counter + 1, list.title, part.part_number, 0);
+  part.filter = PartFilter(list.filter, where.division);
 }
 
 }  // namespace
 
-void StartDivisionParts() {
+void StartDivisionParts(const AreaContext& where) {
   std::vector<ListRec*> dynamic;
   for (const auto& list : ListDefs().list_def_list)
     if (list->dynamic && list->part_counter < 0) dynamic.push_back(list.get());
-  for (ListRec* list : dynamic) StartListPart(*list);
+  for (ListRec* list : dynamic) StartListPart(*list, where);
 }
 
 // --- Creating -------------------------------------------------------------------------------
@@ -190,20 +191,18 @@ std::string TakeTagParts(std::string_view tag, int count) {
   return place == std::string_view::npos ? std::string() : std::string(tag.substr(0, place));
 }
 
-std::string ExpandPartFileName(int32_t number, std::string_view templ, int32_t fallback,
-                               int depth) {
+std::string ExpandPartFileName(const AreaContext& where, int32_t number, std::string_view templ,
+                               int32_t fallback, int depth) {
   std::string text(templ);
-  const AreaFileState& areas = AreaFile();
   const int at = IndexOfTextNoCase(text, "{ATag}");
   if (at >= 0) {
     text.erase(static_cast<std::size_t>(at), 6);
-    if (areas.current_area != nullptr)
-      text.insert(static_cast<std::size_t>(at), areas.current_area->tag);
+    if (where.area != nullptr) text.insert(static_cast<std::size_t>(at), where.area->tag);
   }
   ReplaceEvery(text, "{Num}", std::to_string(number > 0 ? number : fallback));
   std::string tag;
-  if (areas.current_division != nullptr) {
-    tag = areas.current_division->tag;
+  if (where.division != nullptr) {
+    tag = where.division->tag;
     if (depth != 0) tag = TakeTagParts(tag + ".", depth);
   }
   ReplaceEvery(text, "{GTag}", tag);
@@ -212,11 +211,11 @@ std::string ExpandPartFileName(int32_t number, std::string_view templ, int32_t f
 
 // --- Parts ----------------------------------------------------------------------------------
 
-ListRec* StartListPart(ListRec& list) {
+ListRec* StartListPart(ListRec& list, const AreaContext& where) {
   if (list.part_counter >= 0) {
-    list.file_name = ExpandPartFileName(list.part_counter + 1, list.sub_index_name,
+    list.file_name = ExpandPartFileName(where, list.part_counter + 1, list.sub_index_name,
                                         list.part_number, 0);
-    list.title = ExpandPartFileName(list.part_counter + 1, list.sub_index_title,
+    list.title = ExpandPartFileName(where, list.part_counter + 1, list.sub_index_title,
                                     list.part_number, 0);
     list.open = false;
     list.dynamic = false;
@@ -230,7 +229,7 @@ ListRec* StartListPart(ListRec& list) {
   if (found != parts.end()) {
     // A part whose file was never made serves this division instead: its selection, name
     // and title follow the division, so nothing lands in a file named for another one.
-    NamePart(*found->second, list);
+    NamePart(*found->second, list, where);
     return found->second;
   }
 
@@ -238,7 +237,7 @@ ListRec* StartListPart(ListRec& list) {
   part->part_number = number;
   part->dynamic = false;
   part->generated_part = true;
-  NamePart(*part, list);
+  NamePart(*part, list, where);
   ListRec* made = part.get();
   StateOf(*made).source = &list;
   parts[number] = made;
@@ -278,14 +277,14 @@ ListRec* PartSourceList(const ListRec& list) {
 
 // --- Pages ----------------------------------------------------------------------------------
 
-void CutListPage(ListRec& list, bool force) {
+void CutListPage(ListRec& list, bool force, const Settings& settings) {
   if (list.html_format || list.packet_destinations.empty()) return;
   if (!ListWritable(list)) return;
   const uint64_t size = GetOpenFileSize(list.output_file);
   const uint64_t end =
       list.pages.empty() ? 0 : uint64_t{list.pages.back().start} + list.pages.back().length;
   const uint64_t pending = size >= end ? size - end : 0;
-  if (!force && pending < static_cast<uint64_t>(Cfg().max_msg_size)) return;
+  if (!force && pending < static_cast<uint64_t>(settings.max_msg_size)) return;
   // A page goes out only when its bytes are in the file: the gathered ones are handed over now.
   if (const int rc = FlushFileBuffer(list.output_file); rc < 0) {
     Fail(list, rc);

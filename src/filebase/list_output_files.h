@@ -21,9 +21,11 @@
 
 #include "foundation/setting_records.h"
 
+struct AreaContext;
 struct DivisionRec;
 struct ListRec;
 struct RunContext;
+struct Settings;
 struct TemplateContext;
 struct TemplateRec;
 
@@ -41,12 +43,12 @@ void CreateListFile(ListRec& list, bool erase_only, const RunContext& run);
 
 // --- Names and titles of parts ------------------------------------------------------------
 
-// The template with its first {ATag} replaced by the current area's tag (removed when no
-// area is current), every {Num} by `number` when above 0 else by `fallback`, every {GTag} by
-// the current division's tag (depth 0) or by TakeTagParts(tag + ".", depth). The macros are
-// found without regard to case (names are stored upper-cased).
-std::string ExpandPartFileName(int32_t number, std::string_view templ, int32_t fallback,
-                               int depth);
+// The template with its first {ATag} replaced by the tag of the area of `where` (removed when
+// it names none), every {Num} by `number` when above 0 else by `fallback`, every {GTag} by the
+// tag of its division (depth 0) or by TakeTagParts(tag + ".", depth). The macros are found
+// without regard to case (names are stored upper-cased).
+std::string ExpandPartFileName(const AreaContext& where, int32_t number, std::string_view templ,
+                               int32_t fallback, int depth);
 // The text of `tag` before the place reached by walking `count` times to the next '.' (a
 // missing '.' leaves the place); empty when no '.' was passed.
 std::string TakeTagParts(std::string_view tag, int count);
@@ -54,11 +56,11 @@ std::string TakeTagParts(std::string_view tag, int count);
 // --- Parts ----------------------------------------------------------------------------------
 
 // A list split per area (SINGLEAREALIST, part counter 0 or more): named and titled for the
-// current area and made an ordinary closed list for it; returns the list. A DYNAMIC list split
-// per division: the part numbered part number + 1, found again when its file was never made
-// (its FILTER, name and title made anew for the current division) or else made as a copy of
-// the list, linked into the chain behind the list's other parts; returns the part.
-ListRec* StartListPart(ListRec& list);
+// area of `where` and made an ordinary closed list for it; returns the list. A DYNAMIC list
+// split per division: the part numbered part number + 1, found again when its file was never
+// made (its FILTER, name and title made anew for the division of `where`) or else made as a
+// copy of the list, linked into the chain behind the list's other parts; returns the part.
+ListRec* StartListPart(ListRec& list, const AreaContext& where);
 // A copy of a list's definition for a part or a page made from it: everything the list
 // defines but its FILTER, nothing of what a written list keeps (file, pages, statistics).
 std::unique_ptr<ListRec> CopyListDefinition(const ListRec& list);
@@ -76,7 +78,7 @@ ListRec* PartSourceList(const ListRec& list);
 // The page check of a list that is sent as messages (not HTML, CREATEPKT destinations): a new
 // page of the text written since the last cut when it reaches MAXMSGSIZE, or always with
 // `force`. The largest page grows with it.
-void CutListPage(ListRec& list, bool force);
+void CutListPage(ListRec& list, bool force, const Settings& settings);
 
 // --- Writing --------------------------------------------------------------------------------
 
@@ -111,4 +113,4 @@ void ClosePendingAnnounceLists();
 void ResetListFiles();
 
 // Starts a part of every DYNAMIC list that has none open (at a division's first processed area).
-void StartDivisionParts();
+void StartDivisionParts(const AreaContext& where);

@@ -3,9 +3,8 @@
 #include "foundation/area_records.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
+#include "template/template_context.h"
 
-bool IsNoProcessArea() {
-  const AreaFileState& areas = AreaFile();
-  return MatchSelectionList(Cfg().no_process_list, areas.current_area, areas.current_division) ==
-         0;
+bool IsNoProcessArea(const Settings& settings, const AreaContext& where) {
+  return MatchSelectionList(settings.no_process_list, where.area, where.division) == 0;
 }

@@ -44,18 +44,18 @@ bool WriteHeader(OkFileRec& rec) {
 
 // LONG: one line per file that stays by the move rule in list mode, is on the disk and owns its
 // line, in name order. A file that goes with ADDMOVEPATH is named in its new directory.
-void WriteLongLines(OkFileRec& rec) {
+void WriteLongLines(OkFileRec& rec, const RunContext& run) {
   for (const FileEntryRec* entry : AreaList().name_order) {
     if (entry->is_comment || entry->size <= 0 || !entry->owns_line) continue;
     const SelectionItemRec* item = nullptr;
-    if (!CheckMoveOldFile(*entry, item, true)) continue;
+    if (!CheckMoveOldFile(run.settings, run.where, *entry, item, true)) continue;
     const std::string name = entry->file_name;
-    const SelectionItemRec* moving = AddMovePathItem(*entry, true);
-    const std::string directory =
-        moving != nullptr ? AddMovePathDirectory(*moving) : std::string(entry->directory);
+    const SelectionItemRec* moving = AddMovePathItem(run.settings, run.where, *entry, true);
+    const std::string directory = moving != nullptr ? AddMovePathDirectory(run.where, *moving)
+                                                    : std::string(entry->directory);
     std::string line = "@" + name;
     if (line.size() < kOkNameColumn + 1) line.resize(kOkNameColumn + 1, ' ');
-    line += " " + directory + name + GetOkFilePasswordText(rec.passwords, name);
+    line += " " + directory + name + GetOkFilePasswordText(run.where, rec.passwords, name);
     if (!WriteLine(rec, line)) return;
   }
 }
@@ -71,18 +71,18 @@ void WriteOkFileLines(const RunContext& run) {
       if (!WriteHeader(rec)) continue;
     }
     if (run.bbs_totals == nullptr || run.bbs_totals->file_count == 0 ||
-        !ListFilterPasses(rec.filter) || (rec.hide_type_cd && IsCdArea(area)))
+        !ListFilterPasses(run.where, rec.filter) || (rec.hide_type_cd && IsCdArea(area)))
       continue;
     const std::string download = area != nullptr ? area->download_dir : std::string();
     switch (rec.mode) {
       case kOkModeLong:
-        WriteLongLines(rec);
+        WriteLongLines(rec, run);
         break;
       case kOkModeShort:
-        WriteLine(rec, download + GetOkFilePasswordText(rec.passwords, ""));
+        WriteLine(rec, download + GetOkFilePasswordText(run.where, rec.passwords, ""));
         break;
       case kOkModeWildcard:
-        WriteLine(rec, download + "*.*" + GetOkFilePasswordText(rec.passwords, ""));
+        WriteLine(rec, download + "*.*" + GetOkFilePasswordText(run.where, rec.passwords, ""));
         break;
       default:
         break;

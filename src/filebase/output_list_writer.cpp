@@ -44,16 +44,16 @@ const TemplateRec* Tpl(const ListRec& list, ListTemplate slot) {
 bool HasBody(const TemplateRec* templ) { return TemplateHasPart(templ, kBody); }
 
 // Whether a list takes an entry at all: its FILE items and the move rule in list mode.
-bool ListTakesEntry(const ListRec& list, const FileEntryRec& entry) {
+bool ListTakesEntry(const ListRec& list, const FileEntryRec& entry, const RunContext& run) {
   const SelectionItemRec* item = nullptr;
-  return MatchListFileItems(list.filter, std::string_view(entry.file_name)) &&
-         CheckMoveOldFile(entry, item, true);
+  return MatchListFileItems(run.where, list.filter, std::string_view(entry.file_name)) &&
+         CheckMoveOldFile(run.settings, run.where, entry, item, true);
 }
 
 // Whether the list takes an entry by the list's type and the entry's kind (the caller applies
 // HIDETYPECD).
 bool SelectEntry(const ListRec& list, const FileEntryRec& entry, const RunContext& run) {
-  if (entry.verbatim || !ListTakesEntry(list, entry)) return false;
+  if (entry.verbatim || !ListTakesEntry(list, entry, run)) return false;
   if (entry.is_comment) {
     return (list.type == kListAll || list.type == kListPart) && run.settings.add_comment &&
            TemplateHasPart(Tpl(list, kTplAreaHeader), kEntryLine);
@@ -101,10 +101,11 @@ void CountAreaWithHits(ListRec& list) {
 // The duplicate check of a DUPE list for the current area; what it finds counts in the area's
 // statistics.
 void DupeStep(ListRec& list, const RunContext& run) {
-  const uint8_t mode = run.settings.dupe_check_mode;
-  if (mode != 2 && mode != 3) return;
+  if (!DupeCheckIsOn()) return;
   const DupeAreaResult found =
-      CheckAreaDupes([&list](const FileEntryRec& entry) { return ListTakesEntry(list, entry); });
+      CheckAreaDupes(run.where, &list, [&list, &run](const FileEntryRec& entry) {
+        return ListTakesEntry(list, entry, run);
+      });
   list.current_area_stats->files += static_cast<int32_t>(found.files);
   list.current_area_stats->bytes += static_cast<double>(found.bytes);
   list.current_division_stats->files += static_cast<int32_t>(found.files);
@@ -123,7 +124,7 @@ void CreateOnDemand(ListRec& list, const RunContext& run) {
 void WriteGroupTitle(ListRec& list, const RunContext& run) {
   if (list.division == nullptr) return;
   const TemplateRec* title = Tpl(list, kTplGroupTitle);
-  if (HasBody(title)) CutListPage(list, false);
+  if (HasBody(title)) CutListPage(list, false, run.settings);
   TemplateContext ctx = ListTemplateContext(run, list);
   ctx.where.division = list.division;
   WriteListTemplate(list, title, kCtxGroupTitle, kBody, ctx);
@@ -138,7 +139,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   if (!TemplateHasPart(header, kEntryLine)) return;
   const TemplateContext list_ctx = ListTemplateContext(run, list);
-  CutListPage(list, false);
+  CutListPage(list, false, run.settings);
   WriteListTemplate(list, header, kCtxGroupTitle, kBody, list_ctx);
   const int form = SharedEntryForm(shared, header, list_ctx);
 
@@ -147,7 +148,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
   const auto selected = [](const FileEntryRec& entry) { return entry.selected; };
   WalkEntries(order, last_selected, selected, [&](FileEntryRec& entry) {
     CheckBreak();
-    CutListPage(list, false);
+    CutListPage(list, false, run.settings);
 
     TemplateContext ctx = list_ctx;
     ctx.entry = &entry;
@@ -187,12 +188,12 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   // count nothing, which no report shows: it gets them only when the list has none yet (a list
   // without any statistics writes only its report footer), so that a list per division does
   // not keep a record for every area of the run.
-  const bool passes = ListFilterPasses(list.filter);
+  const bool passes = ListFilterPasses(run.where, list.filter);
   if (passes || list.division_stats.empty()) {
     if (list.current_division_stats == nullptr ||
         list.current_division_stats->division != run.where.division)
-      list.current_division_stats = AddDivisionStats(list.division_stats);
-    list.current_area_stats = AddAreaStats(*list.current_division_stats);
+      list.current_division_stats = AddDivisionStats(list.division_stats, run.where.division);
+    list.current_area_stats = AddAreaStats(*list.current_division_stats, run.where.area);
   }
 
   if (list.type == kListDupe) {
@@ -212,8 +213,8 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   }
   if (list.type == kListAnnounce) {
     const uint8_t found = CheckAnnounceIndex(
-        AnnounceAgeOfDays(list.days),
-        [&list](const FileEntryRec& entry) { return ListTakesEntry(list, entry); });
+        run.announce_index_path, run.where.area, AnnounceAgeOfDays(list.days),
+        [&list, &run](const FileEntryRec& entry) { return ListTakesEntry(list, entry, run); });
     if (found != 0) CreateOnDemand(list, run);
   }
 
@@ -291,14 +292,14 @@ void WriteDupeList(ListRec& list, RunContext& run) {
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   WriteListTemplate(list, header, kCtxReport, kBody, ListTemplateContext(run, list));
   for (const auto& group : DupeGroupList()) {
-    CutListPage(list, false);
+    CutListPage(list, false, run.settings);
     const DupeItemView* first = SelectDupeGroup(*group, run.where);
     if (first == nullptr) continue;
     TemplateContext first_ctx = ListTemplateContext(run, list);
     first_ctx.dupe_first = first;
     WriteListTemplate(list, header, kCtxDupeFirst, kEntryLine, first_ctx);
     for (const DupeEntryRec& entry : group->entries) {
-      CutListPage(list, false);
+      CutListPage(list, false, run.settings);
       const DupeItemView& duplicate = SelectDupeEntry(entry, run.where);
       TemplateContext ctx = ListTemplateContext(run, list);
       ctx.dupe_current = &duplicate;
@@ -323,7 +324,7 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
   const TemplateRec* report_header = Tpl(list, kTplReportHeader);
   const TemplateRec* group_header = Tpl(list, kTplGroupHeader);
   bool group_open = false;
-  if (HasBody(report_header)) CutListPage(list, false);
+  if (HasBody(report_header)) CutListPage(list, false, run.settings);
   Display().WriteMain("Writing areareport: " + list.file_name + "\r\n");
   write_part(report_header, kCtxReport, kBody);
   for (const auto& division : list.division_stats) {
@@ -334,12 +335,12 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
       run.where.area = area->area;
       list.current_area_stats = area.get();
       if (!group_open) {
-        if (HasBody(group_header)) CutListPage(list, false);
+        if (HasBody(group_header)) CutListPage(list, false, run.settings);
         write_part(group_header, kCtxGroupBody, kBody);
         group_open = true;
       }
       write_part(group_header, kCtxGroupEntry, kEntryLine);
-      CutListPage(list, false);
+      CutListPage(list, false, run.settings);
     }
     if (group_open) {
       write_part(Tpl(list, kTplGroupFooter), kCtxGroupBody, kBody);
@@ -350,9 +351,7 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
 }
 
 void WriteListForArea(ListRec& list, RunContext& run, SharedEntryLayouts& shared) {
-  // The duplicate check counts what it finds in the list it is run for.
-  ListDefs().current_list = &list;
-  if (list.dynamic && list.part_counter >= 0) StartListPart(list);
+  if (list.dynamic && list.part_counter >= 0) StartListPart(list, run.where);
   if (!list.dynamic) WriteAreaIntoList(list, run, shared);
   if (list.part_counter >= 0 && !list.dynamic) CloseAreaList(list);
 }
@@ -380,7 +379,6 @@ void WriteOutputLists(RunContext& run) {
     // hold hundreds of open files.
     if (list.generated_part) ParkListFile(list);
   }
-  ListDefs().current_list = nullptr;
   Display().ShowFreeMemory();
 }
 
@@ -419,7 +417,7 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
     Display().WriteMain("Finalize filelist:  " + list.file_name + "\r\n");
     AppendListFiles(list, list.footer_files);
     WriteClosingLine(list);
-    CutListPage(list, true);
+    CutListPage(list, true, run.settings);
     const bool in_place = CloseListFile(list);
     if (in_place && !list.packet_destinations.empty() && !run.settings.debug_mode)
       if (run.send_list_packet != nullptr) run.send_list_packet(list);

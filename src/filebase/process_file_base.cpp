@@ -68,34 +68,35 @@ RunContext StartRunContext() {
   ctx.bbs_totals = &run.area_bbs_totals;
   ctx.run_start_stamp = run.run_start_stamp;
   ctx.today_weekday = Run().today_weekday;
+  ctx.announce_index_path = ctx.settings.announce_index_path;
   return ctx;
 }
 
 // Set-up 2: the duplicate check as the command line and the lists allow it.
 void SetUpDupeCheck() {
-  Settings& cfg = Cfg();
+  const Settings& cfg = Cfg();
   if (cfg.dupe_check_mode > 0) AllocateDupeBuffer();
   if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
     ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
   if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
       !HasDupeList()) {
     ShowAndLog('!', "No Dupelist defined, dupecheck disabled.");
-    cfg.dupe_check_mode = 1;
+    SwitchOffDupeCheck();
   }
 }
 
 // Set-up 5: the file of every list of the chain, except DYNAMIC lists (their parts come with
 // the walk) and ORPHAN lists (made at their first orphan). An ANNOUNCE list only loses its old
 // file, and without an announce index the announce check is off.
-void CreateListFiles(const RunContext& ctx) {
+void CreateListFiles(RunContext& ctx) {
   auto& chain = ListDefs().list_def_list;
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec* list = chain[i].get();
     if (list->dynamic || list->type == kListOrphan) continue;
     const bool announce = list->type == kListAnnounce;
     if (announce) {
-      if (!FileExists(Cfg().announce_index_path)) {
-        Cfg().announce_index_path.clear();
+      if (!FileExists(ctx.announce_index_path)) {
+        ctx.announce_index_path.clear();
         LogLine('!', "Can't open indexfile, announce disabled.");
       }
     } else {
@@ -107,7 +108,6 @@ void CreateListFiles(const RunContext& ctx) {
 
 void StartDivision(DivisionRec* division, RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
-  AreaFile().current_division = division;
   ctx.where.division = division;
   if (division->depth <= 1) {
     run.top_division = division;
@@ -127,7 +127,7 @@ bool IsDefaultDivision(const DivisionRec* division) {
 }
 
 // Shows the heading of a division when its first area is processed.
-void ShowDivisionHeading(DivisionRec* division) {
+void ShowDivisionHeading(DivisionRec* division, const RunContext& ctx) {
   Display().WriteMain("\r\n");
   if (!IsDefaultDivision(division)) {
     if (division->areas) {
@@ -142,7 +142,7 @@ void ShowDivisionHeading(DivisionRec* division) {
     const bool others = AreaFile().division_list != division || division->next != nullptr;
     if (others && division->areas) ShowAndLog('%', "Areas without FileDivision");
   }
-  StartDivisionParts();
+  StartDivisionParts(ctx.where);
   FileBaseRun().header_pending = nullptr;
 }
 
@@ -153,13 +153,13 @@ bool IsAncestorTag(std::string_view tag, std::string_view inner) {
 }
 
 // Marks which index slots this area gives listable entries to.
-void IndexBookkeeping(DivisionRec* current, AreaRec* area) {
+void IndexBookkeeping(DivisionRec* current, AreaRec* area, const RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
   DivisionRec* top = run.top_division ? run.top_division : current;
   const int slots = UsedIndexSlots();
   for (int k = 0; k < slots; ++k) {
     uint32_t any = 0, listed = 0;
-    CountIndexEntries(k, any, listed);
+    CountIndexEntries(k, any, listed, ctx);
     const uint32_t bit = 1u << k;
     if (listed > 0) {
       if (uint32_t* level_set = IndexSlotLevelSet(k))
@@ -197,20 +197,19 @@ void EndArea() {
 
 void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
-  AreaFileState& areas = AreaFile();
-  areas.current_area = area;
+  const AreaFileState& areas = AreaFile();
   ctx.where.area = area;
 
   run.files_bbs_path = FilesBbsPathOf(*area);
-  const std::string full_tag = GetAreaFullTag();
+  const std::string full_tag = GetAreaFullTag(area, ctx.where.division);
   const std::string screen_line =
       BuildAreaScreenLine(full_tag, areas.area_name_width, run.files_bbs_path);
 
-  if (IsNoProcessArea()) {
+  if (IsNoProcessArea(ctx.settings, ctx.where)) {
     LogLine('%', "No process " + run.files_bbs_path);
     LogLine('#', "\xC0\xC4" "Area " + full_tag + ", " + area->description);
   } else {
-    if (run.header_pending == division) ShowDivisionHeading(division);
+    if (run.header_pending == division) ShowDivisionHeading(division, ctx);
     RecheckSemaphores();
 
     Display().StartProgress(" RD ", "", StatusWindow::kLeft);
@@ -221,15 +220,15 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     LogLine('#', "\xC0\xC4" "Desc " + area->description);
 
     CreateDescStore();
-    run.ftp_index_delete = FindFtpIndexForArea(run.ftp_index_name);
+    run.ftp_index_delete = FindFtpIndexForArea(ctx.settings, ctx.where, run.ftp_index_name);
     run.area_bbs_totals = AreaBbsTotalsRec{};
-    Cfg().file_name_width = kDefaultFileNameWidth;
+    ctx.file_name_width = kDefaultFileNameWidth;
 
     run.bbs_open_result = 0;
     run.rewrite_allowed = false;
     run.area_has_entries = false;
     run.long_desc_length = 0;
-    ReadAreaList();
+    ReadAreaList(ctx);
     Display().ShowFreeMemory();
 
     if (!run.area_has_entries) {
@@ -237,11 +236,11 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     } else {
       if (run.long_desc_length > 0) LongDescriptionPass(ctx);
       FindInterruptedMoves(ctx);
-      IndexBookkeeping(division, area);
+      IndexBookkeeping(division, area, ctx);
       RecheckSemaphores();
-      Cfg().file_name_width = GetFileNameWidth(Cfg().fname_len_list);
+      ctx.file_name_width = GetFileNameWidth(ctx.where, ctx.settings.fname_len_list);
       WriteOutputLists(ctx);
-      Cfg().file_name_width = kDefaultFileNameWidth;
+      ctx.file_name_width = kDefaultFileNameWidth;
       WriteBbsTotals(ctx);
       WriteOkFileLines(ctx);
       RewriteFilesBbs(ctx);
@@ -273,7 +272,6 @@ void EndDivision(DivisionRec* division, RunContext& ctx) {
     if (!(run.division_index_hits & (1u << k)) && division->areas) division->counter |= 1u << k;
   }
   DivisionRec* next = division->next;
-  AreaFile().current_division = next;
   ctx.where.division = next;
   if (next && !IsDefaultDivision(next) && next->depth <= division->depth)
     LogLine('%', "FileDivisionEnd");

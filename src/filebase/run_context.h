@@ -1,11 +1,13 @@
 // The context of the main run, which the run owns and hands down to the writers of the file
 // base (the FILES.BBS rewrite, the output lists, the per-area outputs): the settings, read-only
 // once the configuration is read; the area and division at work; the area's FILES.BBS totals;
-// the run's clock; and the part numbers the lists show. Each writer makes from it the template
+// the run's clock; the part numbers the lists show; and what the run changes as it goes in
+// place of the settings (the name width of an area's lists, the announce index path). Each writer makes from it the template
 // context of the output it writes and sets in that the entry it lays out.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "template/template_context.h"
 
@@ -24,6 +26,11 @@ struct RunContext {
   // stay as it left them until the next one does.
   int32_t list_part_primary = -1;
   int32_t list_part_secondary = 0;
+  // The width of the name column: the area's FNAMELEN width while its lists are written.
+  uint16_t file_name_width = kDefaultFileNameWidth;
+  // The announce index the ANNOUNCE lists check against; emptied (announce off) when it is
+  // missing as the run starts.
+  std::string announce_index_path;
   // Sends a list closed in its place as FTN messages to its CREATEPKT destinations: the
   // program's packet writer, which lies above the file base. None: no list goes out as one.
   void (*send_list_packet)(ListRec& list) = nullptr;

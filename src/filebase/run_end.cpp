@@ -39,8 +39,8 @@ constexpr int kClosingBoxMs = 1000;
 constexpr int kPauseBeforeCommandsMs = 100;
 
 // Seconds since the start of the run (the moment RunStartTime was taken), never negative.
-int64_t SecondsSinceStart() {
-  int64_t elapsed = ElapsedClockSeconds() - Cfg().run_start_clock;
+int64_t SecondsSinceStart(const Settings& cfg) {
+  int64_t elapsed = ElapsedClockSeconds() - cfg.run_start_clock;
   return elapsed < 0 ? 0 : elapsed;
 }
 
@@ -76,8 +76,8 @@ void ShowRunInStatusWindows(const std::string& runtime, const std::string& rate)
 
 // Releases the duplicate work file (erased only when this run created it), the description
 // buffers and the configuration.
-void ReleaseRunData() {
-  if (Cfg().dupe_check_mode > 0) AccessDupeFile(3);
+void ReleaseRunData(const Settings& cfg) {
+  if (cfg.dupe_check_mode > 0) AccessDupeFile(3);
   FileBaseRunState& run = FileBaseRun();
   std::vector<char>().swap(run.desc_block);
   std::vector<char>().swap(run.desc_work);
@@ -101,8 +101,7 @@ void ArchiveLists() {
 }
 
 // Runs the EXECUTE commands in configuration order.
-void RunExecuteCommands() {
-  const Settings& cfg = Cfg();
+void RunExecuteCommands(const Settings& cfg) {
   if (cfg.execute_list.empty()) return;
   if (cfg.execute_used) LogLine('&', "Starting executing external programs");
   DisplayPause(kPauseBeforeCommandsMs);
@@ -112,8 +111,8 @@ void RunExecuteCommands() {
 
 // Creates an empty notify file for the mailer when a packet was written in this run; a file
 // that is there already is left as it is.
-void CreateNewMailNotifyFile() {
-  const std::string& name = Cfg().new_mail_notify_file;
+void CreateNewMailNotifyFile(const Settings& cfg) {
+  const std::string& name = cfg.new_mail_notify_file;
   if (name.empty() || !RunEndCalls().packet_written() || FileExists(name)) return;
   DosFile file;
   if (OpenOrCreateForAppend(file, name, kModeReadWrite) < 0 || CloseFileChecked(file) < 0) {
@@ -178,7 +177,7 @@ void FinishRun(RunContext& run) {
 
   // 5-6: the run time without the idle waits, and the files read per second of it.
   const uint32_t files_read = AreaListRunTotals().files_counted;
-  int64_t runtime = SecondsSinceStart() - static_cast<int64_t>(cfg.idle_seconds);
+  int64_t runtime = SecondsSinceStart(cfg) - static_cast<int64_t>(cfg.idle_seconds);
   if (runtime < 0) runtime = 0;
   const std::string runtime_text = FormatSeconds(runtime);
   const std::string rate = FilesPerSecondText(files_read, runtime);
@@ -187,7 +186,7 @@ void FinishRun(RunContext& run) {
   // 7: every file of the run is in place (a failure to put one there is known before the run
   // decides what follows) and closed; the configuration goes.
   CompleteAllCommits();
-  ReleaseRunData();
+  ReleaseRunData(cfg);
 
   // 8: archiving and the external programs, neither in debug mode nor after output that could
   // not be written (an archive would take, and a DELETE remove, the old list kept in its place).
@@ -196,16 +195,16 @@ void FinishRun(RunContext& run) {
     LogLine('!', "Not all output could be written: no archiving, no external programs");
   if (!cfg.debug_mode && !write_failed) {
     ArchiveLists();
-    RunExecuteCommands();
+    RunExecuteCommands(cfg);
   }
 
   // 9: debug mode writes no packet, so it makes no notify file either.
-  if (!cfg.debug_mode) CreateNewMailNotifyFile();
+  if (!cfg.debug_mode) CreateNewMailNotifyFile(cfg);
 
   // 10-11: the statistics and the times.
   LogStatistics(files_read);
   LogLine('*', "Runtime: " + runtime_text + "    Files/sec: " + rate);
-  const int64_t active = SecondsSinceStart();
+  const int64_t active = SecondsSinceStart(cfg);
   const int64_t extrn = active > runtime ? active - runtime : 0;
   LogLine('*', "Active " + FormatSeconds(active) + ", Extrn " + FormatSeconds(extrn) + ", Idle " +
                    FormatSeconds(static_cast<int64_t>(cfg.idle_seconds)));

@@ -53,6 +53,9 @@ struct AreaFileState {
   DivisionRec* division_list = nullptr;     // DivisionList (without the default division
                                             // until the main run links it in)
   DivisionRec* default_division = nullptr;  // DefaultDivision: areas outside any division
+  // The reader's place in the area file, which the control-file pass moves to the area it works
+  // in. The main run takes its starting place from here once and then carries the area and
+  // division at work in its own context.
   DivisionRec* current_division = nullptr;  // CurrentDivision
   AreaRec* current_area = nullptr;          // CurrentArea
   std::vector<DivisionRec*> division_stack; // open FILEDIVISIONBEGIN blocks, innermost last

@@ -141,7 +141,8 @@ bool IsWithinDays(uint32_t stamp, int32_t days, bool flag) {
 
 bool IsInFuture(uint32_t stamp) { return DosStampToUnixTime(stamp) > Cfg().start_unix_time; }
 
-std::string FormatPackedDate(uint32_t stamp, std::string_view picture, bool mark, bool html) {
+std::string FormatPackedDate(const Settings& settings, uint32_t stamp, std::string_view picture,
+                             bool mark, bool html) {
   std::string text = UpperCaseStr(picture);
   if (text.empty()) return std::to_string(DosStampToUnixTime(stamp & 0xFFFF0000u));
   DateTimeRec dt = FieldsOfStamp(stamp);
@@ -149,14 +150,14 @@ std::string FormatPackedDate(uint32_t stamp, std::string_view picture, bool mark
   ReplaceRuns(text, kPicMonth, [&](std::size_t run) -> std::string {
     if (run < 3) return TwoDigits(dt.month);
     if (dt.month < 1 || dt.month > 12) return "???";
-    return Cfg().month_names[dt.month - 1];
+    return settings.month_names[dt.month - 1];
   });
   ReplaceRuns(text, kPicYear, [&](std::size_t run) {
     return run <= 2 ? TwoDigits(dt.year % 100) : std::to_string(dt.year);
   });
   ReplaceRuns(text, kPicMark, [&](std::size_t) -> std::string {
     if (mark) {
-      for (const FlagCharRec& rec : Cfg().flag_char_list) {
+      for (const FlagCharRec& rec : settings.flag_char_list) {
         if (IsWithinDays(stamp, rec.day_limit, true)) return rec.marker;
       }
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+struct Settings;
+
 struct DateTimeRec {
   uint16_t year = 1970;  // e.g. 1999
   uint16_t month = 1;    // 1-12
@@ -58,9 +60,11 @@ bool IsNewerThan(uint32_t stamp_a, uint32_t stamp_b, bool flag);
 bool IsWithinDays(uint32_t stamp, int32_t days, bool flag);
 bool IsInFuture(uint32_t stamp);
 
-// The stamp's date written through a compiled date picture; `mark` selects the new-file mark
-// of Cfg().flag_char_list, `html` writes "&nbsp;" for a fill character.
-std::string FormatPackedDate(uint32_t stamp, std::string_view picture, bool mark, bool html);
+// The stamp's date written through a compiled date picture, with the month names of the
+// settings; `mark` selects the new-file mark of their flag_char_list, `html` writes "&nbsp;" for
+// a fill character.
+std::string FormatPackedDate(const Settings& settings, uint32_t stamp, std::string_view picture,
+                             bool mark, bool html);
 // The time half of `run_start_stamp` (RunStartStamp) written through a compiled time picture.
 std::string FormatTimePicture(std::string_view picture, uint32_t run_start_stamp);
 // The legend of the new-file marks of Cfg().flag_char_list through a compiled legend picture.

@@ -297,10 +297,6 @@ std::string TranslateUserLevel(const UserLevelList& list, std::string_view level
   return CutText(std::string(level) + "/" + std::string(flags));
 }
 
-std::string GetAreaFullTag() {
-  return GetAreaFullTag(AreaFile().current_area, AreaFile().current_division);
-}
-
 std::string TranslateUserLevel(std::string_view level, std::string_view flags,
                                const AreaRec* area, const DivisionRec* division) {
   return TranslateUserLevel(Cfg().user_level_list, level, flags, area, division);

@@ -66,8 +66,7 @@ std::string TranslateUserLevel(const UserLevelList& list, std::string_view level
                                std::string_view flags, const AreaRec* area,
                                const DivisionRec* division);
 // The division's tag, "." and the area's tag; the area's tag alone in the default division;
-// empty without an area. The first form reads CurrentArea and CurrentDivision.
-std::string GetAreaFullTag();
+// empty without an area.
 std::string GetAreaFullTag(const AreaRec* area, const DivisionRec* division);
 // The order of file names: name parts first, then the extensions with their dots.
 int CompareFileNames(std::string_view a, std::string_view b);

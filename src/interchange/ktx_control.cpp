@@ -33,6 +33,7 @@
 #include "services/log_file.h"
 #include "template/entry_writer.h"
 #include "template/files_bbs_line.h"
+#include "template/template_context.h"
 #include "template/template_lookups.h"
 
 namespace {
@@ -430,10 +431,10 @@ void PrepareDizText(std::string& text, const FoundEntry& e) {
   CleanControlBytes(text);
   NormaliseImportedText(text);
   if (text.empty()) text = "\r\n";  // a FILE_ID.DIZ of blanks gives an empty description
-  AreaFile().current_area = e.area;
-  AreaFile().current_division = e.division;
   std::string picture;
-  const int column = ReadFileDescSettings(SelectTemplateForArea(Cfg().bbs_header_list), picture).column;
+  const AreaContext where{e.area, e.division};
+  const int column =
+      ReadFileDescSettings(SelectTemplateForArea(Cfg().bbs_header_list, where), picture).column;
   ReindentContinuationLines(text, 0, column);
   LimitDescription(text, e.name);
 }

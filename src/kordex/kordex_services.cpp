@@ -54,5 +54,5 @@ uint16_t KordexPackedTimeToSeconds(uint16_t time_word) { return PackedTimeToSeco
 std::string FormatKordexPackedDate(uint32_t stamp, std::string_view picture) {
   // Tabulon's picture without new-file marks and outside HTML: Kordex never reads MONTHNAME,
   // so the month names are the English defaults.
-  return FormatPackedDate(stamp, picture, false, false);
+  return FormatPackedDate(Cfg(), stamp, picture, false, false);
 }

@@ -510,8 +510,9 @@ void MeasureLine(EntryLayout& layout, const FileDescSettings& settings, bool own
       layout.colour_bytes += 4;
   const bool size_date = plain_bbs && area != nullptr && (area->type & kAreaTypeDateList) == 0;
   layout.size_date_width = size_date ? cfg.max_size_date_len : 0;
-  layout.name_extra = texts.name_column.size() > cfg.file_name_width
-                          ? texts.name_column.size() - cfg.file_name_width
+  const std::size_t name_width = ctx.output.file_name_width;
+  layout.name_extra = texts.name_column.size() > name_width
+                          ? texts.name_column.size() - name_width
                           : 0;
 }
 

@@ -133,7 +133,7 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateCo
   const bool html = ctx.output.html;
   const bool ftp = ctx.output.ftp_index;
   const FileEntryRec* current = ctx.entry;
-  const std::size_t width = settings.file_name_width;
+  const std::size_t width = ctx.output.file_name_width;
 
   std::size_t pos = SkipBlanks(entry, 0);
   std::size_t field_end = pos;

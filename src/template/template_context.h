@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "foundation/file_base_state.h"
+
 struct AreaRec;
 struct DivisionRec;
 struct FileEntryRec;
@@ -31,6 +33,8 @@ struct OutputContext {
   const ListRec* list = nullptr;  // the output list, or nullptr
   int32_t list_part_primary = -1;   // part numbers CURNUMBER shows
   int32_t list_part_secondary = 0;
+  // The width of the name column: the area's FNAMELEN width in its lists, else the default.
+  uint16_t file_name_width = kDefaultFileNameWidth;
 };
 
 struct TemplateContext {

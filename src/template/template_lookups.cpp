@@ -3,6 +3,7 @@
 #include "foundation/area_records.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
+#include "template/template_context.h"
 
 const SelectionItemRec* DecidingSelectionItem(const SelectionList& list, const AreaRec* area,
                                               const DivisionRec* division,
@@ -34,17 +35,14 @@ const SelectionItemRec* DecidingSelectionItem(const SelectionList& list, const A
   return nullptr;
 }
 
-const TemplateRec* SelectTemplateForArea(const SelectionList& list) {
-  const AreaFileState& areas = AreaFile();
-  const SelectionItemRec* item =
-      DecidingSelectionItem(list, areas.current_area, areas.current_division);
+const TemplateRec* SelectTemplateForArea(const SelectionList& list, const AreaContext& where) {
+  const SelectionItemRec* item = DecidingSelectionItem(list, where.area, where.division);
   return item != nullptr ? item->templ.get() : nullptr;
 }
 
-uint16_t GetLongDescLength() {
-  const AreaFileState& areas = AreaFile();
-  const SelectionItemRec* item = DecidingSelectionItem(Cfg().create_long_desc_list,
-                                                       areas.current_area, areas.current_division);
+uint16_t GetLongDescLength(const Settings& settings, const AreaContext& where) {
+  const SelectionItemRec* item =
+      DecidingSelectionItem(settings.create_long_desc_list, where.area, where.division);
   return item != nullptr ? static_cast<uint16_t>(item->number) : 0;
 }
 

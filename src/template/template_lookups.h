@@ -1,5 +1,5 @@
 // Per-area look-ups in selection lists: the template, long-description length, offline rule
-// and free-download flags that apply to the current area (and file).
+// and free-download flags that apply to an area (and file).
 //
 // Each look-up takes the plain items that select the area in list order; every matching NOT
 // item cancels one of them, and the plain item that is left decides.
@@ -11,6 +11,7 @@
 
 #include "foundation/setting_records.h"
 
+struct AreaContext;
 struct AreaRec;
 struct DivisionRec;
 struct Settings;
@@ -23,10 +24,10 @@ const SelectionItemRec* DecidingSelectionItem(const SelectionList& list, const A
                                               std::string_view file_name = {},
                                               bool skip_list_option = false);
 
-// The template of the deciding item for the current area and division, or nullptr.
-const TemplateRec* SelectTemplateForArea(const SelectionList& list);
-// CREATELONGDESC: the length of the deciding item for the current area, or 0.
-uint16_t GetLongDescLength();
+// The template of the deciding item for the area and division, or nullptr.
+const TemplateRec* SelectTemplateForArea(const SelectionList& list, const AreaContext& where);
+// CREATELONGDESC: the length of the deciding item for the area, or 0.
+uint16_t GetLongDescLength(const Settings& settings, const AreaContext& where);
 // REMOVEOFFLINE selects the area; for FILES.BBS-type output (for_bbs) items with LIST are ignored.
 bool IsRemoveOfflineArea(const Settings& settings, const AreaRec* area,
                          const DivisionRec* division, bool for_bbs);

@@ -254,7 +254,7 @@ void VarFileName(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t 
   if (option == "NOFILL" || ctx.output.html) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
   } else {
-    name = PadStr(name, ctx.settings.file_name_width, 0);
+    name = PadStr(name, ctx.output.file_name_width, 0);
   }
   Put(buf, pos, HtmlEscapeName(name, ctx.output.html));
 }
@@ -292,7 +292,7 @@ void VarFileDate(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t 
   if (!DateAndSizeShown(ctx, context) || !FileOfContext(ctx, context, size, stamp)) return;
   bool mark = true;
   if (context == kCtxListEntry) mark = ctx.output.list == nullptr || ctx.output.list->days == 0;
-  Put(buf, pos, FormatPackedDate(stamp, args.args, mark, ctx.output.html));
+  Put(buf, pos, FormatPackedDate(ctx.settings, stamp, args.args, mark, ctx.output.html));
 }
 
 void VarFileSize(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
@@ -434,7 +434,8 @@ void VarNewFDate(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t 
   ArgReader args = TakeArgList(buf, pos);
   ListStatsView view;
   if (TotalsOfContext(ctx, context, view))
-    Put(buf, pos, FormatPackedDate(view.newest_date, args.args, false, ctx.output.html));
+    Put(buf, pos,
+        FormatPackedDate(ctx.settings, view.newest_date, args.args, false, ctx.output.html));
 }
 
 // --- Texts of the run -----------------------------------------------------------------------
@@ -451,7 +452,8 @@ void VarDay(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint
 }
 void VarDate(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  Put(buf, pos, FormatPackedDate(ctx.run_start_stamp, args.args, false, ctx.output.html));
+  Put(buf, pos,
+      FormatPackedDate(ctx.settings, ctx.run_start_stamp, args.args, false, ctx.output.html));
 }
 
 void VarFlags(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {

@@ -69,7 +69,6 @@ class AnnounceCheckTest : public ::testing::Test {
     ForgetAnnounceIndex();
     area_ = NewAreaRec();
     area_->tag = "NEW";
-    AreaFile().current_area = area_;
   }
   void TearDown() override {
     AreaList().entries.clear();
@@ -96,6 +95,11 @@ class AnnounceCheckTest : public ::testing::Test {
     std::string out;
     for (const auto& e : AreaList().entries) out += e->announce_candidate ? '1' : '0';
     return out;
+  }
+
+  // The check for the fixture's area against the configured index.
+  uint8_t Check(int64_t age, const AnnounceEntryTest& takes) const {
+    return CheckAnnounceIndex(Cfg().announce_index_path, area_, age, takes);
   }
 
   AreaRec* area_ = nullptr;
@@ -126,13 +130,13 @@ TEST_F(AnnounceCheckTest, AgainstTheIndexKordexWrote) {
   };
   for (const Case& c : cases) {
     Entries({c.entry});
-    EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), c.announced ? 1 : 0)
+    EXPECT_EQ(Check(0, TakeAll), c.announced ? 1 : 0)
         << c.entry.name << " " << c.entry.time;
     EXPECT_EQ(Marks(), c.announced ? "1" : "0") << c.entry.name;
   }
   // The result is any entry left marked.
   Entries({{"AAA.ZIP"}, {"NEWFILE.ZIP"}, {"ZZZ.ZIP"}});
-  EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 1);
+  EXPECT_EQ(Check(0, TakeAll), 1);
   EXPECT_EQ(Marks(), "010");
   EXPECT_TRUE(CapturedLog().empty());
 }
@@ -164,7 +168,7 @@ TEST_F(AnnounceCheckTest, CandidatesAndAgeLimit) {
       {30000, "1000001"},  // days x 86400 above 32 bits is still an age, not "no limit"
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckAnnounceIndex(AnnounceAgeOfDays(c.days), takes), c.marks != "0000000") << c.days;
+    EXPECT_EQ(Check(AnnounceAgeOfDays(c.days), takes), c.marks != "0000000") << c.days;
     EXPECT_EQ(Marks(), c.marks) << c.days;
   }
 }
@@ -192,7 +196,7 @@ TEST_F(AnnounceCheckTest, NothingCheckedWithoutAReadableIndex) {
     Cfg().announce_index_path = c.path;
     area_->type = c.area_type;
     Entries({{"NEWFILE.ZIP"}});
-    EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 0) << c.path;
+    EXPECT_EQ(Check(0, TakeAll), 0) << c.path;
     EXPECT_EQ(Marks(), "0") << c.path;
     EXPECT_EQ(CapturedLog(), c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log});
   }
@@ -206,11 +210,11 @@ TEST_F(AnnounceCheckTest, IndexIsReadOncePerRun) {
   WriteFileBytes(path, bytes + std::string("AAA.Z", 5));
   Cfg().announce_index_path = path;
   Entries({{"AAA.ZIP"}, {"ZZZ.ZIP", kT0 + 2}});
-  EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 1);
+  EXPECT_EQ(Check(0, TakeAll), 1);
   EXPECT_EQ(Marks(), "01");
   // The index of the run stays in memory.
   fs::remove(path);
-  EXPECT_EQ(CheckAnnounceIndex(0, TakeAll), 1);
+  EXPECT_EQ(Check(0, TakeAll), 1);
   EXPECT_EQ(Marks(), "01");
   EXPECT_TRUE(CapturedLog().empty());
 }
@@ -270,7 +274,7 @@ TEST_F(AnnounceCheckTest, SameAnswersAsTheDescribedSearch) {
       }
     }
     Entries(entries);
-    CheckAnnounceIndex(0, TakeAll);
+    Check(0, TakeAll);
     ASSERT_EQ(Marks(), expected) << "round " << round;
   }
 }

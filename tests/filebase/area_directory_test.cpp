@@ -22,7 +22,7 @@ TEST(AreaDirectory, NamesDosCannotHoldAreReportedAndLeftOut) {
   for (const char* name : {"TOOLONGNAME.ZIP", "A.ZIPX", "a b.zip", "x+y.zip", "semi;.zip",
                            "two.dots.zip", "ok.zip", "OK.ZIP", "$it's(1).zip", "tick`.zip"})
     area.File(name, 3);
-  ScanAreaDirectory(area.DownloadDir());
+  ScanAreaDirectory(area.where(), area.DownloadDir());
   std::string names;
   for (const auto& node : AreaList().dir_entries) names += node->name + " ";
   EXPECT_EQ(names, "$IT'S(1).ZIP OK.ZIP TICK`.ZIP ");
@@ -83,7 +83,7 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
 
 TEST(AreaDirectory, ImportAreaMask) {
   TestArea area;
-  DivisionRec* division = AreaFile().current_division;
+  DivisionRec* division = AreaFile().default_division;
   division->tag = "DIV";
   area.area().tag = "AREA";
   struct Case {
@@ -93,7 +93,7 @@ TEST(AreaDirectory, ImportAreaMask) {
                {"OTHER.*", false}, {"DIV.B*", false}};
   for (const Case& c : cases) {
     Cfg().import_area_mask = c.mask;
-    EXPECT_EQ(IsImportArea(), c.import) << c.mask;
+    EXPECT_EQ(IsImportArea(area.where()), c.import) << c.mask;
   }
 }
 

@@ -36,16 +36,16 @@ TEST(ListSelections, AreaAndFileFilters) {
   TestArea area;
   area.area().tag = "UTIL";
   SelectionList filter = {Item(kSelectArea, "UTIL")};
-  EXPECT_FALSE(ListFilterPasses(filter));
+  EXPECT_FALSE(ListFilterPasses(area.where(), filter));
   filter.push_back(Item(kSelectArea, "UTIL", true));
-  EXPECT_TRUE(ListFilterPasses(filter));
-  EXPECT_TRUE(ListFilterPasses({}));
+  EXPECT_TRUE(ListFilterPasses(area.where(), filter));
+  EXPECT_TRUE(ListFilterPasses(area.where(), {}));
   // FILE items never select an area; they leave out the files they match.
   const SelectionList files = {Item(kSelectArea, "*"), Item(kSelectFile, "*.TXT")};
-  EXPECT_TRUE(ListFilterPasses({Item(kSelectFile, "*.TXT")}));
-  EXPECT_FALSE(MatchListFileItems(files, "README.TXT"));
-  EXPECT_TRUE(MatchListFileItems(files, "TOOL.ZIP"));
-  EXPECT_FALSE(MatchListFileItems({}, "@INDEX.ZIP"));
+  EXPECT_TRUE(ListFilterPasses(area.where(), {Item(kSelectFile, "*.TXT")}));
+  EXPECT_FALSE(MatchListFileItems(area.where(), files, "README.TXT"));
+  EXPECT_TRUE(MatchListFileItems(area.where(), files, "TOOL.ZIP"));
+  EXPECT_FALSE(MatchListFileItems(area.where(), {}, "@INDEX.ZIP"));
 }
 
 TEST(ListSelections, WidthFtpIndexAndPassword) {
@@ -53,25 +53,25 @@ TEST(ListSelections, WidthFtpIndexAndPassword) {
   area.area().tag = "UTIL";
   SelectionItemRec wide = Item(kSelectArea, "UTIL");
   wide.number = 16;
-  EXPECT_EQ(GetFileNameWidth({wide}), 16);
+  EXPECT_EQ(GetFileNameWidth(area.where(), {wide}), 16);
   area.area().tag = "GAMES";
-  EXPECT_EQ(GetFileNameWidth({wide}), 12);
+  EXPECT_EQ(GetFileNameWidth(area.where(), {wide}), 12);
 
   SelectionItemRec index = Item(kSelectArea, "GAMES");
   index.parameter = "INDEX.TXT";
   index.number = 1;
   Cfg().ftp_index_list = {index};
   std::string name;
-  EXPECT_TRUE(FindFtpIndexForArea(name));
+  EXPECT_TRUE(FindFtpIndexForArea(Cfg(), area.where(), name));
   EXPECT_EQ(name, "INDEX.TXT");
   area.area().tag = "UTIL";
-  EXPECT_FALSE(FindFtpIndexForArea(name));
+  EXPECT_FALSE(FindFtpIndexForArea(Cfg(), area.where(), name));
   EXPECT_EQ(name, "");
 
   SelectionItemRec password = Item(kSelectFile, "*.ZIP");
   password.parameter = "Secret";
-  EXPECT_EQ(GetOkFilePasswordText({password}, "A.ZIP"), "  Secret");
-  EXPECT_EQ(GetOkFilePasswordText({password}, "A.TXT"), "");
+  EXPECT_EQ(GetOkFilePasswordText(area.where(), {password}, "A.ZIP"), "  Secret");
+  EXPECT_EQ(GetOkFilePasswordText(area.where(), {password}, "A.TXT"), "");
 
 }
 
@@ -104,14 +104,14 @@ TEST(ListSelections, TheMoveRule) {
     area.area().type = c.cd ? kAreaTypeCd : 0;
     Cfg().move_old_file_list[0].flags = c.add_move_path ? kAddMovePath : 0;
     const SelectionItemRec* item = nullptr;
-    EXPECT_EQ(CheckMoveOldFile(c.entry, item, c.list_mode), c.stays) << c.what;
+    EXPECT_EQ(CheckMoveOldFile(Cfg(), area.where(), c.entry, item, c.list_mode), c.stays) << c.what;
     EXPECT_EQ(item != nullptr, !c.stays || (c.list_mode && c.add_move_path)) << c.what;
   }
   // Listed at the target already (target + sub-path + name): it was moved before.
   FileEntryRec moved = Entry("A.ZIP", 10, DaysAgo(40));
   moved.list_name = "D:\\OLD\\FILES\\UTIL\\A.ZIP";
   const SelectionItemRec* item = nullptr;
-  EXPECT_TRUE(CheckMoveOldFile(moved, item, false));
+  EXPECT_TRUE(CheckMoveOldFile(Cfg(), area.where(), moved, item, false));
   EXPECT_EQ(MoveSubPath("C:\\FILES\\UTIL"), "FILES\\UTIL\\");
   EXPECT_EQ(MoveSubPath("FILES"), "");
 }

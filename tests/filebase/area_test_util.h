@@ -8,6 +8,7 @@
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
@@ -41,6 +42,14 @@ class TestArea {
   AreaRec& area() { return *area_; }
   const std::filesystem::path& dl() const { return dl_; }
   std::string DownloadDir() const { return area_->download_dir; }
+  // The place the area's units are handed: this area in its division.
+  AreaContext where() const { return {area_, division_}; }
+  // The context of a run at work in this area, with the settings of Cfg().
+  RunContext Context() const {
+    RunContext ctx(Cfg());
+    ctx.where = where();
+    return ctx;
+  }
 
   // A file of `size` bytes in the download directory, dated `days_ago` days before now.
   void File(const std::string& name, std::size_t size, int days_ago = 10) {
@@ -53,7 +62,7 @@ class TestArea {
   // Reads the area; opens the description store file as the main run does.
   void Read() {
     DeleteAndCreateFile(FileBaseRun().desc_store, "!TBN!.!!!", kModeReadWrite);
-    ReadAreaList();
+    ReadAreaList(Context());
   }
 
   static std::string TextOf(const FileEntryRec& e) { return StoreRead(e.store_offset, e.length); }

@@ -44,12 +44,10 @@ class DupeCheckTest : public ::testing::Test {
     division_->tag = "DIV";
     list_ = std::make_unique<ListRec>();
     list_->type = kListDupe;
-    ListDefs().current_list = list_.get();
   }
   void TearDown() override {
     AccessDupeFile(3);
     AreaList().entries.clear();
-    ListDefs().current_list = nullptr;
   }
 
   // A new area with these entries: "NAME" a file of 100 bytes, "NAME:0" offline, "-" a
@@ -58,8 +56,7 @@ class DupeCheckTest : public ::testing::Test {
     AreaRec* area = NewAreaRec();
     area->tag = tag;
     area->download_dir = "/BBS/" + tag + "/";
-    AreaFile().current_area = area;
-    AreaFile().current_division = division_;
+    where_ = {area, division_};
     AreaListState& list = AreaList();
     list.entries.clear();
     list.name_order.clear();
@@ -103,7 +100,14 @@ class DupeCheckTest : public ::testing::Test {
     return out;
   }
 
+  // The check and the store for the area made last, counting in the fixture's DUPE list.
+  DupeAreaResult Check(const DupeEntryTest& takes) {
+    return CheckAreaDupes(where_, list_.get(), takes);
+  }
+  void Append(const FileEntryRec& entry) { AppendDupeRec(entry, where_); }
+
   DivisionRec* division_ = nullptr;
+  AreaContext where_;
   std::unique_ptr<ListRec> list_;
   TempDir dir_;
 };
@@ -121,8 +125,8 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   shorter.dupe_key = "A";
   shorter.size = -2;
   shorter.stamp = 7;
-  AppendDupeRec(full);
-  AppendDupeRec(shorter);
+  Append(full);
+  Append(shorter);
   EXPECT_EQ(AccessDupeFile(2), 1);
   ASSERT_EQ(second, AreaFile().area_store[1].get());
 
@@ -153,7 +157,7 @@ TEST_F(DupeCheckTest, RecordsAcrossTheBlockEdge) {
     entries[i].file_name = "F" + std::to_string(100000 + i) + ".Z";
     entries[i].dupe_key = entries[i].file_name;
     entries[i].size = i + 1;
-    AppendDupeRec(entries[i]);
+    Append(entries[i]);
   }
   // The buffer was written when full: 780 records; the 781st is still pending.
   EXPECT_EQ(DupFile().size(), 780u * 42);
@@ -171,7 +175,7 @@ TEST_F(DupeCheckTest, RecordsAcrossTheBlockEdge) {
   }
   EXPECT_EQ(ReadNextDupeRec(), 0);
   // Appending after the read goes on at the end.
-  AppendDupeRec(entries[0]);
+  Append(entries[0]);
   AccessDupeFile(2);
   EXPECT_EQ(DupFile().size(), 782u * 42);
   EXPECT_EQ(DupFile().substr(0, 781 * 42), bytes);
@@ -206,7 +210,7 @@ TEST_F(DupeCheckTest, GroupsOfTheDescribedCases) {
     int n = 0;
     for (const auto& files : c.areas) {
       Area("A" + std::to_string(n++), files);
-      CheckAreaDupes(TakeAll);
+      Check(TakeAll);
     }
     EXPECT_EQ(Groups(), c.groups) << c.groups;
     EXPECT_EQ(DupFile().size(), c.stored * 42) << c.groups;
@@ -259,7 +263,7 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
       if (take[i] && !entries[i]->dupe_key.empty() && !found[i])
         stored.push_back({entries[i]->dupe_key, tag});
     // The unit, with the list's test as the entries' flag.
-    CheckAreaDupes([](const FileEntryRec& e) { return e.owns_line; });
+    Check([](const FileEntryRec& e) { return e.owns_line; });
   }
   std::string expected;
   for (std::size_t r : model_order) {
@@ -278,11 +282,11 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
 
 TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   AreaRec* first = Area("FIRST", {"A.ZIP"});
-  CheckAreaDupes(TakeAll);
+  Check(TakeAll);
   DivisionRec* other = NewDivisionRec();
   division_ = other;
   AreaRec* second = Area("SECOND", {"A.ZIP"});
-  const DupeAreaResult result = CheckAreaDupes(TakeAll);
+  const DupeAreaResult result = Check(TakeAll);
   EXPECT_EQ(result.files, 1u);
   EXPECT_EQ(result.bytes, 100u);
   EXPECT_TRUE(AreaList().entries[0]->dupe_found);
@@ -316,9 +320,9 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
 
 TEST_F(DupeCheckTest, EntriesTheListLeavesOutAreNeitherComparedNorStored) {
   Area("ONE", {"A.ZIP", "B.ZIP"});
-  CheckAreaDupes(TakeAll);
+  Check(TakeAll);
   Area("TWO", {"A.ZIP", "C.ZIP"});
-  CheckAreaDupes([](const FileEntryRec& e) { return e.file_name != "A.ZIP"; });
+  Check([](const FileEntryRec& e) { return e.file_name != "A.ZIP"; });
   EXPECT_FALSE(AreaList().entries[0]->dupe_found);
   EXPECT_TRUE(DupeGroupList().empty());
   EXPECT_EQ(DupFile().size(), 3u * 42);
@@ -329,11 +333,11 @@ TEST_F(DupeCheckTest, EmptyKeysNeverMatch) {
   FileEntryRec keyless;
   keyless.file_name = "X.ZIP";
   keyless.size = 5;
-  AppendDupeRec(keyless);  // a record without key
+  Append(keyless);  // a record without key
   AccessDupeFile(2);
   Area("TWO", {"X.ZIP:0", "-"});
   AreaList().entries[0]->size = 5;  // a file whose key is empty all the same
-  CheckAreaDupes(TakeAll);
+  Check(TakeAll);
   EXPECT_TRUE(DupeGroupList().empty());
   EXPECT_EQ(DupFile().size(), 42u);
 }
@@ -352,18 +356,19 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
   for (const Case& c : cases) {
     SetUp();
     Area("ONE", {"A.ZIP", "B.ZIP"});
-    CheckAreaDupes(TakeAll);
+    Check(TakeAll);
     const std::string stored = DupFile();
     ASSERT_EQ(stored.size(), 84u);
     // The work file behind the check's back: read-only, or write-only.
     ASSERT_EQ(OpenExistingFile(DupeWorkFile(), "TABULON.DUP", c.reopen_mode), 0);
     Area("TWO", {"A.ZIP", "C.ZIP"});
-    CheckAreaDupes(TakeAll);
-    EXPECT_EQ(Cfg().dupe_check_mode, 1);
+    Check(TakeAll);
+    EXPECT_FALSE(DupeCheckIsOn());
+    EXPECT_EQ(Cfg().dupe_check_mode, 3);
     EXPECT_EQ(CapturedLog(), std::vector<std::string>{c.log});
     ASSERT_EQ(OpenExistingFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
     Area("THREE", {"C.ZIP", "D.ZIP"});
-    CheckAreaDupes(TakeAll);
+    Check(TakeAll);
     EXPECT_EQ(DupFile(), stored);
     EXPECT_FALSE(AreaList().entries[0]->dupe_found);
     TearDown();
@@ -373,7 +378,7 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
 // A disk that takes only part of a block: the part written is never read back as records.
 TEST_F(DupeCheckTest, PartOfABlockWrittenIsNoRecord) {
   Area("ONE", {"A.ZIP", "B.ZIP"});
-  CheckAreaDupes(TakeAll);
+  Check(TakeAll);
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit old_limit{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
@@ -381,9 +386,9 @@ TEST_F(DupeCheckTest, PartOfABlockWrittenIsNoRecord) {
   limit.rlim_cur = 84 + 10;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   Area("TWO", {"C.ZIP", "D.ZIP"});
-  CheckAreaDupes(TakeAll);
+  Check(TakeAll);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  EXPECT_EQ(Cfg().dupe_check_mode, 1);
+  EXPECT_FALSE(DupeCheckIsOn());
   ASSERT_EQ(CapturedLog().size(), 1u);
   EXPECT_EQ(CapturedLog()[0].rfind("! Error writing TABULON.DUP, Rc: ", 0), 0u) << CapturedLog()[0];
   AccessDupeFile(0);
@@ -412,7 +417,8 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     ProcessFileBase(nullptr);
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
-    EXPECT_EQ(Cfg().dupe_check_mode, defined ? 2 : 1);
+    EXPECT_EQ(DupeCheckIsOn(), defined);
+    EXPECT_EQ(Cfg().dupe_check_mode, 2);  // the settings keep the configured mode
   }
 }
 

@@ -27,9 +27,10 @@ class IndexPagesTest : public ::testing::Test {
     DivisionRec* division = NewDivisionRec();
     division->tag = "T.A.X";
     division->depth = 3;
-    AreaFile().current_division = division;
+    where_.division = division;
   }
   ListRec* base_ = nullptr;
+  AreaContext where_;  // the division the pages are named for
 };
 
 // The page of a level is looked up by the name the depth mark gives one level up, made (when
@@ -37,10 +38,10 @@ class IndexPagesTest : public ::testing::Test {
 // below takes the slot's level.
 TEST_F(IndexPagesTest, PagesAreFoundOrMadeByName) {
   ListRec* page = nullptr;
-  EXPECT_EQ(FindIndexLevelList(0, page, "", 1), "S5_T.HTM");
+  EXPECT_EQ(FindIndexLevelList(0, page, "", 1, where_), "S5_T.HTM");
   EXPECT_EQ(page, base_);
 
-  EXPECT_EQ(FindIndexLevelList(0, page, "", 3), "S5_T.A.X.HTM");
+  EXPECT_EQ(FindIndexLevelList(0, page, "", 3, where_), "S5_T.A.X.HTM");
   ASSERT_NE(page, base_);
   EXPECT_EQ(page->file_name, "WEB\\S2_T.A.X.HTM");
   EXPECT_EQ(page->title, "Sub T.A");
@@ -50,9 +51,9 @@ TEST_F(IndexPagesTest, PagesAreFoundOrMadeByName) {
 
   // By its name the same page is found again; a new name makes a new page.
   ListRec* again = nullptr;
-  EXPECT_EQ(FindIndexLevelList(0, again, "S2_T.A.X.HTM", 4), "");
+  EXPECT_EQ(FindIndexLevelList(0, again, "S2_T.A.X.HTM", 4, where_), "");
   EXPECT_EQ(again, page);
-  EXPECT_EQ(FindIndexLevelList(0, again, "S7_T.A.X.HTM", 4), "");
+  EXPECT_EQ(FindIndexLevelList(0, again, "S7_T.A.X.HTM", 4, where_), "");
   EXPECT_NE(again, page);
   EXPECT_EQ(again->file_name, "WEB\\S7_T.A.X.HTM");
   EXPECT_EQ(ListDefs().index_slots[0].lists.size(), 3u);
@@ -112,7 +113,7 @@ TEST(IndexEntries, CountsWhatTheListTakes) {
     ListDefs().index_slots[0].lists.push_back(std::move(list));
     ListDefs().index_list_count = 0;
     uint32_t any = 99, listed = 99;
-    CountIndexEntries(0, any, listed);
+    CountIndexEntries(0, any, listed, area.Context());
     EXPECT_EQ(any, c.any) << c.what;
     EXPECT_EQ(listed, c.listed) << c.what;
     FreeListDefs();

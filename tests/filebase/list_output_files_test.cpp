@@ -83,13 +83,11 @@ TEST_F(ListFilesTest, PartNamesTakeTheAreaTheNumberAndTheDivisionTag) {
       {"{GTAG}.TXT", 1, 1, 5, true, "NET.FIDO.TXT"},     // deeper: the whole tag
   };
   for (const auto& c : cases) {
-    AreaFile().current_division = division;
-    AreaFile().current_area = c.with_area ? area : nullptr;
-    EXPECT_EQ(ExpandPartFileName(c.number, c.templ, c.fallback, c.depth), c.expected)
+    const AreaContext where{c.with_area ? area : nullptr, division};
+    EXPECT_EQ(ExpandPartFileName(where, c.number, c.templ, c.fallback, c.depth), c.expected)
         << c.templ << " depth " << c.depth;
   }
-  AreaFile().current_division = nullptr;
-  EXPECT_EQ(ExpandPartFileName(1, "L{GTAG}.TXT", 1, 0), "L.TXT");
+  EXPECT_EQ(ExpandPartFileName(AreaContext{}, 1, "L{GTAG}.TXT", 1, 0), "L.TXT");
   EXPECT_EQ(TakeTagParts("A.B.C.", 2), "A.B");
   EXPECT_EQ(TakeTagParts("ABC", 2), "");
 }
@@ -165,21 +163,21 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   TemplateRec block;
   block.body = std::string(4096, 'x');
   for (int i = 0; i < 3; ++i) {
-    CutListPage(list, false);
+    CutListPage(list, false, Cfg());
     WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
   }
-  CutListPage(list, false);
+  CutListPage(list, false, Cfg());
   EXPECT_TRUE(list.pages.empty());  // 12288 bytes: not yet
   WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
   WriteListLine(list, "ab");
-  CutListPage(list, false);  // 16388 bytes: page 1 takes all of it
+  CutListPage(list, false, Cfg());  // 16388 bytes: page 1 takes all of it
   ASSERT_EQ(list.pages.size(), 1u);
   EXPECT_EQ(list.pages[0].number, 1);
   EXPECT_EQ(list.pages[0].start, 0u);
   EXPECT_EQ(list.pages[0].length, 16388u);
   WriteListLine(list, "tail");
-  CutListPage(list, true);
-  CutListPage(list, true);  // nothing since the last cut: a page of length 0
+  CutListPage(list, true, Cfg());
+  CutListPage(list, true, Cfg());  // nothing since the last cut: a page of length 0
   ASSERT_EQ(list.pages.size(), 3u);
   EXPECT_EQ(list.pages[1].number, 2);
   EXPECT_EQ(list.pages[1].start, 16388u);
@@ -195,7 +193,7 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   html.packet_destinations.emplace_back();
   for (ListRec* other : {&plain, &html}) {
     CreateListFile(*other, false, TestRunContext());
-    CutListPage(*other, true);
+    CutListPage(*other, true, Cfg());
     EXPECT_TRUE(other->pages.empty()) << other->file_name;
   }
 }
@@ -214,8 +212,7 @@ TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
   AddList("ALL.TXT");
   AddList("D2.TXT", true);
 
-  AreaFile().current_division = first;
-  ListRec* part = StartListPart(dynamic);
+  ListRec* part = StartListPart(dynamic, {nullptr, first});
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"P{NUM}{GTAG}.TXT", "ALL.TXT", "P1ONE.TXT",
                                                     "D2.TXT"}));
   EXPECT_TRUE(part->generated_part);
@@ -225,15 +222,15 @@ TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
   EXPECT_EQ(PartSourceList(*part), &dynamic);
 
   // A part whose file was never made serves the next division, named for it.
-  AreaFile().current_division = second;
-  EXPECT_EQ(StartListPart(dynamic), part);
+  const AreaContext in_second{nullptr, second};
+  EXPECT_EQ(StartListPart(dynamic, in_second), part);
   EXPECT_EQ(part->file_name, "P1TWO.TXT");
   EXPECT_EQ(part->filter[0].value, "TWO");
 
   CreateListFile(*part, false, TestRunContext());
   NextListPartNumber(*part);
   EXPECT_EQ(dynamic.part_number, 1);
-  ListRec* next = StartListPart(dynamic);
+  ListRec* next = StartListPart(dynamic, in_second);
   EXPECT_NE(next, part);
   EXPECT_EQ(next->file_name, "P2TWO.TXT");
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"P{NUM}{GTAG}.TXT", "ALL.TXT", "P1TWO.TXT",
@@ -249,24 +246,24 @@ TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
 TEST_F(ListFilesTest, ListSplitPerAreaIsNamedForEachAreaAndCountsOnlyCreatedFiles) {
   AreaRec* area = NewAreaRec();
   area->tag = "GAMES";
-  AreaFile().current_area = area;
+  const AreaContext where{area, nullptr};
   ListRec& list = AddList("unused", true);
   list.part_counter = 0;
   list.part_number = -1;
   list.sub_index_name = "A{NUM}-{ATAG}.TXT";
   list.sub_index_title = "Area {ATAG}";
-  EXPECT_EQ(StartListPart(list), &list);
+  EXPECT_EQ(StartListPart(list, where), &list);
   EXPECT_EQ(list.file_name, "A1-GAMES.TXT");
   EXPECT_EQ(list.title, "Area GAMES");
   EXPECT_FALSE(list.dynamic);
   CloseListPart(list);
   EXPECT_TRUE(list.dynamic);
-  StartListPart(list);
+  StartListPart(list, where);
   CreateListFile(list, false, TestRunContext());
   NextListPartNumber(list);
   EXPECT_TRUE(CloseListFile(list));
   CloseListPart(list);
-  StartListPart(list);
+  StartListPart(list, where);
   EXPECT_EQ(list.file_name, "A2-GAMES.TXT");
   EXPECT_TRUE(fs::exists("A1-GAMES.TXT"));
 }

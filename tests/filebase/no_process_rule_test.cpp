@@ -7,6 +7,7 @@
 
 #include "foundation/area_records.h"
 #include "foundation/settings.h"
+#include "template/template_context.h"
 
 namespace {
 
@@ -46,8 +47,6 @@ TEST(IsNoProcessAreaTest, EvaluatesNoProcessForTheCurrentArea) {
       AreaFile().default_division = division;
     else
       AreaFile().division_list = division;
-    AreaFile().current_division = division;
-    AreaFile().current_area = area;
     Cfg().no_process_list.clear();
     for (const Item& i : c.items) {
       SelectionItemRec item;
@@ -56,7 +55,7 @@ TEST(IsNoProcessAreaTest, EvaluatesNoProcessForTheCurrentArea) {
       item.flags = i.negated ? kSelectionNot : 0;
       Cfg().no_process_list.push_back(item);
     }
-    EXPECT_EQ(IsNoProcessArea(), c.excluded)
+    EXPECT_EQ(IsNoProcessArea(Cfg(), {area, division}), c.excluded)
         << c.division << "." << c.area << " with " << c.items.size() << " items";
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/run_display.h"
+#include "filebase/dupe_check.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
@@ -52,7 +53,11 @@ class ScreenDisplay : public HeadlessDisplay {
     if (text.rfind(" ~Processing ", 0) != 0 || ListDefs().list_def_list.size() < 2) return;
     const auto& chain = ListDefs().list_def_list;
     const DivisionRec* pending = chain[0]->division;
-    pending_titles.push_back(GetAreaFullTag() + " " + (pending ? pending->tag : "-") +
+    // The row names the area by its full tag: "~[~" tag (padded) "~]~".
+    const std::size_t from = text.find("~[~") + 3;
+    std::string tag(text.substr(from, text.find("~]~") - from));
+    tag.erase(tag.find_last_not_of(' ') + 1);
+    pending_titles.push_back(tag + " " + (pending ? pending->tag : "-") +
                              (chain[1]->division ? " dynamic too" : ""));
   }
 };
@@ -267,7 +272,8 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     if (c.message) {
       EXPECT_EQ(LogBeforeTheEnd()[0], c.message);
     }
-    EXPECT_EQ(Cfg().dupe_check_mode, c.mode_after);
+    EXPECT_EQ(DupeCheckIsOn(), c.mode_after == 2 || c.mode_after == 3) << int(c.mode);
+    EXPECT_EQ(Cfg().dupe_check_mode, c.mode);  // the settings keep the configured mode
   }
 }
 
@@ -354,7 +360,7 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "ALL.TXT"));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ANN.TXT"));
     EXPECT_EQ(LogHasLine("! Can't open indexfile, announce disabled."), c.announce_off);
-    EXPECT_EQ(Cfg().announce_index_path, c.announce_off ? "" : "TBNANNO.IDX");
+    EXPECT_EQ(Cfg().announce_index_path, "TBNANNO.IDX");  // the run's own path goes, not this
     EXPECT_NE(screen.find("Create filelist:  ~ALL.TXT~\r\n"), std::string::npos);
     EXPECT_EQ(screen.find("ANN.TXT"), std::string::npos);
     std::filesystem::remove(dir_.path() / "tbnanno.idx");

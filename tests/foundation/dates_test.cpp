@@ -115,10 +115,10 @@ TEST(Dates, DatePictures) {
       {"", may30, false, false, "928022400"},  // the date at 00:00
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatPackedDate(c.stamp, c.picture, c.mark, c.html), c.text) << c.text;
+    EXPECT_EQ(FormatPackedDate(Cfg(), c.stamp, c.picture, c.mark, c.html), c.text) << c.text;
   }
   Cfg().month_names[4] = std::string("M\x02y");  // a name holding a code is left as it stands
-  EXPECT_EQ(FormatPackedDate(may30, Pic("MMM"), false, false), "M\x02y");
+  EXPECT_EQ(FormatPackedDate(Cfg(), may30, Pic("MMM"), false, false), "M\x02y");
 }
 
 TEST(Dates, TimePictureAndLegend) {

@@ -49,8 +49,6 @@ FUZZ_TARGET(announce) {
   area->tag = "FUZZ";
   division->areas = area;
   AreaFile().default_division = division;
-  AreaFile().current_division = division;
-  AreaFile().current_area = area;
   AddEntry("AAA.ZIP", 10, Stamp(2020, 1, 2));
   AddEntry("README.TXT", 20, Stamp(2021, 6, 30));
   AddEntry("README.TXT", 20, Stamp(2019, 3, 1));
@@ -63,7 +61,8 @@ FUZZ_TARGET(announce) {
                      return CompareFileNames(a->file_name, b->file_name) < 0;
                    });
   const AnnounceEntryTest all = [](const FileEntryRec&) { return true; };
-  for (int64_t age : {int64_t{0}, AnnounceAgeOfDays(365 * 10)}) CheckAnnounceIndex(age, all);
+  for (int64_t age : {int64_t{0}, AnnounceAgeOfDays(365 * 10)})
+    CheckAnnounceIndex(Cfg().announce_index_path, area, age, all);
   ForgetAnnounceIndex();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
@@ -30,13 +31,13 @@ FUZZ_TARGET(area_list) {
   area->download_dir = (FuzzScratch() / "DL").string() + "\\";
   division->areas = area;
   AreaFile().default_division = division;
-  AreaFile().current_division = division;
-  AreaFile().current_area = area;
   FileBaseRun().files_bbs_path = area->download_dir + "FILES.BBS";
   Cfg().start_unix_time = CurrentUnixTime();
-  RunCatchingHalt([] {
+  RunContext ctx(Cfg());
+  ctx.where = {area, division};
+  RunCatchingHalt([&ctx] {
     DeleteAndCreateFile(FileBaseRun().desc_store, "!TBN!.!!!", kModeReadWrite);
-    ReadAreaList();
+    ReadAreaList(ctx);
   });
   return 0;
 }

@@ -69,7 +69,7 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     list.packet_destinations = {Dest(Ftn(2, 200, 108, 7), Ftn(2, 200, 108))};
     CreateListFile(list, false, TestRunContext());
     ASSERT_TRUE(WriteListLine(list, std::string(300, 'x')));
-    CutListPage(list, true);
+    CutListPage(list, true, Cfg());
     ASSERT_TRUE(WriteListLine(list, "second page"));
 
     g_file_size_limit = c.file_size_limit;
