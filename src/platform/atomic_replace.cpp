@@ -316,8 +316,8 @@ int AtomicReplace::CommitInOrder(CommitDone done, const HostFileVersion* expecte
       return closed;
     }
   }
-  // The queue takes the file closed (its worker opens it to flush it) and a replacement of its
-  // own with the same names: a pending commit holds no descriptor.
+  // The queue takes the file closed (a flush thread opens it to flush it) and a replacement of
+  // its own with the same names: a pending commit holds no descriptor.
   auto later = std::make_shared<AtomicReplace>();
   later->dest_ = dest_;
   later->dest_dir_ = dest_dir_;
