@@ -18,7 +18,8 @@
 //               temporary written and closed goes to N flush threads, each of which opens one
 //               file at a time, fsyncs and closes it; the program's own thread renames the
 //               files in the order they were written, each once its flush is over, and waits
-//               for the oldest when W are pending),
+//               for the oldest when W are pending; the file each rename replaces is held open
+//               across it and closed by a flush thread, as the run does),
 //               "fsync" (each file flushed, then renamed, in line),
 //               "group:N" (N temporaries written, one syncfs, then their N renames; "group:0"
 //               all of them), "range:N" (N temporaries written, each one's write-back started
@@ -162,6 +163,7 @@ void ReplaceQueued(const std::vector<Write>& writes, std::size_t most, std::size
   std::mutex mutex;
   std::condition_variable work, flushed;
   std::deque<std::size_t> to_flush;
+  std::deque<int> to_close;  // replaced files, held across their renames
   std::vector<char> done(writes.size(), 0);
   bool stop = false;
   std::vector<std::thread> pool;
@@ -169,7 +171,15 @@ void ReplaceQueued(const std::vector<Write>& writes, std::size_t most, std::size
     pool.emplace_back([&] {
       std::unique_lock<std::mutex> lock(mutex);
       for (;;) {
-        work.wait(lock, [&] { return stop || !to_flush.empty(); });
+        work.wait(lock, [&] { return stop || !to_flush.empty() || !to_close.empty(); });
+        if (!to_close.empty()) {
+          const int fd = to_close.front();
+          to_close.pop_front();
+          lock.unlock();
+          close(fd);
+          lock.lock();
+          continue;
+        }
         if (to_flush.empty()) return;
         const std::size_t i = to_flush.front();
         to_flush.pop_front();
@@ -189,8 +199,22 @@ void ReplaceQueued(const std::vector<Write>& writes, std::size_t most, std::size
         flushed.wait(lock, [&] { return done[head] != 0; });
       }
     }
+    // As the run does: the file replaced is let go by a flush thread, which then bears the
+    // freeing of its blocks (a wait for the disk where freed blocks are discarded).
+    int old = open(writes[head].path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     RenameAll(writes, head, head + 1);
     ++head;
+    if (old >= 0) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (to_close.size() < threads) {
+          to_close.push_back(old);
+          old = -1;
+        }
+      }
+      if (old >= 0) close(old);
+      else work.notify_one();
+    }
     return true;
   };
   for (std::size_t i = 0; i < writes.size(); ++i) {

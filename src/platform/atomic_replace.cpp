@@ -269,13 +269,19 @@ int AtomicReplace::Rename(const HostFileVersion* expected) {
     Abort();
     return kHostFileChanged;
   }
+  // The file replaced is held open across the rename and let go by a flush thread: its blocks
+  // are freed when its last reference goes, which waits for the disk where freed blocks are
+  // discarded, and the run goes on meanwhile.
+  const int old = CommitQueueInUse() ? open(dest_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
   const DirChange from = BeginDirChange(DirOf(temp_));
   const DirChange to = BeginDirChange(dest_dir_);
   if (rename(temp_.c_str(), dest_.c_str()) != 0) {
     const int result = LastError();
+    if (old >= 0) close(old);
     Abort();
     return result;
   }
+  if (old >= 0) LetGoLater(old);
   NoteEntryRemoved(from, LeafOf(temp_));
   NoteEntryAdded(to, dest_leaf_);
   temp_.clear();

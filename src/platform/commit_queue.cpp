@@ -184,6 +184,20 @@ class Queue {
     return false;
   }
 
+  // Has a flush thread close the descriptor; closes it at once when no thread runs or as many
+  // wait as there are threads (the descriptors kept stay few).
+  void CloseLater(int fd) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!workers_.empty() && to_close_.size() < workers_.size()) {
+        to_close_.push_back(fd);
+        fd = -1;
+      }
+    }
+    if (fd >= 0) close(fd);
+    else wake_worker_.notify_one();
+  }
+
  private:
   void StartWorkers() {
     if (!workers_.empty()) return;
@@ -198,8 +212,17 @@ class Queue {
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_worker_.wait(lock, [&] { return stop_ || !to_flush_.empty(); });
-      if (to_flush_.empty()) return;  // stopping with nothing left to flush
+      wake_worker_.wait(lock,
+                        [&] { return stop_ || !to_flush_.empty() || !to_close_.empty(); });
+      if (!to_close_.empty()) {
+        const int fd = to_close_.front();
+        to_close_.pop_front();
+        lock.unlock();
+        close(fd);
+        lock.lock();
+        continue;
+      }
+      if (to_flush_.empty()) return;  // stopping with nothing left to flush or let go
       std::shared_ptr<Item> item = to_flush_.front();
       to_flush_.pop_front();
       lock.unlock();
@@ -216,6 +239,7 @@ class Queue {
   std::condition_variable flushed_;
   std::deque<std::shared_ptr<Item>> pending_;   // in the order they came, until completed
   std::deque<std::shared_ptr<Item>> to_flush_;  // not yet taken by a flush thread
+  std::deque<int> to_close_;                    // descriptors of replaced files to let go
   bool stop_ = false;
   std::vector<std::thread> workers_;
 };
@@ -270,6 +294,8 @@ bool CompleteCommitsIn(const std::string& host_dir) {
 }
 
 std::size_t PendingCommitCount() { return TheQueue().Count(); }
+
+void LetGoLater(int fd) { TheQueue().CloseLater(fd); }
 
 namespace {
 bool& QueueInUse() {

@@ -59,5 +59,10 @@ bool CompleteCommitsIn(const std::string& host_dir);
 void UseCommitQueue(bool on);
 bool CommitQueueInUse();
 
+// Closes a descriptor on a flush thread (at once when none runs): the last reference to a file
+// replaced by a rename, whose blocks are freed when it goes. On a file system that discards
+// freed blocks this waits for the disk, which the run then does not.
+void LetGoLater(int fd);
+
 // The number of commits not yet completed.
 std::size_t PendingCommitCount();
