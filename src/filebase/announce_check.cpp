@@ -7,7 +7,6 @@
 #include "console/status_windows.h"
 #include "filebase/area_directory.h"
 #include "filebase/area_list_state.h"
-#include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"

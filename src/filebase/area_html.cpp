@@ -6,7 +6,6 @@
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
 #include "filebase/area_output_common.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/html_head.h"
 #include "filebase/run_context.h"

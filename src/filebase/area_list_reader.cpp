@@ -7,7 +7,6 @@
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/list_block_reader.h"
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
@@ -682,8 +681,4 @@ uint32_t WriteRawEntry(DosFile& file, const FileEntryRec&, std::string& text, bo
 
 std::string ListedEntryText(const FileEntryRec& entry) {
   return StoreRead(entry.store_offset, std::min(entry.length, kMaxEntryText));
-}
-
-void InstallAreaListSteps() {
-  Steps().read_area_list = ReadAreaList;
 }

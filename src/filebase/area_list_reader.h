@@ -25,9 +25,6 @@ AreaListTotals& AreaListRunTotals();
 // in FileBaseRun().files_bbs_path) and sets the area reading state.
 void ReadAreaList();
 
-// Puts the reader into the main run's steps (reading the area's list, freeing its lists).
-void InstallAreaListSteps();
-
 // Writes an entry's text (the caller has read it into `text`): CR LF is added when the text
 // does not end with a line break; with `comment_dashes` (comment runs in output lists) the
 // leading '-' of the first lines becomes a blank. Returns the length written.

@@ -2,7 +2,6 @@
 
 #include "console/run_display.h"
 #include "filebase/area_directory.h"
-#include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
 #include "foundation/dos_files.h"

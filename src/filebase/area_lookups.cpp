@@ -1,6 +1,5 @@
 #include "filebase/area_lookups.h"
 
-#include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"

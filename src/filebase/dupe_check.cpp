@@ -11,7 +11,6 @@
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "filebase/area_list_state.h"
-#include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"

@@ -80,8 +80,7 @@ const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList();
 const DupeRec& DupeRecImage();
 uint32_t DupeLastRecordPosition();
 
-// Set-up: takes the 32767-byte buffer (Steps().allocate_dupe_buffer) and tells whether a DUPE
-// list is defined (Steps().has_dupe_list).
+// Set-up: takes the 32767-byte buffer and tells whether a DUPE list is defined.
 void AllocateDupeBuffer();
 bool HasDupeList();
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/run_display.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"

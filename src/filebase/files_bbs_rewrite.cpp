@@ -13,7 +13,6 @@
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
 #include "filebase/entry_order.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
@@ -646,8 +645,4 @@ void FindInterruptedMoves(const RunContext& run) {
     entry->stamp = stamp;
     InterruptedMoves().insert(entry.get());
   }
-}
-
-void InstallFilesBbsRewriteSteps() {
-  Steps().write_bbs_totals = WriteBbsTotals;
 }

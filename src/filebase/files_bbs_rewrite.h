@@ -58,6 +58,3 @@ void CompletePendingCommits();
 // The empty-area rule's list: a FILES.BBS holding only the area's header, for HDRINEMPTYBBS.
 // Returns true when it applies (the open result then counts as cleared).
 bool WriteHeaderOnlyFilesBbs(const RunContext& run);
-
-// Puts WriteBbsTotals into Steps().
-void InstallFilesBbsRewriteSteps();

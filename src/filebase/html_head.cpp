@@ -5,7 +5,6 @@
 
 #include "config/config_reader_state.h"
 #include "console/run_display.h"
-#include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
 #include "platform/dos_errors.h"
 

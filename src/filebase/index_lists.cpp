@@ -7,7 +7,6 @@
 
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/list_output_files.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
@@ -283,12 +282,4 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
 
 void ResetIndexLists() {
   for (SlotPages& pages : Pages()) pages = SlotPages{};
-}
-
-void InstallIndexListSteps() {
-  Steps().used_index_slots = UsedIndexSlots;
-  Steps().index_slot_list_name = IndexSlotListName;
-  Steps().index_slot_level_set = IndexSlotLevelSet;
-  Steps().count_index_entries = CountIndexEntries;
-  Steps().write_index_level = WriteIndexLevel;
 }

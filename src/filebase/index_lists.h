@@ -50,6 +50,3 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run);
 
 // Forgets the page maps (the configuration's disposal calls it; tests between runs).
 void ResetIndexLists();
-
-// Puts the index steps into Steps().
-void InstallIndexListSteps();

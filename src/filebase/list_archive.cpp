@@ -3,7 +3,6 @@
 #include "console/console_windows.h"
 #include "console/message_box.h"
 #include "console/run_display.h"
-#include "filebase/file_base_steps.h"
 #include "foundation/dos_files.h"
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "filebase/area_lookups.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/html_head.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
@@ -130,10 +129,6 @@ void NamePart(ListRec& part, const ListRec& list) {
   part.file_name = ExpandPartFileName(list.part_counter + 1, list.file_name, part.part_number, 0);
   part.title = ExpandPartFileName(list.part_counter + 1, list.title, part.part_number, 0);
   part.filter = PartFilter(list.filter);
-}
-
-void CreateListFileStep(ListRec* list, bool erase_only, const RunContext& run) {
-  if (list != nullptr) CreateListFile(*list, erase_only, run);
 }
 
 }  // namespace
@@ -406,8 +401,4 @@ void ResetListFiles() {
   for (auto& [list, file] : state.lists)
     if (file.replace) file.replace->Abort();
   state = ListFilesState{};
-}
-
-void InstallListFileSteps() {
-  Steps().create_list_file = CreateListFileStep;
 }

@@ -112,6 +112,3 @@ void ResetListFiles();
 
 // Starts a part of every DYNAMIC list that has none open (at a division's first processed area).
 void StartDivisionParts();
-
-// Puts CreateListFile into Steps().
-void InstallListFileSteps();

@@ -6,7 +6,6 @@
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
 #include "filebase/area_output_common.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dos_files.h"
@@ -113,8 +112,4 @@ void CloseOkFiles() {
       continue;
     rec.in_place = true;
   }
-}
-
-void InstallOkFileSteps() {
-  Steps().close_ok_files = CloseOkFiles;
 }

@@ -10,6 +10,3 @@ void WriteOkFileLines(const RunContext& run);
 // Appends the footers, closes every OK file and renames it from its temporary name over the
 // configured one in one rename(2). A file whose writing failed keeps the old OK file.
 void CloseOkFiles();
-
-// Puts CloseOkFiles into Steps().
-void InstallOkFileSteps();

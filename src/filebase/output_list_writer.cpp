@@ -12,7 +12,7 @@
 #include "filebase/area_lookups.h"
 #include "filebase/dupe_check.h"
 #include "filebase/entry_order.h"
-#include "filebase/file_base_steps.h"
+#include "filebase/index_lists.h"
 #include "filebase/list_output_files.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
@@ -266,7 +266,7 @@ void ShowProgress(uint32_t closed, uint32_t open_count) {
 // line. (A plain index list ends with an empty line as the other lists do, not with
 // "</html>".)
 void CloseIndexLists(uint32_t& closed, uint32_t open_count, const RunContext& run) {
-  const int slots = Steps().used_index_slots();
+  const int slots = UsedIndexSlots();
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = ListDefs().index_slots[static_cast<std::size_t>(k)].lists;
     if (lists.empty()) continue;
@@ -386,7 +386,7 @@ void WriteOutputLists(RunContext& run) {
 
 uint32_t CountOpenLists() {
   uint32_t count = 0;
-  const int slots = Steps().used_index_slots();
+  const int slots = UsedIndexSlots();
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k)
     for (const auto& list : ListDefs().index_slots[static_cast<std::size_t>(k)].lists)
       if (list->open) ++count;
@@ -422,14 +422,8 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
     CutListPage(list, true);
     const bool in_place = CloseListFile(list);
     if (in_place && !list.packet_destinations.empty() && !run.settings.debug_mode)
-      Steps().write_list_packet(&list);
+      if (run.send_list_packet != nullptr) run.send_list_packet(list);
     ShowProgress(++closed, open_count);
   }
   ClosePendingAnnounceLists();
-}
-
-void InstallOutputListSteps() {
-  InstallListFileSteps();
-  Steps().count_open_lists = CountOpenLists;
-  Steps().close_output_lists = CloseOutputLists;
 }

@@ -13,16 +13,12 @@ struct RunContext;
 void WriteOutputLists(RunContext& run);
 
 // The open lists at the end of the run: the open lists of the used index slots and the open
-// lists of the chain that are not DYNAMIC (Steps().count_open_lists).
+// lists of the chain that are not DYNAMIC.
 uint32_t CountOpenLists();
 // Finishes and closes the index lists and every open list of the chain: the dupe list, the
 // area reports, the footer files and the closing line, the last page; a list with CREATEPKT
-// destinations goes to Steps().write_list_packet outside debug mode. ANNOUNCE lists that got
-// no new file lose their old one. `closed` counts up against `open_count` for the progress
-// (Steps().close_output_lists). The dupe list and the area reports leave the run's place at
+// destinations that is in its place goes to the run's `send_list_packet` outside debug mode.
+// ANNOUNCE lists that got no new file lose their old one. `closed` counts up against
+// `open_count` for the progress. The dupe list and the area reports leave the run's place at
 // the last line they wrote.
 void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run);
-
-// Puts the list writer, the closing steps, the list files and the duplicate check into
-// Steps().
-void InstallOutputListSteps();

@@ -5,11 +5,11 @@
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "filebase/area_html.h"
+#include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
 #include "filebase/dupe_check.h"
 #include "filebase/empty_area_rule.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/ftp_index.h"
 #include "filebase/index_lists.h"
@@ -17,6 +17,7 @@
 #include "filebase/no_process_rule.h"
 #include "filebase/ok_file_output.h"
 #include "filebase/output_list_writer.h"
+#include "filebase/run_end.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
@@ -101,7 +102,7 @@ void CreateListFiles(const RunContext& ctx) {
     } else {
       Display().WriteMain("Create filelist:  ~" + list->file_name + "~\r\n");
     }
-    Steps().create_list_file(list, announce, ctx);
+    CreateListFile(*list, announce, ctx);
   }
 }
 
@@ -111,7 +112,7 @@ void StartDivision(DivisionRec* division, RunContext& ctx) {
   ctx.where.division = division;
   if (division->depth <= 1) {
     run.top_division = division;
-    const int slots = Steps().used_index_slots();
+    const int slots = UsedIndexSlots();
     for (int k = 0; k < slots; ++k) StartIndexBlock(k);
     // The block's group title is pending for every list but the DYNAMIC ones; the list
     // writer shows it once, at the block's first area with files for the list.
@@ -156,13 +157,13 @@ bool IsAncestorTag(std::string_view tag, std::string_view inner) {
 void IndexBookkeeping(DivisionRec* current, AreaRec* area) {
   FileBaseRunState& run = FileBaseRun();
   DivisionRec* top = run.top_division ? run.top_division : current;
-  const int slots = Steps().used_index_slots();
+  const int slots = UsedIndexSlots();
   for (int k = 0; k < slots; ++k) {
     uint32_t any = 0, listed = 0;
-    Steps().count_index_entries(k, any, listed);
+    CountIndexEntries(k, any, listed);
     const uint32_t bit = 1u << k;
     if (listed > 0) {
-      if (uint32_t* level_set = Steps().index_slot_level_set(k))
+      if (uint32_t* level_set = IndexSlotLevelSet(k))
         *level_set |= DepthBits(top->depth, current->depth);
       area->index_bits |= bit;
       // The divisions above the current one in the tree get the levels down to it; an
@@ -229,7 +230,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     run.rewrite_allowed = false;
     run.area_has_entries = false;
     run.long_desc_length = 0;
-    Steps().read_area_list();
+    ReadAreaList();
     Display().ShowFreeMemory();
 
     if (!run.area_has_entries) {
@@ -242,7 +243,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
       Cfg().file_name_width = GetFileNameWidth(Cfg().fname_len_list);
       WriteOutputLists(ctx);
       Cfg().file_name_width = kDefaultFileNameWidth;
-      Steps().write_bbs_totals(ctx);
+      WriteBbsTotals(ctx);
       WriteOkFileLines(ctx);
       RewriteFilesBbs(ctx);
       WriteFtpIndex(ctx);
@@ -268,7 +269,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
 // index-list step sees where the block ends.
 void EndDivision(DivisionRec* division, RunContext& ctx) {
   FileBaseRunState& run = FileBaseRun();
-  const int slots = Steps().used_index_slots();
+  const int slots = UsedIndexSlots();
   for (int k = 0; k < slots; ++k) {
     if (!(run.division_index_hits & (1u << k)) && division->areas) division->counter |= 1u << k;
   }
@@ -280,10 +281,10 @@ void EndDivision(DivisionRec* division, RunContext& ctx) {
   if ((next == nullptr || next->depth <= 1) && slots > 0) {
     Display().StartProgress(HighlightedLabel("IDX "), "", StatusWindow::kLeft);
     for (int k = 0; k < slots; ++k) {
-      LogLine('%', "Processing indexlist " + Steps().index_slot_list_name(k));
+      LogLine('%', "Processing indexlist " + IndexSlotListName(k));
       Display().UpdateProgress(static_cast<uint32_t>(k + 1), static_cast<uint32_t>(slots),
                                      StatusWindow::kLeft);
-      Steps().write_index_level(k, run.top_division, ctx);
+      WriteIndexLevel(k, run.top_division, ctx);
     }
   }
 }
@@ -345,7 +346,7 @@ void LinkDefaultDivision(bool at_front) {
   }
 }
 
-void ProcessFileBase() {
+void ProcessFileBase(void (*send_list_packet)(ListRec& list)) {
   StartRun();
   SetUpDupeCheck();
   LinkDefaultDivision(Cfg().main_group_at_front);
@@ -355,6 +356,7 @@ void ProcessFileBase() {
     Display().WriteMain("\r\n");
   }
   RunContext ctx = StartRunContext();
+  ctx.send_list_packet = send_list_packet;
   CreateListFiles(ctx);
 
   for (DivisionRec* division = AreaFile().division_list; division; division = division->next) {
@@ -364,5 +366,5 @@ void ProcessFileBase() {
     EndDivision(division, ctx);
   }
 
-  Steps().finish_run(ctx);
+  FinishRun(ctx);
 }

@@ -7,9 +7,12 @@
 
 struct DivisionRec;
 struct AreaRec;
+struct ListRec;
 
 // The whole main run; returns after the end of the run. Failures end the run (RunHalt).
-void ProcessFileBase();
+// `send_list_packet` sends a list with CREATEPKT destinations as FTN messages once it is in its
+// place (the program's packet writer); with none, no list goes out as packets.
+void ProcessFileBase(void (*send_list_packet)(ListRec& list));
 
 // Closes the current area's description store and removes its file (the end of an area, and
 // every ending of the run while an area is at work).

@@ -24,6 +24,9 @@ struct RunContext {
   // stay as it left them until the next one does.
   int32_t list_part_primary = -1;
   int32_t list_part_secondary = 0;
+  // Sends a list closed in its place as FTN messages to its CREATEPKT destinations: the
+  // program's packet writer, which lies above the file base. None: no list goes out as one.
+  void (*send_list_packet)(ListRec& list) = nullptr;
 };
 
 // The template context of an output of the run: the run's place, totals, clock, part numbers

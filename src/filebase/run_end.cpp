@@ -9,9 +9,11 @@
 #include "console/status_windows.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/dupe_check.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
+#include "filebase/index_lists.h"
 #include "filebase/list_archive.h"
+#include "filebase/ok_file_output.h"
+#include "filebase/output_list_writer.h"
 #include "filebase/run_context.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
@@ -89,7 +91,7 @@ void ArchiveLists() {
   ListDefState& defs = ListDefs();
   if (!defs.archive_lists_used) return;
   LogLine('&', "Starting archiving all filelists");
-  const int slots = Steps().used_index_slots();
+  const int slots = UsedIndexSlots();
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = defs.index_slots[static_cast<std::size_t>(k)].lists;
     if (!lists.empty()) ArchiveFinishedList(*lists.front());
@@ -168,11 +170,11 @@ void FinishRun(RunContext& run) {
   SettleFilesBbsCommits(true);
   // 1-4: the index lists, the lists of the chain and the OK files closed.
   Display().WriteMain("\r\n");
-  const uint32_t open_count = Steps().count_open_lists();
+  const uint32_t open_count = CountOpenLists();
   Display().StartProgress(HighlightedLabel("FIN "), "", StatusWindow::kLeft);
   uint32_t closed = 0;
-  Steps().close_output_lists(closed, open_count, run);
-  Steps().close_ok_files();
+  CloseOutputLists(closed, open_count, run);
+  CloseOkFiles();
 
   // 5-6: the run time without the idle waits, and the files read per second of it.
   const uint32_t files_read = AreaListRunTotals().files_counted;
@@ -214,5 +216,3 @@ void FinishRun(RunContext& run) {
   if (!TerminalHeadless())
     ShowMessageBox(3, "", "\x03 Session successful completed ", nullptr, kClosingBoxMs);
 }
-
-void InstallRunEndSteps() { Steps().finish_run = FinishRun; }

@@ -23,10 +23,7 @@ RunEndServices& RunEndCalls();
 // 0 seconds.
 std::string FilesPerSecondText(uint32_t files, int64_t seconds);
 
-// The closing sequence (Steps().finish_run). Ends the run with ExitCode::kDiskWrite when some
+// The closing sequence, the main run's last step. Ends the run with ExitCode::kDiskWrite when some
 // list, OK file, ftp index or HTML list could not be written (FileBaseRun().output_write_failed),
 // after closing what it can. `run` is the main run's context.
 void FinishRun(RunContext& run);
-
-// Puts FinishRun into the main run's steps.
-void InstallRunEndSteps();

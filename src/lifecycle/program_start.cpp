@@ -152,7 +152,8 @@ void EndOnExhaustedHeap(void (*release)()) {
   throw HeapExhausted();
 }
 
-int RunProgram(int argc, const char* const* argv, void (*install_hooks)(), void (*run)()) {
+int RunProgram(int argc, const char* const* argv, void (*install_hooks)(),
+               const std::function<void()>& run) {
   install_hooks();
   SetRawCommandLine(argc, argv);
   try {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -79,4 +80,5 @@ void InstallHeapHook(std::new_handler hook);
 // Runs a program: its hooks installed, the command line kept, then `run`; the run's ending
 // (RunHalt, an exhausted heap, any other fault as a general protection fault) goes through
 // the exit step. Returns the process exit status.
-int RunProgram(int argc, const char* const* argv, void (*install_hooks)(), void (*run)());
+int RunProgram(int argc, const char* const* argv, void (*install_hooks)(),
+               const std::function<void()>& run);

@@ -2,17 +2,13 @@
 
 #include <string>
 
-#include "filebase/file_base_steps.h"
 #include "filebase/list_archive.h"
 #include "filebase/run_end.h"
+#include "foundation/list_records.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
 
 namespace {
-
-void SendListAsPacket(ListRec* list) {
-  if (list != nullptr) WriteListPacket(*list);
-}
 
 bool PacketWasWritten() { return PacketUnit().packet_written; }
 
@@ -24,6 +20,8 @@ void RunExecuteCommand(const std::string& command) {
 }
 
 }  // namespace
+
+void SendListAsPacket(ListRec& list) { WriteListPacket(list); }
 
 int RunListArchiver(const std::string& add_command, const std::string& archive,
                     const std::string& file) {
@@ -38,8 +36,6 @@ int RunListArchiver(const std::string& add_command, const std::string& archive,
 }
 
 void InstallRunEndWiring() {
-  InstallRunEndSteps();
-  Steps().write_list_packet = SendListAsPacket;
   RunEndCalls().packet_written = PacketWasWritten;
   RunEndCalls().run_execute_command = RunExecuteCommand;
   ListArchiveCalls().run_add_command = RunListArchiver;

@@ -3,7 +3,6 @@
 #include "config/config_reader_state.h"
 #include "console/console_windows.h"
 #include "console/status_windows.h"
-#include "filebase/file_base_steps.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/dos_files.h"

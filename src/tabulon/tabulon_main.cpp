@@ -7,18 +7,14 @@
 #include "config/ok_files.h"
 #include "console/console_windows.h"
 #include "console/run_display.h"
-#include "filebase/area_list_reader.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_lookups.h"
 #include "filebase/diz_import.h"
 #include "filebase/dupe_check.h"
 #include "filebase/empty_area_rule.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
-#include "filebase/index_lists.h"
 #include "filebase/no_process_rule.h"
 #include "filebase/ok_file_output.h"
-#include "filebase/output_list_writer.h"
 #include "filebase/process_file_base.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
@@ -55,7 +51,8 @@ void ReleaseTabulonMemory() {
   DisposeProgramLists();
 }
 
-void RunTabulon() {
+// The program's run, with the probes a test gives (none in the program itself).
+void RunTabulon(const TabulonProbes& probes) {
 #ifdef TABULON_DOS_FLAVOUR
   RaiseFileHandleLimit();
   InitMultitaskerUnit();
@@ -67,7 +64,9 @@ void RunTabulon() {
   ReadConfigFiles();
   InstallHeapHook(OnHeapExhausted);
   ReadAreaFile();
-  ProcessFileBase();
+  if (probes.before_main_run != nullptr) probes.before_main_run();
+  ProcessFileBase(SendListAsPacket);
+  if (probes.after_main_run != nullptr) probes.after_main_run();
 }
 
 // The date reset's command: the archive fills the first %A as one argument. It runs within the
@@ -111,14 +110,9 @@ void InstallTabulonHooks() {
   InstallProgramHooks({PackedTimeToSeconds, DisposeConfiguration, GetErrorText, HandleProgramExit});
   ExitCalls().close_monitor_pipe = CloseMonitorPipe;
   ExitCalls().remove_work_files = RemoveTabulonWorkFiles;
-  InstallAreaListSteps();
   AreaListCalls().run_external_program = RunArchiveCommand;
   AreaListCalls().archiver_resdate_command = DateCommandOf;
-  InstallFilesBbsRewriteSteps();
-  InstallOkFileSteps();
   InstallDizImport();
-  InstallOutputListSteps();
-  InstallIndexListSteps();
   InstallTemplateVariables();
   InstallRunEndWiring();
 }
@@ -127,18 +121,9 @@ void OnHeapExhausted() { EndOnExhaustedHeap(ReleaseTabulonMemory); }
 
 int TabulonMain(int argc, const char* const* argv) {
   UseCommitQueue(true);  // the run goes on while its finished files are flushed
-  return RunProgram(argc, argv, InstallTabulonHooks, RunTabulon);
+  return RunProgram(argc, argv, InstallTabulonHooks, [] { RunTabulon(TabulonProbes{}); });
 }
 
-namespace {
-void (*g_replace_steps)() = nullptr;
-void InstallHooksAndReplaceSteps() {
-  InstallTabulonHooks();
-  if (g_replace_steps != nullptr) g_replace_steps();
-}
-}  // namespace
-
-int TabulonMainWithSteps(int argc, const char* const* argv, void (*replace_steps)()) {
-  g_replace_steps = replace_steps;
-  return RunProgram(argc, argv, InstallHooksAndReplaceSteps, RunTabulon);
+int TabulonMainWithProbes(int argc, const char* const* argv, const TabulonProbes& probes) {
+  return RunProgram(argc, argv, InstallTabulonHooks, [&probes] { RunTabulon(probes); });
 }

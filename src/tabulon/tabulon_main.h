@@ -15,6 +15,11 @@ void InstallTabulonHooks();
 // Runs Tabulon with the command line; returns the process exit status.
 int TabulonMain(int argc, const char* const* argv);
 
-// For tests: TabulonMain with a routine that replaces steps of the run once the hooks are in
-// place.
-int TabulonMainWithSteps(int argc, const char* const* argv, void (*replace_steps)());
+// For tests: routines called as the program runs; each may look at what the run shows and
+// leaves, or end the program another way. None: nothing.
+struct TabulonProbes {
+  void (*before_main_run)() = nullptr;  // the configuration and the area file are read
+  void (*after_main_run)() = nullptr;   // the main run has ended; the program's end follows
+};
+// For tests: TabulonMain with probes.
+int TabulonMainWithProbes(int argc, const char* const* argv, const TabulonProbes& probes);

@@ -409,7 +409,7 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     CapturedLog().clear();
     Cfg().dupe_check_mode = 2;
     ListDefs().dupe_list_defined = defined;
-    ProcessFileBase();
+    ProcessFileBase(nullptr);
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
     EXPECT_EQ(Cfg().dupe_check_mode, defined ? 2 : 1);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "config/list_defs.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/run_context_util.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "config/list_defs.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/list_output_files.h"
 #include "filebase/run_context_util.h"
 #include "foundation/area_records.h"
@@ -29,12 +28,13 @@ class CloseOutputListsTest : public ::testing::Test {
   void SetUp() override {
     packets.clear();
     InstallTemplateVariables();
-    Steps().write_list_packet = [](ListRec* list) { packets.push_back(list->file_name); };
-    Steps().used_index_slots = [] { return 0; };
   }
-  void TearDown() override {
-    ResetListFiles();
-    Steps().used_index_slots = [] { return 0; };
+  void TearDown() override { ResetListFiles(); }
+  // The run's context with a packet writer that records the lists it is given.
+  static RunContext RecordingRun() {
+    RunContext run = TestRunContext();
+    run.send_list_packet = [](ListRec& list) { packets.push_back(list.file_name); };
+    return run;
   }
 
   static std::unique_ptr<ListRec> MakeList(const std::string& name, bool html) {
@@ -59,12 +59,12 @@ TEST_F(CloseOutputListsTest, IndexListsEndWithTheirGroupFooterAndTheirOwnClosing
   }
   ListDefs().list_def_list.push_back(MakeList("ALL.TXT", false));
   CreateListFile(*ListDefs().list_def_list.back(), false, TestRunContext());
-  Steps().used_index_slots = [] { return 1; };
+  ListDefs().index_list_count = 0;  // one index slot in use
 
   const uint32_t open = CountOpenLists();
   EXPECT_EQ(open, 3u);
   uint32_t closed = 0;
-  RunContext run = TestRunContext();
+  RunContext run = RecordingRun();
   CloseOutputLists(closed, open, run);
   EXPECT_EQ(closed, 3u);
   const std::string html = ReadFileBytes(dir_.path() / "IDX.HTM");
@@ -101,7 +101,7 @@ TEST_F(CloseOutputListsTest, OnlyAListWrittenWholeGoesOutAsPacketsAndNotInDebugM
       close(full);
     }
     uint32_t closed = 0;
-    RunContext run = TestRunContext();
+    RunContext run = RecordingRun();
     CloseOutputLists(closed, CountOpenLists(), run);
     EXPECT_EQ(packets, c.sent) << c.what;
     EXPECT_EQ(mail.pages.empty(), c.fail) << c.what;  // the last page is cut when it is whole

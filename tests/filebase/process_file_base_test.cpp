@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "console/run_display.h"
-#include "filebase/file_base_steps.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
@@ -20,17 +21,65 @@
 
 namespace {
 
-std::vector<std::string> visited;  // full tags of the areas read, "index <k> <top>" calls
 std::string screen;
+std::vector<std::string> pending_titles;  // what the lists had pending as each area started
 
-// The main window's text goes to `screen`.
+// The index marks of the divisions and areas as the walk left them, by tag (the run's end
+// frees the records).
+struct IndexMarks {
+  std::map<std::string, uint32_t> level_sets;  // index_level_sets[0] of each division
+  std::map<std::string, uint32_t> counters;    // counter of each division
+  std::map<std::string, uint32_t> area_bits;   // index_bits of each area
+};
+IndexMarks marks_at_end;
+
+// The main window's text goes to `screen`. As an area's row is shown (just before its list is
+// read), the group titles pending on the lists of the chain are noted; as the run's end starts
+// (its FIN label), the index marks.
 class ScreenDisplay : public HeadlessDisplay {
  public:
-  void WriteMain(std::string_view text) override { screen += text; }
+  void StartProgress(std::string_view label, std::string_view, StatusWindow) override {
+    if (label.find("FIN") == std::string_view::npos) return;
+    marks_at_end = IndexMarks{};
+    for (const DivisionRec* d = AreaFile().division_list; d; d = d->next) {
+      marks_at_end.level_sets[d->tag] = d->index_level_sets[0];
+      marks_at_end.counters[d->tag] = d->counter;
+      for (const AreaRec* a = d->areas; a; a = a->next) marks_at_end.area_bits[a->tag] = a->index_bits;
+    }
+  }
+  void WriteMain(std::string_view text) override {
+    screen += text;
+    if (text.rfind(" ~Processing ", 0) != 0 || ListDefs().list_def_list.size() < 2) return;
+    const auto& chain = ListDefs().list_def_list;
+    const DivisionRec* pending = chain[0]->division;
+    pending_titles.push_back(GetAreaFullTag() + " " + (pending ? pending->tag : "-") +
+                             (chain[1]->division ? " dynamic too" : ""));
+  }
 };
-uint32_t entries_per_area = 0;      // file count the reader reports
-uint32_t listed_for_slot0 = 0;
-uint32_t slot0_level_set = 0;
+
+// The run's end logs its statistics ('$') and times ('*'); what the set-up and the walk
+// logged is the rest.
+std::vector<std::string> LogBeforeTheEnd() {
+  std::vector<std::string> lines;
+  for (const std::string& line : CapturedLog())
+    if (line[0] != '$' && line.rfind("* Runtime: ", 0) != 0 && line.rfind("* Active ", 0) != 0)
+      lines.push_back(line);
+  return lines;
+}
+
+// The full tags of the areas read and the index lists written, in the order of the run.
+std::vector<std::string> Visited() {
+  std::vector<std::string> visited;
+  for (const std::string& line : CapturedLog()) {
+    for (const char* prefix : {"% Processing area ", "% Processing indexlist "}) {
+      const std::string_view p(prefix);
+      if (line.rfind(p, 0) != 0) continue;
+      const std::string what = line.substr(p.size());
+      visited.push_back(p.find("indexlist") != std::string_view::npos ? "index " + what : what);
+    }
+  }
+  return visited;
+}
 
 class WalkTest : public ::testing::Test {
  protected:
@@ -38,27 +87,16 @@ class WalkTest : public ::testing::Test {
   void SetUp() override {
     FreshContext();
     SetDisplay(&display_);
-    visited.clear();
     screen.clear();
-    // The walk's areas have no list on disk: their FILES.BBS is not rewritten.
+    pending_titles.clear();
+    // The walk's lists are not rewritten.
     for (const char* mask : {"*", "*.*"}) {
       SelectionItemRec every_area;
       every_area.type = kSelectArea;
       every_area.value = mask;
       Cfg().no_write_files_bbs_list.push_back(every_area);
     }
-    entries_per_area = 0;
-    listed_for_slot0 = 0;
-    slot0_level_set = 0;
     Cfg().ktx_processing = false;
-    Steps().read_area_list = [] {
-      visited.push_back(GetAreaFullTag());
-      FileBaseRun().area_has_entries = entries_per_area > 0;
-    };
-    Steps().write_bbs_totals = [](const RunContext&) {
-      FileBaseRun().area_bbs_totals.file_count = entries_per_area;
-      FileBaseRun().area_bbs_totals.bytes = 2048;
-    };
   }
 
   DivisionRec* Division(const std::string& tag, uint16_t depth, bool as_default = false) {
@@ -76,11 +114,20 @@ class WalkTest : public ::testing::Test {
     }
     return d;
   }
-  AreaRec* Area(DivisionRec* d, const std::string& tag) {
+  // An area with its download directory under FILES and its FILES.BBS there, holding an entry
+  // for each of `files` (name and size), each on the disk.
+  AreaRec* Area(DivisionRec* d, const std::string& tag,
+                const std::vector<std::pair<std::string, std::size_t>>& files = {}) {
     AreaRec* a = NewAreaRec();
     a->tag = tag;
-    a->download_dir = "C:\\FILES\\" + tag + "\\";
+    a->download_dir = "FILES\\" + tag + "\\";
     a->description = "About " + tag;
+    std::string list;
+    for (const auto& [name, size] : files) {
+      WriteFileBytes(dir_.path() / "FILES" / tag / name, std::string(size, 'x'));
+      list += name + "  About " + name + "\r\n";
+    }
+    WriteFileBytes(dir_.path() / "FILES" / tag / "FILES.BBS", list);
     AreaRec** link = &d->areas;
     while (*link) link = &(*link)->next;
     *link = a;
@@ -121,8 +168,8 @@ TEST_F(WalkTest, DefaultDivisionPlacement) {
     Area(games, "A2");
     Area(Division("TOOLS", 1), "T1");
     Area(Division("", 0, true), "LOOSE");
-    ProcessFileBase();
-    EXPECT_EQ(visited, c.order);
+    ProcessFileBase(nullptr);
+    EXPECT_EQ(Visited(), c.order);
     EXPECT_TRUE(LogHasLine("% Areas without FileDivision"));
     EXPECT_TRUE(LogHasLine("% FileDivision GAMES - Title of GAMES"));
     EXPECT_EQ(FileBaseRun().areas_processed, 4u);
@@ -135,23 +182,23 @@ TEST_F(WalkTest, DefaultDivisionIsLinkedOnce) {
   Area(Division("GAMES", 1), "A1");
   Area(Division("", 0, true), "LOOSE");
   LinkDefaultDivision(true);
-  ProcessFileBase();  // links it again: the list must stay a list
-  EXPECT_EQ(visited, (std::vector<std::string>{"LOOSE", "GAMES.A1"}));
+  ProcessFileBase(nullptr);  // links it again: the list must stay a list
+  EXPECT_EQ(Visited(), (std::vector<std::string>{"LOOSE", "GAMES.A1"}));
 }
 
 TEST_F(WalkTest, AreaFileWithoutDivisionsShowsNoHeading) {
   DivisionRec* def = Division("", 0, true);
   Area(def, "ONE");
   Area(def, "TWO");
-  ProcessFileBase();
-  EXPECT_EQ(visited, (std::vector<std::string>{"ONE", "TWO"}));
+  ProcessFileBase(nullptr);
+  EXPECT_EQ(Visited(), (std::vector<std::string>{"ONE", "TWO"}));
   for (const std::string& l : CapturedLog()) {
     EXPECT_EQ(l.find("FileDivision"), std::string::npos) << l;
     EXPECT_EQ(l.find("Areas without"), std::string::npos) << l;
   }
   EXPECT_TRUE(LogHasLine("* Empty area (ONE)"));
   EXPECT_TRUE(LogHasLine("% Processing area TWO"));
-  EXPECT_TRUE(LogHasLine("# \xC3\xC4" "File C:\\FILES\\TWO\\FILES.BBS"));
+  EXPECT_TRUE(LogHasLine("# \xC3\xC4" "File FILES\\TWO\\FILES.BBS"));
   EXPECT_TRUE(LogHasLine("# \xC0\xC4" "Desc About TWO"));
   // The description store is gone after every area.
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "!TBN!.!!!"));
@@ -162,17 +209,19 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   Area(all_out, "X1");
   DivisionRec* mixed = Division("MIX", 1);
   Area(mixed, "X2");
-  AreaRec* kept = Area(mixed, "K");
-  kept->list_file = "D:\\LISTS\\K.BBS";
+  // K's list lies elsewhere: three entries of 2048 bytes together.
+  AreaRec* kept = Area(mixed, "K", {{"A.ZIP", 1024}, {"B.ZIP", 512}, {"C.ZIP", 512}});
+  std::filesystem::create_directory(dir_.path() / "LISTS");
+  std::filesystem::rename(dir_.path() / "FILES" / "K" / "FILES.BBS", dir_.path() / "LISTS" / "K.BBS");
+  kept->list_file = "LISTS\\K.BBS";
   Exclude({"OUT.X1", "MIX.X2"});
-  entries_per_area = 3;
-  ProcessFileBase();
-  EXPECT_EQ(visited, std::vector<std::string>{"MIX.K"});
-  EXPECT_TRUE(LogHasLine("% No process C:\\FILES\\X1\\FILES.BBS"));
+  ProcessFileBase(nullptr);
+  EXPECT_EQ(Visited(), std::vector<std::string>{"MIX.K"});
+  EXPECT_TRUE(LogHasLine("% No process FILES\\X1\\FILES.BBS"));
   EXPECT_TRUE(LogHasLine("# \xC0\xC4" "Area OUT.X1, About X1"));
   EXPECT_FALSE(LogHasLine("% FileDivision OUT - Title of OUT"));  // all its areas left out
   EXPECT_TRUE(LogHasLine("% FileDivision MIX - Title of MIX"));
-  EXPECT_TRUE(LogHasLine("# \xC3\xC4" "File D:\\LISTS\\K.BBS"));
+  EXPECT_TRUE(LogHasLine("# \xC3\xC4" "File LISTS\\K.BBS"));
   EXPECT_FALSE(LogHasLine("* Empty area (MIX.K)"));
   const FileBaseRunState& run = FileBaseRun();
   EXPECT_EQ(run.areas_processed, 1u);
@@ -186,7 +235,7 @@ TEST_F(WalkTest, DescriptionStoreThatCannotBeCreatedEndsWith54) {
   std::filesystem::create_directory(dir_.path() / "!TBN!.!!!");  // a directory in its place
   Area(Division("", 0, true), "ONE");
   try {
-    ProcessFileBase();
+    ProcessFileBase(nullptr);
     FAIL() << "no halt";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 54);
@@ -213,10 +262,10 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     Cfg().dupe_check_mode = c.mode;
     Cfg().dupe_check_requested = c.requested;
     ListDefs().dupe_list_defined = c.has_dupe_list;
-    ProcessFileBase();
-    EXPECT_EQ(CapturedLog().size(), c.message ? 1u : 0u) << int(c.mode);
+    ProcessFileBase(nullptr);
+    EXPECT_EQ(LogBeforeTheEnd().size(), c.message ? 1u : 0u) << int(c.mode);
     if (c.message) {
-      EXPECT_EQ(CapturedLog()[0], c.message);
+      EXPECT_EQ(LogBeforeTheEnd()[0], c.message);
     }
     EXPECT_EQ(Cfg().dupe_check_mode, c.mode_after);
   }
@@ -224,58 +273,63 @@ TEST_F(WalkTest, DupeCheckSetUp) {
 
 TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   // TOP (1) > TOP.A (2) > TOP.A.X (3), TOP.SUB (2) > TOP.SUB.DEEP (3), then NEXT (1); one
-  // used index slot. Only DEEP has entries: the earlier siblings TOP.A and TOP.A.X are no
-  // ancestors of it and get no levels.
+  // used index slot. Every area has a file, but only DEEP's is one the index list takes (it
+  // leaves SKIP.ZIP out): the earlier siblings TOP.A and TOP.A.X are no ancestors of it and
+  // get no levels.
   DivisionRec* top = Division("TOP", 1);
-  DivisionRec* sibling = Division("TOP.A", 2);
-  DivisionRec* sibling_child = Division("TOP.A.X", 3);
-  DivisionRec* sub = Division("TOP.SUB", 2);
+  Division("TOP.A", 2);
+  Division("TOP.A.X", 3);
+  Division("TOP.SUB", 2);
   DivisionRec* deep = Division("TOP.SUB.DEEP", 3);
   DivisionRec* next = Division("NEXT", 1);
-  Area(top, "EMPTY");
-  AreaRec* deep_area = Area(deep, "D");
-  Area(next, "N");
-  (void)sub;
-  entries_per_area = 1;
-  Steps().used_index_slots = [] { return 1; };
-  Steps().index_slot_level_set = [](int) { return &slot0_level_set; };
-  Steps().index_slot_list_name = [](int) { return std::string("INDEX.HTM"); };
-  Steps().count_index_entries = [](int, uint32_t& any, uint32_t& listed) {
-    const bool in_deep = AreaFile().current_area->tag == "D";
-    any = 1;
-    listed = in_deep ? 1 : 0;
-  };
-  Steps().write_index_level = [](int k, DivisionRec* top_division, RunContext&) {
-    const DivisionRec* cur = AreaFile().current_division;
-    visited.push_back("index " + std::to_string(k) + " " + top_division->tag + " before " +
-                      (cur ? cur->tag : std::string("end")));
-  };
-  ProcessFileBase();
-  EXPECT_EQ(visited, (std::vector<std::string>{"TOP.EMPTY", "TOP.SUB.DEEP.D",
-                                               "index 0 TOP before NEXT", "NEXT.N",
-                                               "index 0 NEXT before end"}));
-  EXPECT_EQ(slot0_level_set, DepthBits(1, 3));
-  EXPECT_EQ(deep_area->index_bits, 1u);
-  EXPECT_EQ(top->index_level_sets[0], DepthBits(1, 2));
-  EXPECT_EQ(sub->index_level_sets[0], DepthBits(1, 2));
-  EXPECT_EQ(deep->index_level_sets[0], DepthBits(3, 3));
-  EXPECT_EQ(next->index_level_sets[0], 0u);
-  EXPECT_EQ(sibling->index_level_sets[0], 0u);
-  EXPECT_EQ(sibling_child->index_level_sets[0], 0u);
+  Area(top, "EMPTY", {{"SKIP.ZIP", 10}});
+  Area(deep, "D", {{"KEEP.ZIP", 10}});
+  Area(next, "N", {{"SKIP.ZIP", 10}});
+  auto index = std::make_unique<ListRec>();
+  index->file_name = "INDEX.HTM";
+  index->type = kListIndexAll;
+  index->sub_index_name = "{GTAG}.HTM";
+  SelectionItemRec leave_out;
+  leave_out.type = kSelectFile;
+  leave_out.value = "SKIP.ZIP";
+  index->filter = {leave_out};
+  ListDefs().index_slots[0].lists.push_back(std::move(index));
+  ListDefs().index_slots[0].level = 1;
+  ListDefs().index_list_count = 0;
+  ProcessFileBase(nullptr);
+  EXPECT_EQ(Visited(), (std::vector<std::string>{"TOP.EMPTY", "TOP.SUB.DEEP.D", "index INDEX.HTM",
+                                                 "NEXT.N", "index INDEX.HTM"}));
+  // The block of TOP, written as NEXT starts, had entries down to depth 3: a page for each
+  // division on the way to DEEP, none for the siblings and none for NEXT.
+  std::vector<std::string> pages;
+  for (const auto& file : std::filesystem::directory_iterator(dir_.path()))
+    if (file.path().extension() == ".HTM") pages.push_back(file.path().filename().string());
+  std::sort(pages.begin(), pages.end());
+  EXPECT_EQ(pages, (std::vector<std::string>{"INDEX.HTM", "TOP.HTM", "TOP.SUB.DEEP.HTM",
+                                             "TOP.SUB.HTM"}));
+  EXPECT_EQ(marks_at_end.area_bits["D"], 1u);
+  EXPECT_EQ(marks_at_end.level_sets["TOP"], DepthBits(1, 2));
+  EXPECT_EQ(marks_at_end.level_sets["TOP.SUB"], DepthBits(1, 2));
+  EXPECT_EQ(marks_at_end.level_sets["TOP.SUB.DEEP"], DepthBits(3, 3));
+  EXPECT_EQ(marks_at_end.level_sets["NEXT"], 0u);
+  EXPECT_EQ(marks_at_end.level_sets["TOP.A"], 0u);
+  EXPECT_EQ(marks_at_end.level_sets["TOP.A.X"], 0u);
   // SUB has no areas: it is not marked as a division without listable entries.
-  EXPECT_EQ(sub->counter, 0u);
+  EXPECT_EQ(marks_at_end.counters["TOP.SUB"], 0u);
   EXPECT_TRUE(LogHasLine("% Processing indexlist INDEX.HTM"));
 }
 
 TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
+  // Only ALL.TXT is made as the run starts; the ANNOUNCE list keeps no old file when it got
+  // nothing new.
   struct Case {
     bool index_there;
     std::vector<std::string> created;
     bool announce_off;
   };
-  for (const Case& c : {Case{true, {"ALL.TXT", "ANN.TXT erase"}, false},
-                        Case{false, {"ALL.TXT", "ANN.TXT erase"}, true}}) {
+  for (const Case& c : {Case{true, {"ALL.TXT"}, false}, Case{false, {"ALL.TXT"}, true}}) {
     SetUp();
+    WriteFileBytes(dir_.path() / "ANN.TXT", "last run's announcements\r\n");
     struct Def {
       const char* name;
       uint8_t type;
@@ -292,11 +346,13 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     }
     Cfg().announce_index_path = "TBNANNO.IDX";
     if (c.index_there) WriteFileBytes(dir_.path() / "tbnanno.idx", "");
-    Steps().create_list_file = [](ListRec* list, bool erase_only, const RunContext&) {
-      visited.push_back(list->file_name + (erase_only ? " erase" : ""));
-    };
-    ProcessFileBase();
-    EXPECT_EQ(visited, c.created);
+    ProcessFileBase(nullptr);
+    std::vector<std::string> created;
+    for (const std::string& line : CapturedLog())
+      if (line.rfind("% Creating filelist ", 0) == 0) created.push_back(line.substr(20));
+    EXPECT_EQ(created, c.created);
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "ALL.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ANN.TXT"));
     EXPECT_EQ(LogHasLine("! Can't open indexfile, announce disabled."), c.announce_off);
     EXPECT_EQ(Cfg().announce_index_path, c.announce_off ? "" : "TBNANNO.IDX");
     EXPECT_NE(screen.find("Create filelist:  ~ALL.TXT~\r\n"), std::string::npos);
@@ -316,14 +372,9 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
   Area(Division("TOP", 1), "A");
   Area(Division("TOP.SUB", 2), "B");  // deeper: the block goes on
   Area(Division("NEXT", 1), "C");
-  Steps().read_area_list = [] {
-    const auto& chain = ListDefs().list_def_list;
-    const DivisionRec* pending = chain[0]->division;
-    visited.push_back(GetAreaFullTag() + " " + (pending ? pending->tag : "-") +
-                      (chain[1]->division ? " dynamic too" : ""));
-  };
-  ProcessFileBase();
-  EXPECT_EQ(visited, (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
+  ProcessFileBase(nullptr);
+  EXPECT_EQ(pending_titles,
+            (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
   ListDefs() = ListDefState{};
 }
 
@@ -336,10 +387,17 @@ TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
   DivisionRec* loose = Division("", 0, true);
   Area(loose, "ONE");
   Area(loose, "TWO");
-  ProcessFileBase();
-  const std::string one_row = BuildAreaScreenLine("ONE", 0, "C:\\FILES\\ONE\\FILES.BBS");
-  const std::string two_row = BuildAreaScreenLine("TWO", 0, "C:\\FILES\\TWO\\FILES.BBS");
-  EXPECT_EQ(shown.calls, (std::vector<std::string>{
+  ProcessFileBase(nullptr);
+  // The run's end starts with an empty row and the FIN label; what came before is the walk's.
+  const auto fin = std::find_if(shown.calls.begin(), shown.calls.end(), [](const std::string& call) {
+    return call.rfind("start left ", 0) == 0 && call.find("FIN") != std::string::npos;
+  });
+  ASSERT_NE(fin, shown.calls.end());
+  ASSERT_EQ(*(fin - 1), "main \r\n");
+  const std::vector<std::string> walk(shown.calls.begin(), fin - 1);
+  const std::string one_row = BuildAreaScreenLine("ONE", 0, "FILES\\ONE\\FILES.BBS");
+  const std::string two_row = BuildAreaScreenLine("TWO", 0, "FILES\\TWO\\FILES.BBS");
+  EXPECT_EQ(walk, (std::vector<std::string>{
                              "memory", "main \r\n",
                              "main \r\n", "start left  RD |", "main  ~Processing " + one_row,
                              "memory", "memory", "main \r\x12~0~ \r\n", "update right 1/2",

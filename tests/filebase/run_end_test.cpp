@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "config/config_keywords.h"
+#include "config/ok_files.h"
 #include "console/console_test_util.h"
 #include "console/keyboard.h"
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "filebase/area_list_reader.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_archive.h"
+#include "filebase/list_output_files.h"
 #include "filebase/run_context_util.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
@@ -47,11 +48,17 @@ std::vector<std::string> LogOfClass(char log_class) {
   return lines;
 }
 
-// The step labels of the left bar and the free-memory figure go into the calls.
+// The step labels and the progress of the left bar (with whether the OK file has its name
+// yet) and the free-memory figure go into the calls.
 class StepDisplay : public HeadlessDisplay {
  public:
   void StartProgress(std::string_view label, std::string_view, StatusWindow) override {
     g_calls.push_back("bar " + std::string(label));
+  }
+  void UpdateProgress(uint32_t done, uint32_t total, StatusWindow window) override {
+    if (window != StatusWindow::kLeft) return;
+    g_calls.push_back("closed " + std::to_string(done) + "/" + std::to_string(total) +
+                      (std::filesystem::exists("RUN.OK") ? ", RUN.OK in place" : ""));
   }
   void ShowFreeMemory() override { g_calls.push_back("free memory"); }
 };
@@ -68,21 +75,29 @@ class RunEndTest : public ::testing::Test {
     Cfg().run_start_clock = 1000;
     SetSleepHook([](int32_t ms) { g_slept_ms += ms; });
 
-    Steps().count_open_lists = [] {
-      g_calls.push_back("count open lists");
-      return uint32_t{3};
-    };
-    Steps().close_output_lists = [](uint32_t& closed, uint32_t open_count, RunContext&) {
-      g_calls.push_back("close lists of " + std::to_string(open_count));
-      closed = open_count;
-    };
-    Steps().close_ok_files = [] { g_calls.push_back("close OK files"); };
     SetDisplay(&display_);
     RunEndCalls().run_execute_command = [](const std::string& command) {
       g_calls.push_back("execute " + command);
     };
     RunEndCalls().packet_written = [] { return g_packet_written; };
-    AddConfigurationDisposer([] { g_calls.push_back("dispose configuration"); });
+    // What is closed and in place when the configuration goes.
+    AddConfigurationDisposer([] {
+      std::string in_place;
+      for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "RUN.OK"})
+        if (std::filesystem::exists(name)) in_place += std::string(" ") + name;
+      g_calls.push_back("dispose configuration" +
+                        (in_place.empty() ? std::string() : ", in place:" + in_place));
+    });
+  }
+  // Three open lists of the chain and an open OK file, as the areas left them.
+  static void OpenListsAndOkFile() {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+      auto list = std::make_unique<ListRec>();
+      list->file_name = name;
+      CreateListFile(*list, false, TestRunContext());
+      ListDefs().list_def_list.push_back(std::move(list));
+    }
+    CreateOkFileRec(OkFiles(), "RUN.OK", 1).mode = kOkModeWildcard;
   }
   void TearDown() override {
     SetDisplay(nullptr);
@@ -101,14 +116,15 @@ class RunEndTest : public ::testing::Test {
 // The steps in their order: the lists counted and closed (with the FIN label), the OK files,
 // the configuration freed, then the EXECUTE commands in configuration order.
 TEST_F(RunEndTest, StepsRunInOrder) {
+  OpenListsAndOkFile();
   AddStringItem(Cfg().execute_list, "first command", 0);
   AddStringItem(Cfg().execute_list, "second command", 0);
   Cfg().execute_used = true;
   FinishTestRun();
   EXPECT_EQ(g_calls, (std::vector<std::string>{
-                         "count open lists", "bar \x7F\xED" "FIN \x7F\xED", "close lists of 3",
-                         "close OK files", "dispose configuration", "free memory",
-                         "execute first command", "execute second command"}));
+                         "bar \x7F\xED" "FIN \x7F\xED", "closed 1/3", "closed 2/3", "closed 3/3",
+                         "dispose configuration, in place: A.TXT B.TXT C.TXT RUN.OK",
+                         "free memory", "execute first command", "execute second command"}));
   EXPECT_TRUE(LogHasLine("& Starting executing external programs"));
 }
 
@@ -205,13 +221,13 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     Cfg().execute_used = true;
     Cfg().new_mail_notify_file = "NOTIFY.FLG";
     g_packet_written = true;
-    WriteFileBytes(dir_.path() / "LIST.TXT", "the list\r\n");
+    ResetListFiles();
     ListDefs() = ListDefState{};
     auto list = std::make_unique<ListRec>();
     list->file_name = "LIST.TXT";
-    list->open = true;
     list->archiver_name = "ZIP";
     list->archive_name = ".";
+    CreateListFile(*list, false, TestRunContext());
     ListDefs().list_def_list.push_back(std::move(list));
     ListDefs().archive_lists_used = true;
 
@@ -276,6 +292,7 @@ TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
 // Output that could not be written: the files are closed, nothing is archived and no command
 // runs, the statistics are logged, and the run ends with 101 without the closing box.
 TEST_F(RunEndTest, WriteFailureEndsWith101) {
+  OpenListsAndOkFile();
   AddStringItem(Cfg().execute_list, "the command", 0);
   FileBaseRun().output_write_failed = true;
   TerminalForceHeadless(false);
@@ -286,9 +303,10 @@ TEST_F(RunEndTest, WriteFailureEndsWith101) {
     EXPECT_EQ(halt.code, 101);
     EXPECT_FALSE(halt.runtime_error);
   }
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"count open lists", "bar \x7F\xED" "FIN \x7F\xED",
-                                               "close lists of 3", "close OK files",
-                                               "dispose configuration", "free memory"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{
+                         "bar \x7F\xED" "FIN \x7F\xED", "closed 1/3", "closed 2/3", "closed 3/3",
+                         "dispose configuration, in place: A.TXT B.TXT C.TXT RUN.OK",
+                         "free memory"}));
   EXPECT_TRUE(LogHasLine("! Not all output could be written: no archiving, no external programs"));
   EXPECT_EQ(LogOfClass('$').size(), 1u);
   EXPECT_EQ(LogOfClass('*').size(), 2u);

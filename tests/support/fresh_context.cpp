@@ -16,7 +16,6 @@
 #include "filebase/area_list_state.h"
 #include "filebase/area_output_common.h"
 #include "filebase/dupe_check.h"
-#include "filebase/file_base_steps.h"
 #include "filebase/index_lists.h"
 #include "filebase/list_archive.h"
 #include "filebase/list_output_files.h"
@@ -44,7 +43,6 @@ namespace {
 // The service tables as the process started with them; a test may replace any entry.
 struct StartTables {
   ProgramHooks hooks = Hooks();
-  FileBaseSteps steps = Steps();
   ExitServices exit_calls = ExitCalls();
   RunEndServices run_end_calls = RunEndCalls();
   ListArchiveServices list_archive_calls = ListArchiveCalls();
@@ -62,7 +60,6 @@ const StartTables& Start() {
 void RestoreStartTables() {
   const StartTables& start = Start();
   Hooks() = start.hooks;
-  Steps() = start.steps;
   ExitCalls() = start.exit_calls;
   RunEndCalls() = start.run_end_calls;
   ListArchiveCalls() = start.list_archive_calls;

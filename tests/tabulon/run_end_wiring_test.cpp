@@ -8,9 +8,10 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
-#include "filebase/file_base_steps.h"
+#include "filebase/list_output_files.h"
 #include "filebase/run_end.h"
 #include "filebase/run_context_util.h"
+#include "foundation/list_records.h"
 #include "foundation/settings.h"
 #include "interchange/packet_test_util.h"
 #include "interchange/packet_writer.h"
@@ -18,7 +19,20 @@
 
 namespace {
 
-ListRec* g_list = nullptr;
+rlim_t g_file_size_limit = 0;  // 0: none
+
+// The program's packet writer, under the row's file size limit while it writes.
+void SendUnderLimit(ListRec& list) {
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  if (g_file_size_limit > 0) {
+    rlimit small = saved;
+    small.rlim_cur = g_file_size_limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  SendListAsPacket(list);
+  setrlimit(RLIMIT_FSIZE, &saved);
+}
 
 TEST(RunEndWiring, ListPacketAndNotifyFile) {
   struct Case {
@@ -45,22 +59,23 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     BuildPidAndTearLine();
     InstallRunEndWiring();
 
-    ListRec list = FinishedList("LIST.TXT", std::string(300, 'x') + "\r\nsecond page\r\n",
-                                {302, 315});
+    // An open list of the chain with destinations and two pages; the list writer's closing
+    // step sends it once it is in its place.
+    auto owned = std::make_unique<ListRec>();
+    ListRec& list = *owned;
+    ListDefs().list_def_list.push_back(std::move(owned));
+    list.file_name = "LIST.TXT";
+    list.title = "New files";
     list.packet_destinations = {Dest(Ftn(2, 200, 108, 7), Ftn(2, 200, 108))};
-    g_list = &list;
-    // The list writer's closing step sends every closed list with destinations.
-    Steps().close_output_lists = [](uint32_t&, uint32_t, RunContext&) { Steps().write_list_packet(g_list); };
+    CreateListFile(list, false, TestRunContext());
+    ASSERT_TRUE(WriteListLine(list, std::string(300, 'x')));
+    CutListPage(list, true);
+    ASSERT_TRUE(WriteListLine(list, "second page"));
 
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    if (c.file_size_limit > 0) {
-      rlimit small = saved;
-      small.rlim_cur = c.file_size_limit;
-      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    }
-    FinishTestRun();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    g_file_size_limit = c.file_size_limit;
+    RunContext run = TestRunContext();
+    run.send_list_packet = SendUnderLimit;
+    FinishRun(run);
 
     const std::vector<std::string> inbound = EntriesOf(dir.path() / "inbound");
     EXPECT_EQ(inbound, c.sent ? std::vector<std::string>{"TB41ABCD.PKT"} : std::vector<std::string>{});

@@ -14,7 +14,6 @@
 #include <stdexcept>
 
 #include "console/run_display.h"
-#include "filebase/file_base_steps.h"
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
@@ -68,31 +67,30 @@ std::string CopySample(const TempDir& dir) {
   return (dir.path() / "tabulon").string();
 }
 
-// What the run left on the screen and on the disk as it reached its end.
+// What the run left on the screen and on the disk as it reached the main run and its end.
+std::string g_screen_at_start;
 std::string g_screen_at_end;
 uint32_t g_start_stamp_at_end = 0;
 bool g_semaphore_during_run = false;
 
 // The program start connects the run to the console, the clock and the semaphores: the
 // reading rows and the area rows reach the main window, the run has its start stamp, and the
-// semaphore file the run set is gone when it has ended.
+// semaphore file the run set is gone when the program has ended.
 TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
   TempDir dir;
   const std::string program = CopySample(dir);
   std::ofstream(dir.path() / "TABULON.CFG", std::ios::app) << "SEMAPHORE TABULON.SEM SET\r\n";
   const char* argv[] = {program.c_str(), nullptr};
-  EXPECT_EQ(TabulonMainWithSteps(1, argv,
-                                 [] {
-                                   Steps().finish_run = [](RunContext&) {
-                                     g_screen_at_end = ScreenText();
-                                     g_start_stamp_at_end = FileBaseRun().run_start_stamp;
-                                     g_semaphore_during_run =
-                                         std::filesystem::exists("TABULON.SEM");
-                                   };
-                                 }),
-            0);
-  EXPECT_NE(g_screen_at_end.find("Reading areafile: AREAS.BBS"), std::string::npos)
-      << g_screen_at_end;
+  TabulonProbes probes;
+  probes.before_main_run = [] { g_screen_at_start = ScreenText(); };
+  probes.after_main_run = [] {
+    g_screen_at_end = ScreenText();
+    g_start_stamp_at_end = FileBaseRun().run_start_stamp;
+    g_semaphore_during_run = std::filesystem::exists("TABULON.SEM");
+  };
+  EXPECT_EQ(TabulonMainWithProbes(1, argv, probes), 0);
+  EXPECT_NE(g_screen_at_start.find("Reading areafile: AREAS.BBS"), std::string::npos)
+      << g_screen_at_start;
   EXPECT_NE(g_screen_at_end.find("Processing [TOOLS.ARCHIVE"), std::string::npos)
       << g_screen_at_end;
   EXPECT_NE(g_start_stamp_at_end, 0u);
@@ -106,9 +104,9 @@ TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
   TempDir dir;
   const std::string program = CopySample(dir);
   const char* argv[] = {program.c_str(), nullptr};
-  ASSERT_EQ(TabulonMainWithSteps(
-                1, argv, [] { Steps().finish_run = [](RunContext&) { g_screen_at_end = ScreenText(); }; }),
-            0);
+  TabulonProbes probes;
+  probes.after_main_run = [] { g_screen_at_end = ScreenText(); };
+  ASSERT_EQ(TabulonMainWithProbes(1, argv, probes), 0);
   std::istringstream rows(g_screen_at_end);
   const std::regex area_row(R"( Processing \[[A-Z.]+ *\] \S+ \.+\d+ )");
   const std::regex count_only(R"( *\d+ *)");
@@ -128,7 +126,7 @@ TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
 // user break. One process per case: the program block runs once per process.
 struct Ending {
   const char* name;
-  void (*finish)(RunContext&);
+  void (*after_run)();
   int status;
 };
 
@@ -136,24 +134,22 @@ void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
 
 class TabulonMainTest : public ::testing::TestWithParam<Ending> {};
 
-void (*g_finish)(RunContext&) = nullptr;
-
 TEST_P(TabulonMainTest, EndsWithItsStatus) {
   TempDir dir;
   const std::string program = CopySample(dir);
   const char* argv[] = {program.c_str(), nullptr};
-  g_finish = GetParam().finish;
-  EXPECT_EQ(TabulonMainWithSteps(1, argv, [] { Steps().finish_run = g_finish; }),
-            GetParam().status);
+  TabulonProbes probes;
+  probes.after_main_run = GetParam().after_run;
+  EXPECT_EQ(TabulonMainWithProbes(1, argv, probes), GetParam().status);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TABULON.BSY"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TabulonMainTest,
-    ::testing::Values(Ending{"Normal", [](RunContext&) {}, 0},
-                      Ending{"HeapExhausted", [](RunContext&) { throw HeapExhausted(); }, 203},
-                      Ending{"Fault", [](RunContext&) { throw std::runtime_error("fault"); }, 216},
-                      Ending{"UserBreak", [](RunContext&) { HaltRun(ExitCode::kUserBreak); }, 253}),
+    ::testing::Values(Ending{"Normal", [] {}, 0},
+                      Ending{"HeapExhausted", [] { throw HeapExhausted(); }, 203},
+                      Ending{"Fault", [] { throw std::runtime_error("fault"); }, 216},
+                      Ending{"UserBreak", [] { HaltRun(ExitCode::kUserBreak); }, 253}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace
