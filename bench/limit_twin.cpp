@@ -14,20 +14,32 @@
 // --prepare     makes the shadow tree's directories and files (whole, unflushed) once, before
 //               the measured runs, so that they replace existing files as the run does;
 // --durability  when the replaced files' bytes are flushed before their renames:
-//               "fsync" (each file flushed, then renamed; the run's rule today),
+//               "queue:W:N" (the run's rule, "queue:64:8" unless told otherwise: each
+//               temporary written and closed goes to N flush threads, each of which opens one
+//               file at a time, fsyncs and closes it; the program's own thread renames the
+//               files in the order they were written, each once its flush is over, and waits
+//               for the oldest when W are pending; the file each rename replaces is held open
+//               across it and closed by a flush thread, as the run does),
+//               "fsync" (each file flushed, then renamed, in line),
 //               "group:N" (N temporaries written, one syncfs, then their N renames; "group:0"
-//               all of them), "none" (never flushed).
+//               all of them), "range:N" (N temporaries written, each one's write-back started
+//               as it is closed, then each fdatasync'ed, then their N renames),
+//               "none" (never flushed).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,35 +126,138 @@ std::string TemporaryOf(const std::string& path) {
   return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".twin";
 }
 
-// Writes the replaced files of one batch under their temporary names; flushed each when
-// `flush_each`.
-void WriteTemporaries(const std::vector<Write>& writes, std::size_t from, std::size_t to,
-                      bool flush_each) {
-  for (std::size_t i = from; i < to; ++i) {
-    const std::string temp = TemporaryOf(writes[i].path);
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) Die("create " + temp);
-    WriteBytes(fd, writes[i].size, temp);
-    if (flush_each && fsync(fd) != 0) Die("fsync " + temp);
-    if (close(fd) != 0) Die("close " + temp);
-  }
-}
-
 void RenameAll(const std::vector<Write>& writes, std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i)
     if (rename(TemporaryOf(writes[i].path).c_str(), writes[i].path.c_str()) != 0)
       Die("rename " + writes[i].path);
 }
 
+enum class Flush { kNone, kEach, kStart };
+
+// Writes the replaced files of one batch under their temporary names; each flushed (kEach) or
+// its write-back started (kStart) before it is closed.
+void WriteTemporaries(const std::vector<Write>& writes, std::size_t from, std::size_t to,
+                      Flush flush) {
+  for (std::size_t i = from; i < to; ++i) {
+    const std::string temp = TemporaryOf(writes[i].path);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) Die("create " + temp);
+    WriteBytes(fd, writes[i].size, temp);
+    if (flush == Flush::kEach && fsync(fd) != 0) Die("fsync " + temp);
+    if (flush == Flush::kStart && sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
+      Die("sync_file_range " + temp);
+    if (close(fd) != 0) Die("close " + temp);
+  }
+}
+
+void FlushByName(const std::string& path, bool data_only) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Die("open " + path);
+  if ((data_only ? fdatasync(fd) : fsync(fd)) != 0) Die("fsync " + path);
+  close(fd);
+}
+
+// The run's commit queue: `threads` flush threads, renames in order on this thread, at most
+// `most` pending.
+void ReplaceQueued(const std::vector<Write>& writes, std::size_t most, std::size_t threads) {
+  std::mutex mutex;
+  std::condition_variable work, flushed;
+  std::deque<std::size_t> to_flush;
+  std::deque<int> to_close;  // replaced files, held across their renames
+  std::vector<char> done(writes.size(), 0);
+  bool stop = false;
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      for (;;) {
+        work.wait(lock, [&] { return stop || !to_flush.empty() || !to_close.empty(); });
+        if (!to_close.empty()) {
+          const int fd = to_close.front();
+          to_close.pop_front();
+          lock.unlock();
+          close(fd);
+          lock.lock();
+          continue;
+        }
+        if (to_flush.empty()) return;
+        const std::size_t i = to_flush.front();
+        to_flush.pop_front();
+        lock.unlock();
+        FlushByName(TemporaryOf(writes[i].path), false);
+        lock.lock();
+        done[i] = 1;
+        flushed.notify_all();
+      }
+    });
+  std::size_t head = 0;  // the oldest file not yet renamed
+  auto rename_head = [&](bool wait) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!done[head]) {
+        if (!wait) return false;
+        flushed.wait(lock, [&] { return done[head] != 0; });
+      }
+    }
+    // As the run does: the file replaced is let go by a flush thread, which then bears the
+    // freeing of its blocks (a wait for the disk where freed blocks are discarded).
+    int old = open(writes[head].path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    RenameAll(writes, head, head + 1);
+    ++head;
+    if (old >= 0) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (to_close.size() < threads) {
+          to_close.push_back(old);
+          old = -1;
+        }
+      }
+      if (old >= 0) close(old);
+      else work.notify_one();
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    WriteTemporaries(writes, i, i + 1, Flush::kNone);
+    while (head < i && rename_head(false)) {
+    }
+    while (i - head >= most) rename_head(true);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      to_flush.push_back(i);
+    }
+    work.notify_one();
+  }
+  while (head < writes.size()) rename_head(true);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+  }
+  work.notify_all();
+  for (std::thread& t : pool) t.join();
+}
+
 void Replace(const std::vector<Write>& writes, const std::string& rule, const std::string& root) {
   if (rule == "fsync" || rule == "none") {
     for (std::size_t i = 0; i < writes.size(); ++i) {
-      WriteTemporaries(writes, i, i + 1, rule == "fsync");
+      WriteTemporaries(writes, i, i + 1, rule == "fsync" ? Flush::kEach : Flush::kNone);
       RenameAll(writes, i, i + 1);
     }
     return;
   }
-  if (rule.rfind("group:", 0) != 0) {
+  if (rule.rfind("queue:", 0) == 0) {
+    char* end = nullptr;
+    const std::size_t most = std::strtoul(rule.c_str() + 6, &end, 10);
+    const std::size_t threads = *end == ':' ? std::strtoul(end + 1, nullptr, 10) : 0;
+    if (most == 0 || threads == 0) {
+      errno = EINVAL;
+      Die("durability " + rule);
+    }
+    ReplaceQueued(writes, most, threads);
+    return;
+  }
+  const bool range = rule.rfind("range:", 0) == 0;
+  if (!range && rule.rfind("group:", 0) != 0) {
     errno = EINVAL;
     Die("durability " + rule);
   }
@@ -152,8 +267,12 @@ void Replace(const std::vector<Write>& writes, const std::string& rule, const st
   if (root_fd < 0) Die("open " + root);
   for (std::size_t from = 0; from < writes.size(); from += group) {
     const std::size_t to = std::min(writes.size(), from + group);
-    WriteTemporaries(writes, from, to, false);
-    if (syncfs(root_fd) != 0) Die("syncfs " + root);
+    WriteTemporaries(writes, from, to, range ? Flush::kStart : Flush::kNone);
+    if (range) {
+      for (std::size_t i = from; i < to; ++i) FlushByName(TemporaryOf(writes[i].path), true);
+    } else if (syncfs(root_fd) != 0) {
+      Die("syncfs " + root);
+    }
     RenameAll(writes, from, to);
   }
   close(root_fd);
@@ -162,7 +281,7 @@ void Replace(const std::vector<Write>& writes, const std::string& rule, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string read_dir, plan, into, rule = "fsync";
+  std::string read_dir, plan, into, rule = "queue:64:8";
   bool prepare = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -174,7 +293,7 @@ int main(int argc, char** argv) {
     else if (arg == "--prepare") prepare = true;
     else {
       std::fprintf(stderr, "usage: limit_twin [--read DIR] [--writes PLAN --into DIR [--prepare]] "
-                           "[--durability fsync|group:N|none]\n");
+                           "[--durability queue:W:N|fsync|group:N|range:N|none]\n");
       return 2;
     }
   }

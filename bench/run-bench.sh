@@ -28,8 +28,9 @@
 # many files of the same sizes as the run wrote (found by comparing the base before and after
 # the run: a file with a new inode was made or replaced, one that only grew was appended to),
 # into a shadow tree beside the base, under the run's durability rule (--durability RULE:
-# "fsync", each replaced file flushed before its rename, as the run does today; "group:N" or
-# "none", see limit_twin.cpp). A twin is measured in the same repeat as its run, right after it.
+# "queue:64:8", the run's own: eight threads flush the closed files, each one renamed in order
+# once flushed, at most 64 pending; "fsync", "group:N", "range:N" or "none" to compare other
+# rules, see limit_twin.cpp). A twin is measured in the same repeat as its run, right after it.
 # The nightly run is also counted once under strace (getdents64 calls per 1,000 entries), when
 # strace is there.
 #
@@ -67,7 +68,7 @@ ONE_AREA=200000
 INDEX_TREE=25,14,14
 KTX_AREA=50000
 KTX_LINES=1000
-DURABILITY=fsync
+DURABILITY=queue:64:8
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) AREAS=200; FILES=20000 ;;
@@ -95,7 +96,7 @@ echo "== building a release kordex and tabulon in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTABULON_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "${BENCH_JOBS:-3}" --target kordex tabulon >/dev/null
 TWIN="$BUILD/limit_twin"
-"${CXX:-c++}" -O2 -std=c++17 -o "$TWIN" "$ROOT/bench/limit_twin.cpp"
+"${CXX:-c++}" -O2 -std=c++17 -pthread -o "$TWIN" "$ROOT/bench/limit_twin.cpp"
 
 ONE=""
 TREE=""

@@ -271,12 +271,18 @@ int AtomicReplace::Rename(const HostFileVersion* expected) {
     Abort();
     return kHostFileChanged;
   }
+  // The file replaced is held open across the rename and let go by a flush thread: its blocks
+  // are freed when its last reference goes, which waits for the disk where freed blocks are
+  // discarded, and the run goes on meanwhile.
+  const int old = CommitQueueInUse() ? open(dest_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
   const DirRename change = BeginDirRename(DirOf(temp_), dest_dir_);
   if (rename(temp_.c_str(), dest_.c_str()) != 0) {
     const int result = LastError();
+    if (old >= 0) close(old);
     Abort();
     return result;
   }
+  if (old >= 0) LetGoLater(old);
   NoteEntryRenamed(change, LeafOf(temp_), dest_leaf_);
   temp_.clear();
   finished_ = false;
@@ -316,8 +322,8 @@ int AtomicReplace::CommitInOrder(CommitDone done, const HostFileVersion* expecte
       return closed;
     }
   }
-  // The queue takes the file closed (its worker opens it to flush it) and a replacement of its
-  // own with the same names: a pending commit holds no descriptor.
+  // The queue takes the file closed (a flush thread opens it to flush it) and a replacement of
+  // its own with the same names: a pending commit holds no descriptor.
   auto later = std::make_shared<AtomicReplace>();
   later->dest_ = dest_;
   later->dest_dir_ = dest_dir_;

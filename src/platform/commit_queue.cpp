@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -20,8 +22,25 @@ namespace {
 // the disk, and the temporary files a kill would leave behind, stay bounded.
 constexpr std::size_t kMostPending = 64;
 
-// The worker's result for a file it could not open to flush: the program's thread flushes it.
+// A flush thread's result for a file it could not open to flush: the program's thread flushes
+// it.
 constexpr int kFlushInLine = 1;
+
+// The number of flush threads. Flushes made at the same time share the disk's work (a journal
+// commits them together, the block layer merges their cache flushes, the disk's queue stays
+// full), so several threads put files on the disk faster than one, while each file still
+// waits for its own flush: its bytes and its inode, nothing of any other program. Each thread
+// holds one descriptor while it flushes: under a low limit of open files fewer threads run, so
+// that the run's own files always find a descriptor.
+constexpr std::size_t kMostFlushThreads = 8;
+
+std::size_t FlushThreads() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return kMostFlushThreads;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 32, 1,
+                                 kMostFlushThreads);
+}
 
 // Opens the finished file, flushes it to the disk and closes it. 0, kFlushInLine when it could
 // not be opened for want of a descriptor, or minus a DOS error code.
@@ -75,24 +94,27 @@ struct Name {
 struct Item {
   PendingCommit commit;
   std::vector<Name> names;
-  bool flushed = false;  // the worker is done with the file (guarded by the queue's lock)
+  bool flushed = false;  // its flush is over (guarded by the queue's lock)
   int flush_result = 0;
 };
 
-// The worker and the pending commits. Only the program's own thread queues and completes;
-// the worker only opens, flushes and closes the files.
+// The flush threads and the pending commits. Only the program's own thread queues and
+// completes; the flush threads only open, flush and close the files, in any order.
 class Queue {
  public:
-  ~Queue() { StopWorker(); }
+  ~Queue() { StopWorkers(); }
 
-  // Ends the worker once it has flushed what it was given; the next commit starts a new one.
-  void StopWorker() {
+  // Ends the flush threads once they have flushed what they were given; the next commit starts
+  // them anew.
+  void StopWorkers() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
     wake_worker_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    for (std::thread& worker : workers_)
+      if (worker.joinable()) worker.join();
+    workers_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = false;
   }
@@ -105,7 +127,7 @@ class Queue {
           {IdOf(DirOf(path)), UpperLeaf(slash == std::string::npos ? path : path.substr(slash + 1))});
     }
     item->commit = std::move(commit);
-    StartWorker();
+    StartWorkers();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       pending_.push_back(item);
@@ -162,22 +184,45 @@ class Queue {
     return false;
   }
 
+  // Has a flush thread close the descriptor; closes it at once when no thread runs or as many
+  // wait as there are threads (the descriptors kept stay few).
+  void CloseLater(int fd) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!workers_.empty() && to_close_.size() < workers_.size()) {
+        to_close_.push_back(fd);
+        fd = -1;
+      }
+    }
+    if (fd >= 0) close(fd);
+    else wake_worker_.notify_one();
+  }
+
  private:
-  void StartWorker() {
-    if (worker_.joinable()) return;
-    // The worker takes no signal: the program's own thread handles them all.
+  void StartWorkers() {
+    if (!workers_.empty()) return;
+    // The flush threads take no signal: the program's own thread handles them all.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    worker_ = std::thread([this] { Work(); });
+    for (std::size_t n = FlushThreads(); n > 0; --n) workers_.emplace_back([this] { Work(); });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
 
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_worker_.wait(lock, [&] { return stop_ || !to_flush_.empty(); });
-      if (to_flush_.empty()) return;  // stopping with nothing left to flush
+      wake_worker_.wait(lock,
+                        [&] { return stop_ || !to_flush_.empty() || !to_close_.empty(); });
+      if (!to_close_.empty()) {
+        const int fd = to_close_.front();
+        to_close_.pop_front();
+        lock.unlock();
+        close(fd);
+        lock.lock();
+        continue;
+      }
+      if (to_flush_.empty()) return;  // stopping with nothing left to flush or let go
       std::shared_ptr<Item> item = to_flush_.front();
       to_flush_.pop_front();
       lock.unlock();
@@ -193,9 +238,10 @@ class Queue {
   std::condition_variable wake_worker_;
   std::condition_variable flushed_;
   std::deque<std::shared_ptr<Item>> pending_;   // in the order they came, until completed
-  std::deque<std::shared_ptr<Item>> to_flush_;  // the worker's part of it
+  std::deque<std::shared_ptr<Item>> to_flush_;  // not yet taken by a flush thread
+  std::deque<int> to_close_;                    // descriptors of replaced files to let go
   bool stop_ = false;
-  std::thread worker_;
+  std::vector<std::thread> workers_;
 };
 
 Queue& TheQueue() {
@@ -249,6 +295,8 @@ bool CompleteCommitsIn(const std::string& host_dir) {
 
 std::size_t PendingCommitCount() { return TheQueue().Count(); }
 
+void LetGoLater(int fd) { TheQueue().CloseLater(fd); }
+
 namespace {
 bool& QueueInUse() {
   static bool in_use = false;
@@ -259,7 +307,7 @@ bool& QueueInUse() {
 void UseCommitQueue(bool on) {
   if (!on) {
     CompleteAllCommits();
-    TheQueue().StopWorker();
+    TheQueue().StopWorkers();
   }
   QueueInUse() = on;
 }

@@ -1,10 +1,11 @@
 // Replacements whose flush to the disk does not hold up the run. A finished temporary file is
-// handed over closed, by its name; a worker thread flushes the files one after the other in
-// the order they came (each through a descriptor of its own, open only while it flushes), and
-// the program's own thread renames each one into place in that same order once its bytes are
-// on the disk. Pending commits hold no descriptor: however many lists a run keeps open, the
-// queue takes none from them but the one the worker flushes through. A file is therefore never renamed into place before
-// its bytes are on the disk, and the files appear in the order the run finished them.
+// handed over closed, by its name; a few flush threads take the files in the order they came
+// and flush them at the same time (each through a descriptor of its own, open only while it
+// flushes), and the program's own thread renames each one into place in the order the files
+// came, once its own bytes are on the disk and every file before it is in place. Pending
+// commits hold no descriptor: however many lists a run keeps open, the queue takes none from
+// them but the few its threads flush through. A file is therefore never renamed into place
+// before its bytes are on the disk, and the files appear in the order the run finished them.
 //
 // While a commit is pending the old file (or none) still stands under the name. Whatever is
 // about to use such a name waits for its commit: resolving a DOS path whose directory and
@@ -24,8 +25,8 @@
 #include <vector>
 
 struct PendingCommit {
-  // The host path of the finished temporary file, closed. When the worker cannot open it (no
-  // descriptor free), the program's own thread flushes it when it completes the commit.
+  // The host path of the finished temporary file, closed. When a flush thread cannot open it
+  // (no descriptor free), the program's own thread flushes it when it completes the commit.
   std::string temp;
   // Host paths whose use must wait for this commit: the temporary file, the file replaced and
   // the name the caller gave when that is a symbolic link.
@@ -54,9 +55,14 @@ bool CompleteCommitsIn(const std::string& host_dir);
 
 // Whether replacements go through the queue (a program turns it on for its run; off, a
 // commit in order is made at once, flush and rename, as the caller waits). Turned off, every
-// pending commit completes and the worker thread ends.
+// pending commit completes and the flush threads end.
 void UseCommitQueue(bool on);
 bool CommitQueueInUse();
+
+// Closes a descriptor on a flush thread (at once when none runs): the last reference to a file
+// replaced by a rename, whose blocks are freed when it goes. On a file system that discards
+// freed blocks this waits for the disk, which the run then does not.
+void LetGoLater(int fd);
 
 // The number of commits not yet completed.
 std::size_t PendingCommitCount();

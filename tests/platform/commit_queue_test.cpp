@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/atomic_replace.h"
@@ -90,6 +92,40 @@ TEST(CommitQueueTest, AllCompleteInOrderAndAChangedTargetStays) {
   EXPECT_EQ(ReadFileBytes(dir.path() / "LIST.TXT"), "read, and an upload added");
   EXPECT_EQ(ReadFileBytes(dir.path() / "B.TXT"), "B.TXT");
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "LIST.TXT"}));
+}
+
+// Files are flushed at the same time, a large one taking longer than the small ones after it:
+// still none is renamed into place before every file queued before it is, and each holds its
+// own bytes once there.
+TEST(CommitQueueTest, FilesFlushedOutOfOrderAreRenamedInOrder) {
+  TempDir dir;
+  QueueOn queue;
+  const std::vector<std::string> names = {"BIG.TXT", "S1.TXT", "S2.TXT", "S3.TXT",
+                                          "S4.TXT",  "S5.TXT", "S6.TXT", "S7.TXT"};
+  std::vector<std::string> order;
+  for (const std::string& name : names) {
+    AtomicReplace out;
+    ASSERT_EQ(out.Open(name), 0);
+    const std::string bytes = name == "BIG.TXT" ? std::string(16 << 20, 'b') : name;
+    ASSERT_EQ(out.Write(bytes), 0);
+    ASSERT_EQ(out.CommitInOrder([&order, name](int rc, bool) {
+      if (rc == 0) order.push_back(name);
+    }), 0);
+  }
+  while (PendingCommitCount() != 0) {
+    CompleteFlushedCommits();
+    bool before_in_place = true;
+    for (const std::string& name : names) {
+      const bool in_place = fs::exists(dir.path() / name);
+      EXPECT_TRUE(before_in_place || !in_place) << name << " before the files ahead of it";
+      before_in_place = before_in_place && in_place;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(order, names);
+  EXPECT_EQ(fs::file_size(dir.path() / "BIG.TXT"), 16u << 20);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "S7.TXT"), "S7.TXT");
+  EXPECT_EQ(Entries(dir.path()), names);
 }
 
 }  // namespace
