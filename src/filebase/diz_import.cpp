@@ -74,7 +74,7 @@ void AddDizToArchive(ImportCall& call) {
   std::string spelling = HostNameOnDisk(DizWorkPath());
   if (spelling.empty()) spelling = "FILE_ID.DIZ";
   ApplyArchiveStamp(DizWorkPath(), call.archive_stamp);
-  RunArchiverCommand(call.archiver->add_command, "Saving ", archive, spelling);
+  RunArchiverCommand(Cfg(), call.archiver->add_command, "Saving ", archive, spelling);
   ApplyArchiveStamp(archive, call.archive_stamp);
   LogLine('$', "FILE_ID.DIZ added to archive");
 }
@@ -95,7 +95,7 @@ void LogImport(char log_class, const std::string& what, const ImportCall& call) 
 void ExtractDiz(const ImportCall& call, const ChildBounds& bounds) {
   const std::string archive = call.directory + call.name;
   std::string why =
-      RunExtractCommand(call.archiver->extract_command, "Importing ", archive, "FILE_ID.DIZ",
+      RunExtractCommand(Cfg(), call.archiver->extract_command, "Importing ", archive, "FILE_ID.DIZ",
                         bounds)
           .cut_short;
   if (why.empty() && bounds.file_bytes > 0) {
@@ -180,7 +180,7 @@ int RunEditorCommand(const std::string& command, const std::string& file) {
   values.fill_files = true;
   values.files = file;
   values.files_on_disk = true;
-  return RunExternalProgram(line, 0, "", values);
+  return RunExternalProgram(Cfg(), line, 0, "", values);
 }
 
 }  // namespace
