@@ -62,9 +62,9 @@ void StartRun() {
 
 // The run's context: its settings, its clock, the area's totals, and the place the
 // configuration left current.
-RunContext StartRunContext() {
+RunContext StartRunContext(const Settings& settings) {
   const FileBaseRunState& run = FileBaseRun();
-  RunContext ctx(Cfg());
+  RunContext ctx(settings);
   ctx.where = {AreaFile().current_area, AreaFile().current_division};
   ctx.bbs_totals = &run.area_bbs_totals;
   ctx.run_start_stamp = run.run_start_stamp;
@@ -74,9 +74,8 @@ RunContext StartRunContext() {
 }
 
 // Set-up 2: the duplicate check as the command line and the lists allow it.
-void SetUpDupeCheck() {
-  const Settings& cfg = Cfg();
-  if (cfg.dupe_check_mode > 0) AllocateDupeBuffer();
+void SetUpDupeCheck(const Settings& cfg) {
+  if (cfg.dupe_check_mode > 0) AllocateDupeBuffer(cfg.dupe_check_mode);
   if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
     ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
   if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
@@ -344,20 +343,20 @@ void LinkDefaultDivision(bool at_front) {
   }
 }
 
-void ProcessFileBase(void (*send_list_packet)(ListRec& list)) {
+void ProcessFileBase(const Settings& settings, const ProgramCalls& calls) {
   StartRun();
-  SetUpDupeCheck();
-  LinkDefaultDivision(Cfg().main_group_at_front);
+  SetUpDupeCheck(settings);
+  LinkDefaultDivision(settings.main_group_at_front);
   // The control-file pass hands back the place its last command named; the run goes on there.
   std::optional<AreaContext> ktx_place;
-  if (Cfg().ktx_processing) {
-    ktx_place = ProcessKtxControlDir(Cfg(), AreaFile().division_list);
+  if (settings.ktx_processing) {
+    ktx_place = ProcessKtxControlDir(settings, AreaFile().division_list);
   } else {
     Display().WriteMain("\r\n");
   }
-  RunContext ctx = StartRunContext();
+  RunContext ctx = StartRunContext(settings);
   if (ktx_place) ctx.where = *ktx_place;
-  ctx.send_list_packet = send_list_packet;
+  ctx.calls = calls;
   CreateListFiles(ctx);
 
   for (DivisionRec* division = AreaFile().division_list; division; division = division->next) {

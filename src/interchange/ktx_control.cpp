@@ -15,6 +15,7 @@
 #include "foundation/diz_work_file.h"
 #include "foundation/dos_files.h"
 #include "foundation/ext_attr.h"
+#include "foundation/file_base_state.h"
 #include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
 #include "foundation/run_halt.h"
@@ -289,7 +290,7 @@ bool DoDelete(const Settings& cfg, const FoundEntry& e, const std::string& area_
     WriteLogLine('-', "Moving to DELETEDIR");
     if (CreatePath(target, false) != 0) return false;
     return MoveFileWithEntry(e.path, target + file, target + "FILES.BBS", e.list, e.start, e.length,
-                             e.desc_col, false, cfg.file_name_width) == 0;
+                             e.desc_col, false) == 0;
   }
   if (cfg.debug_mode) {
     WriteLogLine('-', "Debug mode, not done: would delete " + e.path);
@@ -381,7 +382,7 @@ bool DoMove(const KtxPass& pass, FoundEntry& e, const std::string& file,
   }
   if (CreatePath(t.dir, false) != 0) return false;
   return MoveFileWithEntry(e.path, t.dir + file, t.list, e.list, e.start, e.length, e.desc_col,
-                           false, pass.cfg.file_name_width) == 0;
+                           false) == 0;
 }
 
 // A DEL or MOVE whose file is neither listed nor found in the source area, while it stands
@@ -411,8 +412,7 @@ bool FinishInterruptedDelivery(const KtxPass& pass, const FoundEntry& e, KtxComm
   FindListEntry(list, dir + file, start, length, false);
   if (length > 0) return false;
   WriteLogLine('-', "File " + file + " found in " + dir + " without its line, line added");
-  return MoveFileWithEntry(e.area->download_dir + file, dir + file, list, "", 0, 0, 0, false,
-                           cfg.file_name_width) == 0;
+  return MoveFileWithEntry(e.area->download_dir + file, dir + file, list, "", 0, 0, 0, false) == 0;
 }
 
 bool DoDesc(const Settings& cfg, FoundEntry& e, std::string description) {
@@ -721,7 +721,7 @@ bool ExecuteKtxCommand(KtxPass& pass, const std::string& area, const std::string
   }
   // A directory in the list's own line is the sysop's; the control file gives only the name.
   std::string dir = ExtractDir(e.name);
-  e.desc_col = static_cast<uint32_t>(dir.size() + cfg.file_name_width + 1);
+  e.desc_col = static_cast<uint32_t>(dir.size() + kEntryNameWidth + 1);
   if (dir.empty()) dir = e.area->download_dir;
   e.path = dir + file;
   switch (command) {

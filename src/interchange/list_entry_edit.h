@@ -49,8 +49,7 @@ void AppendToList(std::string_view list_file, std::string_view text);
 // list is changed.
 int MoveFileWithEntry(std::string_view source, std::string_view destination,
                       std::string_view destination_list, std::string_view source_list,
-                      uint32_t start, uint32_t length, uint32_t desc_col, bool backup,
-                      uint16_t name_width);
+                      uint32_t start, uint32_t length, uint32_t desc_col, bool backup);
 
 // Rewrites an entry in its own list: cuts start/length and appends head + description (ending
 // with CR LF).

@@ -96,7 +96,6 @@ TEST(ListEntryEdit, AppendPutsLineBreaksWhereMissing) {
 
 TEST(ListEntryEdit, MoveReplacesAnOlderEntryAndFileOfTheName) {
   TempDir dir;
-  const uint16_t name_width = 12;
   WriteFileBytes(dir.path() / "SRC/FILES.BBS", "A.ZIP    123 01-02-99  new text\r\n more\r\nB.ZIP  b\r\n");
   WriteFileBytes(dir.path() / "SRC/A.ZIP", "new");
   WriteFileBytes(dir.path() / "DST/FILES.BBS", "A.ZIP  old text\r\nZ.ZIP  z\r\n");
@@ -106,7 +105,7 @@ TEST(ListEntryEdit, MoveReplacesAnOlderEntryAndFileOfTheName) {
   // The size and date are dropped: the kept part starts behind them.
   const uint32_t desc_col = static_cast<uint32_t>(std::string("A.ZIP    123 01-02-99  ").size());
   EXPECT_EQ(MoveFileWithEntry("SRC\\A.ZIP", "DST\\A.ZIP", "DST\\FILES.BBS", "SRC\\FILES.BBS", start,
-                              length, desc_col, false, name_width),
+                              length, desc_col, false),
             0);
   EXPECT_EQ(FlushListEdits(), 0);
   EXPECT_EQ(ReadFileBytes(dir.path() / "SRC/FILES.BBS"), "B.ZIP  b\r\n");
@@ -118,13 +117,12 @@ TEST(ListEntryEdit, MoveReplacesAnOlderEntryAndFileOfTheName) {
 
 TEST(ListEntryEdit, MoveOfAMissingFileMovesOnlyItsEntry) {
   TempDir dir;
-  const uint16_t name_width = 12;
   WriteFileBytes(dir.path() / "SRC/FILES.BBS", "GONE.ZIP     text\r\n");
   std::filesystem::create_directories(dir.path() / "DST");
   uint32_t start = 0, length = 0;
   ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", "SRC\\GONE.ZIP", start, length, true), "GONE.ZIP");
   EXPECT_EQ(MoveFileWithEntry("SRC\\GONE.ZIP", "DST\\GONE.ZIP", "DST\\FILES.BBS", "SRC\\FILES.BBS",
-                              start, length, 13, false, name_width),
+                              start, length, 13, false),
             0);
   EXPECT_EQ(FlushListEdits(), 0);
   EXPECT_EQ(ReadFileBytes(dir.path() / "SRC/FILES.BBS"), "");
@@ -284,7 +282,6 @@ TEST(ListEntryEdit, AListChangedAfterItWasReadStaysAsItIs) {
 // too until every target is written (the next run settles that).
 TEST(ListEntryEdit, AFileWhoseTargetListFailsGoesBack) {
   TempDir dir;
-  const uint16_t name_width = 12;
   const std::string source = "A.ZIP        first\r\n more of A\r\nB.ZIP        second\r\n";
   WriteFileBytes(dir.path() / "SRC/FILES.BBS", source);
   WriteFileBytes(dir.path() / "SRC/A.ZIP", "a");
@@ -301,8 +298,7 @@ TEST(ListEntryEdit, AFileWhoseTargetListFailsGoesBack) {
               m.file);
     const std::string target = m.target + std::string("\\");
     ASSERT_EQ(MoveFileWithEntry(std::string("SRC\\") + m.file, target + m.file,
-                                target + "FILES.BBS", "SRC\\FILES.BBS", start, length, 13, false,
-                                name_width),
+                                target + "FILES.BBS", "SRC\\FILES.BBS", start, length, 13, false),
               0);
   }
   // The BBS adds an upload to BUSY while the batch runs.
@@ -336,7 +332,6 @@ TEST(ListEntryEdit, FileWithoutEntryTakesItsAttributeWithinTheRoom) {
   const auto temp = TempDirForLargeAttributes();
   const TempDir& dir = *temp;
   REQUIRE_USER_XATTRS(dir.path());
-  const uint16_t name_width = 12;
   std::filesystem::create_directories(dir.path() / "DST");
   WriteFileBytes(dir.path() / "SRC/FILES.BBS", "");
   WriteFileBytes(dir.path() / "SRC/BIG.ZIP", "b");
@@ -349,8 +344,7 @@ TEST(ListEntryEdit, FileWithoutEntryTakesItsAttributeWithinTheRoom) {
     ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", std::string("SRC\\") + name, start, length, true), name);
     ASSERT_EQ(length, 0u);
     EXPECT_EQ(MoveFileWithEntry(std::string("SRC\\") + name, std::string("DST\\") + name,
-                                "DST\\FILES.BBS", "SRC\\FILES.BBS", start, length, 13, false,
-                                name_width),
+                                "DST\\FILES.BBS", "SRC\\FILES.BBS", start, length, 13, false),
               0);
   }
   EXPECT_EQ(FlushListEdits(), 0);
