@@ -75,7 +75,7 @@ void AddDizToArchive(ImportCall& call) {
   std::string spelling = HostNameOnDisk(DizWorkPath());
   if (spelling.empty()) spelling = "FILE_ID.DIZ";
   ApplyArchiveStamp(call.settings, DizWorkPath(), call.archive_stamp);
-  RunArchiverCommand(call.archiver->add_command, "Saving ", archive, spelling);
+  RunArchiverCommand(call.settings, call.archiver->add_command, "Saving ", archive, spelling);
   ApplyArchiveStamp(call.settings, archive, call.archive_stamp);
   LogLine('$', "FILE_ID.DIZ added to archive");
 }
@@ -96,8 +96,8 @@ void LogImport(char log_class, const std::string& what, const ImportCall& call) 
 void ExtractDiz(const ImportCall& call, const ChildBounds& bounds) {
   const std::string archive = call.directory + call.name;
   std::string why =
-      RunExtractCommand(call.archiver->extract_command, "Importing ", archive, "FILE_ID.DIZ",
-                        bounds)
+      RunExtractCommand(call.settings, call.archiver->extract_command, "Importing ", archive,
+                        "FILE_ID.DIZ", bounds)
           .cut_short;
   if (why.empty() && bounds.file_bytes > 0) {
     int32_t size = 0;
@@ -181,7 +181,7 @@ int RunEditorCommand(const std::string& command, const std::string& file) {
   values.fill_files = true;
   values.files = file;
   values.files_on_disk = true;
-  return RunExternalProgram(line, 0, "", values);
+  return RunExternalProgram(Cfg(), line, 0, "", values);
 }
 
 }  // namespace

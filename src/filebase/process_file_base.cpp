@@ -1,6 +1,7 @@
 #include "filebase/process_file_base.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/run_display.h"
 #include "console/status_windows.h"
@@ -60,7 +61,7 @@ void StartRun() {
 }
 
 // The run's context: its settings, its clock, the area's totals, and the place the
-// configuration (and a control-file pass) left current.
+// configuration left current.
 RunContext StartRunContext(const Settings& settings) {
   const FileBaseRunState& run = FileBaseRun();
   RunContext ctx(settings);
@@ -346,12 +347,15 @@ void ProcessFileBase(const Settings& settings, const ProgramCalls& calls) {
   StartRun();
   SetUpDupeCheck(settings);
   LinkDefaultDivision(settings.main_group_at_front);
+  // The control-file pass hands back the place its last command named; the run goes on there.
+  std::optional<AreaContext> ktx_place;
   if (settings.ktx_processing) {
-    ProcessKtxControlDir();
+    ktx_place = ProcessKtxControlDir(settings, AreaFile().division_list);
   } else {
     Display().WriteMain("\r\n");
   }
   RunContext ctx = StartRunContext(settings);
+  if (ktx_place) ctx.where = *ktx_place;
   ctx.calls = calls;
   CreateListFiles(ctx);
 

@@ -53,8 +53,7 @@ std::optional<std::map<std::string, std::string>>& Translation() {
   return table;
 }
 
-void LoadTranslation() {
-  const std::string& name = Cfg().ktx_area_trans_file;
+void LoadTranslation(const std::string& name) {
   const int32_t size = OpenLineReader(name);
   if (size <= 0) {
     if (size == 0) CloseLineReader();
@@ -113,7 +112,8 @@ std::string BaseOf(const std::string& name, std::string& ext) {
 // and the other work files beside the list), the ftp index file, and the work files of a run
 // (extensions $$$, B$$, H$$, $$A, $ with two digits, !!! and ###; the description store is
 // !TBN!.!!!).
-bool IsAreaOwnFile(const std::string& word, const AreaRec* area, const DivisionRec* division) {
+bool IsAreaOwnFile(const Settings& cfg, const std::string& word, const AreaRec* area,
+                   const DivisionRec* division) {
   const std::string name = UpperCaseStr(word);
   std::string ext, list_ext;
   const std::string base = BaseOf(name, ext);
@@ -121,7 +121,7 @@ bool IsAreaOwnFile(const std::string& word, const AreaRec* area, const DivisionR
   if (area != nullptr) {
     const std::string list = UpperCaseStr(ExtractFileName(ListFileOf(area)));
     if (name == list || base == BaseOf(list, list_ext)) return true;
-    const SelectionItemRec* ftp = DecidingSelectionItem(Cfg().ftp_index_list, area, division);
+    const SelectionItemRec* ftp = DecidingSelectionItem(cfg.ftp_index_list, area, division);
     if (ftp != nullptr && !ftp->parameter.empty() &&
         name == UpperCaseStr(ExtractFileName(ftp->parameter)))
       return true;
@@ -134,9 +134,9 @@ bool IsAreaOwnFile(const std::string& word, const AreaRec* area, const DivisionR
 }
 
 // Logs and refuses a line whose file word names such a file of the area.
-bool RefusesAreaOwnFile(const std::string& file, const AreaRec* area,
+bool RefusesAreaOwnFile(const Settings& cfg, const std::string& file, const AreaRec* area,
                         const DivisionRec* division) {
-  if (!IsAreaOwnFile(file, area, division)) return false;
+  if (!IsAreaOwnFile(cfg, file, area, division)) return false;
   WriteLogLine('#', "List or work file (" + file + "), line skipped");
   return true;
 }
@@ -178,7 +178,7 @@ struct FoundEntry {
 };
 
 // The first part of a rewritten entry: the padded name and the kept size, date and counter.
-std::string BuildHead(FoundEntry& e) {
+std::string BuildHead(const Settings& cfg, FoundEntry& e) {
   std::string head = PadStr(e.name, static_cast<int>(e.desc_col), 0);
   if (e.length == 0) return head;
   const std::string& entry = ListEdit().entry_text;
@@ -193,7 +193,7 @@ std::string BuildHead(FoundEntry& e) {
       col = head.size();
     }
   }
-  const std::string& counter = Cfg().dl_counter_template;
+  const std::string& counter = cfg.dl_counter_template;
   if (counter.size() >= 2 && col < first_line) {
     const std::size_t open = entry.find(counter.front(), col);
     if (open != std::string::npos && open < first_line) {
@@ -209,9 +209,9 @@ std::string BuildHead(FoundEntry& e) {
 
 // Extracts FILE_ID.DIZ within the bounds of an import; false (logged, nothing extracted left)
 // when the archiver was cut short.
-bool ExtractDizWithin(const std::string& command, const std::string& title,
+bool ExtractDizWithin(const Settings& cfg, const std::string& command, const std::string& title,
                       const std::string& path) {
-  const std::string why = RunExtractCommand(command, title, path, "FILE_ID.DIZ").cut_short;
+  const std::string why = RunExtractCommand(cfg, command, title, path, "FILE_ID.DIZ").cut_short;
   if (why.empty()) return true;
   EraseDizFiles();
   WriteLogLine('-', "FILE_ID.DIZ import failed: the archiver " + why);
@@ -234,16 +234,16 @@ void WriteDescriptionAttribute(const FoundEntry& e, std::string text) {
 
 // The archive's copy of the description is wrapped; wrapping may make it longer than one
 // description holds, so it is cut again.
-void UpdateArchiveDiz(const FoundEntry& e, std::string text) {
-  if (Cfg().ktx_desc_width > 0) {
-    WrapDescriptionText(text);
+void UpdateArchiveDiz(const Settings& cfg, const FoundEntry& e, std::string text) {
+  if (cfg.ktx_desc_width > 0) {
+    WrapDescriptionText(text, cfg.ktx_desc_width);
     LimitDescription(text, e.name);
   }
   EraseDizFiles();
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return;
-  if (!ExtractDizWithin(archiver->extract_command, kNoTitle, e.path)) return;
+  if (!ExtractDizWithin(cfg, archiver->extract_command, kNoTitle, e.path)) return;
   std::string spelling, nothing;
   const bool has_diz = FindExtractedDiz(spelling, 0, nothing);
   EraseDizFiles();
@@ -253,17 +253,17 @@ void UpdateArchiveDiz(const FoundEntry& e, std::string text) {
     DosFile out;
     if (DeleteAndCreateFile(out, diz, kModeReadWrite) < 0) return;
     const int written = WriteFileBlock(out, text.data(), static_cast<uint16_t>(text.size()));
-    SetOpenFileStamp(out, stamp, Cfg().creation_date_flag);
+    SetOpenFileStamp(out, stamp, cfg.creation_date_flag);
     CloseFileChecked(out);
     if (written != static_cast<int>(text.size())) {
       DeleteFileForce(diz);
       return;
     }
   }
-  const int rc = RunArchiverCommand(archiver->add_command, "Updating ", e.path, spelling);
+  const int rc = RunArchiverCommand(cfg, archiver->add_command, "Updating ", e.path, spelling);
   DosFile archive;
   if (OpenExistingFile(archive, e.path, kModeReadWrite) >= 0) {
-    SetOpenFileStamp(archive, stamp, Cfg().creation_date_flag);
+    SetOpenFileStamp(archive, stamp, cfg.creation_date_flag);
     CloseFileChecked(archive);
   }
   if (rc == 0) WriteLogLine('-', "FILE_ID.DIZ updated");
@@ -278,11 +278,12 @@ bool EraseAreaFile(const std::string& path) {
   return false;
 }
 
-bool DoDelete(const FoundEntry& e, const std::string& area_name, const std::string& file) {
-  if (!Cfg().ktx_delete_dir.empty()) {
+bool DoDelete(const Settings& cfg, const FoundEntry& e, const std::string& area_name,
+              const std::string& file) {
+  if (!cfg.ktx_delete_dir.empty()) {
     const std::string subdir = AreaNameToSubdir(area_name);
-    const std::string target = Cfg().ktx_delete_dir + subdir;
-    if (Cfg().debug_mode) {
+    const std::string target = cfg.ktx_delete_dir + subdir;
+    if (cfg.debug_mode) {
       WriteLogLine('-', "Debug mode, not done: would move " + e.path + " to " + target);
       return true;
     }
@@ -291,7 +292,7 @@ bool DoDelete(const FoundEntry& e, const std::string& area_name, const std::stri
     return MoveFileWithEntry(e.path, target + file, target + "FILES.BBS", e.list, e.start, e.length,
                              e.desc_col, false) == 0;
   }
-  if (Cfg().debug_mode) {
+  if (cfg.debug_mode) {
     WriteLogLine('-', "Debug mode, not done: would delete " + e.path);
     return true;
   }
@@ -307,16 +308,16 @@ struct MoveTarget {
   std::string dir, list;
 };
 
-MoveTarget FindMoveTarget(const FoundEntry& e, const std::string& file,
+MoveTarget FindMoveTarget(const KtxPass& pass, const FoundEntry& e, const std::string& file,
                           const std::string& destination) {
   MoveTarget t;
   DivisionRec* division = nullptr;
-  t.area = FindAreaByKtxName(destination, &division);
+  t.area = FindAreaByKtxName(pass, destination, &division);
   t.cd = t.area != nullptr && (t.area->type & kAreaTypeCd) != 0;
   if (t.area != nullptr && !t.cd) {
     if (t.area == e.area || UpperCaseStr(t.area->download_dir) == UpperCaseStr(ExtractDir(e.path)))
       t.kind = MoveTarget::kSameArea;
-    else if (IsAreaOwnFile(file, t.area, division))
+    else if (IsAreaOwnFile(pass.cfg, file, t.area, division))
       t.kind = MoveTarget::kOwnFile;
     else
       t.kind = MoveTarget::kArea;
@@ -324,22 +325,23 @@ MoveTarget FindMoveTarget(const FoundEntry& e, const std::string& file,
     t.list = ListFileOf(t.area);
     return t;
   }
-  if (Cfg().ktx_error_dir.empty()) return t;
+  if (pass.cfg.ktx_error_dir.empty()) return t;
   const std::string subdir = AreaNameToSubdir(destination);
   if (subdir.empty()) {
     t.kind = MoveTarget::kBadName;
     return t;
   }
   t.kind = MoveTarget::kErrorDir;
-  t.dir = Cfg().ktx_error_dir + subdir;
+  t.dir = pass.cfg.ktx_error_dir + subdir;
   t.list = t.dir + "FILES.BBS";
   return t;
 }
 
 // A MOVE to an area that is missing or a CD area goes to KTXERRORDIR; without one the file
 // stays where it is, with its entry.
-bool DoMove(FoundEntry& e, const std::string& file, const std::string& destination) {
-  const MoveTarget t = FindMoveTarget(e, file, destination);
+bool DoMove(const KtxPass& pass, FoundEntry& e, const std::string& file,
+            const std::string& destination) {
+  const MoveTarget t = FindMoveTarget(pass, e, file, destination);
   const std::string refusal = t.cd ? "Can't write to CD-Areas, " : "Destination area missing, ";
   switch (t.kind) {
     case MoveTarget::kSameArea:
@@ -374,7 +376,7 @@ bool DoMove(FoundEntry& e, const std::string& file, const std::string& destinati
       }
       break;
   }
-  if (Cfg().debug_mode) {
+  if (pass.cfg.debug_mode) {
     WriteLogLine('-', "Debug mode, not done: would move " + e.path + " to " + t.dir);
     return true;
   }
@@ -387,16 +389,18 @@ bool DoMove(FoundEntry& e, const std::string& file, const std::string& destinati
 // unlisted where the command delivers it: a run stopped between the file's move and the list
 // writes. Its line goes to the target list as the command would have written it. False when
 // there is nothing to finish.
-bool FinishInterruptedDelivery(const FoundEntry& e, KtxCommand command, const std::string& area,
-                               const std::string& file, const std::string& destination) {
-  if (Cfg().debug_mode) return false;
+bool FinishInterruptedDelivery(const KtxPass& pass, const FoundEntry& e, KtxCommand command,
+                               const std::string& area, const std::string& file,
+                               const std::string& destination) {
+  const Settings& cfg = pass.cfg;
+  if (cfg.debug_mode) return false;
   std::string dir, list;
   if (command == kKtxDel) {
-    if (Cfg().ktx_delete_dir.empty()) return false;
-    dir = Cfg().ktx_delete_dir + AreaNameToSubdir(area);
+    if (cfg.ktx_delete_dir.empty()) return false;
+    dir = cfg.ktx_delete_dir + AreaNameToSubdir(area);
     list = dir + "FILES.BBS";
   } else if (command == kKtxMove) {
-    const MoveTarget t = FindMoveTarget(e, file, destination);
+    const MoveTarget t = FindMoveTarget(pass, e, file, destination);
     if (t.kind != MoveTarget::kArea && t.kind != MoveTarget::kErrorDir) return false;
     dir = t.dir;
     list = t.list;
@@ -411,47 +415,47 @@ bool FinishInterruptedDelivery(const FoundEntry& e, KtxCommand command, const st
   return MoveFileWithEntry(e.area->download_dir + file, dir + file, list, "", 0, 0, 0, false) == 0;
 }
 
-bool DoDesc(FoundEntry& e, std::string description) {
+bool DoDesc(const Settings& cfg, FoundEntry& e, std::string description) {
   CleanControlBytes(description);
   description += "\r\n";
   LimitDescription(description, e.name);
-  const std::string head = BuildHead(e);
-  if (Cfg().debug_mode) {
+  const std::string head = BuildHead(cfg, e);
+  if (cfg.debug_mode) {
     WriteLogLine('-', "Debug mode, not done: would rewrite the entry of " + e.name + " in " + e.list);
     return true;
   }
   RewriteListEntry(e.list, e.start, e.length, head, description, false);
   WriteDescriptionAttribute(e, description);
-  UpdateArchiveDiz(e, description);
+  UpdateArchiveDiz(cfg, e, description);
   return true;
 }
 
 // The FILE_ID.DIZ text as the list takes it: the import's cleaning and shape, then its
 // continuation lines at the description column of the area's BBSHEADER template.
-void PrepareDizText(std::string& text, const FoundEntry& e) {
+void PrepareDizText(const Settings& cfg, std::string& text, const FoundEntry& e) {
   CleanControlBytes(text);
   NormaliseImportedText(text);
   if (text.empty()) text = "\r\n";  // a FILE_ID.DIZ of blanks gives an empty description
   std::string picture;
   const AreaContext where{e.area, e.division};
   const int column =
-      ReadFileDescSettings(SelectTemplateForArea(Cfg().bbs_header_list, where), picture).column;
+      ReadFileDescSettings(SelectTemplateForArea(cfg.bbs_header_list, where), picture).column;
   ReindentContinuationLines(text, 0, column);
   LimitDescription(text, e.name);
 }
 
-bool DoIdiz(FoundEntry& e) {
+bool DoIdiz(const Settings& cfg, FoundEntry& e) {
   EraseDizFiles();
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return true;
-  if (!ExtractDizWithin(archiver->extract_command, "Importing ", e.path)) return true;
+  if (!ExtractDizWithin(cfg, archiver->extract_command, "Importing ", e.path)) return true;
   std::string spelling, text;
   if (FindExtractedDiz(spelling, kMaxDescription, text)) {
     if (!text.empty()) {
-      PrepareDizText(text, e);
-      const std::string head = BuildHead(e);
-      if (Cfg().debug_mode) {
+      PrepareDizText(cfg, text, e);
+      const std::string head = BuildHead(cfg, e);
+      if (cfg.debug_mode) {
         WriteLogLine('-', "Debug mode, not done: would import FILE_ID.DIZ of " + e.name);
       } else {
         RewriteListEntry(e.list, e.start, e.length, head, text, false);
@@ -473,8 +477,9 @@ bool IsControlFileName(const std::string& name) {
   return IsBareDosFileName(name) && UpperCaseStr(name).ends_with(".CTL");
 }
 
-void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint32_t total_bytes) {
-  const std::string dir = Cfg().ktx_control_dir;
+void ProcessControlFile(KtxPass& pass, const std::string& real_name, uint32_t& done_bytes,
+                        uint32_t total_bytes) {
+  const std::string dir = pass.cfg.ktx_control_dir;
   const std::string name = UpperCaseStr(real_name);
   const std::string path = dir + real_name;
   Display().StartProgress("", name, StatusWindow::kLeft);
@@ -507,10 +512,11 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
   // A break or an error while the lines run still writes the list changes of the files
   // already moved or erased.
   struct FlushOnUnwind {
+    bool debug_mode;
     ~FlushOnUnwind() {
-      if (std::uncaught_exceptions() > 0 && !Cfg().debug_mode) FlushListEdits();
+      if (std::uncaught_exceptions() > 0 && !debug_mode) FlushListEdits();
     }
-  } flush_on_unwind;
+  } flush_on_unwind{pass.cfg.debug_mode};
   const uint32_t size = static_cast<uint32_t>(buffer.size());
   uint32_t pos = 0;
   while (pos < size) {
@@ -543,7 +549,7 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
       if (!IsBareDosFileName(file)) {
         WriteLogLine('#', "Bad file name (" + file + "), line skipped");
       } else {
-        ExecuteKtxCommand(area, file, argument, command);
+        ExecuteKtxCommand(pass, area, file, argument, command);
       }
     }
     done_bytes += pos - line_start;
@@ -555,7 +561,7 @@ void ProcessControlFile(const std::string& real_name, uint32_t& done_bytes, uint
       !FindListEntry(dir + "FILES.BBS", dir + name, start, length, false).empty())
     CutFileRange(dir + "FILES.BBS", start, length, false);
 
-  if (Cfg().debug_mode) {
+  if (pass.cfg.debug_mode) {
     DropListEdits();
     WriteLogLine('-', "Debug mode, not done: control file " + name + " stays");
   } else if (FlushListEdits() != 0) {
@@ -606,9 +612,10 @@ bool IsBareDosFileName(std::string_view word) {
   return true;
 }
 
-bool KtxAreaNameMatches(const std::string& ktx_name, const std::string& full_tag) {
-  if (Cfg().ktx_area_trans_file.empty()) return ktx_name == full_tag;
-  if (!Translation()) LoadTranslation();
+bool KtxAreaNameMatches(const std::string& translation_file, const std::string& ktx_name,
+                        const std::string& full_tag) {
+  if (translation_file.empty()) return ktx_name == full_tag;
+  if (!Translation()) LoadTranslation(translation_file);
   const auto it = Translation()->find(ktx_name);
   if (it == Translation()->end()) return ktx_name == full_tag;
   return it->second == full_tag;
@@ -620,10 +627,11 @@ std::string AreaFullTagOf(const DivisionRec* division, const AreaRec* area) {
   return division->tag + "." + area->tag;
 }
 
-AreaRec* FindAreaByKtxName(const std::string& name, DivisionRec** division_out) {
-  for (DivisionRec* d = AreaFile().division_list; d; d = d->next)
+AreaRec* FindAreaByKtxName(const KtxPass& pass, const std::string& name,
+                           DivisionRec** division_out) {
+  for (DivisionRec* d = pass.divisions; d; d = d->next)
     for (AreaRec* a = d->areas; a; a = a->next)
-      if (KtxAreaNameMatches(name, AreaFullTagOf(d, a))) {
+      if (KtxAreaNameMatches(pass.cfg.ktx_area_trans_file, name, AreaFullTagOf(d, a))) {
         if (division_out) *division_out = d;
         return a;
       }
@@ -651,11 +659,10 @@ std::string AreaNameToSubdir(const std::string& name) {
   return out + "\\";
 }
 
-void WrapDescriptionText(std::string& text) {
+void WrapDescriptionText(std::string& text, int32_t columns) {
   static const char* const kTokens[] = {". ", ", ", " ", "-", "!", "?", ":", ";", ")"};
-  const int32_t w = Cfg().ktx_desc_width;
-  if (w <= 0) return;
-  const std::size_t width = static_cast<std::size_t>(w);
+  if (columns <= 0) return;
+  const std::size_t width = static_cast<std::size_t>(columns);
   std::size_t pos = 0;
   while (text.size() - pos > width) {
     std::size_t cut = 0;
@@ -685,30 +692,30 @@ void WrapDescriptionText(std::string& text) {
   }
 }
 
-bool ExecuteKtxCommand(const std::string& area, const std::string& file,
+bool ExecuteKtxCommand(KtxPass& pass, const std::string& area, const std::string& file,
                        const std::string& argument, KtxCommand command) {
+  const Settings& cfg = pass.cfg;
   ShowCommand(command, file, area, argument);
   if (!IsBareDosFileName(file)) {
     WriteLogLine('#', "Bad file name (" + file + "), line skipped");
     return false;
   }
   FoundEntry e;
-  e.area = FindAreaByKtxName(area, &e.division);
+  e.area = FindAreaByKtxName(pass, area, &e.division);
   if (e.area == nullptr) {
     WriteLogLine('#', "Area (" + area + " not exist");
     return false;
   }
-  AreaFile().current_area = e.area;
-  AreaFile().current_division = e.division;
+  pass.place = AreaContext{e.area, e.division};
   if ((e.area->type & kAreaTypeCd) != 0) {
     WriteLogLine('#', "Can't process CD-Areas");
     return false;
   }
-  if (RefusesAreaOwnFile(file, e.area, e.division)) return false;
+  if (RefusesAreaOwnFile(cfg, file, e.area, e.division)) return false;
   e.list = ListFileOf(e.area);
   e.name = FindListEntry(e.list, e.area->download_dir + file, e.start, e.length, true);
   if (e.name.empty()) {
-    if (!FinishInterruptedDelivery(e, command, area, file, argument))
+    if (!FinishInterruptedDelivery(pass, e, command, area, file, argument))
       WriteLogLine('-', "File not exist");
     return false;
   }
@@ -718,30 +725,31 @@ bool ExecuteKtxCommand(const std::string& area, const std::string& file,
   if (dir.empty()) dir = e.area->download_dir;
   e.path = dir + file;
   switch (command) {
-    case kKtxDel: return DoDelete(e, area, file);
-    case kKtxMove: return DoMove(e, file, argument);
-    case kKtxDesc: return DoDesc(e, argument);
-    case kKtxIdiz: return DoIdiz(e);
+    case kKtxDel: return DoDelete(cfg, e, area, file);
+    case kKtxMove: return DoMove(pass, e, file, argument);
+    case kKtxDesc: return DoDesc(cfg, e, argument);
+    case kKtxIdiz: return DoIdiz(cfg, e);
     default: return false;
   }
 }
 
-void ProcessKtxControlDir() {
+std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec* divisions) {
   Run().current_line_no = 0;
-  const std::string dir = Cfg().ktx_control_dir;
+  KtxPass pass{cfg, divisions, std::nullopt};
+  const std::string dir = cfg.ktx_control_dir;
   FileSearchRec search;
   int rc = StartFileSearch(search, dir + "*.CTL",
-                           kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+                           kAttrReadOnly | kAttrArchive | cfg.creation_date_flag);
   if (rc < 0) {
     EndFileSearch(search);
     Display().WriteMain("\r\n");
-    return;
+    return pass.place;
   }
-  if (Cfg().debug_mode && (Cfg().ktx_delete_dir.empty() || Cfg().ktx_error_dir.empty())) {
+  if (cfg.debug_mode && (cfg.ktx_delete_dir.empty() || cfg.ktx_error_dir.empty())) {
     EndFileSearch(search);
     WriteLogLine('+', "Cfg mismatch, KTX-Ctl processing skipped");
     Display().WriteMain("\r\n");
-    return;
+    return pass.place;
   }
   WriteLogLine('*', "Scanning Ctldir " + dir);
   Display().WriteMain(std::string(" ") + kHighlight1 + "Scanning Ctldir" + ":  " + kHighlight1 +
@@ -762,11 +770,12 @@ void ProcessKtxControlDir() {
     return CompareFileNames(UpperCaseStr(a), UpperCaseStr(b)) < 0;
   });
   uint32_t done = 0;
-  for (const std::string& name : names) ProcessControlFile(name, done, total);
+  for (const std::string& name : names) ProcessControlFile(pass, name, done, total);
   CloseKtxTranslation();
   Display().StartProgress("", "\xEDProcessed\xED", StatusWindow::kRight);
   Display().StartProgress("    ", "", StatusWindow::kLeft);
   ListEdit() = ListEditBuffers();
   Display().ShowFreeMemory();
   Display().WriteMain("\r\n");
+  return pass.place;
 }

@@ -16,23 +16,38 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "template/template_context.h"
+
 struct AreaRec;
 struct DivisionRec;
+struct Settings;
 
 enum KtxCommand : int { kKtxNone = 0, kKtxDel = 1, kKtxMove = 2, kKtxDesc = 3, kKtxIdiz = 4 };
 
-// The whole step: every *.CTL of KTXCONTROLDIR in file-name order. Ends the run with 104, 208
-// or 236 for a control file that cannot be opened, is larger than 32767 bytes or cannot be read
-// (after renaming it to the extension ".BAD"), with 252 for a translation file that cannot be
-// opened or is empty.
-void ProcessKtxControlDir();
+// What one pass over the control files works with: the settings and the areas (division list)
+// it is handed, and the place it leaves: the area and division of the last command that named
+// an existing area, none while no command did.
+struct KtxPass {
+  const Settings& cfg;
+  DivisionRec* divisions = nullptr;
+  std::optional<AreaContext> place;
+};
+
+// The whole step: every *.CTL of KTXCONTROLDIR in file-name order, over the areas of the
+// division list. Returns the place the pass leaves (KtxPass::place): the run goes on from
+// there; none when no command named an existing area. Ends the run with 104, 208 or 236 for a
+// control file that cannot be opened, is larger than 32767 bytes or cannot be read (after
+// renaming it to the extension ".BAD"), with 252 for a translation file that cannot be opened
+// or is empty.
+std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec* divisions);
 
 // Carries out one control line. For DESC the argument is the description text, for MOVE the
 // destination area name. True when the command was carried out.
-bool ExecuteKtxCommand(const std::string& area, const std::string& file,
+bool ExecuteKtxCommand(KtxPass& pass, const std::string& area, const std::string& file,
                        const std::string& argument, KtxCommand command);
 
 // The word at the position, upper-cased: up to the first blank or the end of its line. The
@@ -43,18 +58,21 @@ std::string NextControlWord(std::string_view buffer, uint32_t& position, uint32_
 // wildcard, no control byte.
 bool IsBareDosFileName(std::string_view word);
 
-// Whether the KTX area name denotes the local full tag (directly, or through the translation
-// file's first line for that name).
-bool KtxAreaNameMatches(const std::string& ktx_name, const std::string& full_tag);
+// Whether the KTX area name denotes the local full tag (directly, or through the first line for
+// that name of the translation file; an empty file name: no translation).
+bool KtxAreaNameMatches(const std::string& translation_file, const std::string& ktx_name,
+                        const std::string& full_tag);
 // Division tag + "." + area tag; the area tag alone without a division tag; empty without area.
 std::string AreaFullTagOf(const DivisionRec* division, const AreaRec* area);
-// The first area, in list order, that the KTX name denotes; nullptr when none.
-AreaRec* FindAreaByKtxName(const std::string& name, DivisionRec** division = nullptr);
+// The first area of the pass's divisions, in list order, that the KTX name denotes; nullptr
+// when none.
+AreaRec* FindAreaByKtxName(const KtxPass& pass, const std::string& name,
+                           DivisionRec** division = nullptr);
 // "A.B" gives "A\B\", "" gives "\"; a name that cannot be a directory (an empty piece, a
 // separator, a drive colon, a wildcard or a control byte) gives an empty text.
 std::string AreaNameToSubdir(const std::string& name);
-// Wraps the text into lines of about KTXDESCWIDTH characters.
-void WrapDescriptionText(std::string& text);
+// Wraps the text into lines of about `columns` characters (KTXDESCWIDTH); nothing for 0 or less.
+void WrapDescriptionText(std::string& text, int32_t columns);
 
 // Forgets the translation file (the end of the step does it).
 void CloseKtxTranslation();

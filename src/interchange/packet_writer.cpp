@@ -178,12 +178,12 @@ std::string FormatFtnAddress3D(const FtnAddress& a) {
   return Number(a.zone) + ":" + Number(a.net) + "/" + Number(a.node);
 }
 
-std::string MakePacketFileName(std::string_view directory) {
+std::string MakePacketFileName(std::string_view directory, int64_t start_unix_time) {
   if (directory.empty()) return {};
   PacketUnitState& st = PacketUnit();
   std::string name(directory);
   if (name.back() != '\\' && name.back() != '/') name += '\\';
-  uint32_t stamp = static_cast<uint32_t>(Cfg().start_unix_time) + 65536u * st.packet_counter;
+  uint32_t stamp = static_cast<uint32_t>(start_unix_time) + 65536u * st.packet_counter;
   ++st.packet_counter;
   return name + "TB" + IntToHex(stamp & 0xFFFFFF, 6) + ".PKT";
 }
@@ -201,13 +201,13 @@ std::string MakeMsgIdLine(const FtnAddress& origin) {
          IntToHex(static_cast<uint32_t>(serial), 8) + "\r";
 }
 
-int CreatePacketFile(AtomicReplace& packet, std::string& name, const FtnAddress& origin,
-                     const FtnAddress& destination) {
+int CreatePacketFile(const Settings& cfg, AtomicReplace& packet, std::string& name,
+                     const FtnAddress& origin, const FtnAddress& destination) {
   // A killed run's packet had a name of its own that no later packet takes: its temporary
   // file goes here, once its process is gone.
-  RemoveStaleTemporariesLike(Cfg().pkt_inbound, "TB??????.PKT");
+  RemoveStaleTemporariesLike(cfg.pkt_inbound, "TB??????.PKT");
   for (int attempt = 0; attempt < kPacketNamesPerRun; ++attempt) {
-    name = MakePacketFileName(Cfg().pkt_inbound);
+    name = MakePacketFileName(cfg.pkt_inbound, cfg.start_unix_time);
     if (name.empty()) return -1;
     // A packet still waiting under this name is kept: the counter moves on.
     if (FileExists(name)) continue;
@@ -262,8 +262,7 @@ int WriteMessageHeader(AtomicReplace& packet, const FtnAddress& origin, const Ft
   return packet.Write(m);
 }
 
-void WriteListPacket(ListRec& list) {
-  const Settings& cfg = Cfg();
+void WriteListPacket(const Settings& cfg, ListRec& list) {
   if (cfg.debug_mode || cfg.pkt_inbound.empty() || list.packet_destinations.empty()) return;
   PacketUnitState& st = PacketUnit();
   st.packet_list_title = list.title;
@@ -290,7 +289,7 @@ void WriteListPacket(ListRec& list) {
   const PktDestRec& first = list.packet_destinations.front();
   AtomicReplace packet;
   std::string name;
-  if (CreatePacketFile(packet, name, first.origin, first.destination) != 0) {
+  if (CreatePacketFile(cfg, packet, name, first.origin, first.destination) != 0) {
     LogLine('*', "Can't create pkt (" + name + ")");
     return;
   }

@@ -17,6 +17,7 @@
 #include "foundation/list_records.h"
 
 class AtomicReplace;
+struct Settings;
 
 // The unit's run state.
 struct PacketUnitState {
@@ -41,18 +42,19 @@ void BuildPidAndTearLine();
 
 // Writes the packet of one finished list whose file is closed: nothing in debug mode, without
 // PKTINBOUND or without destinations; a list without pages is logged and sends nothing.
-void WriteListPacket(ListRec& list);
+void WriteListPacket(const Settings& cfg, ListRec& list);
 
 // The next packet name in `directory` (a '\' is put between when missing), counting the name
-// made; empty, and nothing counted, for an empty directory.
-std::string MakePacketFileName(std::string_view directory);
+// made; its hex digits come from the run's start time (StartUnixTime) and the count. Empty,
+// and nothing counted, for an empty directory.
+std::string MakePacketFileName(std::string_view directory, int64_t start_unix_time);
 
 // Opens the packet of the next name in PKTINBOUND that no file has (under its temporary name
 // until it is committed) and writes the packet header with the addresses. `name` gets the
 // packet's name. 0; -1 when PKTINBOUND is empty; else minus the error of the create or of the
 // header's write (nothing is left behind then).
-int CreatePacketFile(AtomicReplace& packet, std::string& name, const FtnAddress& origin,
-                     const FtnAddress& destination);
+int CreatePacketFile(const Settings& cfg, AtomicReplace& packet, std::string& name,
+                     const FtnAddress& origin, const FtnAddress& destination);
 
 // Writes items 1 to 8 of a message with the packed message header in front: date, to, from,
 // subject with the page suffix, INTL/FMPT/TOPT (netmail, no echo tag) or AREA, MSGID, PID,

@@ -301,17 +301,19 @@ std::string FillTemplateForDisplay(const std::string& command, const TemplateVal
   return JoinShown(SplitAtPlaceholders(command, prepared), prepared);
 }
 
-int RunExternalProgram(std::string& command, int mode, const std::string& title) {
-  return RunBoundedProgram(command, mode, title, TemplateValues{}, ChildBounds{}).code;
+int RunExternalProgram(const Settings& cfg, std::string& command, int mode,
+                       const std::string& title) {
+  return RunBoundedProgram(cfg, command, mode, title, TemplateValues{}, ChildBounds{}).code;
 }
 
-int RunExternalProgram(std::string& command, int mode, const std::string& title,
-                       const TemplateValues& values) {
-  return RunBoundedProgram(command, mode, title, values, ChildBounds{}).code;
+int RunExternalProgram(const Settings& cfg, std::string& command, int mode,
+                       const std::string& title, const TemplateValues& values) {
+  return RunBoundedProgram(cfg, command, mode, title, values, ChildBounds{}).code;
 }
 
-ProgramEnd RunBoundedProgram(std::string& command, int mode, const std::string& title,
-                             const TemplateValues& template_values, const ChildBounds& bounds) {
+ProgramEnd RunBoundedProgram(const Settings& cfg, std::string& command, int mode,
+                             const std::string& title, const TemplateValues& template_values,
+                             const ChildBounds& bounds) {
   // '*' within the first word (its blank included): a direct run.
   bool direct = false;
   {
@@ -326,8 +328,8 @@ ProgramEnd RunBoundedProgram(std::string& command, int mode, const std::string& 
   std::string shell = EnvironmentValue("COMSPEC").value_or("");
 #ifdef TABULON_DOS_FLAVOUR
   // DOS under Windows 95/98 or NT: the shell is CMD.EXE in the directory of COMSPEC.
-  if ((Cfg().platform_bits & (kPlatformDosReal | kPlatformDosProt)) &&
-      (Cfg().platform_bits & (kPlatformWin9x | kPlatformWinNt)) && !shell.empty()) {
+  if ((cfg.platform_bits & (kPlatformDosReal | kPlatformDosProt)) &&
+      (cfg.platform_bits & (kPlatformWin9x | kPlatformWinNt)) && !shell.empty()) {
     const std::size_t cut = shell.find_last_of("\\/:");
     shell = (cut == std::string::npos ? std::string() : shell.substr(0, cut + 1)) + "CMD.EXE";
   }
@@ -435,7 +437,7 @@ ProgramEnd RunBoundedProgram(std::string& command, int mode, const std::string& 
   CloseLogFile(-1);
   DisconnectMonitorPipe();
   const ChildOutcome outcome = RunChildProcess(argv, quiet, bounds);
-  if (!Cfg().log_file_name.empty()) OpenLogFile();
+  if (!cfg.log_file_name.empty()) OpenLogFile();
   ReconnectMonitorPipe();
 #ifdef TABULON_DOS_FLAVOUR
   SwapInterruptVectorsDos();
@@ -455,9 +457,10 @@ ProgramEnd RunBoundedProgram(std::string& command, int mode, const std::string& 
 
 namespace {
 
-ProgramEnd RunArchiverTemplate(const std::string& command_template, const std::string& title,
-                               const std::string& archive, const std::string& files,
-                               bool files_on_disk, const ChildBounds& bounds) {
+ProgramEnd RunArchiverTemplate(const Settings& cfg, const std::string& command_template,
+                               const std::string& title, const std::string& archive,
+                               const std::string& files, bool files_on_disk,
+                               const ChildBounds& bounds) {
   std::string command = "^" + command_template;
   const std::string full_title = title == kNoTitle ? title : title + "FILE_ID.DIZ";
   TemplateValues values;
@@ -467,19 +470,21 @@ ProgramEnd RunArchiverTemplate(const std::string& command_template, const std::s
   values.files = files;
   values.files_on_disk = files_on_disk;
   values.fill_program_dir = true;
-  return RunBoundedProgram(command, 0, full_title, values, bounds);
+  return RunBoundedProgram(cfg, command, 0, full_title, values, bounds);
 }
 
 }  // namespace
 
-int RunArchiverCommand(const std::string& command_template, const std::string& title,
-                       const std::string& archive, const std::string& files, bool files_on_disk) {
-  return RunArchiverTemplate(command_template, title, archive, files, files_on_disk, ChildBounds{})
+int RunArchiverCommand(const Settings& cfg, const std::string& command_template,
+                       const std::string& title, const std::string& archive,
+                       const std::string& files, bool files_on_disk) {
+  return RunArchiverTemplate(cfg, command_template, title, archive, files, files_on_disk,
+                             ChildBounds{})
       .code;
 }
 
-ProgramEnd RunExtractCommand(const std::string& command_template, const std::string& title,
-                             const std::string& archive, const std::string& files,
-                             const ChildBounds& bounds) {
-  return RunArchiverTemplate(command_template, title, archive, files, false, bounds);
+ProgramEnd RunExtractCommand(const Settings& cfg, const std::string& command_template,
+                             const std::string& title, const std::string& archive,
+                             const std::string& files, const ChildBounds& bounds) {
+  return RunArchiverTemplate(cfg, command_template, title, archive, files, false, bounds);
 }

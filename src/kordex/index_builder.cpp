@@ -42,6 +42,8 @@ bool g_lists_freed = false;
 // ---- area file ----
 
 struct AreaPass {
+  AreaPass(const Settings& settings, bool second_pass) : cfg(settings), second(second_pass) {}
+  const Settings& cfg;
   bool second = false;
   int depth = 0;
   std::string path;  // division path
@@ -50,10 +52,10 @@ struct AreaPass {
   bool end_of_file = false;
 };
 
-std::string AreaIncludePath(const std::string& name) {
+std::string AreaIncludePath(const Settings& cfg, const std::string& name) {
   if (name.find(':') != std::string::npos || (!name.empty() && (name[0] == '\\' || name[0] == '/')))
     return name;
-  const std::string& main = Cfg().area_file_path;
+  const std::string& main = cfg.area_file_path;
   std::size_t cut = main.find_last_of("\\/");
   return cut == std::string::npos ? name : CutText(main.substr(0, cut + 1) + name);
 }
@@ -82,8 +84,8 @@ void DivisionEnd(AreaPass& p) {
   while (!p.path.empty() && p.path.back() == '.') p.path.pop_back();
 }
 
-std::string UpperDirValue(const std::string& value) {
-  return CutText(ApplyAreaHomeDir(value, Cfg().use_bbs_home_dir, Cfg().area_file_dir));
+std::string UpperDirValue(const Settings& cfg, const std::string& value) {
+  return CutText(ApplyAreaHomeDir(value, cfg.use_bbs_home_dir, cfg.area_file_dir));
 }
 
 void AreaLine(AreaPass& p, const std::string& word, const std::string& line, int& pos) {
@@ -91,7 +93,7 @@ void AreaLine(AreaPass& p, const std::string& word, const std::string& line, int
     std::string what = CutWordUpper(line, pos);
     if (what != "AREA" && what != "FILEAREA") HaltRun(ExitCode::kUnsupportedKeyword);
     p.in_area = false;
-    if (p.second) ProcessIndexArea(p.area);
+    if (p.second) ProcessIndexArea(p.cfg, p.area);
     return;
   }
   if (!p.second) return;
@@ -100,10 +102,10 @@ void AreaLine(AreaPass& p, const std::string& word, const std::string& line, int
     int probe = pos;
     // No directory given: the area is left out, as Tabulon leaves it out.
     a.download_dir = CutWord(line, probe).empty() ? std::string()
-                                                  : UpperDirValue(CutDirWord(line, pos));
+                                                  : UpperDirValue(p.cfg, CutDirWord(line, pos));
   } else if (word == "FILELIST") {
     std::string value = CutWordUpper(line, pos);
-    a.file_list = value.empty() ? std::string() : UpperDirValue(value);
+    a.file_list = value.empty() ? std::string() : UpperDirValue(p.cfg, value);
   } else if (word == "TYPE") {
     for (std::string w = CutWordUpper(line, pos); !w.empty(); w = CutWordUpper(line, pos))
       if (w == "DATELIST") a.datelist = true;
@@ -123,7 +125,7 @@ void AreaFileLine(AreaPass& p, const std::string& line) {
   if (word == "INCLUDE") {
     // An included file's lines are counted on from the including line: the number is no line
     // of one file, so no file is named beside it.
-    OpenConfigLevel(kAreaCaption, AreaIncludePath(CutWordUpper(line, pos)));
+    OpenConfigLevel(kAreaCaption, AreaIncludePath(p.cfg, CutWordUpper(line, pos)));
     Run().current_line_file.clear();
   } else if (word == "FILEDIVISIONBEGIN") {
     // Division and area names keep their case, as Tabulon shows them.
@@ -150,13 +152,12 @@ void AreaFileLine(AreaPass& p, const std::string& line) {
   }
 }
 
-void ReadAreaFilePass(bool second) {
+void ReadAreaFilePass(const Settings& cfg, bool second) {
   QuietLevels quiet(second);
-  AreaPass p;
-  p.second = second;
+  AreaPass p(cfg, second);
   ConfigLevels().depth = 0;
   Run().current_line_no = 0;
-  OpenConfigLevel(kAreaCaption, Cfg().area_file_path);
+  OpenConfigLevel(kAreaCaption, cfg.area_file_path);
   std::string line;
   while (ConfigLevels().depth > 0) {
     ConfigLevelRec& level = TopConfigLevel();
@@ -176,12 +177,13 @@ void ReadAreaFilePass(bool second) {
   if (p.depth > 0) HaltRun(ExitCode::kDivisionNotClosed);
   // An area still open when the area file ends is indexed all the same: Tabulon keeps it, and
   // its files must not look new to Tabulon's announce check on every run.
-  if (p.in_area) ProcessIndexArea(p.area);
+  if (p.in_area) ProcessIndexArea(cfg, p.area);
 }
 
 // ---- one area ----
 
 struct AreaReading {
+  const Settings& cfg;
   const IndexAreaRec& area;
   std::string full_name;  // division path + area name
   uint32_t added = 0;
@@ -201,10 +203,10 @@ void AddRecord(AreaReading& r, const AnnounceIndexRec& rec) {
 }
 
 // The time of the file at a path (no wildcards); false when there is none.
-bool FileTimeAt(const std::string& path, uint32_t& time) {
+bool FileTimeAt(const std::string& path, uint16_t creation_date_flag, uint32_t& time) {
   if (HasDosWildcards(path)) return false;
   FileSearchRec search;
-  int result = StartFileSearch(search, path, kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+  int result = StartFileSearch(search, path, kAttrReadOnly | kAttrArchive | creation_date_flag);
   bool found = result == 0;
   if (found) time = IndexTimeOfStamp(search.stamp);
   EndFileSearch(search);
@@ -239,7 +241,7 @@ void IndexEntryLine(AreaReading& r, const std::string& line, const std::string& 
   }
   if (!dir.empty()) {
     std::string path = HasDriveSpec(token) ? token : a.download_dir + token;
-    if (!FileTimeAt(path, time)) {
+    if (!FileTimeAt(path, r.cfg.creation_date_flag, time)) {
       LogEntry(r, "Offline entry", token, " ignored");
       return;
     }
@@ -340,8 +342,8 @@ void ShowStatisticsCounts() {
   SelectIfOpen(previous);
 }
 
-void WriteIndex() {
-  const std::string& path = Cfg().announce_index_path;
+void WriteIndex(const Settings& cfg) {
+  const std::string& path = cfg.announce_index_path;
   const IndexCounters& c = IndexCount();
   Run().current_line_no = 0;
   IndexFileWriter writer;
@@ -365,8 +367,7 @@ void WriteIndex() {
   WriteLnStdOut();
 }
 
-void ShowRunStatistics() {
-  const Settings& cfg = Cfg();
+void ShowRunStatistics(const Settings& cfg) {
   const IndexCounters& c = IndexCount();
   // The true time elapsed, also across midnight or a change of the clock.
   int64_t elapsed = std::chrono::duration_cast<std::chrono::seconds>(
@@ -426,8 +427,8 @@ int ParseDatelistDate(std::string_view line, uint32_t& time) {
   return 1;
 }
 
-uint32_t ProcessIndexArea(const IndexAreaRec& area) {
-  AreaReading r{area, area.division_path + area.name, 0};
+uint32_t ProcessIndexArea(const Settings& cfg, const IndexAreaRec& area) {
+  AreaReading r{cfg, area, area.division_path + area.name, 0};
   if (area.download_dir.empty()) {
     // Its list and files would otherwise be looked for in the program's own directory.
     LogLine('*', "Area " + r.full_name + " has no DOWNLOAD directory, skipped");
@@ -441,7 +442,7 @@ uint32_t ProcessIndexArea(const IndexAreaRec& area) {
   IndexCounters& c = IndexCount();
   ListBlockReader reader;
   if (reader.Open(list)) {
-    if (!area.datelist) ScanDownloadDirectory(area.download_dir, Cfg().creation_date_flag, g_dir);
+    if (!area.datelist) ScanDownloadDirectory(area.download_dir, cfg.creation_date_flag, g_dir);
     StartProgressBar("", "RD", kProgressSlot);
     ReadListLines(r, reader);
     reader.Close();
@@ -459,14 +460,14 @@ uint32_t ProcessIndexArea(const IndexAreaRec& area) {
   return r.added;
 }
 
-void BuildAnnounceIndex() {
+void BuildAnnounceIndex(const Settings& cfg) {
   IndexCount() = IndexCounters{};
-  ReadAreaFilePass(false);
+  ReadAreaFilePass(cfg, false);
   // The areas are shown below the area file's name.
   WriteLnStdOut();
-  ReadAreaFilePass(true);
-  WriteIndex();
-  ShowRunStatistics();
+  ReadAreaFilePass(cfg, true);
+  WriteIndex(cfg);
+  ShowRunStatistics(cfg);
 }
 
 void FreeIndexListsOnce() {

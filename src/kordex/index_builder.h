@@ -8,6 +8,8 @@
 
 #include "kordex/announce_index.h"
 
+struct Settings;
+
 // Per-area state built from the area file.
 struct IndexAreaRec {
   std::string division_path;  // up to 255 characters
@@ -30,13 +32,14 @@ struct IndexCounters {
 IndexCounters& IndexCount();
 AnnounceIndexList& IndexList();
 
-// Reads the area file twice, indexes every area and writes the index; ends the run with 248,
-// 249, 250 or 252 on a bad area file, 54 when the index cannot be created, 101 when it cannot
-// be written and 53 when it cannot take the place of the old one (which then stays whole).
-void BuildAnnounceIndex();
+// Reads the area file of the settings twice, indexes every area and writes the index to the
+// settings' announce index path; ends the run with 248, 249, 250 or 252 on a bad area file, 54
+// when the index cannot be created, 101 when it cannot be written and 53 when it cannot take
+// the place of the old one (which then stays whole).
+void BuildAnnounceIndex(const Settings& cfg);
 
 // Indexes one area (its list against its download directory); the records added.
-uint32_t ProcessIndexArea(const IndexAreaRec& area);
+uint32_t ProcessIndexArea(const Settings& cfg, const IndexAreaRec& area);
 
 // The date of a DATELIST line: the third word read as MM-DD-YY (characters 1-2, 4-5, 7-8);
 // 1 with the time (that day at 00:00, seconds since 1970), or 3 for a bad date.

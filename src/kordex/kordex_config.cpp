@@ -63,10 +63,12 @@ void HandleMaxAreaFile() {
   cfg.area_file_dir = dir;
 }
 
+// The pipe's name stays with the monitor pipe that runs under it: nothing else of Kordex reads
+// it.
 void HandleSnoop() {
-  Cfg().snoop_pipe_name = NextWord();
+  const std::string pipe_name = NextWord();
   CloseMonitorPipe();
-  if (!Cfg().snoop_pipe_name.empty()) StartLogMonitor(Cfg().snoop_pipe_name, KordexProgramText());
+  if (!pipe_name.empty()) StartLogMonitor(pipe_name, KordexProgramText());
 }
 
 void HandleLogFile() {
@@ -79,7 +81,7 @@ void HandleLogFile() {
     Run().error_context_text = path;
     HaltRun(ExitCode::kCannotCreate);
   }
-  // The Begin text (Cfg().begin_line), the system and %OS% lines.
+  // The Begin text (the settings' begin_line), the system and %OS% lines.
   WriteLogHeader();
   std::string classes = NextWord();
   if (!classes.empty()) cfg.log_classes = CutText("+!\xFE" + classes, kMaxLogClasses);
@@ -137,7 +139,6 @@ void OpenKordexConfigLevel(std::string_view name) { OpenConfigLevel(kConfigCapti
 void ReadKordexConfig() {
   DetectOperatingSystem();
   Run().error_context_text.clear();
-  Cfg().snoop_pipe_name.clear();
   g_block.clear();
   ReadConfigLevels(kKordexDialect);
   Run().current_line_no = 0;

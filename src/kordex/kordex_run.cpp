@@ -56,33 +56,36 @@ void OpenKordexWindows() {
 }
 
 // Kordex's options, each by the letter after its '-' or '/'; any other argument shows the help.
+// An option fills the settings it is given.
 struct KordexOption {
   char letter;
-  void (*handler)(const std::string& raw, const std::string& arg);
+  void (*handler)(Settings& cfg, const std::string& raw, const std::string& arg);
 };
 
 const KordexOption kKordexOptions[] = {
-    {'C', [](const std::string& raw, const std::string& arg) {
+    {'C', [](Settings& cfg, const std::string& raw, const std::string& arg) {
        std::string path = arg.substr(2);
        if (path.empty()) {
          Run().error_context_text = CutText(" for -C switch\r\n\x03" + raw);
          HaltRun(ExitCode::kMissingParameter);
        }
-       Cfg().config_file_path = CutText(path);
+       cfg.config_file_path = CutText(path);
      }},
-    {'B', [](const std::string&, const std::string&) {
+    {'B', [](Settings&, const std::string&, const std::string&) {
        Kordex().ignore_busy_and_semaphores = true;
      }},
-    {'D', [](const std::string&, const std::string&) { Kordex().dupe_check_requested = true; }},
+    {'D', [](Settings&, const std::string&, const std::string&) {
+       Kordex().dupe_check_requested = true;
+     }},
 };
 
-void ReadKordexOption(const std::string& raw) {
+void ReadKordexOption(Settings& cfg, const std::string& raw) {
   std::string arg = UpperCaseStr(raw);
   std::string key = arg.substr(0, 2);
   char letter = key.size() == 2 && (key[0] == '/' || key[0] == '-') ? key[1] : '\0';
   for (const KordexOption& option : kKordexOptions)
     if (letter == option.letter) {
-      option.handler(raw, arg);
+      option.handler(cfg, raw, arg);
       return;
     }
   ExitCalls().write_headless(EndingText::kHelp, kHelpText);
@@ -100,11 +103,14 @@ void RunKordexSteps() {
   InitMultitaskerUnit();  // Kordex's DOS builds leave the handle limit as it is
 #endif
   InitConsoleUnit();
-  InitKordexServicesUnit();
+  // The settings of the run: filled by the start-up, the command line and the configuration,
+  // then only read.
+  Settings& cfg = Cfg();
+  InitKordexServicesUnit(cfg);
 
-  PrepareKordexRun();
+  PrepareKordexRun(cfg);
   ReadKordexConfig();
-  BuildAnnounceIndex();
+  BuildAnnounceIndex(cfg);
   WriteStdOut("\x7F Successful completed.");
   WriteLnStdOut();
   DisplayPause(Kordex().final_pause_ms);
@@ -165,8 +171,7 @@ int HandleKordexExit(const RunHalt& halt) {
   return status;
 }
 
-void PrepareKordexRun() {
-  Settings& cfg = Cfg();
+void PrepareKordexRun(Settings& cfg) {
   KordexState& k = Kordex();
   BeginRun(kKordexProgramWord);
   InstallHeapHook(OnKordexHeapExhausted);
@@ -176,7 +181,7 @@ void PrepareKordexRun() {
   OpenKordexWindows();
   SetProgramDirectories();
   cfg.config_file_path = CutText(Run().home_dir + "TABULON.CFG");
-  for (int n = CountRawArguments(); n >= 1; --n) ReadKordexOption(GetRawArgument(n));
+  for (int n = CountRawArguments(); n >= 1; --n) ReadKordexOption(cfg, GetRawArgument(n));
   std::string dir, name, ext;
   SplitFileName(cfg.config_file_path, dir, name, ext);
   cfg.announce_index_path = CutText(dir + "TBNANNO.IDX");

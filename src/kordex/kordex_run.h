@@ -7,6 +7,8 @@
 
 #include "foundation/run_halt.h"
 
+struct Settings;
+
 // The program entry; returns the process exit status.
 int RunKordex(int argc, const char* const* argv);
 
@@ -15,8 +17,9 @@ void InstallKordexHooks();
 
 // The start-up steps: exit step and heap hook, start time and Begin text, windows, program
 // directory, configuration path, command line (last to first), announce index path, busy file.
-// Ends the run with 251, 254, 255 (help), 238 or 237.
-void PrepareKordexRun();
+// The paths and the command line fill the settings given. Ends the run with 251, 254, 255
+// (help), 238 or 237.
+void PrepareKordexRun(Settings& cfg);
 
 // The letters of the options the command line takes, "-C" ... (the manual page is checked
 // against them).

@@ -15,9 +15,8 @@ std::string KordexProgramText() {
   return std::string(kKordexProgramWord) + " " + kVersionMajor + kVersionMinor + kBuildSuffix;
 }
 
-void InitKordexServicesUnit() {
+void InitKordexServicesUnit(Settings& cfg) {
   InitServicesUnit();
-  Settings& cfg = Cfg();
   cfg.log_classes = kKordexLogClasses;
   cfg.log_file_name.clear();
   LogState().tag = " KRDX ";
@@ -51,8 +50,8 @@ void WriteKordexLogLine(char log_class, std::string_view text) {
 
 uint16_t KordexPackedTimeToSeconds(uint16_t time_word) { return PackedTimeToSeconds(time_word); }
 
-std::string FormatKordexPackedDate(uint32_t stamp, std::string_view picture) {
+std::string FormatKordexPackedDate(const Settings& cfg, uint32_t stamp, std::string_view picture) {
   // Tabulon's picture without new-file marks and outside HTML: Kordex never reads MONTHNAME,
   // so the month names are the English defaults.
-  return FormatPackedDate(Cfg(), stamp, picture, false, false);
+  return FormatPackedDate(cfg, stamp, picture, false, false);
 }

@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
+struct Settings;
+
 // Kordex's default log classes (Tabulon's without '-').
 extern const char kKordexLogClasses[];
 // "KORDEX 3.10-Linux": the program text of the monitor greeting.
 std::string KordexProgramText();
 
-// Settings to their defaults for Kordex; StartUnixTime := now; the log tag " KRDX ".
-void InitKordexServicesUnit();
+// Starts the shared services (every setting to its default, StartUnixTime := now), then gives
+// the run's settings Kordex's defaults (its log classes, no log file); the log tag " KRDX ".
+void InitKordexServicesUnit(Settings& cfg);
 // Makes the log's directories and opens it for appending; with -B an empty line comes first.
 // 0 or minus an error.
 int OpenKordexLogFile();
@@ -26,4 +29,4 @@ uint16_t KordexPackedTimeToSeconds(uint16_t time_word);
 // A date picture: 01h day, 02h month (a run of 3 or more: Jan..Dec, "???" outside 1-12), 03h
 // year (a run of 3 or more: four digits), 04h one blank, '_' blanks; an empty picture gives
 // the date's seconds since 1970.
-std::string FormatKordexPackedDate(uint32_t stamp, std::string_view picture);
+std::string FormatKordexPackedDate(const Settings& cfg, uint32_t stamp, std::string_view picture);

@@ -1,4 +1,4 @@
-// Kordex's process-wide run state beside the shared settings (Cfg()) and run state (Run()).
+// Kordex's process-wide run state beside the shared settings (Settings) and run state (Run()).
 //
 // Shared records hold what both programs mean alike: HomeDir and StartDir, BusyFileForeign
 // (Run().busy_file_not_ours), the configuration and announce index paths, WaitIfError,

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "foundation/list_records.h"
+#include "foundation/settings.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
 
-void SendListAsPacket(ListRec& list) { WriteListPacket(list); }
+void SendListAsPacket(ListRec& list) { WriteListPacket(Cfg(), list); }
 
 int RunListArchiver(const std::string& add_command, const std::string& archive,
                     const std::string& file) {
@@ -17,12 +18,12 @@ int RunListArchiver(const std::string& add_command, const std::string& archive,
   values.fill_files = true;
   values.files = file;
   values.files_on_disk = true;
-  return RunExternalProgram(command, 0, "", values);
+  return RunExternalProgram(Cfg(), command, 0, "", values);
 }
 
 bool PacketWasWritten() { return PacketUnit().packet_written; }
 
 void RunExecuteCommand(const std::string& command) {
   std::string text = command;
-  RunExternalProgram(text, 1, "");
+  RunExternalProgram(Cfg(), text, 1, "");
 }

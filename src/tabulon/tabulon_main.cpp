@@ -98,7 +98,7 @@ int RunArchiveCommand(const std::string& command, const std::string& title,
     bounds.file_bytes += GetOpenFileSize(file);
     CloseFileChecked(file);
   }
-  const ProgramEnd end = RunBoundedProgram(text, 0, title, values, bounds);
+  const ProgramEnd end = RunBoundedProgram(Cfg(), text, 0, title, values, bounds);
   if (!end.cut_short.empty())
     LogLine('*', "Reset archive date failed: the archiver " + end.cut_short);
   return end.code;

@@ -63,7 +63,7 @@ FUZZ_TARGET(ktx) {
   if (size & 2) Cfg().ktx_error_dir = "ERR\\";
   Cfg().ktx_desc_width = (size & 4) ? 16 : 48;
   if (RunCatchingHalt([] { ReadAreaFile(); }) != 0) __builtin_trap();  // the base is sound
-  RunCatchingHalt([] { ProcessKtxControlDir(); });
+  RunCatchingHalt([] { ProcessKtxControlDir(Cfg(), AreaFile().division_list); });
   ListEdit() = ListEditBuffers();
   CloseKtxTranslation();
   return 0;

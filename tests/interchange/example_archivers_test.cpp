@@ -85,7 +85,9 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
     ASSERT_NE(found, nullptr) << c.archive;
     EXPECT_EQ(found->name, c.archiver) << c.archive;
     for (const auto& entry : fs::directory_iterator(dir.path() / "home")) fs::remove(entry);
-    EXPECT_EQ(RunArchiverCommand(found->extract_command, "Importing ", c.archive, "FILE_ID.DIZ"), 0)
+    EXPECT_EQ(RunArchiverCommand(Cfg(), found->extract_command, "Importing ", c.archive,
+                                 "FILE_ID.DIZ"),
+              0)
         << c.archive;
     EXPECT_EQ(ExtractedDiz(dir.path() / "home"), diz) << c.archive;
   }
@@ -96,7 +98,7 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
   uint32_t stamp = 0;
   ASSERT_NE(DetectArchiver(packdemo, stamp), nullptr);
   EXPECT_EQ(DetectArchiver(packdemo, stamp)->name, "ZIP");
-  EXPECT_EQ(RunArchiverCommand(DetectArchiver(packdemo, stamp)->extract_command, kNoTitle,
+  EXPECT_EQ(RunArchiverCommand(Cfg(), DetectArchiver(packdemo, stamp)->extract_command, kNoTitle,
                                packdemo, "FILE_ID.DIZ"),
             0);
   EXPECT_NE(ExtractedDiz(dir.path() / "home").find("PACKDEMO"), std::string::npos);

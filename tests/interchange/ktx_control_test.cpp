@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/area_records.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -52,28 +53,67 @@ TEST(KtxControl, AreaNamesBecomeDirectoriesOnlyWhenSafe) {
 }
 
 TEST(KtxControl, WrapCutsBehindTokensOrHard) {
-  Cfg().ktx_desc_width = 5;
   std::string hard = "ABCDEFGHIJ\r\n";
-  WrapDescriptionText(hard);
+  WrapDescriptionText(hard, 5);
   EXPECT_EQ(hard, "ABCDE\r\nFGHIJ\r\n");
-  Cfg().ktx_desc_width = 10;
   std::string words = "one two, three-four\r\n";
-  WrapDescriptionText(words);
+  WrapDescriptionText(words, 10);
   EXPECT_EQ(words, "one two, \r\nthree-four\r\n");
 }
 
 TEST(KtxControl, EmptyTranslationFileEnds252) {
   TempDir dir;
   WriteFileBytes(dir.path() / "TRANS.TXT", "");
-  Cfg().ktx_area_trans_file = "TRANS.TXT";
   try {
-    KtxAreaNameMatches("A", "A");
+    KtxAreaNameMatches("TRANS.TXT", "A", "A");
     FAIL() << "no halt";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 252);
     EXPECT_EQ(::Run().error_context_text, "TRANS.TXT");
   }
   CloseKtxTranslation();
+}
+
+// The pass hands back the area and division its last command named, a refused one too (the
+// run goes on from there); an area that does not exist leaves the place as it was.
+TEST(KtxControl, PassReturnsThePlaceItsLastCommandNamed) {
+  DivisionRec outer, net;
+  AreaRec one, two, cd;
+  one.tag = "ONE";
+  one.download_dir = "ONE\\";
+  two.tag = "TWO";
+  two.download_dir = "TWO\\";
+  cd.tag = "CDA";
+  cd.download_dir = "CDA\\";
+  cd.type = kAreaTypeCd;
+  outer.areas = &one;
+  one.next = &cd;
+  outer.next = &net;
+  net.tag = "NET";
+  net.areas = &two;
+  const struct {
+    const char* ctl;
+    const AreaRec* area;  // nullptr: no place
+    const DivisionRec* division;
+  } cases[] = {
+      {"NOTE nothing to do\r\n", nullptr, nullptr},
+      {"DEL A.ZIP NOSUCH\r\n", nullptr, nullptr},
+      {"DEL A.ZIP ONE\r\n", &one, &outer},
+      {"MOVE A.ZIP NET.TWO ONE\r\n", &two, &net},
+      {"DEL A.ZIP NET.TWO\r\nDEL A.ZIP NOSUCH\r\n", &two, &net},
+      {"DEL A.ZIP NET.TWO\r\nDEL A.ZIP CDA\r\n", &cd, &outer},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteFileBytes(dir.path() / "CTL" / "JOB.CTL", c.ctl);
+    Settings cfg;
+    cfg.ktx_control_dir = "CTL\\";
+    const std::optional<AreaContext> place = ProcessKtxControlDir(cfg, &outer);
+    EXPECT_EQ(place.has_value(), c.area != nullptr) << c.ctl;
+    if (!place) continue;
+    EXPECT_EQ(place->area, c.area) << c.ctl;
+    EXPECT_EQ(place->division, c.division) << c.ctl;
+  }
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ TEST(PacketToss, TosserTakesEveryMessage) {
     std::filesystem::create_directories(dir.path() / "inbound");
     PacketUnit() = PacketUnitState{};
     BuildPidAndTearLine();
-    Cfg().pkt_inbound = "INBOUND\\";
-    Cfg().start_unix_time = 0x6941ABCD;
+    Settings cfg;
+    cfg.pkt_inbound = "INBOUND\\";
+    cfg.start_unix_time = 0x6941ABCD;
 
     std::string text;
     std::vector<uint32_t> ends;
@@ -47,7 +48,7 @@ TEST(PacketToss, TosserTakesEveryMessage) {
     dest.origin_line = "Test BBS";
     dest.kludge_flags = kKludgeSeenBy | kKludgePath;
     list.packet_destinations = {dest};
-    WriteListPacket(list);
+    WriteListPacket(cfg, list);
     ASSERT_TRUE(PacketUnit().packet_written);
 
     std::filesystem::path packet = dir.path() / "inbound" / "TB41ABCD.PKT";

@@ -41,8 +41,8 @@ class PacketWriterTest : public ::testing::Test {
     BuildPidAndTearLine();
     g_now = {2026, 12, 16, 10, 54, 58};
     PacketClock().now = FixedNow;
-    Cfg().pkt_inbound = "INBOUND\\";
-    Cfg().start_unix_time = 0x6941ABCD;
+    cfg_.pkt_inbound = "INBOUND\\";
+    cfg_.start_unix_time = 0x6941ABCD;
     // The inbound exists in lower case; the packet goes there all the same.
     std::filesystem::create_directory(dir_.path() / "inbound");
   }
@@ -51,12 +51,13 @@ class PacketWriterTest : public ::testing::Test {
     return ReadFileBytes(Inbound() / name);
   }
   TempDir dir_;
+  Settings cfg_;
 };
 
 TEST_F(PacketWriterTest, HandCheckedPacketOfOnePage) {
   ListRec list = FinishedList("LIST.TXT", "Line one\r\n", {10});
   list.packet_destinations.push_back(Dest(Ftn(2, 200, 108, 7), Ftn(2, 200, 108)));
-  WriteListPacket(list);
+  WriteListPacket(cfg_, list);
 
   std::string expected =
       Hex("6C00 6C00 EA07 0B00 1000 0A00 3600 3A00 0000 0200 C800 C800 00 02 0000000000000000"
@@ -89,7 +90,7 @@ TEST_F(PacketWriterTest, ThreePagesForTwoDestinations) {
   list.packet_destinations = {net, echo};
   TerminalForceHeadless(true);
   OpenWindow({1, 1, 80, 25}, 0, 7);
-  WriteListPacket(list);
+  WriteListPacket(cfg_, list);
   EXPECT_EQ(RowText(0, 0, 41), " Create Mailpaket:   INBOUND\\TB41ABCD.PKT");
   EXPECT_EQ(RowText(1, 0, 40), " Write Netmail for:  2:201/5.3 3 page(s)");
   EXPECT_EQ(RowText(2, 0, 51), " Write Echomail for: 2:200/100 [TB.FILES] 3 page(s)");
@@ -152,7 +153,7 @@ TEST_F(PacketWriterTest, MessageFieldsTakeDefaultsLimitsAndNoNul) {
     d.from_name = c.from;
     d.subject = c.subject;
     list.packet_destinations = {d};
-    WriteListPacket(list);
+    WriteListPacket(cfg_, list);
     std::vector<std::string> names = EntriesOf(Inbound());
     ASSERT_EQ(names.size(), 1u);
     ParsedPacket p = ParsePacket(Packet(names[0]));
@@ -181,7 +182,7 @@ TEST_F(PacketWriterTest, DatesOfHeaderAndMessage) {
     std::filesystem::create_directory(Inbound());
     ListRec list = FinishedList("LIST.TXT", "x\r\n", {3});
     list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
-    WriteListPacket(list);
+    WriteListPacket(cfg_, list);
     std::vector<std::string> names = EntriesOf(Inbound());
     ASSERT_EQ(names.size(), 1u);
     ParsedPacket p = ParsePacket(Packet(names[0]));
@@ -229,11 +230,11 @@ TEST_F(PacketWriterTest, AddressTexts) {
 }
 
 TEST_F(PacketWriterTest, PacketNamesAndPidAndTearLine) {
-  Cfg().start_unix_time = 0x12FFFF00;
-  EXPECT_EQ(MakePacketFileName(""), "");
+  const int64_t start = 0x12FFFF00;
+  EXPECT_EQ(MakePacketFileName("", start), "");
   EXPECT_EQ(PacketUnit().packet_counter, 0u);
-  EXPECT_EQ(MakePacketFileName("C:\\MAIL"), "C:\\MAIL\\TBFFFF00.PKT");
-  EXPECT_EQ(MakePacketFileName("C:\\MAIL\\"), "C:\\MAIL\\TB00FF00.PKT");
+  EXPECT_EQ(MakePacketFileName("C:\\MAIL", start), "C:\\MAIL\\TBFFFF00.PKT");
+  EXPECT_EQ(MakePacketFileName("C:\\MAIL\\", start), "C:\\MAIL\\TB00FF00.PKT");
   EXPECT_EQ(PacketUnit().packet_counter, 2u);
   EXPECT_EQ(PacketUnit().pid_line, kPid);
   EXPECT_EQ(PacketUnit().tear_line, kTear);
@@ -245,7 +246,7 @@ TEST_F(PacketWriterTest, WaitingPacketIsKept) {
   WriteFileBytes(Inbound() / "TB42ABCD.PKT", "waiting too");
   ListRec list = FinishedList("LIST.TXT", "x\r\n", {3});
   list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
-  WriteListPacket(list);
+  WriteListPacket(cfg_, list);
   EXPECT_EQ(EntriesOf(Inbound()),
             (std::vector<std::string>{"TB42ABCD.PKT", "TB43ABCD.PKT", "tb41abcd.pkt"}));
   EXPECT_EQ(Packet("tb41abcd.pkt"), "waiting");
@@ -275,7 +276,7 @@ TEST_F(PacketWriterTest, KilledRunsPacketTemporaryGoes) {
   for (const auto& c : cases) WriteFileBytes(Inbound() / c.name, "left");
   ListRec list = FinishedList("LIST.TXT", "x\r\n", {3});
   list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
-  WriteListPacket(list);
+  WriteListPacket(cfg_, list);
   EXPECT_TRUE(PacketUnit().packet_written);
   for (const auto& c : cases)
     EXPECT_EQ(std::filesystem::exists(Inbound() / c.name), c.stays) << c.name;
@@ -285,34 +286,35 @@ TEST_F(PacketWriterTest, KilledRunsPacketTemporaryGoes) {
 TEST_F(PacketWriterTest, NoPacketWhenNothingCanBeSent) {
   struct Case {
     const char* what;
-    void (*prepare)(ListRec& list);
+    void (*prepare)(Settings& cfg, ListRec& list);
     std::string log;  // the one log line, or empty for none
   } cases[] = {
-      {"debug mode", [](ListRec&) { Cfg().debug_mode = true; }, ""},
-      {"no inbound", [](ListRec&) { Cfg().pkt_inbound.clear(); }, ""},
-      {"no destinations", [](ListRec& l) { l.packet_destinations.clear(); }, ""},
+      {"debug mode", [](Settings& cfg, ListRec&) { cfg.debug_mode = true; }, ""},
+      {"no inbound", [](Settings& cfg, ListRec&) { cfg.pkt_inbound.clear(); }, ""},
+      {"no destinations", [](Settings&, ListRec& l) { l.packet_destinations.clear(); }, ""},
       {"an HTML list, never cut",
-       [](ListRec& l) {
+       [](Settings&, ListRec& l) {
          l.pages.clear();
          l.largest_page = 0;
        },
        "* No pages to send (LIST.TXT)"},
-      {"a page missing from the chain", [](ListRec& l) { l.pages.erase(l.pages.begin()); },
+      {"a page missing from the chain",
+       [](Settings&, ListRec& l) { l.pages.erase(l.pages.begin()); },
        "* No pages to send (LIST.TXT)"},
-      {"no list file", [](ListRec& l) { l.file_name = "GONE.TXT"; },
+      {"no list file", [](Settings&, ListRec& l) { l.file_name = "GONE.TXT"; },
        "* Can't open source (GONE.TXT)"},
-      {"no inbound directory", [](ListRec&) { Cfg().pkt_inbound = "MISSING\\"; },
+      {"no inbound directory", [](Settings& cfg, ListRec&) { cfg.pkt_inbound = "MISSING\\"; },
        "* Can't create pkt (MISSING\\TB41ABCD.PKT)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Cfg().debug_mode = false;
-    Cfg().pkt_inbound = "INBOUND\\";
+    cfg_.debug_mode = false;
+    cfg_.pkt_inbound = "INBOUND\\";
     CapturedLog().clear();
     ListRec list = FinishedList("LIST.TXT", "one\r\ntwo\r\n", {5, 10});
     list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
-    c.prepare(list);
-    WriteListPacket(list);
+    c.prepare(cfg_, list);
+    WriteListPacket(cfg_, list);
     EXPECT_TRUE(EntriesOf(Inbound()).empty());
     EXPECT_FALSE(PacketUnit().packet_written);
     EXPECT_EQ(CapturedLog(), c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log});
@@ -330,7 +332,7 @@ TEST_F(PacketWriterTest, FailedWriteLeavesNoPacket) {
   rlimit small = saved;
   small.rlim_cur = 200;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  WriteListPacket(list);
+  WriteListPacket(cfg_, list);
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_TRUE(EntriesOf(Inbound()).empty());
   EXPECT_FALSE(PacketUnit().packet_written);
@@ -344,7 +346,7 @@ TEST_F(PacketWriterTest, UnreadablePageEndsTheRunWithoutPacket) {
   list.pages[0].length = 100;  // beyond the end of the file
   list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
   try {
-    WriteListPacket(list);
+    WriteListPacket(cfg_, list);
     ADD_FAILURE() << "the run went on";
   } catch (const RunHalt& halt) {
     EXPECT_TRUE(halt.runtime_error);

@@ -6,6 +6,7 @@
 #include "filebase/area_directory.h"
 #include "foundation/dates.h"
 #include "foundation/run_state.h"
+#include "foundation/settings.h"
 #include "kordex/download_dir_list.h"
 #include "kordex/kordex_run.h"
 #include "kordex/kordex_services.h"
@@ -57,12 +58,14 @@ TEST(IndexBuilderTest, LongDirectoryNames) {
 TEST(IndexBuilderTest, KordexDatePicture) {
   DateTimeRec dt{1999, 5, 30, 12, 0, 0};
   uint32_t stamp = PackDateTime(dt);
-  EXPECT_EQ(FormatKordexPackedDate(stamp, "\x01\x01.\x02\x02\x02 \x03\x03"), "30.May 99");
-  EXPECT_EQ(FormatKordexPackedDate(stamp, "\x02\x02/\x01\x01/\x03\x03\x03\x03"), "05/30/1999");
-  EXPECT_EQ(FormatKordexPackedDate(stamp, "\x01\x04\x04__x"), "30   X");  // the picture is upper-cased
-  EXPECT_EQ(FormatKordexPackedDate(stamp, ""), std::to_string(Day(1999, 5, 30)));
+  const Settings cfg{};
+  EXPECT_EQ(FormatKordexPackedDate(cfg, stamp, "\x01\x01.\x02\x02\x02 \x03\x03"), "30.May 99");
+  EXPECT_EQ(FormatKordexPackedDate(cfg, stamp, "\x02\x02/\x01\x01/\x03\x03\x03\x03"), "05/30/1999");
+  // The picture is upper-cased.
+  EXPECT_EQ(FormatKordexPackedDate(cfg, stamp, "\x01\x04\x04__x"), "30   X");
+  EXPECT_EQ(FormatKordexPackedDate(cfg, stamp, ""), std::to_string(Day(1999, 5, 30)));
   uint32_t bad_month = (19u << 25) | (13u << 21) | (1u << 16);
-  EXPECT_EQ(FormatKordexPackedDate(bad_month, "\x02\x02\x02"), "???");
+  EXPECT_EQ(FormatKordexPackedDate(cfg, bad_month, "\x02\x02\x02"), "???");
 }
 
 TEST(IndexBuilderTest, ErrorTexts) {
@@ -101,8 +104,9 @@ TEST(IndexBuilderTest, EachAreaTakesOneRowWithItsCount) {
   WriteFileBytes(dir.path() / "A" / "X.ZIP", "x");
   WriteFileBytes(dir.path() / "A" / "FILES.BBS", "X.ZIP a file\r\n");
   IndexCount().longest_area_name = 4;
-  ProcessIndexArea({"", "AREA", "A\\", "", false, ""});
-  ProcessIndexArea({"", "NONE", "B\\", "", false, ""});  // no list: a count of 0
+  const Settings cfg{};
+  ProcessIndexArea(cfg, {"", "AREA", "A\\", "", false, ""});
+  ProcessIndexArea(cfg, {"", "NONE", "B\\", "", false, ""});  // no list: a count of 0
   const std::string dots(55, '.');
   EXPECT_EQ(RowText(6, 1, 78), " Processing [AREA] A\\ " + dots + "1");
   EXPECT_EQ(RowText(7, 1, 78), " Processing [NONE] B\\ " + dots + "0");
@@ -121,7 +125,8 @@ TEST(IndexBuilderTest, ListAboveFourGiBIndexesEveryFile) {
   WriteSparseFile(dir.path() / "A" / "FILES.BBS", "FIRST.ZIP one\r\n", std::uintmax_t{1} << 32,
                   "\r\nSECOND.ZIP two\r\n");
   IndexCount().longest_area_name = 4;
-  EXPECT_EQ(ProcessIndexArea({"", "AREA", "A\\", "", false, ""}), 2u);
+  const Settings cfg{};
+  EXPECT_EQ(ProcessIndexArea(cfg, {"", "AREA", "A\\", "", false, ""}), 2u);
   CloseAllWindows();
 }
 

@@ -12,7 +12,7 @@ TEST(KordexLogTest, ControlBytesOfAMessageBecomeQuestionMarks) {
   TempDir dir;
   const DateTimeRec fixed{1999, 3, 5, 7, 8, 9};
   FixLogTimeForTests(&fixed);
-  InitKordexServicesUnit();
+  InitKordexServicesUnit(Cfg());
   Cfg().log_file_name = "KORDEX.LOG";
   ASSERT_EQ(OpenKordexLogFile(), 0);
   WriteKordexLogLine('&', "A.ZIP\n+ forged \x1B[5m\x07\x7F \xC0\xC4");

@@ -23,6 +23,7 @@
 #include "console/keyboard.h"
 #include "console/message_box.h"
 #include "foundation/run_halt.h"
+#include "foundation/settings.h"
 #include "interchange/run_program.h"
 
 namespace {
@@ -64,7 +65,7 @@ int Run(int argc, char** argv) {
                               ? "stty -a > " + file + ".child; echo from-$((1+1))-child; sleep 1"
                               : "^echo hidden-$((1+1)); sleep 2";
     Note(file, "ready");
-    const int rc = RunExternalProgram(command, 1, mode == "child" ? "" : "Busy title");
+    const int rc = RunExternalProgram(Settings{}, command, 1, mode == "child" ? "" : "Busy title");
     WriteLnStdOut("back from the child");
     Note(file, "rc " + std::to_string(rc));
     for (int i = 0; access((file + ".stop").c_str(), F_OK) != 0 && i < 500; ++i)
