@@ -110,7 +110,8 @@ std::string AreaBlock(const std::string& tag, const std::string& download) {
 // to OLD\ with its line. GAMES: an old file that moves to ARC\ and keeps its line with the new
 // path. UP: uploads, zip orphans whose FILE_ID.DIZ is imported. DOCS and MISC: lists already in
 // the rewrite's form, changed by a control file (a DEL into the delete directory, a MOVE from
-// DOCS to MISC), so each of them goes from its old form to its new one in one step.
+// DOCS to MISC), so each of them goes from its old form to its new one in one step. The areas
+// lie in a small division tree, over which an HTML INDEX list writes a page per division.
 void BuildBase(const fs::path& base) {
   WriteFileBytes(base / "TABULON.CFG",
                  "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\n"
@@ -127,12 +128,22 @@ void BuildBase(const fs::path& base) {
                  "END FILELIST\r\n"
                  "FILELIST DYNAMIC PARTS\\A{NUM}{ATAG}.TXT ALL Area {ATAG}\r\n"
                  "  SINGLEAREALIST\r\n  AREAHEADER AH.TPL\r\nEND FILELIST\r\n"
+                 "USEFILEDIVISION\r\n"
+                 "FILELIST INDEX WWW\\IDX.HTM ALL Index\r\n  HTMLFORMAT\r\n"
+                 "  SUBIDXNAME I{NUM}.HTM\r\n  SUBIDXTITLE {GTAG}\r\n  GROUPHEADER IH.TPL\r\n"
+                 "END FILELIST\r\n"
                  "OKFILE FILES.OK\r\n  MODE LONG\r\nEND OKFILE\r\n");
+  WriteFileBytes(base / "IH.TPL", "<li><a href=\"@VAR(%IDXNEXT%)\">@GROUPTAG</a></li>\r\n"
+                                  "@FORMAT(<li>@AREATAG</li>)\r\n");
   WriteFileBytes(base / "AH.TPL",
                  "[@AREANAME]\r\n@FORMAT(@FILENAME @FILESIZE(#####) @FILEDESC(31,79,0,,))\r\n");
   WriteFileBytes(base / "AREAS.BBS",
-                 AreaBlock("UTIL", "FILES\\UTIL") + AreaBlock("GAMES", "FILES\\GAMES") +
-                     AreaBlock("UP", "FILES\\UP") + AreaBlock("DOCS", "FILES\\DOCS") +
+                 "FILEDIVISIONBEGIN W S10 Menu-W Work\r\n" + AreaBlock("UTIL", "FILES\\UTIL") +
+                     AreaBlock("GAMES", "FILES\\GAMES") +
+                     "FILEDIVISIONBEGIN U S10 Menu-U Uploads\r\n" + AreaBlock("UP", "FILES\\UP") +
+                     "FILEDIVISIONEND\r\nFILEDIVISIONEND\r\n"
+                     "FILEDIVISIONBEGIN D S10 Menu-D Documents\r\n" +
+                     AreaBlock("DOCS", "FILES\\DOCS") + "FILEDIVISIONEND\r\n" +
                      AreaBlock("MISC", "FILES\\MISC"));
 
   std::string util_list;
