@@ -27,7 +27,8 @@ bool ListBlockReader::Open(const ResolvedPath& path, int* error) {
   if (error != nullptr) *error = rc < 0 ? rc : 0;
   if (rc < 0) return false;
   file_size_ = GetOpenFileSize(file_);
-  buffer_ = std::make_unique<char[]>(kListBlockSize);
+  // Only the bytes read are ever looked at: the block is not cleared first.
+  buffer_ = std::make_unique_for_overwrite<char[]>(kListBlockSize);
   capacity_ = kListBlockSize;
   if (!Fill(0)) return true;
   const std::size_t header = Block().rfind(kHeaderLineEnd);
@@ -71,7 +72,7 @@ bool ListBlockReader::ReadFurther(std::size_t limit) {
   if (len_ == capacity_) {
     if (capacity_ >= limit) return false;
     const auto grown = static_cast<uint32_t>(std::min<std::size_t>(std::size_t{capacity_} * 2, limit));
-    auto bigger = std::make_unique<char[]>(grown);
+    auto bigger = std::make_unique_for_overwrite<char[]>(grown);
     std::memcpy(bigger.get(), buffer_.get(), len_);
     buffer_ = std::move(bigger);
     capacity_ = grown;

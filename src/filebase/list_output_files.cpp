@@ -377,6 +377,37 @@ bool CloseListFile(ListRec& list) {
   return true;
 }
 
+void CloseListFilesTogether(const std::vector<ListRec*>& lists) {
+  // Each file closed as it is (a parked one is not opened again), its bytes not yet flushed.
+  std::vector<ListRec*> closed;
+  closed.reserve(lists.size());
+  for (ListRec* list : lists) {
+    if (!list->open) continue;
+    ListFileState& state = StateOf(*list);
+    if (state.failed || !Replacing(state)) continue;
+    int rc = list->output_file.IsOpen() ? CloseFileChecked(list->output_file) : 0;
+    if (rc >= 0) rc = state.replace->CloseUnflushed();
+    if (rc < 0) {
+      Fail(*list, rc);
+      continue;
+    }
+    closed.push_back(list);
+  }
+  // One flush per directory that holds them (they rarely lie in more than one), then the
+  // renames: none before the flush of its file succeeded.
+  std::unordered_map<std::string, int> flushed;
+  for (ListRec* list : closed) {
+    AtomicReplace& replace = *StateOf(*list).replace;
+    const std::string& temp = replace.TempPath();
+    const std::string dir = temp.substr(0, temp.rfind('/') + 1);
+    auto found = flushed.find(dir);
+    if (found == flushed.end()) found = flushed.emplace(dir, FlushFileSystemOf(temp)).first;
+    int rc = found->second;
+    if (rc >= 0) rc = replace.Commit();
+    if (rc < 0) Fail(*list, rc);
+  }
+}
+
 void ParkListFile(ListRec& list) {
   if (!list.output_file.IsOpen()) return;
   const int rc = CloseFileChecked(list.output_file);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/setting_records.h"
 
@@ -102,6 +103,12 @@ bool ListWriteFailed(const ListRec& list);
 // list (one rename) once it is on the disk. A list that failed keeps its old file and loses the
 // temporary one. A list sent as packets is in place on return. True unless the list failed.
 bool CloseListFile(ListRec& list);
+// Closes the files of many lists that only the run makes (the pages of an index list) and
+// puts them in place together: one flush of the file system that holds them in place of one
+// per file, then each renamed over its list in the order given, after every commit pending
+// before them. A list that failed, or whose flush or rename fails, keeps its old file and is
+// logged as CloseListFile logs it. Every list is in place (or failed) on return.
+void CloseListFilesTogether(const std::vector<ListRec*>& lists);
 // Gives back the descriptor of an open list; its next write reopens it for appending.
 void ParkListFile(ListRec& list);
 

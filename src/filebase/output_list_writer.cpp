@@ -267,6 +267,9 @@ void ShowProgress(uint32_t closed, uint32_t open_count) {
 // line. (A plain index list ends with an empty line as the other lists do, not with
 // "</html>".)
 void CloseIndexLists(uint32_t& closed, uint32_t open_count, const RunContext& run) {
+  // The pages are finished one by one and give back their descriptors, then put in place
+  // together: one flush for all of them rather than one per page.
+  std::vector<ListRec*> finished;
   const int slots = UsedIndexSlots();
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = ListDefs().index_slots[static_cast<std::size_t>(k)].lists;
@@ -278,10 +281,12 @@ void CloseIndexLists(uint32_t& closed, uint32_t open_count, const RunContext& ru
                         ListTemplateContext(run, *list));
       AppendListFiles(*list, list->footer_files);
       WriteClosingLine(*list);
-      CloseListFile(*list);
+      ParkListFile(*list);
+      finished.push_back(list.get());
       ShowProgress(++closed, open_count);
     }
   }
+  CloseListFilesTogether(finished);
 }
 
 // Writes the dupe list from the groups, with the first occurrence of each and its

@@ -120,6 +120,7 @@ void StartDivision(DivisionRec* division, RunContext& ctx) {
   }
   run.header_pending = division;
   run.division_index_hits = 0;
+  run.division_index_marked = 0;
 }
 
 bool IsDefaultDivision(const DivisionRec* division) {
@@ -166,8 +167,10 @@ void IndexBookkeeping(DivisionRec* current, AreaRec* area, const RunContext& ctx
         *level_set |= DepthBits(top->depth, current->depth);
       area->index_bits |= bit;
       // The divisions above the current one in the tree get the levels down to it; an
-      // earlier sibling that is no ancestor gets none (it has no page to link to).
-      if (top->depth > 0) {
+      // earlier sibling that is no ancestor gets none (it has no page to link to). The marks
+      // depend on the division alone: its first area with entries for the slot sets them.
+      if (top->depth > 0 && !(run.division_index_marked & bit)) {
+        run.division_index_marked |= bit;
         for (DivisionRec* d = top; d != nullptr && d != current; d = d->next)
           if (IsAncestorTag(d->tag, current->tag))
             d->index_level_sets[k] |= DepthBits(top->depth, current->depth - 1);

@@ -46,6 +46,7 @@ struct FileBaseRunState {
   DivisionRec* top_division = nullptr;     // last division of depth 0 or 1 entered
   DivisionRec* header_pending = nullptr;   // division whose heading is not shown yet
   uint32_t division_index_hits = 0;        // index slots with listable entries in the division
+  uint32_t division_index_marked = 0;      // index slots whose divisions above it were marked
 
   // Per area.
   std::string files_bbs_path;     // the area's list file

@@ -109,6 +109,14 @@ int SyncDirectoryOf(std::string_view dos_name) {
   return result;
 }
 
+int FlushFileSystemOf(const std::string& host_path) {
+  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return LastError();
+  const int result = syncfs(fd) == 0 ? 0 : LastError();
+  HostClose(fd);
+  return result;
+}
+
 void RemoveStaleTemporariesBeside(std::string_view dos_name) {
   const ResolvedPath resolved = ResolveDosPath(dos_name);
   if (resolved.dir_missing || resolved.host.empty() || resolved.leaf.empty()) return;
@@ -261,6 +269,23 @@ int AtomicReplace::Finish() {
   if (result < 0) Abort();
   else finished_ = true;
   return result;
+}
+
+int AtomicReplace::CloseUnflushed() {
+  if (temp_.empty()) return -kDosInvalidHandle;
+  if (failed_) {
+    Abort();
+    return -kDosInvalidHandle;
+  }
+  if (fd_ >= 0) {
+    const int closed = HostClose(std::exchange(fd_, -1));
+    if (closed < 0) {
+      Abort();
+      return closed;
+    }
+  }
+  finished_ = true;
+  return 0;
 }
 
 // Renames the finished temporary file over the target (see CommitIfUnchanged for `expected`);

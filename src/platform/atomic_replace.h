@@ -32,6 +32,11 @@ std::string TemporaryLeaf(std::string_view leaf, unsigned number);
 // error code.
 int SyncDirectoryOf(std::string_view dos_name);
 
+// Flushes the whole file system that holds the host file `host_path` to the disk (syncfs(2)):
+// one flush for a group of files closed unflushed (AtomicReplace::CloseUnflushed) in place of
+// one per file. 0 or minus a DOS error code (a failed write-back of any file there counts).
+int FlushFileSystemOf(const std::string& host_path);
+
 // Removes what killed runs left beside the host file `host_dir`/`leaf`: temporary names of the
 // form above (the leaf in any case) whose process no longer runs. Nothing else is touched; a
 // name of a live process and anything that is not a plain file stay. The directory is looked
@@ -78,6 +83,11 @@ class AtomicReplace {
   // Flushes the temporary file to the disk and closes it. 0 or minus a DOS error code; on a
   // failure the temporary file is removed. Commit does it when it was not done.
   int Finish();
+  // Closes the temporary file without flushing it, for a caller that flushes a group of them
+  // at once (FlushFileSystemOf) before it commits each: Commit then only renames, so the
+  // caller must not commit before that flush succeeded. 0 or minus a DOS error code; on a
+  // failure the temporary file is removed.
+  int CloseUnflushed();
   // Renames the finished temporary file over the target. 0 or minus a DOS error code; on a
   // failure the temporary file is removed and the target is as it was. Commits still pending
   // (CommitInOrder) are completed first, so files appear in the order they were finished.

@@ -110,7 +110,9 @@ std::string AreaBlock(const std::string& tag, const std::string& download) {
 // to OLD\ with its line. GAMES: an old file that moves to ARC\ and keeps its line with the new
 // path. UP: uploads, zip orphans whose FILE_ID.DIZ is imported. DOCS and MISC: lists already in
 // the rewrite's form, changed by a control file (a DEL into the delete directory, a MOVE from
-// DOCS to MISC), so each of them goes from its old form to its new one in one step.
+// DOCS to MISC), so each of them goes from its old form to its new one in one step. These areas
+// are outside any division; three small ones (XA, YA, ZA) lie in a division tree, over which an
+// HTML INDEX list writes a page per division.
 void BuildBase(const fs::path& base) {
   WriteFileBytes(base / "TABULON.CFG",
                  "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\n"
@@ -127,13 +129,30 @@ void BuildBase(const fs::path& base) {
                  "END FILELIST\r\n"
                  "FILELIST DYNAMIC PARTS\\A{NUM}{ATAG}.TXT ALL Area {ATAG}\r\n"
                  "  SINGLEAREALIST\r\n  AREAHEADER AH.TPL\r\nEND FILELIST\r\n"
+                 "USEFILEDIVISION\r\nMAINGROUPATFRONT\r\n"
+                 "FILELIST INDEX WWW\\IDX.HTM ALL Index\r\n  HTMLFORMAT\r\n"
+                 "  SUBIDXNAME I{NUM}.HTM\r\n  SUBIDXTITLE {GTAG}\r\n  GROUPHEADER IH.TPL\r\n"
+                 "END FILELIST\r\n"
                  "OKFILE FILES.OK\r\n  MODE LONG\r\nEND OKFILE\r\n");
+  WriteFileBytes(base / "IH.TPL", "<li><a href=\"@VAR(%IDXNEXT%)\">@GROUPTAG</a></li>\r\n"
+                                  "@FORMAT(<li>@AREATAG</li>)\r\n");
   WriteFileBytes(base / "AH.TPL",
                  "[@AREANAME]\r\n@FORMAT(@FILENAME @FILESIZE(#####) @FILEDESC(31,79,0,,))\r\n");
   WriteFileBytes(base / "AREAS.BBS",
-                 AreaBlock("UTIL", "FILES\\UTIL") + AreaBlock("GAMES", "FILES\\GAMES") +
+                 "FILEDIVISIONBEGIN X S10 Menu-X Division X\r\n" + AreaBlock("XA", "FILES\\XA") +
+                     "FILEDIVISIONBEGIN Y S10 Menu-Y Division Y\r\n" + AreaBlock("YA", "FILES\\YA") +
+                     "FILEDIVISIONEND\r\nFILEDIVISIONEND\r\n"
+                     "FILEDIVISIONBEGIN Z S10 Menu-Z Division Z\r\n" + AreaBlock("ZA", "FILES\\ZA") +
+                     "FILEDIVISIONEND\r\n" +
+                     AreaBlock("UTIL", "FILES\\UTIL") + AreaBlock("GAMES", "FILES\\GAMES") +
                      AreaBlock("UP", "FILES\\UP") + AreaBlock("DOCS", "FILES\\DOCS") +
                      AreaBlock("MISC", "FILES\\MISC"));
+  for (const char* area : {"XA", "YA", "ZA"}) {
+    FileAt(base, std::string("FILES/") + area + "/" + area + ".ZIP", "file of " + std::string(area),
+           Year(2012));
+    WriteFileBytes(base / "FILES" / area / "FILES.BBS",
+                   std::string(area) + ".ZIP       File of area " + area + "\r\n");
+  }
 
   std::string util_list;
   for (int i = 6; i >= 1; --i) {
@@ -424,7 +443,8 @@ TEST(KillRun, EveryKillLeavesOldOrNewAndTheNextRunSettlesTheBase) {
   // The run did what the kills are to interrupt, and left no work file.
   for (const char* rel : {"OLD/UTIL/OLDTOOL.ZIP", "ARC/GAMES/OLDGAME.ZIP",
                           "DELETED/DOCS/BDOC.TXT", "FILES/MISC/ZDOC.ZIP", "ALL.TXT", "NEW.TXT",
-                          "ALL.HTM", "FILES.OK", "PARTS/A1UTIL.TXT"})
+                          "ALL.HTM", "FILES.OK", "PARTS/A1UTIL.TXT", "WWW/IDX.HTM",
+                          "WWW/I1.HTM", "WWW/I2.HTM", "WWW/I3.HTM"})
     EXPECT_EQ(fresh.count(rel), 1u) << rel << " after an undisturbed run";
   EXPECT_NE(fresh.at("FILES/UP/FILES.BBS").find("Upload 3 from the archive"), std::string::npos);
   EXPECT_NE(fresh.at("FILES/GAMES/FILES.BBS").find("@BASE@\\ARC\\GAMES\\OLDGAME.ZIP"),

@@ -155,6 +155,36 @@ TEST_F(ListFilesTest, AFailureInTheLastGatheredBlockShowsAtTheClose) {
   ExpectOldListKeptAndReported();
 }
 
+// Pages closed together: each holds every byte written to it, the last ones gathered in its
+// buffer and the ones written before its descriptor was given back alike; a page whose name
+// cannot take it (a directory stands there) keeps what stood there and is reported, the others
+// take their places all the same, and no temporary file is left.
+TEST_F(ListFilesTest, PagesClosedTogetherHoldEveryLineAndAFailureStaysWithItsPage) {
+  WriteFileBytes(dir_.path() / "WWW/P1.TXT", "old page 1\r\n");
+  fs::create_directories(dir_.path() / "WWW/P2.TXT");
+  ListRec& first = AddList("WWW\\P1.TXT");
+  ListRec& blocked = AddList("WWW\\P2.TXT");
+  ListRec& parked = AddList("WWW\\P3.TXT");
+  for (ListRec* page : {&first, &blocked, &parked}) {
+    CreateListFile(*page, false, TestRunContext());
+    EXPECT_TRUE(WriteListLine(*page, "first line of " + page->file_name));
+    ParkListFile(*page);
+  }
+  EXPECT_TRUE(WriteListLine(first, "gathered line"));  // open again, in its buffer
+  EXPECT_TRUE(WriteListLine(parked, "last line"));
+  ParkListFile(parked);
+  CloseListFilesTogether({&first, &blocked, &parked});
+
+  EXPECT_EQ(ReadFileBytes("WWW/P1.TXT"), "first line of WWW\\P1.TXT\r\ngathered line\r\n");
+  EXPECT_EQ(ReadFileBytes("WWW/P3.TXT"), "first line of WWW\\P3.TXT\r\nlast line\r\n");
+  EXPECT_TRUE(fs::is_directory("WWW/P2.TXT"));
+  EXPECT_TRUE(ListWriteFailed(blocked));
+  EXPECT_FALSE(ListWriteFailed(first));
+  EXPECT_TRUE(FileBaseRun().output_write_failed);
+  EXPECT_TRUE(LogHasPart("! Error writing WWW\\P2.TXT, Rc: "));
+  EXPECT_EQ(std::distance(fs::directory_iterator("WWW"), fs::directory_iterator{}), 3);
+}
+
 TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   ListRec& list = AddList("MAIL.TXT");
   list.packet_destinations.emplace_back();
