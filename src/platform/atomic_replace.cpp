@@ -154,19 +154,22 @@ int AtomicReplace::Target(std::string_view target, bool& replacing, unsigned& mo
   dest_ = resolved.host;
   // A symbolic link keeps pointing at the file it names: that file is the one replaced. A link
   // that names nothing is replaced itself.
+  // One look at the name serves a plain file; only a link is looked through.
   named_.clear();
-  struct stat link_st {};
+  struct stat st {};
+  bool seen = lstat(dest_.c_str(), &st) == 0;
   char linked[PATH_MAX];
-  if (lstat(dest_.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode) &&
-      realpath(dest_.c_str(), linked) != nullptr) {
-    named_ = dest_;
-    dest_ = linked;
+  if (seen && S_ISLNK(st.st_mode)) {
+    if (realpath(dest_.c_str(), linked) != nullptr) {
+      named_ = dest_;
+      dest_ = linked;
+    }
+    seen = stat(dest_.c_str(), &st) == 0;
   }
   dest_dir_ = DirOf(dest_);
   dest_leaf_ = LeafOf(dest_);
   // (A directory in the target's place is found by the rename, which leaves it alone.)
-  struct stat st {};
-  replacing = stat(dest_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  replacing = seen && S_ISREG(st.st_mode);
   mode = replacing ? static_cast<unsigned>(st.st_mode & 07777) : 0;
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -94,12 +95,32 @@ struct Name {
 struct Item {
   PendingCommit commit;
   std::vector<Name> names;
-  bool flushed = false;  // its flush is over (guarded by the queue's lock)
-  int flush_result = 0;
+  int flush_result = 0;              // written by the flush thread before `flushed`
+  std::atomic<bool> flushed{false};  // its flush is over (set under the queue's lock)
 };
 
+// The names of a commit with their directories' identities; names in one directory (the
+// temporary file beside its target) cost one look at it.
+std::vector<Name> NamesOf(const std::vector<std::string>& paths) {
+  std::vector<Name> names;
+  std::string last_dir;
+  DirId last_id;
+  for (const std::string& path : paths) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = DirOf(path);
+    if (names.empty() || dir != last_dir) {
+      last_dir = dir;
+      last_id = IdOf(dir);
+    }
+    names.push_back({last_id, UpperLeaf(slash == std::string::npos ? path : path.substr(slash + 1))});
+  }
+  return names;
+}
+
 // The flush threads and the pending commits. Only the program's own thread queues and
-// completes; the flush threads only open, flush and close the files, in any order.
+// completes, and only it looks at the pending commits: it takes the lock only to hand a file
+// to the flush threads and to wait for a flush. The flush threads only open, flush and close
+// the files, in any order, and mark each file flushed.
 class Queue {
  public:
   ~Queue() { StopWorkers(); }
@@ -121,41 +142,30 @@ class Queue {
 
   void Add(PendingCommit commit) {
     auto item = std::make_shared<Item>();
-    for (const std::string& path : commit.names) {
-      const std::size_t slash = path.rfind('/');
-      item->names.push_back(
-          {IdOf(DirOf(path)), UpperLeaf(slash == std::string::npos ? path : path.substr(slash + 1))});
-    }
+    item->names = NamesOf(commit.names);
     item->commit = std::move(commit);
     StartWorkers();
+    pending_.push_back(item);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      pending_.push_back(item);
       to_flush_.push_back(item);
     }
     wake_worker_.notify_one();
   }
 
-  std::size_t Count() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return pending_.size();
-  }
+  std::size_t Count() const { return pending_.size(); }
 
   // Completes the head of the queue; with `wait`, waits for its flush. False when the queue is
   // empty or (without `wait`) the head is still being flushed.
   bool CompleteHead(bool wait) {
-    std::shared_ptr<Item> item;
-    {
+    if (pending_.empty()) return false;
+    std::shared_ptr<Item> item = pending_.front();
+    if (!item->flushed.load(std::memory_order_acquire)) {
+      if (!wait) return false;
       std::unique_lock<std::mutex> lock(mutex_);
-      if (pending_.empty()) return false;
-      if (!pending_.front()->flushed) {
-        if (!wait) return false;
-        flushed_.wait(lock, [&] { return pending_.empty() || pending_.front()->flushed; });
-        if (pending_.empty()) return false;
-      }
-      item = pending_.front();
-      pending_.pop_front();
+      flushed_.wait(lock, [&] { return item->flushed.load(std::memory_order_acquire); });
     }
+    pending_.pop_front();
     if (item->flush_result == kFlushInLine) item->flush_result = FlushFile(item->commit.temp, true);
     // Taken off the queue first: a completion that leads to another one (its outcome logged)
     // goes on with the next commit, never this one again.
@@ -167,8 +177,7 @@ class Queue {
 
   // The number of commits from the head up to and including the last that `matches`.
   template <typename Matches>
-  std::size_t CountThroughLast(Matches matches) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  std::size_t CountThroughLast(Matches matches) const {
     std::size_t through = 0;
     for (std::size_t i = 0; i < pending_.size(); ++i)
       for (const Name& name : pending_[i]->names)
@@ -176,8 +185,7 @@ class Queue {
     return through;
   }
 
-  bool AnyLeaf(const std::string& upper_leaf) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  bool AnyLeaf(const std::string& upper_leaf) const {
     for (const auto& item : pending_)
       for (const Name& name : item->names)
         if (name.upper_leaf == upper_leaf) return true;
@@ -185,7 +193,8 @@ class Queue {
   }
 
   // Has a flush thread close the descriptor; closes it at once when no thread runs or as many
-  // wait as there are threads (the descriptors kept stay few).
+  // wait as there are threads (the descriptors kept stay few). No thread is woken for it: the
+  // thread woken for the next file to flush, or the end of the queue's use, closes it first.
   void CloseLater(int fd) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -195,7 +204,6 @@ class Queue {
       }
     }
     if (fd >= 0) close(fd);
-    else wake_worker_.notify_one();
   }
 
  private:
@@ -214,7 +222,9 @@ class Queue {
     for (;;) {
       wake_worker_.wait(lock,
                         [&] { return stop_ || !to_flush_.empty() || !to_close_.empty(); });
-      if (!to_close_.empty()) {
+      // Flushes first: a commit waits for its flush, a replaced file's release waits for no one.
+      if (to_flush_.empty()) {
+        if (to_close_.empty()) return;  // stopping with nothing left to flush or let go
         const int fd = to_close_.front();
         to_close_.pop_front();
         lock.unlock();
@@ -222,22 +232,24 @@ class Queue {
         lock.lock();
         continue;
       }
-      if (to_flush_.empty()) return;  // stopping with nothing left to flush or let go
       std::shared_ptr<Item> item = to_flush_.front();
       to_flush_.pop_front();
       lock.unlock();
-      const int result = FlushFile(item->commit.temp, false);
+      item->flush_result = FlushFile(item->commit.temp, false);
       lock.lock();
-      item->flush_result = result;
-      item->flushed = true;
+      // Set under the lock, so that the program's thread, about to wait, sees it or is woken.
+      item->flushed.store(true, std::memory_order_release);
+      lock.unlock();
       flushed_.notify_all();
+      lock.lock();
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_worker_;
   std::condition_variable flushed_;
-  std::deque<std::shared_ptr<Item>> pending_;   // in the order they came, until completed
+  // In the order they came, until completed; the program's own thread's alone.
+  std::deque<std::shared_ptr<Item>> pending_;
   std::deque<std::shared_ptr<Item>> to_flush_;  // not yet taken by a flush thread
   std::deque<int> to_close_;                    // descriptors of replaced files to let go
   bool stop_ = false;

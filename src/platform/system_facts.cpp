@@ -1,5 +1,6 @@
 #include "platform/system_facts.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -26,6 +27,13 @@ LimitChange RaiseOpenFileLimit(int64_t wanted) {
   if (errno == ENOMEM) return LimitChange::kNoMemory;
   if (errno == EINVAL || errno == EPERM) return LimitChange::kNotAllowed;
   return LimitChange::kFailed;
+}
+
+void KeepFreedMemory() {
+  // Freed memory at the top of the heap is given back only above 64 MiB; blocks from 4 MiB up
+  // come from the system and go back to it when freed, as they did.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
 }
 
 void RaiseOpenFileLimitCapped(int64_t wanted) {

@@ -24,6 +24,13 @@ int64_t AvailableMemoryKilobytes();
 // The value of an environment variable, when it is set.
 std::optional<std::string> EnvironmentValue(const std::string& name);
 
+// Keeps memory the program frees for its own reuse instead of handing it back to the system
+// at once. A program whose memory is shared by several threads pays for each give-back with
+// an interrupt of every CPU that ran one of them (their address tables are flushed); a run
+// that frees an area's records after each area would pay that a thousand times. Large blocks
+// are still given back when freed.
+void KeepFreedMemory();
+
 // Raises the soft limit of open files to `wanted`, or to the hard limit when that is lower; a
 // soft limit already that high stays. Nothing is reported: a refusal leaves the limit as it was.
 void RaiseOpenFileLimitCapped(int64_t wanted);

@@ -25,6 +25,7 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/commit_queue.h"
+#include "platform/system_facts.h"
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
@@ -134,6 +135,7 @@ void OnHeapExhausted() { EndOnExhaustedHeap(ReleaseTabulonMemory); }
 
 int TabulonMain(int argc, const char* const* argv) {
   UseCommitQueue(true);  // the run goes on while its finished files are flushed
+  KeepFreedMemory();     // beside the flush threads, a give-back interrupts every CPU
   return RunProgram(argc, argv, InstallTabulonHooks, [] { RunTabulon(TabulonProbes{}); });
 }
 

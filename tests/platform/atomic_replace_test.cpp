@@ -26,6 +26,7 @@ TEST(AtomicReplaceTest, ReplacesKeepingModeAndLink) {
   fs::permissions(dir.path() / "data" / "list.txt", fs::perms::owner_read | fs::perms::owner_write |
                                                         fs::perms::group_read);
   fs::create_symlink("data/list.txt", dir.path() / "LINK.TXT");
+  fs::create_symlink("data/gone.txt", dir.path() / "DANGLING.TXT");
   struct Case {
     const char* target;      // DOS-form name
     const char* written;     // the file that gets the bytes
@@ -33,6 +34,7 @@ TEST(AtomicReplaceTest, ReplacesKeepingModeAndLink) {
       {"DATA\\LIST.TXT", "data/list.txt"},  // the existing spelling is the one replaced
       {"LINK.TXT", "data/list.txt"},        // through the link; the link stays
       {"DATA\\NEW.TXT", "data/NEW.TXT"},    // a new file
+      {"DANGLING.TXT", "DANGLING.TXT"},     // a link that names nothing is replaced itself
   };
   for (const Case& c : cases) {
     AtomicReplace out;
@@ -42,6 +44,7 @@ TEST(AtomicReplaceTest, ReplacesKeepingModeAndLink) {
     EXPECT_EQ(ReadFileBytes(dir.path() / c.written), c.target);
   }
   EXPECT_TRUE(fs::is_symlink(dir.path() / "LINK.TXT"));
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "DANGLING.TXT"));
   EXPECT_EQ(fs::status(dir.path() / "data" / "list.txt").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   mode_t mask = umask(0);

@@ -2,7 +2,11 @@
 // flushed, waited for by whatever uses their names, checked against a changed target.
 #include "platform/commit_queue.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -126,6 +130,74 @@ TEST(CommitQueueTest, FilesFlushedOutOfOrderAreRenamedInOrder) {
   EXPECT_EQ(fs::file_size(dir.path() / "BIG.TXT"), 16u << 20);
   EXPECT_EQ(ReadFileBytes(dir.path() / "S7.TXT"), "S7.TXT");
   EXPECT_EQ(Entries(dir.path()), names);
+}
+
+// A commit completes only once its own flush is over, and learns how the flush went. One flush
+// thread (the queue runs one per 32 descriptors of the limit) is held: the finished file
+// handed to it is a pipe, which it waits to open until a writer comes. However often the run
+// looks meanwhile, neither that commit nor the file queued after it completes; once the
+// thread is let go, the pipe's commit learns that its flush failed (a pipe holds nothing on
+// the disk) and the file after it goes into place.
+TEST(CommitQueueTest, NoCommitCompletesBeforeItsFlush) {
+  TempDir dir;
+  UseCommitQueue(false);  // flush threads started under another limit end
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit low = before;
+  low.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  const std::string pipe = (dir.path() / "HELD.PIP").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Lets the held thread go, however the test ends: the writer it waits for, once it waits.
+  struct LetGo {
+    std::string pipe;
+    bool gone = false;
+    void operator()() {
+      for (int tries = 0; !gone && tries < 500; ++tries) {
+        const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+          close(fd);
+          gone = true;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+  } let_go{pipe};
+  struct Done {
+    LetGo& let_go;
+    ~Done() {
+      let_go();
+      UseCommitQueue(false);
+    }
+  };
+  {
+    QueueOn queue;
+    Done done{let_go};
+    int held_result = 99;
+    PendingCommit held;
+    held.temp = pipe;
+    held.names = {pipe};
+    held.complete = [](int flushed) { return flushed; };
+    held.done = [&held_result](int result) { held_result = result; };
+    QueueCommit(std::move(held));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);  // the queue's one thread runs now
+    int result = 0;
+    QueueReplace("LIST.TXT", "new", result);
+    for (int i = 0; i < 20; ++i) {
+      CompleteFlushedCommits();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(held_result, 99);
+    EXPECT_EQ(result, 99);
+    EXPECT_FALSE(fs::exists(dir.path() / "LIST.TXT"));
+    let_go();
+    CompleteAllCommits();
+    EXPECT_LT(held_result, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "LIST.TXT"), "new");
+  }
+  setrlimit(RLIMIT_NOFILE, &before);
 }
 
 }  // namespace
