@@ -1,6 +1,7 @@
 #include "template/entry_writer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
@@ -40,9 +41,14 @@ constexpr std::string_view kBreakStrings[] = {".\r", ",\r", ". ", ", ", " ", "-"
                                               "!",   "?",   ":",  ";",  ")"};
 
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
-bool IsPrintable(char c) { return c >= 0x21 && c <= 0x7E; }
 bool IsFiller(char c) {
-  return std::string_view("\n\r #*+-=_|").find(c) != std::string_view::npos;
+  switch (c) {
+    case '\n': case '\r': case ' ': case '#': case '*': case '+': case '-': case '=': case '_':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
 }
 bool IsSeparator(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -404,10 +410,13 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
   if (std::string_view(work).substr(desc, end - desc).find_first_of("\r\n") ==
       std::string_view::npos)
     return;
-  const std::string& keep = settings.no_filter_chars;
-  auto counts = [&](char c) {
-    return (IsPrintable(c) || keep.find(c) != std::string::npos) && !IsFiller(c);
-  };
+  // Which bytes show (printable, or kept by NOFILTERCHARS), looked up once per byte value
+  // rather than searched for at every character.
+  std::array<bool, 256> shows{};
+  for (int b = 0x21; b <= 0x7E; ++b) shows[static_cast<std::size_t>(b)] = true;
+  for (const char c : settings.no_filter_chars) shows[static_cast<unsigned char>(c)] = true;
+  const auto shown = [&shows](char c) { return shows[static_cast<unsigned char>(c)]; };
+  const auto counts = [&shown](char c) { return shown(c) && !IsFiller(c); };
   // The description joined in place behind the head: the joined text is never longer.
   std::size_t out = desc;
   for (std::size_t i = desc; i < end;) {
@@ -417,7 +426,7 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
     }
     std::size_t j = i;
     while (j < end && !counts(work[j])) ++j;
-    if (j - i == 1 && (IsPrintable(work[i]) || keep.find(work[i]) != std::string::npos))
+    if (j - i == 1 && shown(work[i]))
       work[out++] = work[i];
     else
       work[out++] = ' ';
