@@ -177,8 +177,10 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
   bool first = true;
   std::string line_break = "\r\n";
   line_break.append(column, ' ');
+  // The end of the line being broken: found once, then moved by what each break puts in
+  // place of the text in front of it (the rest of the line is not searched again).
+  std::size_t end = LineEnd(text, line);
   while (true) {
-    const std::size_t end = LineEnd(text, line);
     if (end - line < room) break;
     const std::size_t content = line + (first ? LeadingBlanks(text, line) : std::min(column, end - line));
     const std::size_t search_from = first ? line : line + std::min(column, end - line);
@@ -194,7 +196,9 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
       text.erase(cut, next - cut);
       break;
     }
+    // (Here next < end: the blanks behind the break point stop at the line's end.)
     text.replace(cut, next - cut, line_break);
+    end = end - (next - cut) + line_break.size();
     line = cut + 2;
     room = width;
     first = false;
