@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
@@ -50,11 +51,14 @@ bool IsFiller(char c) {
       return false;
   }
 }
-bool IsSeparator(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) ||
-         (u >= 0x7B && u <= 0x7E);
-}
+// The punctuation between 21h and 7Eh (no letter, digit or blank), looked up per byte.
+constexpr std::array<bool, 256> kSeparators = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t u = 0x21; u <= 0x7E; ++u)
+    table[u] = (u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) || u >= 0x7B;
+  return table;
+}();
+bool IsSeparator(char c) { return kSeparators[static_cast<unsigned char>(c)]; }
 bool IsHtmlKept(char c) {
   const auto u = static_cast<unsigned char>(c);
   if ((u >= 0x21 && u <= 0x7B) || u == 0x7D) return true;
@@ -79,9 +83,17 @@ int NextLineOffsetIn(std::string_view text, std::size_t end) {
   return next < text.size() ? static_cast<int>(next) : -1;
 }
 
+// The first line break at or behind `start` (the text's end when there is none). Searched
+// for with the library's byte search: a description's lines are walked many times.
 std::size_t LineEnd(std::string_view text, std::size_t start) {
-  while (start < text.size() && !IsBreak(text[start])) ++start;
-  return start;
+  if (start >= text.size()) return start;
+  const char* from = text.data() + start;
+  std::size_t length = text.size() - start;
+  if (const void* cr = std::memchr(from, '\r', length))
+    length = static_cast<std::size_t>(static_cast<const char*>(cr) - from);
+  if (const void* lf = std::memchr(from, '\n', length))
+    length = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
+  return start + length;
 }
 
 // The start of the line after the one that starts at `start` (CR LF, a lone CR and a lone LF
@@ -213,14 +225,20 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
 
 namespace {
 
+// The bytes that may have an entity: '"', '&', '<', '>' and the bytes above 7Fh.
+constexpr std::array<bool, 256> kMayHaveEntity = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 0x80; b < 256; ++b) table[b] = true;
+  for (const unsigned char c : {'"', '&', '<', '>'}) table[c] = true;
+  return table;
+}();
+
 // Appends text with every character of the entity map as its entity.
 void AppendEscaped(std::string& out, std::string_view text) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    // Only '"', '&', '<', '>' and some bytes above 7Fh have an entity.
     const char c = text[i];
-    if (static_cast<unsigned char>(c) < 0x80 && c != '"' && c != '&' && c != '<' && c != '>')
-      continue;
+    if (!kMayHaveEntity[static_cast<unsigned char>(c)]) continue;
     const char* entity = HtmlEntityOf(c);
     if (entity == nullptr) continue;
     out.append(text, from, i - from);
