@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -152,13 +153,14 @@ bool ReadNames(int fd, const struct stat& st, Take take) {
   constexpr std::size_t kSmallest = std::size_t{32} << 10;
   constexpr std::size_t kLargest = std::size_t{4} << 20;
   const auto dir_size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-  std::vector<char> block(std::clamp(dir_size * 2 + kSmallest, kSmallest, kLargest));
+  const std::size_t size = std::clamp(dir_size * 2 + kSmallest, kSmallest, kLargest);
+  const auto block = std::make_unique_for_overwrite<char[]>(size);  // filled by each read
   while (true) {
-    const ssize_t got = getdents64(fd, block.data(), block.size());
+    const ssize_t got = getdents64(fd, block.get(), size);
     if (got < 0) return false;
     if (got == 0) return true;
     for (ssize_t at = 0; at < got;) {
-      const auto* e = reinterpret_cast<const dirent64*>(block.data() + at);
+      const auto* e = reinterpret_cast<const dirent64*>(block.get() + at);
       take(std::string_view(e->d_name));
       at += e->d_reclen;
     }
