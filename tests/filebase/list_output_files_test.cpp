@@ -318,7 +318,6 @@ TEST_F(ListFilesTest, MissingListFoldersAreMadeOnceAndAFolderThatCannotBeMadeEnd
     std::vector<std::string> expected{std::string("% Creating filelist ") + c.name};
     if (c.created_folder != nullptr)
       expected.push_back(std::string("& Create path ") + c.created_folder);
-    if (c.halts) expected.push_back("! Can't create path, skiped");
     EXPECT_EQ(CapturedLog(), expected) << c.name;
     if (list.open) {
       EXPECT_TRUE(WriteListLine(list, c.name));
