@@ -83,9 +83,8 @@ bool IndexHoldsSameOrLater(const AnnounceIndexCache& index, std::string_view nam
   int64_t lo = 0, hi = static_cast<int64_t>(index.records.size()) - 1;
   while (lo <= hi) {
     const int64_t mid = (lo + hi) / 2;
-    std::string record_name;
-    AnnounceRecName(index.records[static_cast<std::size_t>(mid)], record_name);
-    const int c = CompareFileNames(name, record_name);
+    // The name is looked at where it lies in the record, not copied out at every step.
+    const int c = CompareFileNames(name, IndexRecName(index.records[static_cast<std::size_t>(mid)]));
     if (c > 0) {
       lo = mid + 1;
     } else if (c < 0) {

@@ -152,12 +152,19 @@ void CreateListFile(ListRec& list, bool erase_only, const RunContext& run) {
     return;
   }
   LogLine('%', "Creating filelist " + list.file_name);
-  CreatePath(list.file_name, true);
   state.failed = false;
   state.erase_pending = false;
   // (What a killed run left beside this list goes before its new temporary file is made.)
   if (!state.replace) state.replace = std::make_unique<AtomicReplace>();
   int rc = state.replace->Open(list.file_name);
+  if (rc < 0) {
+    // The list's folder is made (or found missing for good) only when the list cannot be
+    // made: a folder that is there, as it is for every list after the first in it, is not
+    // looked at again. Without its folder the run stops as before; with it the list is made
+    // again and its error, if any, is the one reported.
+    CreatePath(list.file_name, true);
+    rc = state.replace->Open(list.file_name);
+  }
   if (rc >= 0) rc = state.replace->TakeHandle();
   if (rc < 0) {
     state.replace->Abort();

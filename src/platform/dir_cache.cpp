@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,6 +143,30 @@ DirListing& Writable(CacheSlot& slot) {
   return *slot.listing;
 }
 
+// Hands each name of the open directory `fd` (whose status is `st`) to `take`, read in blocks
+// until the directory says it has no more (the last read, which returns nothing, is always
+// made: a file system may return fewer names than fit). A block has room for the whole
+// directory where its size tells (a directory's size grows with its names), so that a large
+// directory is read in as few calls as a small one. False with errno set when a read fails.
+template <typename Take>
+bool ReadNames(int fd, const struct stat& st, Take take) {
+  constexpr std::size_t kSmallest = std::size_t{32} << 10;
+  constexpr std::size_t kLargest = std::size_t{4} << 20;
+  const auto dir_size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  const std::size_t size = std::clamp(dir_size * 2 + kSmallest, kSmallest, kLargest);
+  const auto block = std::make_unique_for_overwrite<char[]>(size);  // filled by each read
+  while (true) {
+    const ssize_t got = getdents64(fd, block.get(), size);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(block.get() + at);
+      take(std::string_view(e->d_name));
+      at += e->d_reclen;
+    }
+  }
+}
+
 // Reads the open directory `fd` (whose status is `st`, `host_dir` its path) into its slot;
 // takes the descriptor.
 std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const struct stat& st,
@@ -149,22 +175,19 @@ std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const stru
   // The root is the directory that is its own parent.
   struct stat parent {};
   const bool root = fstatat(fd, "..", &parent, 0) == 0 && KeyOf(parent) == key;
-  DIR* d = fdopendir(fd);
-  if (!d) {
-    close(fd);
-    Cache().erase(key);
-    return nullptr;
-  }
   ++g_scan_count;
   auto listing = std::make_shared<DirListing>();
   listing->dir = host_dir;
   listing->root = root;
-  while (dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
+  const bool read = ReadNames(fd, st, [&listing](std::string_view name) {
+    if (name == "." || name == "..") return;
     listing->entries.push_back(AppendName(listing->names, name));
+  });
+  close(fd);
+  if (!read) {
+    Cache().erase(key);
+    return nullptr;
   }
-  closedir(d);
   FitWithRoom(listing->names);
   FitWithRoom(listing->entries);
   const DirListing& l = *listing;

@@ -1,6 +1,8 @@
 #include "template/entry_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
@@ -40,15 +42,23 @@ constexpr std::string_view kBreakStrings[] = {".\r", ",\r", ". ", ", ", " ", "-"
                                               "!",   "?",   ":",  ";",  ")"};
 
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
-bool IsPrintable(char c) { return c >= 0x21 && c <= 0x7E; }
 bool IsFiller(char c) {
-  return std::string_view("\n\r #*+-=_|").find(c) != std::string_view::npos;
+  switch (c) {
+    case '\n': case '\r': case ' ': case '#': case '*': case '+': case '-': case '=': case '_':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
 }
-bool IsSeparator(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) ||
-         (u >= 0x7B && u <= 0x7E);
-}
+// The punctuation between 21h and 7Eh (no letter, digit or blank), looked up per byte.
+constexpr std::array<bool, 256> kSeparators = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t u = 0x21; u <= 0x7E; ++u)
+    table[u] = (u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) || u >= 0x7B;
+  return table;
+}();
+bool IsSeparator(char c) { return kSeparators[static_cast<unsigned char>(c)]; }
 bool IsHtmlKept(char c) {
   const auto u = static_cast<unsigned char>(c);
   if ((u >= 0x21 && u <= 0x7B) || u == 0x7D) return true;
@@ -73,9 +83,17 @@ int NextLineOffsetIn(std::string_view text, std::size_t end) {
   return next < text.size() ? static_cast<int>(next) : -1;
 }
 
+// The first line break at or behind `start` (the text's end when there is none). Searched
+// for with the library's byte search: a description's lines are walked many times.
 std::size_t LineEnd(std::string_view text, std::size_t start) {
-  while (start < text.size() && !IsBreak(text[start])) ++start;
-  return start;
+  if (start >= text.size()) return start;
+  const char* from = text.data() + start;
+  std::size_t length = text.size() - start;
+  if (const void* cr = std::memchr(from, '\r', length))
+    length = static_cast<std::size_t>(static_cast<const char*>(cr) - from);
+  if (const void* lf = std::memchr(from, '\n', length))
+    length = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
+  return start + length;
 }
 
 // The start of the line after the one that starts at `start` (CR LF, a lone CR and a lone LF
@@ -171,8 +189,10 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
   bool first = true;
   std::string line_break = "\r\n";
   line_break.append(column, ' ');
+  // The end of the line being broken: found once, then moved by what each break puts in
+  // place of the text in front of it (the rest of the line is not searched again).
+  std::size_t end = LineEnd(text, line);
   while (true) {
-    const std::size_t end = LineEnd(text, line);
     if (end - line < room) break;
     const std::size_t content = line + (first ? LeadingBlanks(text, line) : std::min(column, end - line));
     const std::size_t search_from = first ? line : line + std::min(column, end - line);
@@ -188,7 +208,9 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
       text.erase(cut, next - cut);
       break;
     }
+    // (Here next < end: the blanks behind the break point stop at the line's end.)
     text.replace(cut, next - cut, line_break);
+    end = end - (next - cut) + line_break.size();
     line = cut + 2;
     room = width;
     first = false;
@@ -203,14 +225,20 @@ void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::s
 
 namespace {
 
+// The bytes that may have an entity: '"', '&', '<', '>' and the bytes above 7Fh.
+constexpr std::array<bool, 256> kMayHaveEntity = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 0x80; b < 256; ++b) table[b] = true;
+  for (const unsigned char c : {'"', '&', '<', '>'}) table[c] = true;
+  return table;
+}();
+
 // Appends text with every character of the entity map as its entity.
 void AppendEscaped(std::string& out, std::string_view text) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    // Only '"', '&', '<', '>' and some bytes above 7Fh have an entity.
     const char c = text[i];
-    if (static_cast<unsigned char>(c) < 0x80 && c != '"' && c != '&' && c != '<' && c != '>')
-      continue;
+    if (!kMayHaveEntity[static_cast<unsigned char>(c)]) continue;
     const char* entity = HtmlEntityOf(c);
     if (entity == nullptr) continue;
     out.append(text, from, i - from);
@@ -404,10 +432,13 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
   if (std::string_view(work).substr(desc, end - desc).find_first_of("\r\n") ==
       std::string_view::npos)
     return;
-  const std::string& keep = settings.no_filter_chars;
-  auto counts = [&](char c) {
-    return (IsPrintable(c) || keep.find(c) != std::string::npos) && !IsFiller(c);
-  };
+  // Which bytes show (printable, or kept by NOFILTERCHARS), looked up once per byte value
+  // rather than searched for at every character.
+  std::array<bool, 256> shows{};
+  for (int b = 0x21; b <= 0x7E; ++b) shows[static_cast<std::size_t>(b)] = true;
+  for (const char c : settings.no_filter_chars) shows[static_cast<unsigned char>(c)] = true;
+  const auto shown = [&shows](char c) { return shows[static_cast<unsigned char>(c)]; };
+  const auto counts = [&shown](char c) { return shown(c) && !IsFiller(c); };
   // The description joined in place behind the head: the joined text is never longer.
   std::size_t out = desc;
   for (std::size_t i = desc; i < end;) {
@@ -417,7 +448,7 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
     }
     std::size_t j = i;
     while (j < end && !counts(work[j])) ++j;
-    if (j - i == 1 && (IsPrintable(work[i]) || keep.find(work[i]) != std::string::npos))
+    if (j - i == 1 && shown(work[i]))
       work[out++] = work[i];
     else
       work[out++] = ' ';

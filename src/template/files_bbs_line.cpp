@@ -1,6 +1,8 @@
 #include "template/files_bbs_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/dos_files.h"
 #include "foundation/file_entry.h"
@@ -91,12 +93,34 @@ bool NeedsNormalising(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u == 0xFF || (u < 0x20 && c != '\t' && c != '\r' && c != '\n');
 }
+
+// Whether a byte of the text needs normalising. Eight bytes are tested at once for a byte
+// below 20h or one of FFh (line breaks and TABs among them); only a word that holds one is
+// looked at byte by byte. The word test may see such a byte where there is none, never the
+// other way round.
+bool AnyNeedsNormalising(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t below_blank = (word - 0x20 * kOnes) & ~word & kHighBits;
+    const uint64_t all_ones = (~word - kOnes) & word & kHighBits;
+    if ((below_blank | all_ones) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k)
+      if (NeedsNormalising(text[k])) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (NeedsNormalising(text[i])) return true;
+  return false;
+}
 }  // namespace
 
 void NormaliseEntryText(std::string& entry) {
   while (!entry.empty() && IsLineBreak(entry.back())) entry.pop_back();
   // Most entries hold nothing to change: they only get their line end.
-  if (std::none_of(entry.begin(), entry.end(), NeedsNormalising)) {
+  if (!AnyNeedsNormalising(entry)) {
     entry += "\r\n";
     return;
   }

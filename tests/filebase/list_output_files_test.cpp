@@ -16,6 +16,7 @@
 #include "foundation/dates.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
+#include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "template/template_file.h"
 #include "support/fresh_context.h"
@@ -314,6 +315,49 @@ TEST_F(ListFilesTest, AnnounceListLosesItsOldFileOnlyWhenNoNewOneWasWritten) {
   ClosePendingAnnounceLists();
   EXPECT_FALSE(fs::exists("ANN.TXT"));
   EXPECT_EQ(ReadFileBytes("ANN2.TXT"), "new\r\n");
+}
+
+
+// A list's folder is made when it is missing, once; a list whose folder cannot be made (a
+// file stands in its way) ends the run with the path's exit code, and no list is made there.
+TEST_F(ListFilesTest, MissingListFoldersAreMadeOnceAndAFolderThatCannotBeMadeEndsTheRun) {
+  WriteFileBytes(dir_.path() / "B.DAT", "a file\r\n");
+  struct Case {
+    const char* name;
+    const char* created_folder;  // the "Create path" line's folder; nullptr: none
+    bool halts;
+  } cases[] = {
+      {"NEW\\DEEP\\A.TXT", "NEW\\DEEP\\", false},  // two folders made
+      {"NEW\\DEEP\\B.TXT", nullptr, false},        // the folder is there now
+      {"new\\deep\\C.TXT", nullptr, false},        // found in any case
+      {"TOP.TXT", nullptr, false},                 // the current folder
+      {"B.DAT\\X\\D.TXT", "B.DAT\\X\\", true},     // a file in the way
+  };
+  for (const Case& c : cases) {
+    CapturedLog().clear();
+    ListRec& list = AddList(c.name);
+    bool halted = false;
+    try {
+      CreateListFile(list, false, TestRunContext());
+    } catch (const RunHalt& halt) {
+      halted = true;
+      EXPECT_EQ(halt.code, 55) << c.name;
+    }
+    EXPECT_EQ(halted, c.halts) << c.name;
+    EXPECT_EQ(list.open, !c.halts) << c.name;
+    std::vector<std::string> expected{std::string("% Creating filelist ") + c.name};
+    if (c.created_folder != nullptr)
+      expected.push_back(std::string("& Create path ") + c.created_folder);
+    EXPECT_EQ(CapturedLog(), expected) << c.name;
+    if (list.open) {
+      EXPECT_TRUE(WriteListLine(list, c.name));
+      EXPECT_TRUE(CloseListFile(list));
+    }
+  }
+  EXPECT_EQ(ReadFileBytes("NEW/DEEP/A.TXT"), "NEW\\DEEP\\A.TXT\r\n");
+  EXPECT_EQ(ReadFileBytes("NEW/DEEP/C.TXT"), "new\\deep\\C.TXT\r\n");
+  EXPECT_EQ(ReadFileBytes("TOP.TXT"), "TOP.TXT\r\n");
+  EXPECT_TRUE(fs::is_regular_file(dir_.path() / "B.DAT"));
 }
 
 }  // namespace

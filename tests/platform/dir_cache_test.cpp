@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -208,6 +210,35 @@ TEST(DirCache, SearchedListingsGoAndOthersStay) {
   EXPECT_EQ(DirScanCount() - before, 1);
   EXPECT_FALSE(GetSearchListing("missing", error));
   EXPECT_EQ(error, 3);  // path not found
+}
+
+
+// A directory whose names fill many blocks of the usual size (long names, some short) is
+// listed whole, every name once, and so is an empty one.
+TEST(DirCache, ALargeDirectoryIsListedWhole) {
+  TempDir dir;
+  ASSERT_EQ(mkdir("EMPTY", 0755), 0);
+  const auto empty = GetDirListing("EMPTY");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->Size(), 0u);
+
+  ASSERT_EQ(mkdir("MANY", 0755), 0);
+  std::vector<std::string> made;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "F" + std::to_string(100000 + i);
+    if (i % 3 != 0) name += "." + std::string(120, static_cast<char>('a' + i % 26));
+    const int fd = open(("MANY/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << name;
+    close(fd);
+    made.push_back(name);
+  }
+  InvalidateDirCache();
+  const auto many = GetDirListing("MANY");
+  ASSERT_TRUE(many);
+  std::vector<std::string> listed = NamesOf(*many);
+  std::sort(listed.begin(), listed.end());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(listed, made);
 }
 
 }  // namespace

@@ -80,6 +80,30 @@ TEST(FilesBbsLine, NormalisationRemovesColourGroupsAndControlBytes) {
   EXPECT_EQ(entry, "A.ZIP Hi there  \r\n  x\ty\r\n");
 }
 
+// A byte to be made a blank is found wherever it stands in a long text (texts are looked at
+// several bytes at a time), and bytes that stay (TAB, line breaks, high characters, the bytes
+// next to the ones tested for) stay wherever they stand.
+TEST(FilesBbsLine, NormalisationFindsEveryByteToBlankAtAnyPlace) {
+  const struct {
+    char byte;
+    bool blanked;
+  } cases[] = {{'\x01', true}, {'\x1F', true}, {'\x00', true}, {'\xFF', true},
+               {'\t', false},  {' ', false},    {'!', false},   {'\x7F', false},
+               {'\x80', false}, {'\xFE', false}, {'\xA0', false}};
+  const std::string filler = "DESC.ZIP " + std::string(40, 'x');
+  for (const auto& c : cases) {
+    for (std::size_t at = 9; at < filler.size(); ++at) {
+      std::string entry = filler;
+      entry[at] = c.byte;
+      std::string expected = entry + "\r\n";
+      if (c.blanked) expected[at] = ' ';
+      NormaliseEntryText(entry);
+      EXPECT_EQ(entry, expected) << "byte " << int(static_cast<unsigned char>(c.byte)) << " at "
+                                 << at;
+    }
+  }
+}
+
 TEST(FilesBbsLine, EmptyDescriptionGivesTheNoDescriptionText) {
   Cfg().no_description_text = "No <desc>";
   std::string entry = "A.ZIP\r\n";
