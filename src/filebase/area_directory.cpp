@@ -253,7 +253,7 @@ std::string ResolveWildcardName(const std::string& name) {
       if (!matches(node.get())) continue;
       node->auto_add = false;
       walk.matches.push_back(node.get());
-      if (!IsInFuture(node->stamp)) walk.newest.push_back(node.get());
+      if (!IsInFuture(node->stamp, Cfg().start_unix_time)) walk.newest.push_back(node.get());
     }
     std::stable_sort(walk.newest.begin(), walk.newest.end(),
                      [](const DirEntryRec* a, const DirEntryRec* b) {
@@ -264,7 +264,7 @@ std::string ResolveWildcardName(const std::string& name) {
   while (walk.first < walk.matches.size() && walk.matches[walk.first]->claimed) ++walk.first;
   if (walk.first >= walk.matches.size()) return {};
   DirEntryRec* chosen = walk.matches[walk.first];
-  if (!IsInFuture(chosen->stamp)) {
+  if (!IsInFuture(chosen->stamp, Cfg().start_unix_time)) {
     while (walk.top < walk.newest.size() && walk.newest[walk.top]->claimed) ++walk.top;
     if (walk.top < walk.newest.size()) chosen = walk.newest[walk.top];
   }
@@ -293,7 +293,7 @@ void ResetArchiveDate(const std::string& command_template, const std::string& pa
 
 void CheckFileDate(const AreaContext& where, const std::string& directory, const std::string& name,
                    uint32_t& stamp) {
-  if (!IsInFuture(stamp)) return;
+  if (!IsInFuture(stamp, Cfg().start_unix_time)) return;
   LogLine('*', "Bad filedate (" + name + " - " + DateText(stamp) + ") in Area " +
                    GetAreaFullTag(where.area, where.division));
   if (!Cfg().reset_bad_file_date) return;
@@ -309,7 +309,7 @@ void CheckFileDate(const AreaContext& where, const std::string& directory, const
     ResetArchiveDate(resdate, path);
     int32_t size = 0;
     GetFileSizeAndStamp(path, size, stamp);
-    if (!IsInFuture(stamp)) {
+    if (!IsInFuture(stamp, Cfg().start_unix_time)) {
       LogLine('*', "Set to archive date: " + DateText(stamp));
       return;
     }

@@ -87,7 +87,7 @@ void ArchiveFinishedList(ListRec& list) {
     if (!AddToArchive(*archiver, archive, target.file_name) || !target.delete_flag) continue;
     LogLine('%', "Delete " + target.file_name);
     ShowMessageBox(0, "", "Deleting files", nullptr, 0);
-    DeleteMatchingFiles(target.file_name);
+    DeleteMatchingFiles(target.file_name, Cfg().creation_date_flag);
     CloseCurrentWindow();
   }
 }

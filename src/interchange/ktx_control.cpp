@@ -240,7 +240,7 @@ void UpdateArchiveDiz(const FoundEntry& e, std::string text) {
   }
   EraseDizFiles();
   uint32_t stamp = 0;
-  const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
+  const ArchiverRec* archiver = DetectArchiver(Cfg().archiver_list, e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return;
   if (!ExtractDizWithin(archiver->extract_command, kNoTitle, e.path)) return;
   std::string spelling, nothing;
@@ -442,7 +442,7 @@ void PrepareDizText(std::string& text, const FoundEntry& e) {
 bool DoIdiz(FoundEntry& e) {
   EraseDizFiles();
   uint32_t stamp = 0;
-  const ArchiverRec* archiver = DetectArchiver(e.path, stamp);
+  const ArchiverRec* archiver = DetectArchiver(Cfg().archiver_list, e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return true;
   if (!ExtractDizWithin(archiver->extract_command, "Importing ", e.path)) return true;
   std::string spelling, text;

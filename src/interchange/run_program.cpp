@@ -423,7 +423,7 @@ ProgramEnd RunBoundedProgram(std::string& command, int mode, const std::string& 
   // '^' sends a shell run's input and output to /dev/null behind the title box; a direct run
   // gets neither and has the cleared screen.
   const bool quiet = silent && !direct;
-  RecheckSemaphores();
+  RecheckSemaphores(Cfg());
   const bool box = quiet && !no_title;
   if (box) ShowMessageBox(3, "", title_text, nullptr, 0);
   SaveAndClearScreen(!quiet);
@@ -435,7 +435,7 @@ ProgramEnd RunBoundedProgram(std::string& command, int mode, const std::string& 
   CloseLogFile(-1);
   DisconnectMonitorPipe();
   const ChildOutcome outcome = RunChildProcess(argv, quiet, bounds);
-  if (!Cfg().log_file_name.empty()) OpenLogFile();
+  ReopenLogFile();
   ReconnectMonitorPipe();
 #ifdef TABULON_DOS_FLAVOUR
   SwapInterruptVectorsDos();

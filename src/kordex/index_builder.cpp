@@ -366,12 +366,11 @@ void WriteIndex() {
 }
 
 void ShowRunStatistics() {
-  const Settings& cfg = Cfg();
   const IndexCounters& c = IndexCount();
   // The true time elapsed, also across midnight or a change of the clock.
   int64_t elapsed = std::chrono::duration_cast<std::chrono::seconds>(
                         std::chrono::steady_clock::now() - Kordex().run_start).count();
-  int64_t idle = cfg.idle_seconds;
+  int64_t idle = Run().idle_seconds;
   int64_t runtime = elapsed - idle;
   if (runtime < 0) runtime = 0;
   char rate[48];

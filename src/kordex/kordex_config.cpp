@@ -47,7 +47,7 @@ void HandleEnd() {
 }
 
 void HandleInclude() {
-  OpenKordexConfigLevel(IncludeFileName(NextWordUpper()));
+  OpenKordexConfigLevel(IncludeFileName(NextWordUpper(), Cfg().config_file_path));
   Run().current_line_no = 0;
 }
 
@@ -80,7 +80,7 @@ void HandleLogFile() {
     HaltRun(ExitCode::kCannotCreate);
   }
   // The Begin text (Cfg().begin_line), the system and %OS% lines.
-  WriteLogHeader();
+  WriteLogHeader(cfg);
   std::string classes = NextWord();
   if (!classes.empty()) cfg.log_classes = CutText("+!\xFE" + classes, kMaxLogClasses);
   if (Kordex().dupe_check_requested) LogLine(':', "Dupecheck enabled");
@@ -96,7 +96,7 @@ struct KordexKeyword {
 
 void SkipBlock(const std::string& word) { g_block = word; }
 // The same meaning as in Tabulon: the shared keyword handlers.
-void SharedKeyword(const std::string& word) { HandleTopLevelKeyword(word); }
+void SharedKeyword(const std::string& word) { HandleTopLevelKeyword(word, Cfg()); }
 
 const KordexKeyword kKordexKeywords[] = {
     {"INCLUDE", [](const std::string&) { HandleInclude(); }},
@@ -113,7 +113,7 @@ const KordexKeyword kKordexKeywords[] = {
     {"LOGFILE", [](const std::string&) { HandleLogFile(); }},
 };
 
-void Dispatch(const std::string& word) {
+void Dispatch(const std::string& word, Settings&) {
   if (!g_block.empty()) return;
   for (const KordexKeyword& keyword : kKordexKeywords)
     if (word == keyword.word) {
@@ -139,9 +139,9 @@ void ReadKordexConfig() {
   Run().error_context_text.clear();
   Cfg().snoop_pipe_name.clear();
   g_block.clear();
-  ReadConfigLevels(kKordexDialect);
+  ReadConfigLevels(kKordexDialect, Cfg());
   Run().current_line_no = 0;
   Run().error_context_text.clear();
   // -B: no semaphore is waited for or created.
-  if (!Kordex().ignore_busy_and_semaphores) SetUpSemaphores();
+  if (!Kordex().ignore_busy_and_semaphores) SetUpSemaphores(Cfg());
 }

@@ -16,7 +16,7 @@ std::string KordexProgramText() {
 }
 
 void InitKordexServicesUnit() {
-  InitServicesUnit();
+  InitServicesUnit(Cfg());
   Settings& cfg = Cfg();
   cfg.log_classes = kKordexLogClasses;
   cfg.log_file_name.clear();
@@ -26,7 +26,7 @@ void InitKordexServicesUnit() {
 }
 
 int OpenKordexLogFile() {
-  int result = OpenLogFile();
+  int result = OpenLogFile(Cfg());
   if (result < 0) return result;
   if (Kordex().ignore_busy_and_semaphores) WriteFileLine(LogState().file, "");
   return 0;

@@ -58,12 +58,12 @@ void RunTabulon(const TabulonProbes& probes) {
   InitMultitaskerUnit();
 #endif
   InitConsoleUnit();
-  InitServicesUnit();
+  InitServicesUnit(Cfg());
 
   StartUp();
-  ReadConfigFiles();
+  ReadConfigFiles(Cfg());
   InstallHeapHook(OnHeapExhausted);
-  ReadAreaFile();
+  ReadAreaFile(Cfg());
   if (probes.before_main_run != nullptr) probes.before_main_run();
   ProcessFileBase(SendListAsPacket);
   if (probes.after_main_run != nullptr) probes.after_main_run();
@@ -91,7 +91,7 @@ int RunArchiveCommand(const std::string& command, const std::string& title,
 }
 
 std::string DateCommandOf(const std::string& path, uint32_t& stamp) {
-  const ArchiverRec* archiver = DetectArchiver(path, stamp);
+  const ArchiverRec* archiver = DetectArchiver(Cfg().archiver_list, path, stamp);
   return archiver != nullptr ? archiver->date_command : std::string();
 }
 
@@ -107,7 +107,8 @@ void RemoveTabulonWorkFiles() {
 
 void InstallTabulonHooks() {
   // The log writer, the log's closing and the semaphores are wired by the start-up.
-  InstallProgramHooks({PackedTimeToSeconds, DisposeConfiguration, GetErrorText, HandleProgramExit});
+  InstallProgramHooks({PackedTimeToSeconds, [] { DisposeConfiguration(Cfg()); }, GetErrorText,
+                       HandleProgramExit});
   ExitCalls().close_monitor_pipe = CloseMonitorPipe;
   ExitCalls().remove_work_files = RemoveTabulonWorkFiles;
   AreaListCalls().run_external_program = RunArchiveCommand;

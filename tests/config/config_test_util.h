@@ -21,7 +21,7 @@ inline void FreshConfiguration() {
 
 inline int LineCode(const std::string& line) {
   try {
-    ProcessConfigLine(line);
+    ProcessConfigLine(line, Cfg());
   } catch (const RunHalt& halt) {
     return halt.code;
   }
