@@ -19,8 +19,8 @@ namespace {
 constexpr char kDatePicture[] = "\x01\x01.\x02\x02.\x03\x03\x03\x03";
 constexpr std::string_view kBadNameChars = " \"*+,/:;<=>?[\\]|";
 
-uint16_t SearchAttributes() {
-  return static_cast<uint16_t>(kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+uint16_t SearchAttributes(const Settings& cfg) {
+  return static_cast<uint16_t>(kAttrReadOnly | kAttrArchive | cfg.creation_date_flag);
 }
 
 // The number of a directory in the claim index; two spellings of one directory get one number.
@@ -66,8 +66,8 @@ const std::string& DownloadDir(const AreaContext& where) {
   return area != nullptr ? area->download_dir : none;
 }
 
-std::string DateText(uint32_t stamp) {
-  return FormatPackedDate(Cfg(), stamp, kDatePicture, false, false);
+std::string DateText(const Settings& cfg, uint32_t stamp) {
+  return FormatPackedDate(cfg, stamp, kDatePicture, false, false);
 }
 
 }  // namespace
@@ -104,8 +104,9 @@ bool HasBadNameChar(std::string_view name) {
   return false;
 }
 
-DirEntryRec* AddDirEntry(const AreaContext& where, const std::string& directory,
-                         const std::string& name, uint32_t stamp, int32_t size) {
+DirEntryRec* AddDirEntry(const Settings& cfg, const AreaContext& where,
+                         const std::string& directory, const std::string& name, uint32_t stamp,
+                         int32_t size) {
   AreaListState& list = AreaList();
   auto node = std::make_unique<DirEntryRec>();
   std::string dir, base, ext;
@@ -114,7 +115,7 @@ DirEntryRec* AddDirEntry(const AreaContext& where, const std::string& directory,
   node->name = name;
   node->size = size;
   node->stamp = stamp;
-  node->auto_add = IsAutoAddFile(where, base + ext);
+  node->auto_add = IsAutoAddFile(cfg, where, base + ext);
   const std::string& download = DownloadDir(where);
   node->in_download = directory == download || DirIdentity(directory) == DirIdentity(download);
   DirEntryRec* raw = node.get();
@@ -160,11 +161,12 @@ DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::stri
   return node->claimed ? nullptr : node;
 }
 
-void ScanAreaDirectory(const AreaContext& where, const std::string& directory) {
+void ScanAreaDirectory(const Settings& cfg, const AreaContext& where,
+                       const std::string& directory) {
   AreaListState& list = AreaList();
   list.dir_count = 0;
   FileSearchRec search;
-  int rc = StartFileSearch(search, directory + "*.*", SearchAttributes());
+  int rc = StartFileSearch(search, directory + "*.*", SearchAttributes(cfg));
   std::string previous;
   while (rc == 0) {
     if ((search.attr & kAttrDirectory) == 0 && search.name != "." && search.name != "..") {
@@ -175,7 +177,7 @@ void ScanAreaDirectory(const AreaContext& where, const std::string& directory) {
       } else {
         const int32_t size = search.size > 0x7FFFFFFFu ? 0x7FFFFFFF
                                                        : static_cast<int32_t>(search.size);
-        AddDirEntry(where, directory, name, search.stamp, size);
+        AddDirEntry(cfg, where, directory, name, search.stamp, size);
         ++list.dir_count;
       }
       previous = name;
@@ -185,8 +187,8 @@ void ScanAreaDirectory(const AreaContext& where, const std::string& directory) {
   EndFileSearch(search);
 }
 
-bool IsAutoAddFile(const AreaContext& where, std::string_view file_name) {
-  const SelectionList& items = Cfg().auto_add_files_list;
+bool IsAutoAddFile(const Settings& cfg, const AreaContext& where, std::string_view file_name) {
+  const SelectionList& items = cfg.auto_add_files_list;
   const AreaRec* area = where.area;
   const DivisionRec* division = where.division;
   auto item_matches = [&](std::size_t& cursor, SelectionPredicate predicate) {
@@ -209,11 +211,11 @@ bool IsAutoAddFile(const AreaContext& where, std::string_view file_name) {
   return selected;
 }
 
-bool IsImportArea(const AreaContext& where) {
+bool IsImportArea(const Settings& cfg, const AreaContext& where) {
   const AreaRec* area = where.area;
   const DivisionRec* division = where.division;
   if (area == nullptr) return false;
-  const std::string mask = Cfg().import_area_mask.empty() ? "*" : Cfg().import_area_mask;
+  const std::string mask = cfg.import_area_mask.empty() ? "*" : cfg.import_area_mask;
   return MatchPattern(mask, area->tag, division != nullptr ? division->tag : "", false);
 }
 
@@ -221,7 +223,7 @@ bool HasWildcard(std::string_view name) {
   return name.find_first_of("?*") != std::string_view::npos;
 }
 
-std::string ResolveWildcardName(const std::string& name) {
+std::string ResolveWildcardName(const Settings& cfg, const std::string& name) {
   if (!HasWildcard(name)) return name;
   AreaListState& list = AreaList();
   WildcardWalk& walk = list.wildcard;
@@ -235,7 +237,7 @@ std::string ResolveWildcardName(const std::string& name) {
            MatchPattern(name, node->name, "", true);
   };
 
-  if (Cfg().bbs_wildcard_files == 0) {
+  if (cfg.bbs_wildcard_files == 0) {
     while (walk.resume < list.dir_entries.size()) {
       DirEntryRec* node = list.dir_entries[walk.resume++].get();
       if (matches(node)) {
@@ -276,11 +278,12 @@ std::string NameAsOnDisk(const std::string& directory, const std::string& name) 
   return spelled.empty() ? name : spelled;
 }
 
-void GetFileSizeAndStamp(const std::string& path, int32_t& size, uint32_t& stamp) {
+void GetFileSizeAndStamp(const Settings& cfg, const std::string& path, int32_t& size,
+                         uint32_t& stamp) {
   size = 0;
   stamp = 0;
   FileSearchRec search;
-  if (StartFileSearch(search, path, SearchAttributes()) == 0) {
+  if (StartFileSearch(search, path, SearchAttributes(cfg)) == 0) {
     size = search.size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(search.size);
     stamp = search.stamp;
   }
@@ -291,15 +294,15 @@ void ResetArchiveDate(const std::string& command_template, const std::string& pa
   AreaListCalls().run_external_program("^" + command_template, "Reset archive date", path);
 }
 
-void CheckFileDate(const AreaContext& where, const std::string& directory, const std::string& name,
-                   uint32_t& stamp) {
-  if (!IsInFuture(stamp, Cfg().start_unix_time)) return;
-  LogLine('*', "Bad filedate (" + name + " - " + DateText(stamp) + ") in Area " +
+void CheckFileDate(const Settings& cfg, const AreaContext& where, const std::string& directory,
+                   const std::string& name, uint32_t& stamp) {
+  if (!IsInFuture(stamp, cfg.start_unix_time)) return;
+  LogLine('*', "Bad filedate (" + name + " - " + DateText(cfg, stamp) + ") in Area " +
                    GetAreaFullTag(where.area, where.division));
-  if (!Cfg().reset_bad_file_date) return;
+  if (!cfg.reset_bad_file_date) return;
   const std::string path = directory + name;
-  const std::string resdate = AreaListCalls().archiver_resdate_command(path, stamp);
-  if (Cfg().debug_mode) {
+  const std::string resdate = AreaListCalls().archiver_resdate_command(cfg, path, stamp);
+  if (cfg.debug_mode) {
     // A dry run: RESDATE would rewrite the archive, and the file keeps its date too.
     LogLine('*', std::string("Debug mode: date not reset, ") +
                      (resdate.empty() ? "would set to system date" : "would run RESDATE"));
@@ -308,15 +311,15 @@ void CheckFileDate(const AreaContext& where, const std::string& directory, const
   if (!resdate.empty()) {
     ResetArchiveDate(resdate, path);
     int32_t size = 0;
-    GetFileSizeAndStamp(path, size, stamp);
-    if (!IsInFuture(stamp, Cfg().start_unix_time)) {
-      LogLine('*', "Set to archive date: " + DateText(stamp));
+    GetFileSizeAndStamp(cfg, path, size, stamp);
+    if (!IsInFuture(stamp, cfg.start_unix_time)) {
+      LogLine('*', "Set to archive date: " + DateText(cfg, stamp));
       return;
     }
   }
   if (AreaListCalls().touch_file(path) == 0) {
     int32_t size = 0;
-    GetFileSizeAndStamp(path, size, stamp);
-    LogLine('*', "Set to system date " + DateText(stamp));
+    GetFileSizeAndStamp(cfg, path, size, stamp);
+    LogLine('*', "Set to system date " + DateText(cfg, stamp));
   }
 }

@@ -7,6 +7,7 @@
 
 struct AreaContext;
 struct DirEntryRec;
+struct Settings;
 
 // The name part is longer than 8 characters or the extension (with its dot) longer than 4.
 bool IsLongFileName(std::string_view name);
@@ -16,11 +17,13 @@ bool HasBadNameChar(std::string_view name);
 
 // Appends one node per file of the directory (with trailing '\') of the area of `where`; names
 // longer than 8.3 or with a character DOS does not allow are logged and left out. Sets the count.
-void ScanAreaDirectory(const AreaContext& where, const std::string& directory);
+void ScanAreaDirectory(const Settings& cfg, const AreaContext& where,
+                       const std::string& directory);
 // Appends one node (claimed 0, auto-add from AUTOADDFILES for the area of `where`, in the
 // download directory when it is that area's) and returns it.
-DirEntryRec* AddDirEntry(const AreaContext& where, const std::string& directory,
-                         const std::string& name, uint32_t stamp, int32_t size);
+DirEntryRec* AddDirEntry(const Settings& cfg, const AreaContext& where,
+                         const std::string& directory, const std::string& name, uint32_t stamp,
+                         int32_t size);
 // The first unclaimed node of the directory and name; nullptr when there is none. `exists` tells
 // whether any node of that directory and name is in the list.
 DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::string& name,
@@ -32,22 +35,24 @@ DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::stri
 std::string DirIdentity(std::string_view directory);
 
 // AUTOADDFILES selects the file in the area.
-bool IsAutoAddFile(const AreaContext& where, std::string_view file_name);
+bool IsAutoAddFile(const Settings& cfg, const AreaContext& where, std::string_view file_name);
 // The area matches the area mask of -I or -R.
-bool IsImportArea(const AreaContext& where);
+bool IsImportArea(const Settings& cfg, const AreaContext& where);
 bool HasWildcard(std::string_view name);
 // The name itself when it holds no wildcard; else the next unclaimed file of the download
 // directory that matches it (BBSWILDCARDFILES ALL: directory order, NEW: newest first), or the
 // empty string when none is left. Every matching node walked loses its auto-add flag.
-std::string ResolveWildcardName(const std::string& name);
+std::string ResolveWildcardName(const Settings& cfg, const std::string& name);
 // The file's name (without path) as it is spelled on disk, for a list line Tabulon writes for a
 // file it found: programs on Linux open names as written. `name` itself when there is no file.
 std::string NameAsOnDisk(const std::string& directory, const std::string& name);
-// Size and packed stamp of the first file found for the path; both 0 when none is found.
-void GetFileSizeAndStamp(const std::string& path, int32_t& size, uint32_t& stamp);
+// Size and packed stamp of the first file found for the path (the creation date under
+// USEFCREATIONDATE); both 0 when none is found.
+void GetFileSizeAndStamp(const Settings& cfg, const std::string& path, int32_t& size,
+                         uint32_t& stamp);
 // Logs a date in the future (naming the area of `where`) and repairs it under
 // RESETBADFILEDATE; may change the stamp.
-void CheckFileDate(const AreaContext& where, const std::string& directory, const std::string& name,
-                   uint32_t& stamp);
+void CheckFileDate(const Settings& cfg, const AreaContext& where, const std::string& directory,
+                   const std::string& name, uint32_t& stamp);
 // Runs the archiver's date-reset command for the archive.
 void ResetArchiveDate(const std::string& command_template, const std::string& path);

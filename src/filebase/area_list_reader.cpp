@@ -58,6 +58,11 @@ struct Reader {
   std::vector<OrderKey> keys;       // parallel to AreaList().entries
   std::vector<std::size_t> leading;  // entries with an empty name at the head, newest last
   uint32_t segment = 0;
+
+  // The run's settings and its description import (the name-only one when the run has none),
+  // as the run context of the read gives them.
+  const Settings* settings = nullptr;
+  DescriptionImport import_description = ImportNameOnly;
 };
 
 Reader g_reader;
@@ -76,7 +81,7 @@ std::string EntryDirectory(const std::string& dir) {
 }
 
 bool IsNoWriteArea() {
-  return MatchSelectionList(Cfg().no_write_files_bbs_list, g_reader.where.area,
+  return MatchSelectionList(g_reader.settings->no_write_files_bbs_list, g_reader.where.area,
                             g_reader.where.division) == 0;
 }
 
@@ -152,7 +157,7 @@ void BuildNameOrder() {
 }
 
 std::string DupeKeyOf(const std::string& file_name) {
-  if (Cfg().dupe_check_mode == 2) {
+  if (g_reader.settings->dupe_check_mode == 2) {
     std::string ext;
     return SplitBaseName(file_name, ext);
   }
@@ -173,10 +178,12 @@ int ResolveEntryPath(const std::string& resolved, FileEntryRec& record, std::str
   bool listed = false;
   FindUnclaimedDirEntry(directory, record.file_name, listed);
   if (FileExists(directory + record.file_name)) {
-    GetFileSizeAndStamp(directory + record.file_name, record.size, record.stamp);
-    CheckFileDate(g_reader.where, directory, record.file_name, record.stamp);
+    GetFileSizeAndStamp(*g_reader.settings, directory + record.file_name, record.size,
+                        record.stamp);
+    CheckFileDate(*g_reader.settings, g_reader.where, directory, record.file_name, record.stamp);
     if (!listed)
-      AddDirEntry(g_reader.where, directory, record.file_name, record.stamp, record.size);
+      AddDirEntry(*g_reader.settings, g_reader.where, directory, record.file_name, record.stamp,
+                  record.size);
   }
   return 1;
 }
@@ -220,7 +227,7 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
     return;
   }
   if (!with_path && node != nullptr) {
-    CheckFileDate(g_reader.where, g_reader.download, node->name, node->stamp);
+    CheckFileDate(*g_reader.settings, g_reader.where, g_reader.download, node->name, node->stamp);
     record->size = node->size;
     record->stamp = node->stamp;
   }
@@ -251,19 +258,19 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
 uint16_t RemoveEntryPath(std::string& name, int32_t& size, uint32_t& stamp) {
   std::string dir, base, ext;
   SplitFileName(name, dir, base, ext);
-  if (!Cfg().remove_file_path || dir.empty()) return 0;
+  if (!g_reader.settings->remove_file_path || dir.empty()) return 0;
   const std::string bare = base + ext;
   if (FileExists(EntryDirectory(dir) + bare) || !FileExists(g_reader.download + bare)) return 0;
   LogLine('&', "Path (" + dir + ") removed from " + bare);
   name = bare;
-  GetFileSizeAndStamp(g_reader.download + bare, size, stamp);
+  GetFileSizeAndStamp(*g_reader.settings, g_reader.download + bare, size, stamp);
   return static_cast<uint16_t>(dir.size());
 }
 
 // The download counter of the entry's text after the name, as the import keeps it: the field
 // must be exactly as long as the template.
 std::string CounterForImport(std::string_view after_name) {
-  const std::string& counter = Cfg().dl_counter_template;
+  const std::string& counter = g_reader.settings->dl_counter_template;
   if (counter.empty()) return {};
   const std::size_t open = after_name.find(counter.front());
   if (open == std::string_view::npos) return {};
@@ -276,8 +283,8 @@ std::string CounterForImport(std::string_view after_name) {
 }
 
 bool ImportAllowed() {
-  const Settings& cfg = Cfg();
-  return cfg.import_mode && IsImportArea(g_reader.where) && !IsNoWriteArea() &&
+  const Settings& cfg = *g_reader.settings;
+  return cfg.import_mode && IsImportArea(cfg, g_reader.where) && !IsNoWriteArea() &&
          !(IsCdArea(g_reader.area) && cfg.write_bbs_type_cd);
 }
 
@@ -306,11 +313,11 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
     std::string dir, base, ext;
     SplitFileName(name, dir, base, ext);
     if (size == 0 || stamp == 0) {
-      GetFileSizeAndStamp(EntryDirectory(dir) + base + ext, size, stamp);
+      GetFileSizeAndStamp(*g_reader.settings, EntryDirectory(dir) + base + ext, size, stamp);
       if (!dir.empty()) g_reader.path_removed = RemoveEntryPath(name, size, stamp);
     }
     SplitFileName(name, dir, base, ext);
-    AddDirEntry(g_reader.where, g_reader.download, base + ext, stamp, size);
+    AddDirEntry(*g_reader.settings, g_reader.where, g_reader.download, base + ext, stamp, size);
   } else {
     std::string dir, base, ext;
     SplitFileName(name, dir, base, ext);
@@ -325,22 +332,22 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
   const uint32_t length = static_cast<uint32_t>(text.size());
   bool first = true;
   AreaList().wildcard.started = false;
-  std::string resolved = g_reader.datelist ? name : ResolveWildcardName(name);
+  std::string resolved = g_reader.datelist ? name : ResolveWildcardName(*g_reader.settings, name);
   while (!resolved.empty()) {
     g_reader.resolved_name = resolved;
     uint32_t new_length = 0;
     if (resolved == name && ImportAllowed()) {
       const std::string_view after_name = text.substr(name_end);
       const std::string counter = CounterForImport(after_name);
-      const bool no_desc_only = Cfg().import_no_desc_only;
+      const bool no_desc_only = g_reader.settings->import_no_desc_only;
       if (!no_desc_only ||
-          IndexOfTextNoCase(after_name, Cfg().no_description_text) >= 0) {
+          IndexOfTextNoCase(after_name, g_reader.settings->no_description_text) >= 0) {
         std::string bare = name;
         const std::string dir = SplitEntryPath(bare);
         bare = NameAsOnDisk(dir, bare);  // the new line names the file as it is spelled
         g_reader.imported =
-            AreaListCalls().import_description(g_reader.where, dir, bare, counter,
-                                               std::string(text), new_length, false);
+            g_reader.import_description(*g_reader.settings, g_reader.where, dir, bare, counter,
+                                        std::string(text), new_length, false);
       }
     }
     if (g_reader.imported)
@@ -350,7 +357,7 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
     first = false;
     g_reader.last_file_name = resolved;
     if (resolved == name) break;
-    const std::string next = ResolveWildcardName(name);
+    const std::string next = ResolveWildcardName(*g_reader.settings, name);
     if (next == resolved) break;  // the file was not taken: never hand it out twice
     resolved = next;
   }
@@ -492,7 +499,7 @@ bool ReadFilesBbs(ListBlockReader& reader) {
 
 void ReadFromExtAttributes() {
   AreaListState& list = AreaList();
-  ScanAreaDirectory(g_reader.where, g_reader.download);
+  ScanAreaDirectory(*g_reader.settings, g_reader.where, g_reader.download);
   if (!list.dir_entries.empty()) LogLine('&', "Reading descriptions from EAs");
   const std::size_t count = list.dir_entries.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -503,7 +510,7 @@ void ReadFromExtAttributes() {
       if (rc == 0) {
         // The line names the file as it is spelled on disk (the list may be written from it).
         const std::string line =
-            PadStr(NameAsOnDisk(g_reader.download, name), Cfg().file_name_width + 1, 0) + text;
+            PadStr(NameAsOnDisk(g_reader.download, name), kEntryNameWidth + 1, 0) + text;
         ReadListEntry(line, name, false);
       } else if (rc < 0) {
         LogLine('!', "Error reading EAs from " + name + ", Rc: " + std::to_string(rc));
@@ -530,7 +537,7 @@ bool ReadsBackAsEntry(const std::string& spelled, const std::string& name) {
 
 void AddOrphans() {
   AreaListState& list = AreaList();
-  if (IsNoWriteArea() || (IsCdArea(g_reader.area) && Cfg().write_bbs_type_cd)) return;
+  if (IsNoWriteArea() || (IsCdArea(g_reader.area) && g_reader.settings->write_bbs_type_cd)) return;
   const std::size_t count = list.dir_entries.size();
   for (std::size_t i = 0; i < count; ++i) {
     DirEntryRec& node = *list.dir_entries[i];
@@ -557,8 +564,8 @@ void AddOrphans() {
     g_reader.path_removed = 0;
     g_reader.imported = false;
     uint32_t length = 0;
-    if (!AreaListCalls().import_description(g_reader.where, g_reader.download, spelled, "", "",
-                                            length, true)) {
+    if (!g_reader.import_description(*g_reader.settings, g_reader.where, g_reader.download,
+                                     spelled, "", "", length, true)) {
       const std::string text = spelled + "\r\n";
       StoreAppend(text);
       length = static_cast<uint32_t>(text.size());
@@ -616,6 +623,9 @@ void ReadAreaList(const RunContext& ctx) {
   DisposeRunLists();
   StoreReset();
   g_reader = Reader{};
+  g_reader.settings = &cfg;
+  if (ctx.calls.import_description != nullptr)
+    g_reader.import_description = ctx.calls.import_description;
   g_reader.where = ctx.where;
   g_reader.area = ctx.where.area;
   if (g_reader.area == nullptr) return;
@@ -645,7 +655,7 @@ void ReadAreaList(const RunContext& ctx) {
   } else {
     run.rewrite_allowed = true;
     if (!(g_reader.datelist && FileExists(bbs_path)))
-      ScanAreaDirectory(g_reader.where, g_reader.download);
+      ScanAreaDirectory(cfg, g_reader.where, g_reader.download);
     ListBlockReader reader;
     int rc = 0;
     if (!reader.Open(bbs_path, &rc)) {

@@ -11,26 +11,14 @@
 
 namespace {
 
-bool ImportNameOnly(const AreaContext&, const std::string& directory, const std::string& name,
-                    const std::string&, const std::string&, uint32_t& length, bool always) {
-  int32_t size = 0;
-  uint32_t stamp = 0;
-  GetFileSizeAndStamp(directory + name, size, stamp);
-  if (!always || size <= 0) return false;
-  const std::string text = name + "\r\n";
-  StoreAppend(text);
-  length = static_cast<uint32_t>(text.size());
-  return true;
-}
-
 int ReadDescriptionEa(const std::string& path, std::string& text) {
   text.clear();
   return ReadCommentsEA(path, text);
 }
 
-std::string NoArchiver(const std::string& path, uint32_t& stamp) {
+std::string NoArchiver(const Settings& settings, const std::string& path, uint32_t& stamp) {
   int32_t size = 0;
-  GetFileSizeAndStamp(path, size, stamp);
+  GetFileSizeAndStamp(settings, path, size, stamp);
   return {};
 }
 
@@ -44,9 +32,21 @@ void LeftBar(uint32_t done, uint32_t total) {
 
 }  // namespace
 
+bool ImportNameOnly(const Settings& settings, const AreaContext&, const std::string& directory,
+                    const std::string& name, const std::string&, const std::string&,
+                    uint32_t& length, bool always) {
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  GetFileSizeAndStamp(settings, directory + name, size, stamp);
+  if (!always || size <= 0) return false;
+  const std::string text = name + "\r\n";
+  StoreAppend(text);
+  length = static_cast<uint32_t>(text.size());
+  return true;
+}
+
 AreaListServices DefaultAreaListServices() {
   return AreaListServices{
-      .import_description = ImportNameOnly,
       .read_comments_ea = ReadDescriptionEa,
       .archiver_resdate_command = NoArchiver,
       .run_external_program = RunNothing,

@@ -2,7 +2,6 @@
 
 #include "console/description_editor.h"
 #include "filebase/area_directory.h"
-#include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
 #include "foundation/area_records.h"
@@ -10,6 +9,7 @@
 #include "foundation/description_text.h"
 #include "foundation/diz_work_file.h"
 #include "foundation/dos_files.h"
+#include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/selection_matching.h"
@@ -49,14 +49,15 @@ bool WriteWorkFile(const std::string& path, const std::string& text) {
   return CloseFileChecked(file) == 0 && ok;
 }
 
-void ApplyArchiveStamp(const std::string& path, uint32_t stamp) {
+void ApplyArchiveStamp(const Settings& cfg, const std::string& path, uint32_t stamp) {
   DosFile file;
   if (OpenExistingFile(file, path, kModeReadWrite) < 0) return;
-  SetOpenFileStamp(file, stamp, Cfg().creation_date_flag);
+  SetOpenFileStamp(file, stamp, cfg.creation_date_flag);
   CloseFileChecked(file);
 }
 
 struct ImportCall {
+  const Settings& settings;  // the run's
   AreaContext where;  // the area being read
   std::string directory, name, prefix, old_text;
   bool always = false;
@@ -69,13 +70,13 @@ struct ImportCall {
 // extracted, when there was one), and the archive keeps its date.
 void AddDizToArchive(ImportCall& call) {
   const std::string archive = call.directory + call.name;
-  if (call.archiver == nullptr) call.archiver = DetectArchiver(Cfg().archiver_list, archive, call.archive_stamp);
+  if (call.archiver == nullptr) call.archiver = DetectArchiver(call.settings.archiver_list, archive, call.archive_stamp);
   if (call.archiver == nullptr || call.archiver->add_command.empty()) return;
   std::string spelling = HostNameOnDisk(DizWorkPath());
   if (spelling.empty()) spelling = "FILE_ID.DIZ";
-  ApplyArchiveStamp(DizWorkPath(), call.archive_stamp);
+  ApplyArchiveStamp(call.settings, DizWorkPath(), call.archive_stamp);
   RunArchiverCommand(call.archiver->add_command, "Saving ", archive, spelling);
-  ApplyArchiveStamp(archive, call.archive_stamp);
+  ApplyArchiveStamp(call.settings, archive, call.archive_stamp);
   LogLine('$', "FILE_ID.DIZ added to archive");
 }
 
@@ -101,7 +102,7 @@ void ExtractDiz(const ImportCall& call, const ChildBounds& bounds) {
   if (why.empty() && bounds.file_bytes > 0) {
     int32_t size = 0;
     uint32_t stamp = 0;
-    GetFileSizeAndStamp(DizWorkPath(), size, stamp);
+    GetFileSizeAndStamp(call.settings, DizWorkPath(), size, stamp);
     if (static_cast<uint64_t>(size) >= bounds.file_bytes)
       why = "left a FILE_ID.DIZ of " + std::to_string(size) + " bytes";
   }
@@ -111,7 +112,7 @@ void ExtractDiz(const ImportCall& call, const ChildBounds& bounds) {
 }
 
 bool ImportDizDescription(ImportCall& call) {
-  const Settings& cfg = Cfg();
+  const Settings& cfg = call.settings;
   std::string& text = call.text;
   text = ReadDizFile(DizWorkPath());
   CleanControlBytes(text);
@@ -159,7 +160,7 @@ bool ImportDizDescription(ImportCall& call) {
     const AreaRec* area = call.where.area;
     const bool elsewhere = area == nullptr || call.directory != area->download_dir;
     text.insert(0, (elsewhere ? MovePathInList(call.directory) : std::string()) +
-                       PadStr(call.name, cfg.file_name_width + 1, 0));
+                       PadStr(call.name, kEntryNameWidth + 1, 0));
   }
   RemoveWorkFile(DizWorkPath());
   RemoveWorkFile(OldTextPath());
@@ -185,30 +186,31 @@ int RunEditorCommand(const std::string& command, const std::string& file) {
 
 }  // namespace
 
-bool FileHasSize(const std::string& path) {
+bool FileHasSize(const Settings& settings, const std::string& path) {
   int32_t size = 0;
   uint32_t stamp = 0;
-  GetFileSizeAndStamp(path, size, stamp);
+  GetFileSizeAndStamp(settings, path, size, stamp);
   return size > 0;
 }
 
-bool ImportDescription(const AreaContext& where, const std::string& directory,
-                       const std::string& name, const std::string& prefix,
-                       const std::string& old_text, uint32_t& length, bool always) {
-  return ImportDescription(where, directory, name, prefix, old_text, length, always,
+bool ImportDescription(const Settings& settings, const AreaContext& where,
+                       const std::string& directory, const std::string& name,
+                       const std::string& prefix, const std::string& old_text, uint32_t& length,
+                       bool always) {
+  return ImportDescription(settings, where, directory, name, prefix, old_text, length, always,
                            kExtractBounds);
 }
 
-bool ImportDescription(const AreaContext& where, const std::string& directory,
-                       const std::string& name, const std::string& prefix,
-                       const std::string& old_text, uint32_t& length, bool always,
-                       const ChildBounds& bounds) {
+bool ImportDescription(const Settings& settings, const AreaContext& where,
+                       const std::string& directory, const std::string& name,
+                       const std::string& prefix, const std::string& old_text, uint32_t& length,
+                       bool always, const ChildBounds& bounds) {
   const std::string path = directory + name;
-  if (!FileHasSize(path)) return false;
+  if (!FileHasSize(settings, path)) return false;
   RemoveWorkFile(DizWorkPath());
   RemoveWorkFile(OldTextPath());
-  ImportCall call{where, directory, name, prefix, old_text, always, nullptr, 0, {}};
-  call.archiver = DetectArchiver(Cfg().archiver_list, path, call.archive_stamp);
+  ImportCall call{settings, where, directory, name, prefix, old_text, always, nullptr, 0, {}};
+  call.archiver = DetectArchiver(settings.archiver_list, path, call.archive_stamp);
   if (call.archiver != nullptr && !call.archiver->extract_command.empty())
     ExtractDiz(call, bounds);
   bool result = ImportDizDescription(call);
@@ -221,6 +223,5 @@ bool ImportDescription(const AreaContext& where, const std::string& directory,
 }
 
 void InstallDizImport() {
-  AreaListCalls().import_description = ImportDescription;
   SetExternalEditorRunner(RunEditorCommand);
 }

@@ -63,6 +63,8 @@ struct DupeCheckState {
   // Switched off for the rest of the run (no DUPE list, or the work file failed); the
   // configured mode stays as it was read.
   bool switched_off = false;
+  // The configured mode (DupeCheckMode) the run set the check up with.
+  uint8_t mode = 0;
 };
 
 DupeCheckState& State() {
@@ -106,7 +108,7 @@ uint32_t OrdinalIn(const std::vector<std::unique_ptr<Rec>>& store,
 }
 
 bool CheckIsOn() {
-  return !State().switched_off && (Cfg().dupe_check_mode == 2 || Cfg().dupe_check_mode == 3);
+  return !State().switched_off && (State().mode == 2 || State().mode == 3);
 }
 
 // A failed read or write of the work file: the check is off for the rest of the run, and
@@ -116,7 +118,7 @@ void SwitchOff(const char* what, int result) {
   s.valid = 0;
   s.position = 0;
   s.buffer_start = s.stored_end;
-  if (s.switched_off || Cfg().dupe_check_mode == 1) return;
+  if (s.switched_off || s.mode == 1) return;
   s.switched_off = true;
   const int code = result < 0 ? -result : kDosDiskFull;
   const std::string text = std::string("Error ") + what +
@@ -182,7 +184,8 @@ const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList() { return State
 const DupeRec& DupeRecImage() { return State().image; }
 uint32_t DupeLastRecordPosition() { return State().record_offset; }
 
-void AllocateDupeBuffer() {
+void AllocateDupeBuffer(uint8_t mode) {
+  State().mode = mode;
   State().buffer.assign(kDupeBufferSize, 0);
   State().switched_off = false;  // a run's check starts on, as configured
   AddConfigurationDisposer(DisposeDupeGroups);

@@ -81,9 +81,9 @@ const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList();
 const DupeRec& DupeRecImage();
 uint32_t DupeLastRecordPosition();
 
-// Set-up: takes the 32767-byte buffer (the check is on again, as configured) and tells whether
-// a DUPE list is defined.
-void AllocateDupeBuffer();
+// Set-up: takes the 32767-byte buffer for the check in the configured `mode` (DupeCheckMode;
+// the check is on again, as configured) and tells whether a DUPE list is defined.
+void AllocateDupeBuffer(uint8_t mode);
 bool HasDupeList();
 // Whether the check compares and stores records: DupeCheckMode 2 or 3, and not switched off.
 bool DupeCheckIsOn();

@@ -12,17 +12,18 @@
 
 namespace {
 
-const ArchiverRec* ListArchiver(const std::string& name) {
-  for (const ArchiverRec& archiver : Cfg().archiver_list)
+const ArchiverRec* ListArchiver(const Settings& settings, const std::string& name) {
+  for (const ArchiverRec& archiver : settings.archiver_list)
     if (archiver.name == name && !archiver.add_command.empty()) return &archiver;
   return nullptr;
 }
 
 // Runs the ADD command for one file; true when the archiver ended with 0 and the archive is
 // there.
-bool AddToArchive(const ArchiverRec& archiver, const std::string& archive,
-                  const std::string& file) {
-  const int rc = ListArchiveCalls().run_add_command(archiver.add_command, archive, file);
+bool AddToArchive(ListArchiverRun run_add_command, const ArchiverRec& archiver,
+                  const std::string& archive, const std::string& file) {
+  const int rc =
+      run_add_command != nullptr ? run_add_command(archiver.add_command, archive, file) : -1;
   if (rc != 0 || !FileExists(archive)) {
     LogLine('!', "Archiver ended with " + std::to_string(rc) + ", " + file + " kept");
     return false;
@@ -30,23 +31,16 @@ bool AddToArchive(const ArchiverRec& archiver, const std::string& archive,
   return true;
 }
 
-int NoArchiver(const std::string&, const std::string&, const std::string&) { return -1; }
-
 }  // namespace
-
-ListArchiveServices& ListArchiveCalls() {
-  static ListArchiveServices services{.run_add_command = NoArchiver};
-  return services;
-}
 
 bool& ListArchivedThisRun() {
   static bool archived = false;
   return archived;
 }
 
-void ArchiveFinishedList(ListRec& list) {
+void ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRun run_add_command) {
   if (list.dynamic || !list.open || list.archiver_name.empty()) return;
-  const ArchiverRec* archiver = ListArchiver(list.archiver_name);
+  const ArchiverRec* archiver = ListArchiver(settings, list.archiver_name);
   if (archiver == nullptr) return;
   ListArchivedThisRun() = true;
 
@@ -66,7 +60,7 @@ void ArchiveFinishedList(ListRec& list) {
   LogLine(':', "Archive filelist " + list.file_name);
   Display().WriteMain("Archive filelist ~" + list.file_name + "~" +
                         (list.delete_after_archiving ? " and delete" : "") + "\r\n");
-  const bool made = AddToArchive(*archiver, archive, list.file_name);
+  const bool made = AddToArchive(run_add_command, *archiver, archive, list.file_name);
   if (!aside.empty()) {
     if (made)
       DeleteFileForce(aside);
@@ -84,7 +78,9 @@ void ArchiveFinishedList(ListRec& list) {
     LogLine(':', "Adding file " + target.file_name);
     Display().WriteMain(std::string(last ? "\x7F \xC0\xC4\xC4\xC4 " : "\x7F \xC3\xC4\xC4\xC4 ") +
                           target.file_name + (target.delete_flag ? " and delete" : "") + "\r\n");
-    if (!AddToArchive(*archiver, archive, target.file_name) || !target.delete_flag) continue;
+    if (!AddToArchive(run_add_command, *archiver, archive, target.file_name) ||
+        !target.delete_flag)
+      continue;
     LogLine('%', "Delete " + target.file_name);
     ShowMessageBox(0, "", "Deleting files", nullptr, 0);
     DeleteMatchingFiles(target.file_name, Cfg().creation_date_flag);

@@ -4,16 +4,12 @@
 #include <string>
 
 struct ListRec;
+struct Settings;
 
-// The child-program runner the archiving goes through; the program installs the real one.
-struct ListArchiveServices {
-  // Runs an archiver's ADD command with `archive` for %A and the file on disk `file` for %F,
-  // output to the null device; the child's exit code, or -1 when it did not run or end
-  // normally. Stand-in: nothing runs (-1), so nothing is ever deleted.
-  int (*run_add_command)(const std::string& add_command, const std::string& archive,
-                         const std::string& file);
-};
-ListArchiveServices& ListArchiveCalls();
+// Runs an archiver's ADD command with `archive` for %A and the file on disk `file` for %F,
+// output to the null device; the child's exit code, or -1 when it did not run or end normally.
+using ListArchiverRun = int (*)(const std::string& add_command, const std::string& archive,
+                                const std::string& file);
 
 // True once a list was archived in this run (the end of the run then writes an empty line).
 bool& ListArchivedThisRun();
@@ -22,5 +18,7 @@ bool& ListArchivedThisRun();
 // command. Nothing happens for a DYNAMIC list, a list that was not opened, or one whose
 // archiver is unknown or has no ADD command. Files are deleted (DELETE) only after the archiver
 // ended with 0 and the archive exists; with DELOLDARCHIVE the old archive is moved aside and
-// removed only once the new one exists, and put back when the archiver fails.
-void ArchiveFinishedList(ListRec& list);
+// removed only once the new one exists, and put back when the archiver fails. The archivers
+// are those of `settings`; `run_add_command` runs the ADD command (none: nothing runs, so
+// nothing is ever deleted).
+void ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRun run_add_command);

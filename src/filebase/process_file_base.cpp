@@ -61,9 +61,9 @@ void StartRun() {
 
 // The run's context: its settings, its clock, the area's totals, and the place the
 // configuration (and a control-file pass) left current.
-RunContext StartRunContext() {
+RunContext StartRunContext(const Settings& settings) {
   const FileBaseRunState& run = FileBaseRun();
-  RunContext ctx(Cfg());
+  RunContext ctx(settings);
   ctx.where = {AreaFile().current_area, AreaFile().current_division};
   ctx.bbs_totals = &run.area_bbs_totals;
   ctx.run_start_stamp = run.run_start_stamp;
@@ -73,9 +73,8 @@ RunContext StartRunContext() {
 }
 
 // Set-up 2: the duplicate check as the command line and the lists allow it.
-void SetUpDupeCheck() {
-  const Settings& cfg = Cfg();
-  if (cfg.dupe_check_mode > 0) AllocateDupeBuffer();
+void SetUpDupeCheck(const Settings& cfg) {
+  if (cfg.dupe_check_mode > 0) AllocateDupeBuffer(cfg.dupe_check_mode);
   if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
     ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
   if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
@@ -343,17 +342,17 @@ void LinkDefaultDivision(bool at_front) {
   }
 }
 
-void ProcessFileBase(void (*send_list_packet)(ListRec& list)) {
+void ProcessFileBase(const Settings& settings, const ProgramCalls& calls) {
   StartRun();
-  SetUpDupeCheck();
-  LinkDefaultDivision(Cfg().main_group_at_front);
-  if (Cfg().ktx_processing) {
+  SetUpDupeCheck(settings);
+  LinkDefaultDivision(settings.main_group_at_front);
+  if (settings.ktx_processing) {
     ProcessKtxControlDir();
   } else {
     Display().WriteMain("\r\n");
   }
-  RunContext ctx = StartRunContext();
-  ctx.send_list_packet = send_list_packet;
+  RunContext ctx = StartRunContext(settings);
+  ctx.calls = calls;
   CreateListFiles(ctx);
 
   for (DivisionRec* division = AreaFile().division_list; division; division = division->next) {

@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "filebase/run_context.h"
+
 struct DivisionRec;
 struct AreaRec;
-struct ListRec;
 
-// The whole main run; returns after the end of the run. Failures end the run (RunHalt).
-// `send_list_packet` sends a list with CREATEPKT destinations as FTN messages once it is in its
-// place (the program's packet writer); with none, no list goes out as packets.
-void ProcessFileBase(void (*send_list_packet)(ListRec& list));
+// The whole main run with the settings the configuration and the command line gave; returns
+// after the end of the run. Failures end the run (RunHalt). `calls` are the program's routines
+// the run calls above the file base (the packet writer, the description import, the EXECUTE
+// commands, the list archiver); one left empty does what RunContext's ProgramCalls says.
+void ProcessFileBase(const Settings& settings, const ProgramCalls& calls);
 
 // Closes the current area's description store and removes its file (the end of an area, and
 // every ending of the run while an area is at work).

@@ -1,9 +1,10 @@
 // The context of the main run, which the run owns and hands down to the writers of the file
 // base (the FILES.BBS rewrite, the output lists, the per-area outputs): the settings, read-only
 // once the configuration is read; the area and division at work; the area's FILES.BBS totals;
-// the run's clock; the part numbers the lists show; and what the run changes as it goes in
-// place of the settings (the name width of an area's lists, the announce index path). Each writer makes from it the template
-// context of the output it writes and sets in that the entry it lays out.
+// the run's clock; the part numbers the lists show; the program's routines it calls; and what
+// the run changes as it goes in place of the settings (the name width of an area's lists, the
+// announce index path). Each writer makes from it the template context of the output it writes
+// and sets in that the entry it lays out.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,36 @@
 
 struct AreaBbsTotalsRec;
 struct ListRec;
+
+// Gives the file (directory with a trailing '\', name as spelled on disk) of the area of
+// `where` a new entry text at the end of the description store (ImportDescription in
+// diz_import.h is the program's); `length` receives the bytes written. True when a text was
+// written.
+using DescriptionImport = bool (*)(const Settings& settings, const AreaContext& where,
+                                   const std::string& directory, const std::string& name,
+                                   const std::string& prefix, const std::string& old_text,
+                                   uint32_t& length, bool always);
+
+// What the main run calls in the program above the file base, given with the run
+// (ProcessFileBase). Each one left empty: what its comment says happens instead.
+struct ProgramCalls {
+  // Sends a list closed in its place as FTN messages to its CREATEPKT destinations: the
+  // program's packet writer. None: no list goes out as one.
+  void (*send_list_packet)(ListRec& list) = nullptr;
+  // The description import of -I, -R and the orphans. None: nothing is imported; an orphan
+  // gets its bare name and CR LF when the file is there with a size above 0.
+  DescriptionImport import_description = nullptr;
+  // Runs one EXECUTE command (shown on the console, an empty title) and waits for it. None: no
+  // command runs.
+  void (*run_execute_command)(const std::string& command) = nullptr;
+  // A packet was completed in this run. None: no packet counts as written.
+  bool (*packet_written)() = nullptr;
+  // Runs a list archiver's ADD command with `archive` for %A and the file on disk `file` for
+  // %F, output to the null device; the child's exit code, or -1 when it did not run or end
+  // normally. None: nothing runs (-1), so nothing is ever deleted.
+  int (*run_list_archiver)(const std::string& add_command, const std::string& archive,
+                           const std::string& file) = nullptr;
+};
 
 struct RunContext {
   explicit RunContext(const Settings& run_settings) : settings(run_settings) {}
@@ -31,9 +62,8 @@ struct RunContext {
   // The announce index the ANNOUNCE lists check against; emptied (announce off) when it is
   // missing as the run starts.
   std::string announce_index_path;
-  // Sends a list closed in its place as FTN messages to its CREATEPKT destinations: the
-  // program's packet writer, which lies above the file base. None: no list goes out as one.
-  void (*send_list_packet)(ListRec& list) = nullptr;
+  // The program's routines the run calls above the file base.
+  ProgramCalls calls;
 };
 
 // The template context of an output of the run: the run's place, totals, clock, part numbers

@@ -30,9 +30,6 @@
 
 namespace {
 
-void NoCommand(const std::string&) {}
-bool NoPacketWritten() { return false; }
-
 constexpr char kBytesPicture[] = "###.###.###";
 constexpr std::size_t kKBytesWidth = 10;
 constexpr int kStatisticsNumberWidth = 7;
@@ -88,33 +85,37 @@ void ReleaseRunData(const Settings& cfg) {
 
 // Archives the first list of every used index slot, then every list of the chain. The list
 // records outlive the configuration's disposal.
-void ArchiveLists() {
+void ArchiveLists(const RunContext& run) {
   ListDefState& defs = ListDefs();
   if (!defs.archive_lists_used) return;
   LogLine('&', "Starting archiving all filelists");
   const int slots = UsedIndexSlots();
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = defs.index_slots[static_cast<std::size_t>(k)].lists;
-    if (!lists.empty()) ArchiveFinishedList(*lists.front());
+    if (!lists.empty())
+      ArchiveFinishedList(*lists.front(), run.settings, run.calls.run_list_archiver);
   }
-  for (const auto& list : defs.list_def_list) ArchiveFinishedList(*list);
+  for (const auto& list : defs.list_def_list)
+    ArchiveFinishedList(*list, run.settings, run.calls.run_list_archiver);
   if (ListArchivedThisRun()) Display().WriteMain("\r\n");
 }
 
 // Runs the EXECUTE commands in configuration order.
-void RunExecuteCommands(const Settings& cfg) {
+void RunExecuteCommands(const Settings& cfg, const ProgramCalls& calls) {
   if (cfg.execute_list.empty()) return;
   if (cfg.execute_used) LogLine('&', "Starting executing external programs");
   DisplayPause(kPauseBeforeCommandsMs);
   Display().WriteMain("\r\n");
-  for (const StringItemRec& item : cfg.execute_list) RunEndCalls().run_execute_command(item.text);
+  for (const StringItemRec& item : cfg.execute_list)
+    if (calls.run_execute_command != nullptr) calls.run_execute_command(item.text);
 }
 
 // Creates an empty notify file for the mailer when a packet was written in this run; a file
 // that is there already is left as it is.
-void CreateNewMailNotifyFile(const Settings& cfg) {
+void CreateNewMailNotifyFile(const Settings& cfg, const ProgramCalls& calls) {
   const std::string& name = cfg.new_mail_notify_file;
-  if (name.empty() || !RunEndCalls().packet_written() || FileExists(name)) return;
+  const bool packet_written = calls.packet_written != nullptr && calls.packet_written();
+  if (name.empty() || !packet_written || FileExists(name)) return;
   DosFile file;
   if (OpenOrCreateForAppend(file, name, kModeReadWrite) < 0 || CloseFileChecked(file) < 0) {
     LogLine('!', "Can't create newmailnotify (" + name + ")");
@@ -145,14 +146,6 @@ void LogStatistics(uint32_t files_read) {
 }
 
 }  // namespace
-
-RunEndServices& RunEndCalls() {
-  static RunEndServices services{
-      .run_execute_command = NoCommand,
-      .packet_written = NoPacketWritten,
-  };
-  return services;
-}
 
 std::string FilesPerSecondText(uint32_t files, int64_t seconds) {
   const double rate =
@@ -195,12 +188,12 @@ void FinishRun(RunContext& run) {
   if (write_failed)
     LogLine('!', "Not all output could be written: no archiving, no external programs");
   if (!cfg.debug_mode && !write_failed) {
-    ArchiveLists();
-    RunExecuteCommands(cfg);
+    ArchiveLists(run);
+    RunExecuteCommands(cfg, run.calls);
   }
 
   // 9: debug mode writes no packet, so it makes no notify file either.
-  if (!cfg.debug_mode) CreateNewMailNotifyFile(cfg);
+  if (!cfg.debug_mode) CreateNewMailNotifyFile(cfg, run.calls);
 
   // 10-11: the statistics and the times.
   LogStatistics(files_read);

@@ -12,6 +12,10 @@
 constexpr std::size_t kDescBlockSize = 32767;  // description block buffer
 constexpr std::size_t kDescWorkSize = 12287;   // description work copy
 constexpr uint16_t kDefaultFileNameWidth = 12;
+// The name column of an entry line the program writes itself (an imported description, a
+// description read from the extended attributes, a control file's entry): an 8.3 name and
+// its padding.
+constexpr uint16_t kEntryNameWidth = 12;
 constexpr char kDescStoreName[] = "!TBN!.!!!";
 constexpr uint32_t kPackedStamp1980 = 0x00210000;  // 1980-01-01 00:00:00
 

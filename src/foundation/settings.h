@@ -39,7 +39,6 @@ struct Settings {
   bool write_desc_to_ea = false;          // WriteDescToEa (WRITEDESCTOEA)
   bool write_desc_to_ea_always = false;   // WriteDescToEaAlways (WRITEDESCTOEA ALLWAY)
   bool create_file_from_ea = false;       // CreateFileFromEa (CREATEFILEFROMEA)
-  uint16_t file_name_width = 12;          // FileNameWidth: name width of the list entries
 
   std::string dl_counter_template;        // DlCounterTemplate (DLCOUNTER, at most 10)
   std::string extern_editor;              // ExternEditor (EXTERNEDITOR)

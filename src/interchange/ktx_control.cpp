@@ -15,6 +15,7 @@
 #include "foundation/diz_work_file.h"
 #include "foundation/dos_files.h"
 #include "foundation/ext_attr.h"
+#include "foundation/file_base_state.h"
 #include "foundation/line_breaks.h"
 #include "foundation/line_reader.h"
 #include "foundation/run_halt.h"
@@ -713,7 +714,7 @@ bool ExecuteKtxCommand(const std::string& area, const std::string& file,
   }
   // A directory in the list's own line is the sysop's; the control file gives only the name.
   std::string dir = ExtractDir(e.name);
-  e.desc_col = static_cast<uint32_t>(dir.size() + Cfg().file_name_width + 1);
+  e.desc_col = static_cast<uint32_t>(dir.size() + kEntryNameWidth + 1);
   if (dir.empty()) dir = e.area->download_dir;
   e.path = dir + file;
   switch (command) {

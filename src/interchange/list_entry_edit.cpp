@@ -10,6 +10,7 @@
 #include "foundation/description_text.h"
 #include "foundation/dos_files.h"
 #include "foundation/entry_file_name.h"
+#include "foundation/file_base_state.h"
 #include "foundation/ext_attr.h"
 #include "foundation/line_breaks.h"
 #include "foundation/settings.h"
@@ -394,7 +395,7 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
   // A file without entry brings the description of its .COMMENTS attribute, read before the
   // move (a copy to another file system does not carry attributes), bounded by the room the
   // padded name and the final line break leave in one entry.
-  const std::string padded = PadStr(ExtractFileName(destination), Cfg().file_name_width + 1, 0);
+  const std::string padded = PadStr(ExtractFileName(destination), kEntryNameWidth + 1, 0);
   std::string entry = length > 0 ? ListEdit().entry_text : std::string();
   // Each name is resolved once; every look below reads the disk anew.
   const ResolvedPath from = ResolveDosPath(source);

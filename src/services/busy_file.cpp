@@ -5,11 +5,70 @@
 #include "platform/exclusive_create.h"
 #include "platform/stamps.h"
 
+#include <string>
+
 namespace {
 
 // Creation attempts: a stale file removed by us may be claimed by a run started at the same
 // moment; then that run is the live one and the next look says so.
 constexpr int kClaimAttempts = 3;
+
+// Seconds since 1970 of a file's last write, as the packed stamps compare them.
+int64_t AgeBaseOf(int64_t modified) {
+  return DosStampToUnixTime(PackHostTime(static_cast<std::time_t>(modified)));
+}
+
+// Without file locks, removing a stale busy file is a look followed by an unlink by name, and two
+// runs that judged the same file stale could both remove it: the later unlink would take the new
+// file the first run has just made. So there only the run that made the take-over marker (the
+// busy file's name with its last character made '~') removes a stale busy file. While the marker
+// stands nobody else removes the busy file, and no run can make one while the stale one is
+// there, so the look and the unlink see the same file. A marker older than this was left by a
+// run killed in the middle of a take-over and is removed.
+constexpr int64_t kTakeOverMaxAge = 60;  // seconds
+
+std::string TakeOverName(const std::string& path) {
+  std::string name = path;
+  name.back() = '~';
+  return name;
+}
+
+enum class TakeOver { kRemoved, kAnotherRun, kFailed };
+
+// Removes the stale busy file `stale` (judged by its age) under the take-over marker.
+TakeOver TakeOverStale(const std::string& path, MarkerFile& stale, int64_t now) {
+  const std::string marker_name = TakeOverName(path);
+  MarkerFile marker;
+  switch (CreateMarkerFile(marker_name, marker)) {
+    case CreateOutcome::kCreated:
+      break;
+    case CreateOutcome::kFailed:
+      return TakeOver::kFailed;
+    case CreateOutcome::kExists: {
+      // Another run is taking over this moment, or one was killed while it did.
+      MarkerFile probe;
+      int64_t modified = 0;
+      switch (ProbeMarkerHolder(marker_name, probe, modified)) {
+        case HolderState::kGone:
+          return TakeOver::kRemoved;  // done meanwhile: look again
+        case HolderState::kNoLocks:
+        case HolderState::kUnlocked:
+          if (AgeBaseOf(modified) + kTakeOverMaxAge <= now)
+            return RemoveMarker(probe) == 0 ? TakeOver::kRemoved : TakeOver::kFailed;
+          return TakeOver::kAnotherRun;
+        case HolderState::kHeld:
+          return TakeOver::kAnotherRun;
+        case HolderState::kNotAFile:
+        case HolderState::kFailed:
+          return TakeOver::kFailed;
+      }
+      return TakeOver::kFailed;
+    }
+  }
+  const int removed = RemoveMarker(stale);
+  const int released = RemoveMarker(marker);
+  return removed == 0 && released == 0 ? TakeOver::kRemoved : TakeOver::kFailed;
+}
 
 struct BusyFileRec {
   bool ours = false;
@@ -21,11 +80,6 @@ struct BusyFileRec {
 BusyFileRec& Busy() {
   static BusyFileRec rec;
   return rec;
-}
-
-// Seconds since 1970 of a file's last write, as the packed stamps compare them.
-int64_t AgeBaseOf(int64_t modified) {
-  return DosStampToUnixTime(PackHostTime(static_cast<std::time_t>(modified)));
 }
 
 BusyClaim ClaimInto(BusyFileRec& rec, const std::string& path, int64_t now) {
@@ -54,12 +108,20 @@ BusyClaim ClaimInto(BusyFileRec& rec, const std::string& path, int64_t now) {
         return BusyClaim::kCannotCreate;
       case HolderState::kNoLocks:
         if (AgeBaseOf(modified) + kBusyFileMaxAge > now) return BusyClaim::kAnotherRun;
-        break;
+        switch (TakeOverStale(path, probe, now)) {
+          case TakeOver::kRemoved:
+            continue;
+          case TakeOver::kAnotherRun:
+            return BusyClaim::kAnotherRun;
+          case TakeOver::kFailed:
+            return BusyClaim::kCannotCreate;
+        }
+        continue;
       case HolderState::kUnlocked:
         break;
     }
     // Stale: remove it, but only while it is still the file judged stale (held locked by us
-    // meanwhile where locks exist, so no other run judges it at the same time).
+    // meanwhile, so no other run judges it at the same time).
     if (RemoveMarker(probe) != 0) return BusyClaim::kCannotCreate;
   }
   return BusyClaim::kAnotherRun;

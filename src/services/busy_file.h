@@ -6,7 +6,9 @@
 // stale at once, whatever its date, and is taken over. Only where the file system takes no
 // locks does its last-write time tell: younger than 6 hours means another run is active.
 // Claiming is one exclusive create, so two runs started together cannot both pass; a stale
-// file is removed and the create tried again.
+// file is removed and the create tried again. Without locks only the run that made the
+// take-over marker TABULON.BS~ (an exclusive create beside it, removed right after) removes a
+// stale file, so two runs that judged the same file stale never remove each other's new one.
 #pragma once
 
 #include <cstdint>

@@ -2,24 +2,9 @@
 
 #include <string>
 
-#include "filebase/list_archive.h"
-#include "filebase/run_end.h"
 #include "foundation/list_records.h"
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
-
-namespace {
-
-bool PacketWasWritten() { return PacketUnit().packet_written; }
-
-// An EXECUTE command runs with the console line of mode 1 and an empty title; the stored text
-// stays as configured.
-void RunExecuteCommand(const std::string& command) {
-  std::string text = command;
-  RunExternalProgram(text, 1, "");
-}
-
-}  // namespace
 
 void SendListAsPacket(ListRec& list) { WriteListPacket(list); }
 
@@ -35,8 +20,9 @@ int RunListArchiver(const std::string& add_command, const std::string& archive,
   return RunExternalProgram(command, 0, "", values);
 }
 
-void InstallRunEndWiring() {
-  RunEndCalls().packet_written = PacketWasWritten;
-  RunEndCalls().run_execute_command = RunExecuteCommand;
-  ListArchiveCalls().run_add_command = RunListArchiver;
+bool PacketWasWritten() { return PacketUnit().packet_written; }
+
+void RunExecuteCommand(const std::string& command) {
+  std::string text = command;
+  RunExternalProgram(text, 1, "");
 }

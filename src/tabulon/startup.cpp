@@ -45,11 +45,10 @@ std::string ImportMask(const std::string& arg) {
 // case; false when the argument is illegal after all (-C without a name).
 struct Option {
   char letter;
-  bool (*handler)(const std::string& arg);
+  bool (*handler)(Settings& cfg, const std::string& arg);
 };
 
-bool ImportOption(const std::string& arg, bool without_description_only) {
-  Settings& cfg = Cfg();
+bool ImportOption(Settings& cfg, const std::string& arg, bool without_description_only) {
   cfg.import_mode = true;
   if (without_description_only) cfg.import_no_desc_only = true;
   cfg.import_area_mask = ImportMask(arg);
@@ -57,40 +56,39 @@ bool ImportOption(const std::string& arg, bool without_description_only) {
 }
 
 const Option kOptions[] = {
-    {'S', [](const std::string&) { return Cfg().special_mode = true; }},
-    {'D', [](const std::string&) { return Cfg().dupe_check_requested = true; }},
-    {'I', [](const std::string& arg) { return ImportOption(arg, false); }},
-    {'R', [](const std::string& arg) { return ImportOption(arg, true); }},
-    {'M', [](const std::string&) { return Cfg().add_missing_desc_mode = true; }},
-    {'E', [](const std::string&) { return Cfg().edit_imported_desc_mode = true; }},
-    {'C', [](const std::string& arg) {
+    {'S', [](Settings& cfg, const std::string&) { return cfg.special_mode = true; }},
+    {'D', [](Settings& cfg, const std::string&) { return cfg.dupe_check_requested = true; }},
+    {'I', [](Settings& cfg, const std::string& arg) { return ImportOption(cfg, arg, false); }},
+    {'R', [](Settings& cfg, const std::string& arg) { return ImportOption(cfg, arg, true); }},
+    {'M', [](Settings& cfg, const std::string&) { return cfg.add_missing_desc_mode = true; }},
+    {'E', [](Settings& cfg, const std::string&) { return cfg.edit_imported_desc_mode = true; }},
+    {'C', [](Settings& cfg, const std::string& arg) {
        std::string name = arg.substr(2);
        name = name.substr(0, name.find(' '));
        if (name.empty()) return false;
-       Cfg().config_file_path = CutText(name);
+       cfg.config_file_path = CutText(name);
        return true;
      }},
-    {'?', [](const std::string&) -> bool { ShowHelpAndExit(""); }},
-    {'T', [](const std::string&) { return Cfg().debug_mode = true; }},
-    {'W', [](const std::string&) { return Cfg().wait_if_error = true; }},
-    {'G', [](const std::string&) {
-       Cfg().ktx_processing = false;
+    {'?', [](Settings&, const std::string&) -> bool { ShowHelpAndExit(""); }},
+    {'T', [](Settings& cfg, const std::string&) { return cfg.debug_mode = true; }},
+    {'W', [](Settings& cfg, const std::string&) { return cfg.wait_if_error = true; }},
+    {'G', [](Settings& cfg, const std::string&) {
+       cfg.ktx_processing = false;
        return true;
      }},
 };
 
-void ReadOption(const std::string& raw) {
+void ReadOption(Settings& cfg, const std::string& raw) {
   std::string arg = UpperCaseStr(raw);
   if (arg == "?") ShowHelpAndExit("");
   std::string key = arg.substr(0, 2);
   char letter = key.size() == 2 && (key[0] == '/' || key[0] == '-') ? key[1] : '\0';
   for (const Option& option : kOptions)
-    if (letter == option.letter && option.handler(arg)) return;
+    if (letter == option.letter && option.handler(cfg, arg)) return;
   ShowHelpAndExit(CutText("Illegal parameter " + arg));
 }
 
-void NameConfigFile() {
-  Settings& cfg = Cfg();
+void NameConfigFile(Settings& cfg) {
   if (cfg.config_file_path.empty())
     cfg.config_file_path = CutText(UpperCaseStr(Run().home_dir + "TABULON.CFG"));
   std::string dir, name, ext;
@@ -111,12 +109,11 @@ std::string TabulonOptionLetters() {
   return letters;
 }
 
-void ReadCommandLine() {
-  for (int n = CountRawArguments(); n >= 1; --n) ReadOption(GetRawArgument(n));
+void ReadCommandLine(Settings& cfg) {
+  for (int n = CountRawArguments(); n >= 1; --n) ReadOption(cfg, GetRawArgument(n));
 }
 
-void StartUp() {
-  Settings& cfg = Cfg();
+void StartUp(Settings& cfg) {
   DetectSystem(cfg);
   // The file-handle limit: at least 255 where the hard limit allows it.
   RaiseOpenFileLimit(255);
@@ -135,13 +132,13 @@ void StartUp() {
   BeginRun(kProgramWord, cfg);
   OpenStartWindows();
   BuildPidAndTearLine();
-  ReadCommandLine();
+  ReadCommandLine(cfg);
 
   DateTimeRec build{kBuildYear, kBuildMonth, kBuildDay, 0, 0, 0};
   if (DateTimeToUnixTime(build) > cfg.start_unix_time) HaltRun(ExitCode::kIllegalSystemDate);
   SetProgramDirectories();
   ClaimRunBusyFile(cfg.start_unix_time);
-  NameConfigFile();
+  NameConfigFile(cfg);
 
   for (const char* name : {"FILEPREV", "FILENEXT", "IDXBASE", "IDXPREV", "IDXDEPTH", "IDXNEXT"})
     SetDefine(cfg.define_list, name, "");

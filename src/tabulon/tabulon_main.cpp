@@ -16,6 +16,7 @@
 #include "filebase/no_process_rule.h"
 #include "filebase/ok_file_output.h"
 #include "filebase/process_file_base.h"
+#include "filebase/run_context.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
 #include "foundation/error_text.h"
@@ -51,7 +52,19 @@ void ReleaseTabulonMemory() {
   DisposeProgramLists();
 }
 
-// The program's run, with the probes a test gives (none in the program itself).
+// The program's routines the main run calls above the file base.
+ProgramCalls TabulonProgramCalls() {
+  ProgramCalls calls;
+  calls.send_list_packet = SendListAsPacket;
+  calls.import_description = ImportDescription;
+  calls.run_execute_command = RunExecuteCommand;
+  calls.packet_written = PacketWasWritten;
+  calls.run_list_archiver = RunListArchiver;
+  return calls;
+}
+
+// The program's run, with the probes a test gives (none in the program itself). The settings
+// are filled by the start-up (the command line) and the configuration, then read only.
 void RunTabulon(const TabulonProbes& probes) {
 #ifdef TABULON_DOS_FLAVOUR
   RaiseFileHandleLimit();
@@ -60,12 +73,13 @@ void RunTabulon(const TabulonProbes& probes) {
   InitConsoleUnit();
   InitServicesUnit(Cfg());
 
-  StartUp();
-  ReadConfigFiles(Cfg());
+  Settings& settings = Cfg();
+  StartUp(settings);
+  ReadConfigFiles(settings);
   InstallHeapHook(OnHeapExhausted);
-  ReadAreaFile(Cfg());
+  ReadAreaFile(settings);
   if (probes.before_main_run != nullptr) probes.before_main_run();
-  ProcessFileBase(SendListAsPacket);
+  ProcessFileBase(settings, TabulonProgramCalls());
   if (probes.after_main_run != nullptr) probes.after_main_run();
 }
 
@@ -90,8 +104,8 @@ int RunArchiveCommand(const std::string& command, const std::string& title,
   return end.code;
 }
 
-std::string DateCommandOf(const std::string& path, uint32_t& stamp) {
-  const ArchiverRec* archiver = DetectArchiver(Cfg().archiver_list, path, stamp);
+std::string DateCommandOf(const Settings& settings, const std::string& path, uint32_t& stamp) {
+  const ArchiverRec* archiver = DetectArchiver(settings.archiver_list, path, stamp);
   return archiver != nullptr ? archiver->date_command : std::string();
 }
 
@@ -115,7 +129,6 @@ void InstallTabulonHooks() {
   AreaListCalls().archiver_resdate_command = DateCommandOf;
   InstallDizImport();
   InstallTemplateVariables();
-  InstallRunEndWiring();
 }
 
 void OnHeapExhausted() { EndOnExhaustedHeap(ReleaseTabulonMemory); }

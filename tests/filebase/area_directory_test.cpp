@@ -22,7 +22,7 @@ TEST(AreaDirectory, NamesDosCannotHoldAreReportedAndLeftOut) {
   for (const char* name : {"TOOLONGNAME.ZIP", "A.ZIPX", "a b.zip", "x+y.zip", "semi;.zip",
                            "two.dots.zip", "ok.zip", "OK.ZIP", "$it's(1).zip", "tick`.zip"})
     area.File(name, 3);
-  ScanAreaDirectory(area.where(), area.DownloadDir());
+  ScanAreaDirectory(Cfg(), area.where(), area.DownloadDir());
   std::string names;
   for (const auto& node : AreaList().dir_entries) names += node->name + " ";
   EXPECT_EQ(names, "$IT'S(1).ZIP OK.ZIP TICK`.ZIP ");
@@ -64,7 +64,7 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
   area.File("LATER.ZIP", 4, -2);
   g_archive = area.dl() / "LATER.ZIP";
   Cfg().reset_bad_file_date = true;
-  AreaListCalls().archiver_resdate_command = [](const std::string&, uint32_t&) {
+  AreaListCalls().archiver_resdate_command = [](const Settings&, const std::string&, uint32_t&) {
     return std::string("arc -d %a now");
   };
   AreaListCalls().run_external_program = [](const std::string& command, const std::string& title,
@@ -92,8 +92,9 @@ TEST(AreaDirectory, ImportAreaMask) {
   } cases[] = {{"", true}, {"*", true}, {"DIV.*", true}, {"DIV.AREA", true},
                {"OTHER.*", false}, {"DIV.B*", false}};
   for (const Case& c : cases) {
-    Cfg().import_area_mask = c.mask;
-    EXPECT_EQ(IsImportArea(area.where()), c.import) << c.mask;
+    Settings settings;
+    settings.import_area_mask = c.mask;
+    EXPECT_EQ(IsImportArea(settings, area.where()), c.import) << c.mask;
   }
 }
 

@@ -396,9 +396,9 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
   area.File("SUB/B.ZIP", 5);
   Cfg().import_mode = true;
   Cfg().dl_counter_template = "[00]";
-  AreaListCalls().import_description = [](const AreaContext&, const std::string& dir,
-                                          const std::string& name, const std::string& prefix,
-                                          const std::string&, uint32_t& length, bool) {
+  area.calls.import_description = [](const Settings&, const AreaContext&, const std::string& dir,
+                                     const std::string& name, const std::string& prefix,
+                                     const std::string&, uint32_t& length, bool) {
     g_imports.push_back(dir + "|" + name + "|" + prefix);
     const std::string text = name + " " + prefix + "imported\r\n";
     StoreAppend(text);

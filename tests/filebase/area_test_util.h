@@ -44,12 +44,16 @@ class TestArea {
   std::string DownloadDir() const { return area_->download_dir; }
   // The place the area's units are handed: this area in its division.
   AreaContext where() const { return {area_, division_}; }
-  // The context of a run at work in this area, with the settings of Cfg().
+  // The context of a run at work in this area, with the settings of Cfg() and the program's
+  // routines of `calls`.
   RunContext Context() const {
     RunContext ctx(Cfg());
     ctx.where = where();
+    ctx.calls = calls;
     return ctx;
   }
+  // What the run calls in the program (a test puts its recorders in); none at first.
+  ProgramCalls calls;
 
   // A file of `size` bytes in the download directory, dated `days_ago` days before now.
   void File(const std::string& name, std::size_t size, int days_ago = 10) {

@@ -34,14 +34,14 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
   zip.extract_command = "sh " + (home / "fake.sh").string() + " %A %P %F";
   Cfg().archiver_list = {zip};
   Cfg().import_mode = true;
-  AreaListCalls().import_description = [](const AreaContext& where, const std::string& dir,
-                                          const std::string& name, const std::string& prefix,
-                                          const std::string& old_text, uint32_t& length,
-                                          bool always) {
+  area.calls.import_description = [](const Settings& settings, const AreaContext& where,
+                                     const std::string& dir, const std::string& name,
+                                     const std::string& prefix, const std::string& old_text,
+                                     uint32_t& length, bool always) {
     // Only the archiver that hangs meets the short time limit: on a loaded machine the others
     // may start slowly, and must still end by their own doing.
     const int64_t ms = name == "HANG.ZIP" ? 300 : 20000;
-    return ImportDescription(where, dir, name, prefix, old_text, length, always,
+    return ImportDescription(settings, where, dir, name, prefix, old_text, length, always,
                              ChildBounds{16384, ms});
   };
   std::string list;

@@ -37,9 +37,9 @@ class DupeCheckTest : public ::testing::Test {
   void SetUp() override {
     FreshContext();
     Cfg().dupe_check_requested = true;
-    Cfg().dupe_check_mode = 3;
+    Cfg().dupe_check_mode = mode_;
     ASSERT_EQ(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
-    AllocateDupeBuffer();
+    AllocateDupeBuffer(mode_);
     division_ = NewDivisionRec();
     division_->tag = "DIV";
     list_ = std::make_unique<ListRec>();
@@ -106,6 +106,7 @@ class DupeCheckTest : public ::testing::Test {
   }
   void Append(const FileEntryRec& entry) { AppendDupeRec(entry, where_); }
 
+  uint8_t mode_ = 3;  // the check's mode (DupeCheckMode) SetUp sets it up with
   DivisionRec* division_ = nullptr;
   AreaContext where_;
   std::unique_ptr<ListRec> list_;
@@ -205,8 +206,8 @@ TEST_F(DupeCheckTest, GroupsOfTheDescribedCases) {
        2},
   };
   for (const Case& c : cases) {
+    mode_ = c.mode;
     SetUp();
-    Cfg().dupe_check_mode = c.mode;
     int n = 0;
     for (const auto& files : c.areas) {
       Area("A" + std::to_string(n++), files);
@@ -230,7 +231,8 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
   uint32_t seed = 12345;
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   const char* const names[] = {"A.ZIP", "A.ARJ", "B.ZIP", "C", "C.TXT", "D.ZIP", "E.LZH"};
-  Cfg().dupe_check_mode = 2;
+  mode_ = 2;
+  SetUp();
   uint32_t expected_files = 0;
   for (int a = 0; a < 20; ++a) {
     std::vector<std::string> files;
@@ -414,7 +416,7 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     CapturedLog().clear();
     Cfg().dupe_check_mode = 2;
     ListDefs().dupe_list_defined = defined;
-    ProcessFileBase(nullptr);
+    ProcessFileBase(Cfg(), {});
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
     EXPECT_EQ(DupeCheckIsOn(), defined);

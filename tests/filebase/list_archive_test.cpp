@@ -19,9 +19,6 @@ ArchiverRec Zip(const std::string& add) {
   return zip;
 }
 
-// The program's archiver runner (the real child program).
-void UseRealArchiver() { ListArchiveCalls().run_add_command = RunListArchiver; }
-
 ListRec FinishedList() {
   ListRec list;
   list.file_name = "LIST.TXT";
@@ -33,12 +30,12 @@ ListRec FinishedList() {
 
 TEST(ListArchive, ArchivesAndDeletesTheListWithDelete) {
   TempDir tmp;
-  Cfg().archiver_list = {Zip("zip -j -q %A %F")};
-  UseRealArchiver();
+  Settings settings;
+  settings.archiver_list = {Zip("zip -j -q %A %F")};
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   ListRec list = FinishedList();
   list.delete_after_archiving = true;
-  ArchiveFinishedList(list);
+  ArchiveFinishedList(list, settings, RunListArchiver);
   EXPECT_TRUE(ListArchivedThisRun());
   ASSERT_TRUE(std::filesystem::exists(tmp.path() / "LIST.ZIP"));
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "LIST.TXT"));
@@ -47,29 +44,29 @@ TEST(ListArchive, ArchivesAndDeletesTheListWithDelete) {
 
 TEST(ListArchive, AFailingArchiverKeepsTheListAndTheOldArchive) {
   TempDir tmp;
-  Cfg().archiver_list = {Zip("false %A %F")};
-  UseRealArchiver();
+  Settings settings;
+  settings.archiver_list = {Zip("false %A %F")};
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   WriteFileBytes(tmp.path() / "LIST.ZIP", "old archive");
   ListRec list = FinishedList();
   list.delete_after_archiving = true;
   list.delete_old_archive = true;
-  ArchiveFinishedList(list);
+  ArchiveFinishedList(list, settings, RunListArchiver);
   EXPECT_EQ(ReadFileBytes(tmp.path() / "LIST.TXT"), "the list\r\n");
   EXPECT_EQ(ReadFileBytes(tmp.path() / "LIST.ZIP"), "old archive");
 }
 
 TEST(ListArchive, NothingHappensForADynamicOrUnknownList) {
   TempDir tmp;
-  Cfg().archiver_list = {Zip("zip -j -q %A %F")};
-  UseRealArchiver();
+  Settings settings;
+  settings.archiver_list = {Zip("zip -j -q %A %F")};
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   ListRec dynamic = FinishedList();
   dynamic.dynamic = true;
-  ArchiveFinishedList(dynamic);
+  ArchiveFinishedList(dynamic, settings, RunListArchiver);
   ListRec unknown = FinishedList();
   unknown.archiver_name = "RAR";
-  ArchiveFinishedList(unknown);
+  ArchiveFinishedList(unknown, settings, RunListArchiver);
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "LIST.ZIP"));
 }
 

@@ -18,8 +18,9 @@ inline RunContext TestRunContext() {
   return run;
 }
 
-// The closing sequence of the run in that context.
-inline void FinishTestRun() {
+// The closing sequence of the run in that context, with the program's routines of `calls`.
+inline void FinishTestRun(const ProgramCalls& calls = {}) {
   RunContext run = TestRunContext();
+  run.calls = calls;
   FinishRun(run);
 }

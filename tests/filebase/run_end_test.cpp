@@ -76,10 +76,10 @@ class RunEndTest : public ::testing::Test {
     SetSleepHook([](int32_t ms) { g_slept_ms += ms; });
 
     SetDisplay(&display_);
-    RunEndCalls().run_execute_command = [](const std::string& command) {
+    calls_.run_execute_command = [](const std::string& command) {
       g_calls.push_back("execute " + command);
     };
-    RunEndCalls().packet_written = [] { return g_packet_written; };
+    calls_.packet_written = [] { return g_packet_written; };
     // What is closed and in place when the configuration goes.
     AddConfigurationDisposer([] {
       std::string in_place;
@@ -111,6 +111,7 @@ class RunEndTest : public ::testing::Test {
   }
   StepDisplay display_;
   TempDir dir_;
+  ProgramCalls calls_;  // the program's routines the run calls: recorders
 };
 
 // The steps in their order: the lists counted and closed (with the FIN label), the OK files,
@@ -120,7 +121,7 @@ TEST_F(RunEndTest, StepsRunInOrder) {
   AddStringItem(Cfg().execute_list, "first command", 0);
   AddStringItem(Cfg().execute_list, "second command", 0);
   Cfg().execute_used = true;
-  FinishTestRun();
+  FinishTestRun(calls_);
   EXPECT_EQ(g_calls, (std::vector<std::string>{
                          "bar \x7F\xED" "FIN \x7F\xED", "closed 1/3", "closed 2/3", "closed 3/3",
                          "dispose configuration, in place: A.TXT B.TXT C.TXT RUN.OK",
@@ -161,7 +162,7 @@ TEST_F(RunEndTest, StatisticsAndTimeLines) {
     }
     ::Run().idle_seconds = 25;
     SetClock({1000 + 3750, 1000 + 3760});
-    FinishTestRun();
+    FinishTestRun(calls_);
     EXPECT_EQ(LogOfClass('$'), c.dollar);
     EXPECT_EQ(LogOfClass('*'),
               (std::vector<std::string>{"* Runtime: 01:02:05    Files/sec: 2.00",
@@ -193,7 +194,7 @@ TEST_F(RunEndTest, ElapsedTimes) {
     Cfg().run_start_time = c.start_of_day;
     Cfg().run_start_clock = c.start;
     SetClock({c.at_statistics, c.at_end});
-    FinishTestRun();
+    FinishTestRun(calls_);
     EXPECT_EQ(LogOfClass('*'), (std::vector<std::string>{c.runtime_line, c.active_line}));
   }
   EXPECT_EQ(FilesPerSecondText(7, 0), "7.00");
@@ -216,7 +217,7 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     zip.extension = "ZIP";
     zip.add_command = "zip -j -q %A %F";
     Cfg().archiver_list = {zip};
-    ListArchiveCalls().run_add_command = RunListArchiver;
+    calls_.run_list_archiver = RunListArchiver;
     AddStringItem(Cfg().execute_list, "the command", 0);
     Cfg().execute_used = true;
     Cfg().new_mail_notify_file = "NOTIFY.FLG";
@@ -231,7 +232,7 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     ListDefs().list_def_list.push_back(std::move(list));
     ListDefs().archive_lists_used = true;
 
-    FinishTestRun();
+    FinishTestRun(calls_);
     const bool ran = !debug;
     EXPECT_EQ(std::filesystem::exists(dir_.path() / "LIST.ZIP"), ran);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "execute the command"), ran ? 1 : 0);
@@ -265,7 +266,7 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
     if (c.existing) WriteFileBytes(path, "waiting");
     Cfg().new_mail_notify_file = "MAIL\\NEWMAIL.FLG";
     g_packet_written = c.packet;
-    FinishTestRun();
+    FinishTestRun(calls_);
     if (c.content.empty()) {
       EXPECT_FALSE(std::filesystem::exists(path));
     } else {
@@ -280,12 +281,12 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
 TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
   Cfg().dupe_check_mode = 2;
   ASSERT_GE(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
-  FinishTestRun();
+  FinishTestRun(calls_);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "TABULON.DUP"));
 
   // A file of that name that this run did not make (no -D) stays.
   WriteFileBytes(dir_.path() / "TABULON.DUP", "someone's");
-  FinishTestRun();
+  FinishTestRun(calls_);
   EXPECT_EQ(ReadFileBytes(dir_.path() / "TABULON.DUP"), "someone's");
 }
 
@@ -297,7 +298,7 @@ TEST_F(RunEndTest, WriteFailureEndsWith101) {
   FileBaseRun().output_write_failed = true;
   TerminalForceHeadless(false);
   try {
-    FinishTestRun();
+    FinishTestRun(calls_);
     ADD_FAILURE() << "the run went on";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 101);
@@ -327,7 +328,7 @@ TEST_F(RunEndTest, StatusWindowsShowTheRun) {
   FileBaseRun().files_written = 480;
   FileBaseRun().kbytes_written = 1234567.4;
   SetClock({1000 + 200, 1000 + 200});
-  FinishTestRun();
+  FinishTestRun(calls_);
   EXPECT_EQ(CurrentWindowNumber(), main);
   EXPECT_EQ(RowText(22, 1, 38), "Runtime: 00:03:20      Files/sec: 2.50");
   // The frame line's title is drawn over by the plain line.
@@ -339,10 +340,10 @@ TEST_F(RunEndTest, StatusWindowsShowTheRun) {
 // The closing box stays a second where a person sees it; headless it is not shown at all.
 TEST_F(RunEndTest, ClosingBoxOnlyWithATerminal) {
   TerminalForceHeadless(true);
-  FinishTestRun();
+  FinishTestRun(calls_);
   EXPECT_EQ(g_slept_ms, 0);
   TerminalForceHeadless(false);
-  FinishTestRun();
+  FinishTestRun(calls_);
   EXPECT_EQ(g_slept_ms, 1000);
 }
 

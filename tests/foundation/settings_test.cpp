@@ -37,7 +37,6 @@ TEST(SettingsTest, EveryDefault) {
       {"WriteDescToEaAlways", [&] { return Flag(s.write_desc_to_ea_always); }, "off"},
       {"CreateFileFromEa", [&] { return Flag(s.create_file_from_ea); }, "off"},
       {"CreationDateFlag", [&] { return Num(s.creation_date_flag); }, "0"},
-      {"FileNameWidth", [&] { return Num(s.file_name_width); }, "12"},
       {"DlCounterTemplate", [&] { return s.dl_counter_template; }, ""},
       {"LogFileName", [&] { return s.log_file_name; }, ""},
       {"ExternEditor", [&] { return s.extern_editor; }, ""},

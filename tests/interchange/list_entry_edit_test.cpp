@@ -96,7 +96,6 @@ TEST(ListEntryEdit, AppendPutsLineBreaksWhereMissing) {
 
 TEST(ListEntryEdit, MoveReplacesAnOlderEntryAndFileOfTheName) {
   TempDir dir;
-  Cfg().file_name_width = 12;
   WriteFileBytes(dir.path() / "SRC/FILES.BBS", "A.ZIP    123 01-02-99  new text\r\n more\r\nB.ZIP  b\r\n");
   WriteFileBytes(dir.path() / "SRC/A.ZIP", "new");
   WriteFileBytes(dir.path() / "DST/FILES.BBS", "A.ZIP  old text\r\nZ.ZIP  z\r\n");
@@ -118,7 +117,6 @@ TEST(ListEntryEdit, MoveReplacesAnOlderEntryAndFileOfTheName) {
 
 TEST(ListEntryEdit, MoveOfAMissingFileMovesOnlyItsEntry) {
   TempDir dir;
-  Cfg().file_name_width = 12;
   WriteFileBytes(dir.path() / "SRC/FILES.BBS", "GONE.ZIP     text\r\n");
   std::filesystem::create_directories(dir.path() / "DST");
   uint32_t start = 0, length = 0;
@@ -284,7 +282,6 @@ TEST(ListEntryEdit, AListChangedAfterItWasReadStaysAsItIs) {
 // too until every target is written (the next run settles that).
 TEST(ListEntryEdit, AFileWhoseTargetListFailsGoesBack) {
   TempDir dir;
-  Cfg().file_name_width = 12;
   const std::string source = "A.ZIP        first\r\n more of A\r\nB.ZIP        second\r\n";
   WriteFileBytes(dir.path() / "SRC/FILES.BBS", source);
   WriteFileBytes(dir.path() / "SRC/A.ZIP", "a");
@@ -335,7 +332,6 @@ TEST(ListEntryEdit, FileWithoutEntryTakesItsAttributeWithinTheRoom) {
   const auto temp = TempDirForLargeAttributes();
   const TempDir& dir = *temp;
   REQUIRE_USER_XATTRS(dir.path());
-  Cfg().file_name_width = 12;
   std::filesystem::create_directories(dir.path() / "DST");
   WriteFileBytes(dir.path() / "SRC/FILES.BBS", "");
   WriteFileBytes(dir.path() / "SRC/BIG.ZIP", "b");

@@ -154,6 +154,49 @@ TEST(BusyFileTest, AgesAndOwnership) {
   ForceNoFileLocks(false);
 }
 
+// Without locks a stale busy file is removed only under the take-over marker TABULON.BS~: a
+// fresh marker means another run is taking over this moment (the stale file stays); one older
+// than a minute was left by a killed run and goes; a take-over leaves no marker behind.
+TEST(BusyFileTest, StaleFileTakenOverUnderTheMarker) {
+  TempDir dir;
+  ForceNoFileLocks(true);
+  const fs::path busy = dir.path() / "TABULON.BSY";
+  const fs::path marker = dir.path() / "TABULON.BS~";
+  const std::string name = busy.string();
+  struct Case {
+    int64_t marker_age;  // seconds; -1: no marker
+    BusyClaim claim;
+  };
+  const Case cases[] = {
+      {-1, BusyClaim::kOurs},
+      {10, BusyClaim::kAnotherRun},
+      {120, BusyClaim::kOurs},
+  };
+  for (const Case& c : cases) {
+    fs::remove(busy);
+    fs::remove(marker);
+    WriteFileBytes(busy, "");
+    fs::last_write_time(busy, fs::file_time_type::clock::now() - std::chrono::hours(7));
+    const auto stale_time = fs::last_write_time(busy);
+    if (c.marker_age >= 0) {
+      WriteFileBytes(marker, "");
+      fs::last_write_time(marker,
+                          fs::file_time_type::clock::now() - std::chrono::seconds(c.marker_age));
+    }
+    EXPECT_EQ(ClaimBusyFile(name, CurrentUnixTime()), c.claim) << c.marker_age;
+    ASSERT_TRUE(fs::exists(busy)) << c.marker_age;
+    if (c.claim == BusyClaim::kOurs) {
+      EXPECT_NE(fs::last_write_time(busy), stale_time) << c.marker_age;
+      EXPECT_FALSE(fs::exists(marker)) << c.marker_age;
+    } else {
+      EXPECT_EQ(fs::last_write_time(busy), stale_time) << c.marker_age;
+      EXPECT_TRUE(fs::exists(marker)) << c.marker_age;
+    }
+  }
+  ReleaseBusyFile();
+  ForceNoFileLocks(false);
+}
+
 // Where it takes locks, the lock tells: a file no process holds is taken over whatever its date.
 TEST(BusyFileTest, ALockTellsALiveRun) {
   TempDir dir;

@@ -44,8 +44,6 @@ namespace {
 struct StartTables {
   ProgramHooks hooks = Hooks();
   ExitServices exit_calls = ExitCalls();
-  RunEndServices run_end_calls = RunEndCalls();
-  ListArchiveServices list_archive_calls = ListArchiveCalls();
   AreaListServices area_list_calls = AreaListCalls();
   RunDisplay* display = &Display();
   IdleWaitClock idle_clock = IdleClock();
@@ -61,8 +59,6 @@ void RestoreStartTables() {
   const StartTables& start = Start();
   Hooks() = start.hooks;
   ExitCalls() = start.exit_calls;
-  RunEndCalls() = start.run_end_calls;
-  ListArchiveCalls() = start.list_archive_calls;
   AreaListCalls() = start.area_list_calls;
   SetDisplay(start.display);
   SetPackedNowHook(nullptr);

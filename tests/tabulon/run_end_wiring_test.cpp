@@ -57,7 +57,6 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     Cfg().start_unix_time = 0x6941ABCD;
     PacketUnit() = PacketUnitState{};
     BuildPidAndTearLine();
-    InstallRunEndWiring();
 
     // An open list of the chain with destinations and two pages; the list writer's closing
     // step sends it once it is in its place.
@@ -74,7 +73,10 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
 
     g_file_size_limit = c.file_size_limit;
     RunContext run = TestRunContext();
-    run.send_list_packet = SendUnderLimit;
+    run.calls.send_list_packet = SendUnderLimit;
+    run.calls.packet_written = PacketWasWritten;
+    run.calls.run_execute_command = RunExecuteCommand;
+    run.calls.run_list_archiver = RunListArchiver;
     FinishRun(run);
 
     const std::vector<std::string> inbound = EntriesOf(dir.path() / "inbound");

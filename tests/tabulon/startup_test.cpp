@@ -35,7 +35,7 @@ Outcome Parse(std::vector<const char*> args) {
   SetRawCommandLine(static_cast<int>(args.size()), args.data());
   Outcome out;
   try {
-    ReadCommandLine();
+    ReadCommandLine(Cfg());
   } catch (const RunHalt& halt) {
     out.code = halt.code;
     if (!g_box_text.empty() && g_box_text[0] == '\x7F')
@@ -104,7 +104,7 @@ class StartUpTest : public ::testing::Test {
     for (const std::string& a : args_) argv.push_back(a.c_str());
     SetRawCommandLine(static_cast<int>(argv.size()), argv.data());
     try {
-      StartUp();
+      StartUp(Cfg());
     } catch (const RunHalt& halt) {
       return halt.code;
     }
@@ -120,7 +120,7 @@ TEST_F(StartUpTest, ClockBeforeTheBuildDate) {
   SetRawCommandLine(1, argv);
   Cfg().start_unix_time = DateTimeToUnixTime(DateTimeRec{1999, 5, 29, 12, 0, 0});
   try {
-    StartUp();
+    StartUp(Cfg());
     ADD_FAILURE();
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 239);
