@@ -84,8 +84,8 @@ ArchiverRec& CreateArchiverRec(ArchiverList& list, const std::string& name) {
   return list.back();
 }
 
-void BeginArchiverBlock() {
-  g_current = &CreateArchiverRec(Cfg().archiver_list, CutWordUpper(Reader().line, Reader().pos));
+void BeginArchiverBlock(Settings& cfg) {
+  g_current = &CreateArchiverRec(cfg.archiver_list, CutWordUpper(Reader().line, Reader().pos));
 }
 
 namespace {

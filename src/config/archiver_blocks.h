@@ -1,4 +1,4 @@
-// ARCHIVER blocks: the archiver records of the configuration (Cfg().archiver_list).
+// ARCHIVER blocks: the archiver records of the configuration (the settings' archiver_list).
 #pragma once
 
 #include <string>

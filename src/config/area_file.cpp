@@ -95,9 +95,12 @@ std::vector<AreaRec*>& AreaOrder(DivisionRec& division) {
   return it->second;
 }
 
-bool SortsAreas() { return Cfg().sort_area_file_mode == 1 || Cfg().sort_area_file_mode == 3; }
-bool SortsDivisions() {
-  return Cfg().sort_area_file_mode == 2 || Cfg().sort_area_file_mode == 3;
+// SORTAREAFILE: 1 AREA and 3 BOTH sort the areas, 2 GROUP and 3 BOTH the divisions.
+bool SortsAreas(const Settings& cfg) {
+  return cfg.sort_area_file_mode == 1 || cfg.sort_area_file_mode == 3;
+}
+bool SortsDivisions(const Settings& cfg) {
+  return cfg.sort_area_file_mode == 2 || cfg.sort_area_file_mode == 3;
 }
 
 // The place of a new record in a sorted list: in front of the first record when `tag` compares
@@ -141,19 +144,19 @@ void SetAccess(std::string_view word, std::string& access, std::string& second_a
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The directory of the main area file, up to and including its last separator.
-std::string AreaFileDirPrefix() {
-  const std::string& path = Cfg().area_file_path;
+std::string AreaFileDirPrefix(const Settings& cfg) {
+  const std::string& path = cfg.area_file_path;
   std::size_t last = path.find_last_of("\\/");
   return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
-void BeginDivision(const std::string& line, int& pos) {
+void BeginDivision(const std::string& line, int& pos, const Settings& cfg) {
   auto& af = AreaFile();
   ++af.division_depth;
   std::string tag = CutWord(line, pos);
   if (af.division_depth >= 2 && af.current_division != nullptr)
     tag = af.current_division->tag + "." + tag;
-  af.current_division = AddDivision(tag, af.division_depth);
+  af.current_division = AddDivision(tag, af.division_depth, SortsDivisions(cfg));
   std::string access = CutWordUpper(line, pos);
   SetAccess(access, af.current_division->access, af.current_division->second_access);
   CutWord(line, pos);
@@ -169,16 +172,16 @@ void EndDivision() {
     af.current_division = af.division_stack.back();
 }
 
-void BeginArea(const std::string& line, int& pos) {
+void BeginArea(const std::string& line, int& pos, const Settings& cfg) {
   auto& af = AreaFile();
   std::string name = CutWord(line, pos);
   std::size_t qualified;
   if (af.division_depth > 0 && af.current_division != nullptr) {
-    af.current_area = AddArea(*af.current_division, name);
+    af.current_area = AddArea(*af.current_division, name, SortsAreas(cfg));
     qualified = af.current_division->tag.size() + 1 + name.size();
   } else {
     if (af.default_division == nullptr) af.default_division = NewDivisionRec();
-    af.current_area = AddArea(*af.default_division, name);
+    af.current_area = AddArea(*af.default_division, name, SortsAreas(cfg));
     qualified = name.size();
   }
   af.area_name_width = static_cast<uint16_t>(std::max<std::size_t>(af.area_name_width, qualified));
@@ -197,13 +200,13 @@ constexpr AreaTypeWord kAreaTypeWords[] = {
 // other word is passed over.
 struct AreaKeyword {
   const char* word;
-  void (*handler)(AreaRec& area, const std::string& line, int& pos);
+  void (*handler)(AreaRec& area, const std::string& line, int& pos, const Settings& cfg);
 };
 
-void AreaAccess(AreaRec& area, const std::string& line, int& pos) {
+void AreaAccess(AreaRec& area, const std::string& line, int& pos, const Settings&) {
   SetAccess(CutWordUpper(line, pos), area.access, area.second_access);
 }
-void AreaDescription(AreaRec& area, const std::string& line, int& pos) {
+void AreaDescription(AreaRec& area, const std::string& line, int& pos, const Settings&) {
   area.description = CutText(CutRest(line, pos));
 }
 
@@ -211,32 +214,32 @@ const AreaKeyword kAreaKeywords[] = {
     {"ACCESS", AreaAccess},
     {"FILEACCESS", AreaAccess},
     {"ACS", AreaAccess},
-    {"DOWNLOAD", [](AreaRec& area, const std::string& line, int& pos) {
+    {"DOWNLOAD", [](AreaRec& area, const std::string& line, int& pos, const Settings& cfg) {
        int probe = pos;
        if (CutWord(line, probe).empty()) {
          area.download_dir.clear();  // no directory given: the area is left out at the end
        } else {
          area.download_dir = CutText(ApplyAreaHomeDir(
-             CutDirWord(line, pos), Cfg().use_bbs_home_dir, Cfg().area_file_dir));
+             CutDirWord(line, pos), cfg.use_bbs_home_dir, cfg.area_file_dir));
        }
      }},
-    {"FILELIST", [](AreaRec& area, const std::string& line, int& pos) {
+    {"FILELIST", [](AreaRec& area, const std::string& line, int& pos, const Settings& cfg) {
        std::string file = CutWordUpper(line, pos);
        // No name: the default list of the download directory (never the area file's directory).
        area.list_file = file.empty() ? std::string()
-                                     : CutText(ApplyAreaHomeDir(file, Cfg().use_bbs_home_dir,
-                                                                Cfg().area_file_dir));
+                                     : CutText(ApplyAreaHomeDir(file, cfg.use_bbs_home_dir,
+                                                                cfg.area_file_dir));
      }},
     {"FILEINFO", AreaDescription},
     {"DESC", AreaDescription},
-    {"TYPE", [](AreaRec& area, const std::string& line, int& pos) {
+    {"TYPE", [](AreaRec& area, const std::string& line, int& pos, const Settings&) {
        uint8_t bits = 0;
        for (std::string w = CutWordUpper(line, pos); !w.empty(); w = CutWordUpper(line, pos))
          for (const AreaTypeWord& type : kAreaTypeWords)
            if (w == type.word) bits |= type.bit;
        area.type = bits;
      }},
-    {"END", [](AreaRec&, const std::string& line, int& pos) {
+    {"END", [](AreaRec&, const std::string& line, int& pos, const Settings&) {
        std::string what = CutWordUpper(line, pos);
        if (what != "AREA" && what != "FILEAREA") HaltRun(ExitCode::kUnsupportedKeyword);
        AreaFile().in_area = false;
@@ -244,11 +247,11 @@ const AreaKeyword kAreaKeywords[] = {
 };
 
 // One line inside an area.
-void AreaLine(const std::string& word, const std::string& line, int& pos) {
+void AreaLine(const std::string& word, const std::string& line, int& pos, const Settings& cfg) {
   AreaRec& area = *AreaFile().current_area;
   for (const AreaKeyword& keyword : kAreaKeywords)
     if (word == keyword.word) {
-      keyword.handler(area, line, pos);
+      keyword.handler(area, line, pos, cfg);
       return;
     }
 }
@@ -256,44 +259,45 @@ void AreaLine(const std::string& word, const std::string& line, int& pos) {
 // The keywords of a line outside an area; false from a handler: the current file ends here.
 struct OutsideKeyword {
   const char* word;
-  bool (*handler)(const std::string& line, int& pos);
+  bool (*handler)(const std::string& line, int& pos, const Settings& cfg);
 };
 
-bool BeginAreaLine(const std::string& line, int& pos) {
-  BeginArea(line, pos);
+bool BeginAreaLine(const std::string& line, int& pos, const Settings& cfg) {
+  BeginArea(line, pos, cfg);
   return true;
 }
 
 const OutsideKeyword kOutsideKeywords[] = {
-    {"INCLUDE", [](const std::string& line, int& pos) {
+    {"INCLUDE", [](const std::string& line, int& pos, const Settings& cfg) {
        std::string name = CutWordUpper(line, pos);
        if (name.find(':') == std::string::npos && !(name.size() > 0 && IsSeparator(name[0])))
-         name = AreaFileDirPrefix() + name;
+         name = AreaFileDirPrefix(cfg) + name;
        OpenConfigLevel(kAreaFileCaption, name);
        Run().current_line_no = 0;
        return true;
      }},
-    {"FILEDIVISIONBEGIN", [](const std::string& line, int& pos) {
-       if (Cfg().use_file_division) BeginDivision(line, pos);
+    {"FILEDIVISIONBEGIN", [](const std::string& line, int& pos, const Settings& cfg) {
+       if (cfg.use_file_division) BeginDivision(line, pos, cfg);
        return true;
      }},
-    {"FILEDIVISIONEND", [](const std::string&, int&) {
-       if (Cfg().use_file_division) EndDivision();
+    {"FILEDIVISIONEND", [](const std::string&, int&, const Settings& cfg) {
+       if (cfg.use_file_division) EndDivision();
        return true;
      }},
     {"AREA", BeginAreaLine},
     {"FILEAREA", BeginAreaLine},
-    {"END", [](const std::string& line, int& pos) {
+    {"END", [](const std::string& line, int& pos, const Settings&) {
        if (!CutWord(line, pos).empty()) HaltRun(ExitCode::kUnsupportedKeyword);
        return false;
      }},
 };
 
 // One line outside an area. Returns false when the current file ends here (END alone).
-bool OutsideLine(const std::string& word, const std::string& line, int& pos) {
+bool OutsideLine(const std::string& word, const std::string& line, int& pos,
+                 const Settings& cfg) {
   if (word.empty()) return true;
   for (const OutsideKeyword& keyword : kOutsideKeywords)
-    if (word == keyword.word) return keyword.handler(line, pos);
+    if (word == keyword.word) return keyword.handler(line, pos, cfg);
   HaltRun(ExitCode::kUnsupportedKeyword);
 }
 
@@ -332,7 +336,7 @@ std::string ApplyAreaHomeDir(std::string_view value, bool use_home_dir,
   return std::string(area_file_dir) + "\\" + std::string(value);
 }
 
-DivisionRec* AddDivision(std::string_view tag, uint16_t depth) {
+DivisionRec* AddDivision(std::string_view tag, uint16_t depth, bool sorted) {
   auto& af = AreaFile();
   SortIndex& index = DivisionIndex();
   std::string upper = CutText(UpperCaseStr(tag));
@@ -345,18 +349,18 @@ DivisionRec* AddDivision(std::string_view tag, uint16_t depth) {
     division = NewDivisionRec();
     division->tag = upper;
     division->depth = depth;
-    LinkRecord(af.division_list, index.divisions, division, SortsDivisions());
+    LinkRecord(af.division_list, index.divisions, division, sorted);
     index.division_by_tag.emplace(upper, division);
   }
   af.division_stack.push_back(division);
   return division;
 }
 
-AreaRec* AddArea(DivisionRec& division, std::string_view name) {
+AreaRec* AddArea(DivisionRec& division, std::string_view name, bool sorted) {
   auto& af = AreaFile();
   AreaRec* area = NewAreaRec();
   area->tag = CutText(UpperCaseStr(name));
-  LinkRecord(division.areas, AreaOrder(division), area, SortsAreas());
+  LinkRecord(division.areas, AreaOrder(division), area, sorted);
   ++af.area_count;
   return area;
 }
@@ -369,18 +373,18 @@ std::vector<std::string_view> AreaFileKeywordWords() {
   return words;
 }
 
-void ReadAreaFile() {
+void ReadAreaFile(const Settings& cfg) {
   auto& af = AreaFile();
   af.current_division = nullptr;
   af.default_division = nullptr;
   af.division_depth = 0;
   af.in_area = false;
   af.division_stack.clear();
-  if (Cfg().area_file_path.empty()) return;
+  if (cfg.area_file_path.empty()) return;
   ActiveIndex index;
   Run().current_line_no = 0;
   ConfigLevels().depth = 0;
-  OpenConfigLevel(kAreaFileCaption, Cfg().area_file_path);
+  OpenConfigLevel(kAreaFileCaption, cfg.area_file_path);
   std::string line;
   while (true) {
     if (!ReadAreaFileLine(line)) {
@@ -392,9 +396,9 @@ void ReadAreaFile() {
     std::string word = CutWordUpper(line, pos);
     bool go_on = true;
     if (af.in_area) {
-      AreaLine(word, line, pos);
+      AreaLine(word, line, pos, cfg);
     } else {
-      go_on = OutsideLine(word, line, pos);
+      go_on = OutsideLine(word, line, pos, cfg);
     }
     if (!go_on && !CloseAreaFileLevel()) break;
   }

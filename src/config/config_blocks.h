@@ -9,9 +9,13 @@
 #include <string_view>
 #include <vector>
 
-// Each Begin* reads the rest of the block's header line from Reader().pos on.
-void BeginFileListBlock();
-void BeginArchiverBlock();
+struct Settings;
+
+// Each Begin* reads the rest of the block's header line from Reader().pos on, into the
+// settings being read (ARCHIVER appends to cfg.archiver_list; FILELIST skips a DUPE list
+// without cfg.dupe_check_requested).
+void BeginFileListBlock(const Settings& cfg);
+void BeginArchiverBlock(Settings& cfg);
 void BeginOkFileBlock();
 // Each Handle* takes one sub-keyword (upper case) and its arguments from Reader().pos on;
 // false when the word is not one of the block's sub-keywords.

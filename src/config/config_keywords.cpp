@@ -65,9 +65,9 @@ bool IsValidShortDate(const std::string& word) {
   return day >= 1 && day <= 31 && month >= 1 && month <= 12;
 }
 
-void KeywordMoveOldFile() {
+void KeywordMoveOldFile(Settings& cfg) {
   ParsedSelection sel = ReadSelectionArgument(true);
-  SelectionItemRec& item = AddSelectionItem(Cfg().move_old_file_list, sel.value, sel.type);
+  SelectionItemRec& item = AddSelectionItem(cfg.move_old_file_list, sel.value, sel.type);
   if (g_selection_not_flag) return;
   std::string age = WordUpper();
   int64_t days = 0;
@@ -96,7 +96,7 @@ void KeywordMoveOldFile() {
   if (WordUpper() == "ADDMOVEPATH") item.flags |= 0x10;
 }
 
-void KeywordSemaphore() {
+void KeywordSemaphore(Settings& cfg) {
   std::string name = WordUpper();
   static const char* const kModes[] = {"CHECK", "SET", "BOTH"};
   static const uint16_t kModeBits[] = {kSemaphoreCheck, kSemaphoreSet, kSemaphoreBoth};
@@ -106,41 +106,41 @@ void KeywordSemaphore() {
   if (hours <= 0) hours = 6;
   // The hour limit has its own byte; a larger number is refused rather than cut.
   if (hours > 255) Refuse();
-  Cfg().semaphore_list.push_back(
+  cfg.semaphore_list.push_back(
       SemaphoreRec{CutText(name), kModeBits[mode], static_cast<uint8_t>(hours)});
 }
 
-void KeywordDupeCheck() {
+void KeywordDupeCheck(Settings& cfg) {
   static const char* const kModes[] = {"NAME", "NAME.EXT"};
   int mode = WordIndex(WordUpper(), kModes);
   if (mode < 0) Refuse();
-  Cfg().dupe_check_mode = static_cast<uint8_t>(mode + 2);
-  if (!Cfg().dupe_check_requested) return;
+  cfg.dupe_check_mode = static_cast<uint8_t>(mode + 2);
+  if (!cfg.dupe_check_requested) return;
   if (g_dupe_file.IsOpen()) CloseFileChecked(g_dupe_file);
   if (DeleteAndCreateFile(g_dupe_file, "TABULON.DUP", kModeReadWrite) < 0)
-    Cfg().dupe_check_mode = 1;
+    cfg.dupe_check_mode = 1;
 }
 
-void KeywordLogFile() {
+void KeywordLogFile(Settings& cfg) {
   std::string file = WordUpper();
   // A second LOGFILE replaces the first: the earlier log is closed without an end line.
   CloseLogFile(-1);
-  Cfg().log_file_name = file;
-  if (OpenLogFile() < 0) {
+  cfg.log_file_name = file;
+  if (OpenLogFile(cfg) < 0) {
     Run().error_detail = file;
     HaltRun(ExitCode::kCannotCreate);
   }
-  WriteLogHeader();
+  WriteLogHeader(cfg);
   std::string classes = Word();
-  if (!classes.empty()) Cfg().log_classes = CutText("+!\xFE" + classes, 20);
+  if (!classes.empty()) cfg.log_classes = CutText("+!\xFE" + classes, 20);
 }
 
-void KeywordSnoop() {
-  Cfg().snoop_pipe_name = Word();
+void KeywordSnoop(Settings& cfg) {
+  cfg.snoop_pipe_name = Word();
   // A second SNOOP replaces the first pipe.
   CloseMonitorPipe();
-  if (!Cfg().snoop_pipe_name.empty())
-    StartLogMonitor(Cfg().snoop_pipe_name,
+  if (!cfg.snoop_pipe_name.empty())
+    StartLogMonitor(cfg.snoop_pipe_name,
                     std::string(kProgramWord) + " " + kVersionMajor + kVersionMinor + kBuildSuffix);
 }
 
@@ -192,17 +192,17 @@ void KeywordTemplateSelection(SelectionList& list, bool colour_groups) {
   AddTemplateSelection(list, sel.type, sel.value, file, colour_groups);
 }
 
-void KeywordNoSort() {
+void KeywordNoSort(Settings& cfg) {
   ParsedSelection sel = ReadSelectionArgument(false);
   int target = ParseNoSortTarget(WordUpper());
   if (g_selection_not_flag) return;
-  if (target != 2) AddSelectionItem(Cfg().no_sort_list_list, sel.value, sel.type);
-  if (target != 1) AddSelectionItem(Cfg().no_sort_bbs_list, sel.value, sel.type);
+  if (target != 2) AddSelectionItem(cfg.no_sort_list_list, sel.value, sel.type);
+  if (target != 1) AddSelectionItem(cfg.no_sort_bbs_list, sel.value, sel.type);
 }
 
-void KeywordFreeDownload() {
+void KeywordFreeDownload(Settings& cfg) {
   ParsedSelection sel = ReadSelectionArgument(true);
-  SelectionItemRec& item = AddSelectionItem(Cfg().free_download_list, sel.value, sel.type);
+  SelectionItemRec& item = AddSelectionItem(cfg.free_download_list, sel.value, sel.type);
   if (g_selection_not_flag && sel.type != kSelectFile) return;
   static const char* const kOptions[] = {"TIME", "BYTE", "BOTH"};
   int option = WordIndex(WordUpper(), kOptions);
@@ -210,20 +210,20 @@ void KeywordFreeDownload() {
   item.flags |= static_cast<uint8_t>(option + 1);
 }
 
-void KeywordAutoAddFiles() {
+void KeywordAutoAddFiles(Settings& cfg) {
   ParsedSelection sel = ReadSelectionArgument(true);
   std::string mask = WordUpper();
   if (sel.type == kSelectFile && !mask.empty()) HaltRun(ExitCode::kTooManyFileParameters);
   if (sel.type != kSelectFile && mask.empty()) HaltRun(ExitCode::kMissingFileMask);
-  SelectionItemRec& item = AddSelectionItem(Cfg().auto_add_files_list, sel.value, sel.type);
+  SelectionItemRec& item = AddSelectionItem(cfg.auto_add_files_list, sel.value, sel.type);
   item.parameter = sel.type == kSelectFile ? sel.value : mask;
 }
 
-void KeywordFtpIndexList() {
+void KeywordFtpIndexList(Settings& cfg) {
   ParsedSelection sel = ReadSelectionArgument(false);
   std::string file = WordUpper();
   if (file.empty()) HaltRun(ExitCode::kMissingParameter);
-  SelectionItemRec& item = AddSelectionItem(Cfg().ftp_index_list, sel.value, sel.type);
+  SelectionItemRec& item = AddSelectionItem(cfg.ftp_index_list, sel.value, sel.type);
   item.parameter = file;
   // Only DELETE is taken here; any other word is left to the leftover test.
   int before_option = Pos();
@@ -233,14 +233,9 @@ void KeywordFtpIndexList() {
     Pos() = before_option;
 }
 
-void KeywordBlock(bool& flag, void (*begin)()) {
-  flag = true;
-  begin();
-}
-
 void SetFlag(bool& flag) { flag = true; }
 
-using Handler = void (*)();
+using Handler = void (*)(Settings& cfg);
 struct Keyword {
   const char* word;
   Handler handler;
@@ -249,167 +244,176 @@ struct Keyword {
 // In the order in which they are compared.
 const Keyword kKeywords[] = {
     {"AUTOADDFILES", KeywordAutoAddFiles},
-    {"DEFINE", [] {
+    {"DEFINE", [](Settings& cfg) {
        std::string name = WordUpper();
-       SetDefine(name, Rest());
+       SetDefine(cfg.define_list, name, Rest());
      }},
-    {"ARCHIVER", [] { KeywordBlock(Reader().in_archiver, BeginArchiverBlock); }},
-    {"DEBUGMODE", [] { SetFlag(Cfg().debug_mode); }},
-    {"REMOVEFILEPATH", [] { SetFlag(Cfg().remove_file_path); }},
-    {"WAITIFERROR", [] { SetFlag(Cfg().wait_if_error); }},
-    {"ADDCOMMENT", [] { SetFlag(Cfg().add_comment); }},
-    {"WRITEBBSTYPECD", [] { SetFlag(Cfg().write_bbs_type_cd); }},
-    {"HDRINEMPTYBBS", [] { SetFlag(Cfg().hdr_in_empty_bbs); }},
+    {"ARCHIVER", [](Settings& cfg) { 
+       Reader().in_archiver = true;
+       BeginArchiverBlock(cfg);
+     }},
+    {"DEBUGMODE", [](Settings& cfg) { SetFlag(cfg.debug_mode); }},
+    {"REMOVEFILEPATH", [](Settings& cfg) { SetFlag(cfg.remove_file_path); }},
+    {"WAITIFERROR", [](Settings& cfg) { SetFlag(cfg.wait_if_error); }},
+    {"ADDCOMMENT", [](Settings& cfg) { SetFlag(cfg.add_comment); }},
+    {"WRITEBBSTYPECD", [](Settings& cfg) { SetFlag(cfg.write_bbs_type_cd); }},
+    {"HDRINEMPTYBBS", [](Settings& cfg) { SetFlag(cfg.hdr_in_empty_bbs); }},
 #ifdef TABULON_DOS_FLAVOUR
     // DOS has no extended attributes and no creation stamps: the keywords are taken and
     // ignored (WRITEDESCTOEA's word with them).
-    {"READDESCFROMEA", [] {}},
-    {"WRITEDESCTOEA", [] { WordUpper(); }},
-    {"CREATEFILEFROMEA", [] {}},
+    {"READDESCFROMEA", [](Settings&) {}},
+    {"WRITEDESCTOEA", [](Settings&) { WordUpper(); }},
+    {"CREATEFILEFROMEA", [](Settings&) {}},
 #else
-    {"READDESCFROMEA", [] { SetFlag(Cfg().read_desc_from_ea); }},
-    {"WRITEDESCTOEA", [] {
-       Cfg().write_desc_to_ea = true;
-       if (WordUpper() == "ALLWAY") Cfg().write_desc_to_ea_always = true;
+    {"READDESCFROMEA", [](Settings& cfg) { SetFlag(cfg.read_desc_from_ea); }},
+    {"WRITEDESCTOEA", [](Settings& cfg) {
+       cfg.write_desc_to_ea = true;
+       if (WordUpper() == "ALLWAY") cfg.write_desc_to_ea_always = true;
      }},
-    {"CREATEFILEFROMEA", [] { SetFlag(Cfg().create_file_from_ea); }},
+    {"CREATEFILEFROMEA", [](Settings& cfg) { SetFlag(cfg.create_file_from_ea); }},
 #endif
-    {"USEFILEDIVISION", [] { SetFlag(Cfg().use_file_division); }},
+    {"USEFILEDIVISION", [](Settings& cfg) { SetFlag(cfg.use_file_division); }},
 #ifdef TABULON_DOS_FLAVOUR
-    {"USEFCREATIONDATE", [] {}},
+    {"USEFCREATIONDATE", [](Settings&) {}},
 #else
-    {"USEFCREATIONDATE", [] { Cfg().creation_date_flag = kCreationDateFlag; }},
+    {"USEFCREATIONDATE", [](Settings& cfg) { cfg.creation_date_flag = kCreationDateFlag; }},
 #endif
-    {"MAINGROUPATFRONT", [] { SetFlag(Cfg().main_group_at_front); }},
-    {"USEMAXHOMEDIR", [] { SetFlag(Cfg().use_bbs_home_dir); }},
-    {"DAYNAME", [] {
-       for (std::string& name : Cfg().day_names) {
+    {"MAINGROUPATFRONT", [](Settings& cfg) { SetFlag(cfg.main_group_at_front); }},
+    {"USEMAXHOMEDIR", [](Settings& cfg) { SetFlag(cfg.use_bbs_home_dir); }},
+    {"DAYNAME", [](Settings& cfg) {
+       for (std::string& name : cfg.day_names) {
          std::string w = Word();
          if (w.empty()) break;
          name = CutText(w, 10);
        }
      }},
-    {"MONTHNAME", [] {
-       for (std::string& name : Cfg().month_names) {
+    {"MONTHNAME", [](Settings& cfg) {
+       for (std::string& name : cfg.month_names) {
          std::string w = Word();
          if (w.empty()) break;
          name = CutText(w, 3);
        }
      }},
-    {"LOADFONT", KeywordLoadFont},
-    {"MAXSIZEDATELEN", [] {
+    {"LOADFONT", [](Settings&) { KeywordLoadFont(); }},
+    {"MAXSIZEDATELEN", [](Settings& cfg) {
        // A column wider than a whole line cannot be written: refused rather than cut.
        int32_t width = Number();
        if (width > static_cast<int32_t>(kMaxText)) Refuse();
-       Cfg().max_size_date_len = static_cast<uint16_t>(width < 0 ? 0 : width);
+       cfg.max_size_date_len = static_cast<uint16_t>(width < 0 ? 0 : width);
      }},
-    {"EXTERNEDITOR", [] { Cfg().extern_editor = Rest(); }},
-    {"MSGNEXT", [] { Cfg().msg_next_text = CutText(Rest(), 78); }},
-    {"MSGPREV", [] { Cfg().msg_prev_text = CutText(Rest(), 78); }},
-    {"MAXMSGSIZE", [] {
+    {"EXTERNEDITOR", [](Settings& cfg) { cfg.extern_editor = Rest(); }},
+    {"MSGNEXT", [](Settings& cfg) { cfg.msg_next_text = CutText(Rest(), 78); }},
+    {"MSGPREV", [](Settings& cfg) { cfg.msg_prev_text = CutText(Rest(), 78); }},
+    {"MAXMSGSIZE", [](Settings& cfg) {
        int32_t kb = Number();
        if (kb < 1 || kb > 60) Refuse();
-       Cfg().max_msg_size = kb * 1024;
+       cfg.max_msg_size = kb * 1024;
      }},
-    {"RESETBADFILEDATE", [] { SetFlag(Cfg().reset_bad_file_date); }},
-    {"PKTINBOUND", [] { Cfg().pkt_inbound = DirWord(); }},
-    {"NEWMAILNOTIFY", [] { Cfg().new_mail_notify_file = WordUpper(); }},
-    {"CREATELONGDESC", [] {
-       SelectionItemRec& item = AddSelection(Cfg().create_long_desc_list, false);
+    {"RESETBADFILEDATE", [](Settings& cfg) { SetFlag(cfg.reset_bad_file_date); }},
+    {"PKTINBOUND", [](Settings& cfg) { cfg.pkt_inbound = DirWord(); }},
+    {"NEWMAILNOTIFY", [](Settings& cfg) { cfg.new_mail_notify_file = WordUpper(); }},
+    {"CREATELONGDESC", [](Settings& cfg) {
+       SelectionItemRec& item = AddSelection(cfg.create_long_desc_list, false);
        int32_t length = Number();
        item.number = (length <= 0 || length > 8191) ? 8191 : length;
      }},
-    {"NOFILTERCHAR", [] { Cfg().no_filter_chars = Quoted(); }},
-    {"BBSWILDCARDFILES", [] {
+    {"NOFILTERCHAR", [](Settings& cfg) { cfg.no_filter_chars = Quoted(); }},
+    {"BBSWILDCARDFILES", [](Settings& cfg) {
        static const char* const kModes[] = {"ALL", "NEW"};
        int mode = WordIndex(WordUpper(), kModes);
        if (mode < 0) Refuse();
-       Cfg().bbs_wildcard_files = static_cast<uint8_t>(mode);
+       cfg.bbs_wildcard_files = static_cast<uint8_t>(mode);
      }},
     {"DUPECHECK", KeywordDupeCheck},
     {"SEMAPHORE", KeywordSemaphore},
-    {"MAXAREAFILE", [] {
+    {"MAXAREAFILE", [](Settings& cfg) {
        std::string path = Word();
-       Cfg().area_file_path = path;
+       cfg.area_file_path = path;
        std::size_t cut = path.find_last_of("\\/:");
        std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
        if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-       Cfg().area_file_dir = dir;
+       cfg.area_file_dir = dir;
      }},
-    {"NODESCRIPTION", [] { Cfg().no_description_text = Rest(); }},
-    {"EXECUTE", [] {
-       AddStringItem(Cfg().execute_list, Rest(), 0);
-       Cfg().execute_used = true;
+    {"NODESCRIPTION", [](Settings& cfg) { cfg.no_description_text = Rest(); }},
+    {"EXECUTE", [](Settings& cfg) {
+       AddStringItem(cfg.execute_list, Rest(), 0);
+       cfg.execute_used = true;
      }},
     {"SNOOP", KeywordSnoop},
     {"LOGFILE", KeywordLogFile},
-    {"OFFLINE", [] { Cfg().offline_text = Rest(); }},
-    {"FLAGCHAR", [] { ParseFlagChars(Cfg().flag_char_list, Rest()); }},
-    {"DLCOUNTER", [] { Cfg().dl_counter_template = CutText(Rest(), 10); }},
+    {"OFFLINE", [](Settings& cfg) { cfg.offline_text = Rest(); }},
+    {"FLAGCHAR", [](Settings& cfg) { ParseFlagChars(cfg.flag_char_list, Rest()); }},
+    {"DLCOUNTER", [](Settings& cfg) { cfg.dl_counter_template = CutText(Rest(), 10); }},
     {"MOVEOLDFILE", KeywordMoveOldFile},
-    {"NOPROCESS", [] { AddSelection(Cfg().no_process_list, true); }},
+    {"NOPROCESS", [](Settings& cfg) { AddSelection(cfg.no_process_list, true); }},
     {"FREEDOWNLOAD", KeywordFreeDownload},
-    {"FNAMELEN", [] {
-       SelectionItemRec& item = AddSelection(Cfg().fname_len_list, false);
+    {"FNAMELEN", [](Settings& cfg) {
+       SelectionItemRec& item = AddSelection(cfg.fname_len_list, false);
        int32_t width = Number();
        if (width > static_cast<int32_t>(kMaxText)) Refuse();  // wider than a whole line
        item.number = width < 12 ? 12 : width;
      }},
-    {"SORTAREAFILE", [] {
+    {"SORTAREAFILE", [](Settings& cfg) {
        static const char* const kModes[] = {"NONE", "AREA", "GROUP", "BOTH"};
        std::string w = WordUpper();
        int mode = w.empty() ? 3 : WordIndex(w, kModes);
        if (mode < 0) Refuse();
-       Cfg().sort_area_file_mode = static_cast<uint8_t>(mode);
+       cfg.sort_area_file_mode = static_cast<uint8_t>(mode);
      }},
     {"NOSORT", KeywordNoSort},
-    {"NOFORMAT", [] { AddSelection(Cfg().no_format_list, false); }},
-    {"NOWRITEFILEBBS", [] { AddSelection(Cfg().no_write_files_bbs_list, false); }},
-    {"SORTBETWEENCOMMENT", [] { AddSelection(Cfg().sort_between_comment_list, false); }},
-    {"REMOVEOFFLINE", [] {
-       SelectionItemRec& item = AddSelection(Cfg().remove_offline_list, true);
+    {"NOFORMAT", [](Settings& cfg) { AddSelection(cfg.no_format_list, false); }},
+    {"NOWRITEFILEBBS", [](Settings& cfg) { AddSelection(cfg.no_write_files_bbs_list, false); }},
+    {"SORTBETWEENCOMMENT", [](Settings& cfg) { AddSelection(cfg.sort_between_comment_list, false); }},
+    {"REMOVEOFFLINE", [](Settings& cfg) {
+       SelectionItemRec& item = AddSelection(cfg.remove_offline_list, true);
        if (WordUpper() == "LIST") item.flags |= 1;
      }},
-    {"KTXCONTROLDIR", [] {
-       Cfg().ktx_control_dir = DirWord();
-       if (Cfg().ktx_processing && !DirectoryExists(Cfg().ktx_control_dir)) HaltRun(ExitCode::kPathNotFound);
+    {"KTXCONTROLDIR", [](Settings& cfg) {
+       cfg.ktx_control_dir = DirWord();
+       if (cfg.ktx_processing && !DirectoryExists(cfg.ktx_control_dir)) HaltRun(ExitCode::kPathNotFound);
      }},
-    {"KTXDELETEDIR", [] { Cfg().ktx_delete_dir = DirWord(); }},
-    {"KTXERRORDIR", [] { Cfg().ktx_error_dir = DirWord(); }},
-    {"KTXAREATRANS", [] {
-       Cfg().ktx_area_trans_file = WordUpper();
-       if (Cfg().ktx_processing && !FileExists(Cfg().ktx_area_trans_file)) HaltRun(ExitCode::kFileNotFound);
+    {"KTXDELETEDIR", [](Settings& cfg) { cfg.ktx_delete_dir = DirWord(); }},
+    {"KTXERRORDIR", [](Settings& cfg) { cfg.ktx_error_dir = DirWord(); }},
+    {"KTXAREATRANS", [](Settings& cfg) {
+       cfg.ktx_area_trans_file = WordUpper();
+       if (cfg.ktx_processing && !FileExists(cfg.ktx_area_trans_file)) HaltRun(ExitCode::kFileNotFound);
      }},
-    {"KTXDESCWIDTH", [] {
+    {"KTXDESCWIDTH", [](Settings& cfg) {
        int32_t width = Number();
-       Cfg().ktx_desc_width = width < 0 ? 0 : static_cast<uint16_t>(width);
+       cfg.ktx_desc_width = width < 0 ? 0 : static_cast<uint16_t>(width);
      }},
-    {"MAXFILEHANDLES", KeywordMaxFileHandles},
-    {"BBSHEADER", [] { KeywordTemplateSelection(Cfg().bbs_header_list, true); }},
+    {"MAXFILEHANDLES", [](Settings&) { KeywordMaxFileHandles(); }},
+    {"BBSHEADER", [](Settings& cfg) { KeywordTemplateSelection(cfg.bbs_header_list, true); }},
     {"FTPINDEXLIST", KeywordFtpIndexList},
-    {"FTPHEADER", [] { KeywordTemplateSelection(Cfg().ftp_header_list, false); }},
-    {"FTPFOOTER", [] { KeywordTemplateSelection(Cfg().ftp_footer_list, false); }},
-    {"HTMLBBSHEADER", [] { KeywordTemplateSelection(Cfg().html_bbs_header_list, false); }},
-    {"HTMLBBSFOOTER", [] { KeywordTemplateSelection(Cfg().html_bbs_footer_list, false); }},
-    {"ERASEOLDHTMLBBS", [] { SetFlag(Cfg().erase_old_html_bbs); }},
-    {"HTMLREPLACE", [] { ReadStringPair(Cfg().html_replace_list, true); }},
-    {"HTTPMAPPATH", [] { ReadStringPair(Cfg().http_map_path_list, false); }},
-    {"FTPMAPPATH", [] { ReadStringPair(Cfg().ftp_map_path_list, false); }},
-    {"USERLEVEL", [] {
+    {"FTPHEADER", [](Settings& cfg) { KeywordTemplateSelection(cfg.ftp_header_list, false); }},
+    {"FTPFOOTER", [](Settings& cfg) { KeywordTemplateSelection(cfg.ftp_footer_list, false); }},
+    {"HTMLBBSHEADER", [](Settings& cfg) { KeywordTemplateSelection(cfg.html_bbs_header_list, false); }},
+    {"HTMLBBSFOOTER", [](Settings& cfg) { KeywordTemplateSelection(cfg.html_bbs_footer_list, false); }},
+    {"ERASEOLDHTMLBBS", [](Settings& cfg) { SetFlag(cfg.erase_old_html_bbs); }},
+    {"HTMLREPLACE", [](Settings& cfg) { ReadStringPair(cfg.html_replace_list, true); }},
+    {"HTTPMAPPATH", [](Settings& cfg) { ReadStringPair(cfg.http_map_path_list, false); }},
+    {"FTPMAPPATH", [](Settings& cfg) { ReadStringPair(cfg.ftp_map_path_list, false); }},
+    {"USERLEVEL", [](Settings& cfg) {
        ParsedSelection sel = ReadSelectionArgument(false);
        std::string level = WordUpper();
-       AddUserLevel(Cfg().user_level_list, sel.type, sel.value, level, Rest());
+       AddUserLevel(cfg.user_level_list, sel.type, sel.value, level, Rest());
      }},
-    {"OKFILE", [] { KeywordBlock(Reader().in_ok_file, BeginOkFileBlock); }},
-    {"FILELIST", [] { KeywordBlock(Reader().in_file_list, BeginFileListBlock); }},
+    {"OKFILE", [](Settings& cfg) { 
+       Reader().in_ok_file = true;
+       BeginOkFileBlock();
+     }},
+    {"FILELIST", [](Settings& cfg) { 
+       Reader().in_file_list = true;
+       BeginFileListBlock(cfg);
+     }},
 };
 
 }  // namespace
 
-bool HandleTopLevelKeyword(const std::string& word) {
+bool HandleTopLevelKeyword(const std::string& word, Settings& cfg) {
   for (const Keyword& kw : kKeywords)
     if (word == kw.word) {
-      kw.handler();
+      kw.handler(cfg);
       return true;
     }
   return false;

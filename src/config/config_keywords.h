@@ -10,10 +10,11 @@
 #include "foundation/setting_records.h"
 
 struct DosFile;
+struct Settings;
 
-// Handles one top-level keyword (upper case) with its arguments from Reader().pos on; false
-// when the word is no top-level keyword. INCLUDE is handled by the reader itself.
-bool HandleTopLevelKeyword(const std::string& word);
+// Handles one top-level keyword (upper case) with its arguments from Reader().pos on, into
+// `cfg`; false when the word is no top-level keyword. INCLUDE is handled by the reader itself.
+bool HandleTopLevelKeyword(const std::string& word, Settings& cfg);
 // The words HandleTopLevelKeyword takes, in the order in which they are compared (the manual
 // page is checked against them).
 std::vector<std::string_view> TopLevelKeywordWords();

@@ -101,14 +101,14 @@ void HandleEnd() {
   }
 }
 
-void HandleInclude() {
+void HandleInclude(const Settings& cfg) {
   std::string name = NextWordUpper();
   LeftoverTest();
-  OpenConfigLevel(kCaption, IncludeFileName(name));
+  OpenConfigLevel(kCaption, IncludeFileName(name, cfg.config_file_path));
   Run().current_line_no = 0;
 }
 
-void Dispatch(const std::string& word) {
+void Dispatch(const std::string& word, Settings& cfg) {
   ConfigReaderState& r = Reader();
   if (r.in_file_list) {
     if (r.dupe_skip) return;
@@ -120,9 +120,9 @@ void Dispatch(const std::string& word) {
   } else if (r.in_ok_file) {
     if (!HandleOkFileKeyword(word)) HaltRun(ExitCode::kBadConfigLine);
   } else if (word == "INCLUDE") {
-    HandleInclude();
+    HandleInclude(cfg);
   } else {
-    if (!HandleTopLevelKeyword(word)) HaltRun(ExitCode::kBadConfigLine);
+    if (!HandleTopLevelKeyword(word, cfg)) HaltRun(ExitCode::kBadConfigLine);
     LeftoverTest();
   }
 }
@@ -132,8 +132,7 @@ const ConfigDialect kTabulonDialect{kCaption, HandleEnd, Dispatch};
 // The running system's version as the start-up took it: major in the high byte, minor in the
 // low byte.
 #ifndef TABULON_DOS_FLAVOUR
-std::string SystemVersionText() {
-  uint16_t word = Cfg().os_version_word;
+std::string SystemVersionText(uint16_t word) {
   return std::to_string(word >> 8) + "." + std::to_string(word & 0xFF);
 }
 #endif
@@ -154,12 +153,11 @@ void SetIfLevel(uint32_t& level_set, int depth, bool value, bool positive) {
   PutBit(level_set, depth, value);
 }
 
-bool TestPlatformWord(const std::string& word, bool& known) {
+bool TestPlatformWord(const std::string& word, uint32_t platform_bits, bool& known) {
   for (const PlatformWord& platform : kPlatformWords)
     if (word == platform.word) {
       known = true;
-      const uint32_t bits = Cfg().platform_bits;
-      return (bits & platform.build) != 0 && (bits & platform.system) != 0;
+      return (platform_bits & platform.build) != 0 && (platform_bits & platform.system) != 0;
     }
   known = false;
   return false;
@@ -173,11 +171,10 @@ std::vector<std::string_view> ConditionWords() {
   return words;
 }
 
-bool EvaluateCondition(const std::string& c) {
+bool EvaluateCondition(const std::string& c, const Settings& cfg) {
   bool known = false;
-  bool platform = TestPlatformWord(c, known);
+  bool platform = TestPlatformWord(c, cfg.platform_bits, known);
   if (known) return platform;
-  const Settings& cfg = Cfg();
   for (const FlagCondition& flag : kFlagConditions)
     if (c == flag.word) return cfg.*flag.on;
   if (c.compare(0, kDriveSpaceWord.size(), kDriveSpaceWord) == 0) {
@@ -192,14 +189,14 @@ bool EvaluateCondition(const std::string& c) {
   }
   std::string w = NextWordUpper();
   std::string replaced = c;
-  if (w.empty()) return ExpandVariable(replaced) && !replaced.empty();
-  if (ExpandVariable(replaced)) return replaced == w;
+  if (w.empty()) return ExpandVariable(cfg.define_list, replaced) && !replaced.empty();
+  if (ExpandVariable(cfg.define_list, replaced)) return replaced == w;
   std::string other = w;
-  if (ExpandVariable(other)) return c == other;
+  if (ExpandVariable(cfg.define_list, other)) return c == other;
   HaltRun(ExitCode::kBadVariable);
 }
 
-void ExpandLineVariables(std::string& line, int pos) {
+void ExpandLineVariables(std::string& line, int pos, const DefineList& defines) {
   int expansions = 0;
   for (;;) {
     int start = pos;
@@ -214,7 +211,7 @@ void ExpandLineVariables(std::string& line, int pos) {
     std::string name = CutDelimited(word, inner, '%', '%');
     if (name.empty()) continue;
     std::string value = "%" + name + "%";
-    if (!ExpandVariable(value)) HaltRun(ExitCode::kBadVariable);
+    if (!ExpandVariable(defines, value)) HaltRun(ExitCode::kBadVariable);
     if (++expansions > kMaxExpansions) HaltRun(ExitCode::kBadVariable);
     std::size_t at = static_cast<std::size_t>(start - 1) + word.find('%');
     line.replace(at, name.size() + 2, value);
@@ -223,7 +220,7 @@ void ExpandLineVariables(std::string& line, int pos) {
   }
 }
 
-std::string TakeStatementWord() {
+std::string TakeStatementWord(const Settings& cfg) {
   ConfigReaderState& r = Reader();
   if (r.line.empty() || static_cast<unsigned char>(r.line[0]) > '~') return {};
   r.pos = 1;
@@ -234,7 +231,7 @@ std::string TakeStatementWord() {
     if (r.depth > kMaxIfDepth) HaltRun(ExitCode::kBadConfigLine);
     std::string c = NextWordUpper();
     if (Bit(r.level_set, r.depth - 1))
-      SetIfLevel(r.level_set, r.depth, EvaluateCondition(c), IsPositiveIf(first));
+      SetIfLevel(r.level_set, r.depth, EvaluateCondition(c, cfg), IsPositiveIf(first));
     else
       PutBit(r.level_set, r.depth, false);
   } else if (first == "ELSEIF") {
@@ -251,10 +248,10 @@ std::string TakeStatementWord() {
   }
   if (!Bit(r.level_set, r.depth)) return {};
 
-  ExpandLineVariables(r.line, r.pos);
+  ExpandLineVariables(r.line, r.pos, cfg.define_list);
   std::string word = NextWordUpper();
   bool known = false;
-  bool passes = TestPlatformWord(word, known);
+  bool passes = TestPlatformWord(word, cfg.platform_bits, known);
   if (known) {
     if (!passes) return {};
     word = NextWordUpper();
@@ -262,33 +259,35 @@ std::string TakeStatementWord() {
   return word;
 }
 
-std::string IncludeFileName(const std::string& name) {
+std::string IncludeFileName(const std::string& name, const std::string& config_file_path) {
   const bool absolute = name.find(':') != std::string::npos ||
                         (!name.empty() && (name[0] == '\\' || name[0] == '/'));
   if (absolute) return name;
-  const std::string& main = Cfg().config_file_path;
-  const std::size_t cut = main.find_last_of("\\/");
-  return cut == std::string::npos ? name : CutText(main.substr(0, cut + 1) + name);
+  const std::size_t cut = config_file_path.find_last_of("\\/");
+  return cut == std::string::npos ? name
+                                  : CutText(config_file_path.substr(0, cut + 1) + name);
 }
 
-void ProcessDialectLine(const std::string& line, const ConfigDialect& dialect) {
+void ProcessDialectLine(const std::string& line, const ConfigDialect& dialect, Settings& cfg) {
   Reader().line = CutText(line);
-  const std::string word = TakeStatementWord();
+  const std::string word = TakeStatementWord(cfg);
   if (word.empty()) return;
   if (word == "END")
     dialect.end();
   else
-    dialect.dispatch(word);
+    dialect.dispatch(word, cfg);
 }
 
-void ProcessConfigLine(const std::string& line) { ProcessDialectLine(line, kTabulonDialect); }
+void ProcessConfigLine(const std::string& line, Settings& cfg) {
+  ProcessDialectLine(line, kTabulonDialect, cfg);
+}
 
-void SetUpSemaphores() {
-  SemaphoreList& list = Cfg().semaphore_list;
+void SetUpSemaphores(Settings& cfg) {
+  SemaphoreList& list = cfg.semaphore_list;
   for (SemaphoreRec& rec : list) {
     // A file this run has just created keeps only the BBS away, never the run itself.
     if ((rec.flags & kSemaphoreCheck) && !IsOwnSemaphore(list, rec.name))
-      WaitForSemaphore(rec.name, rec.hours);
+      WaitForSemaphore(rec.name, rec.hours, cfg.creation_date_flag);
     if (rec.flags & kSemaphoreSet) {
       DosFile file;
       if (DeleteAndCreateFile(file, rec.name, kModeReadWrite) >= 0) {
@@ -302,11 +301,11 @@ void SetUpSemaphores() {
   }
 }
 
-void ReadConfigLevels(const ConfigDialect& dialect) {
+void ReadConfigLevels(const ConfigDialect& dialect, Settings& cfg) {
   ConfigLevels().depth = 0;
   Run().current_line_no = 0;
   Reader().end_of_file = false;
-  OpenConfigLevel(dialect.caption, Cfg().config_file_path);
+  OpenConfigLevel(dialect.caption, cfg.config_file_path);
   std::string line;
   while (ConfigLevels().depth > 0) {
     ConfigLevelRec& level = TopConfigLevel();
@@ -318,17 +317,16 @@ void ReadConfigLevels(const ConfigDialect& dialect) {
     }
     Display().UpdateProgress(level.read_position, static_cast<uint32_t>(level.file_size), StatusWindow::kLeft);
     Run().error_context_text = line;
-    ProcessDialectLine(line, dialect);
+    ProcessDialectLine(line, dialect, cfg);
   }
 }
 
-void ReadConfigFiles() {
-  ReadConfigLevels(kTabulonDialect);
-  FinishConfigReading();
+void ReadConfigFiles(Settings& cfg) {
+  ReadConfigLevels(kTabulonDialect, cfg);
+  FinishConfigReading(cfg);
 }
 
-void FinishConfigReading() {
-  Settings& cfg = Cfg();
+void FinishConfigReading(Settings& cfg) {
   ShowFreeMemory();
   std::fflush(stdout);
   Run().current_line_no = 0;
@@ -357,7 +355,7 @@ void FinishConfigReading() {
   for (const ModeLine& mode : modes)
     if (mode.on) LogLine(':', mode.text);
 
-  SetUpSemaphores();
+  SetUpSemaphores(cfg);
 
   if (cfg.debug_mode && BannerWindowNumber() >= 0 && CurrentWindow()) {
     int previous = CurrentWindowNumber();
@@ -367,9 +365,9 @@ void FinishConfigReading() {
   }
 }
 
-void WriteLogHeader() {
-  LogLine('+', Cfg().begin_line);
-  uint32_t bits = Cfg().platform_bits;
+void WriteLogHeader(const Settings& cfg) {
+  LogLine('+', cfg.begin_line);
+  uint32_t bits = cfg.platform_bits;
 #ifdef TABULON_DOS_FLAVOUR
   // The host as the multitasker probes found it, else the DOS version.
   const MultitaskerFlags& host = Multitasker();
@@ -388,7 +386,7 @@ void WriteLogHeader() {
   }
   LogLine(':', "Running" + running);
 #else
-  LogLine(':', "Running under Linux V" + SystemVersionText());
+  LogLine(':', "Running under Linux V" + SystemVersionText(cfg.os_version_word));
 #endif
   if (bits & kPlatformWinNt)
     LogLine(':', Reader().os_name + "Windows NT");
@@ -398,6 +396,6 @@ void WriteLogHeader() {
   else if (host.TimeSliceCallAvailable && (bits & kPlatformOs2))
     LogLine(':', Reader().os_name + "OS/2");
 #endif
-  const std::string* os = FindDefine("OS");
+  const std::string* os = FindDefine(cfg.define_list, "OS");
   LogLine(':', "%OS% is " + UpperCaseStr(os ? *os : std::string()));
 }

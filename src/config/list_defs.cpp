@@ -84,7 +84,8 @@ void DisposeListOwnedData() {
 }
 
 ListRec* CreateListRec(std::vector<std::unique_ptr<ListRec>>& chain, const std::string& type_word,
-                       const std::string& file_name, bool index_list) {
+                       const std::string& file_name, bool index_list,
+                       bool dupe_check_requested) {
   auto& defs = ListDefs();
   uint8_t type = 0;
   bool known = false;
@@ -97,9 +98,9 @@ ListRec* CreateListRec(std::vector<std::unique_ptr<ListRec>>& chain, const std::
   if (index_list && type == kListAll) type = kListIndexAll;
   if (index_list && type == kListNew) type = kListIndexNew;
   if (type == kListDupe) {
-    if (!Cfg().dupe_check_requested || defs.dupe_list_defined) {
+    if (!dupe_check_requested || defs.dupe_list_defined) {
       Reader().dupe_skip = true;
-      if (Cfg().dupe_check_requested) LogLine(':', "More then one Dupelist defined, skiped");
+      if (dupe_check_requested) LogLine(':', "More then one Dupelist defined, skiped");
       return nullptr;
     }
     defs.dupe_list_defined = true;
@@ -156,7 +157,7 @@ void AddFilterItem(SelectionList& filter) {
   AddSelectionItem(filter, sel.value, sel.type);
 }
 
-void BeginFileListBlock() {
+void BeginFileListBlock(const Settings& cfg) {
   auto& defs = ListDefs();
   auto& reader = Reader();
   AddConfigurationDisposer(DisposeListOwnedData);
@@ -178,12 +179,14 @@ void BeginFileListBlock() {
     // without a list).
     if (type_word == "DUPE") HaltRun(ExitCode::kBadConfigLine);
     int slot = reader.index_list_count;
-    list = CreateListRec(defs.index_slots[slot].lists, type_word, file, true);
+    list = CreateListRec(defs.index_slots[slot].lists, type_word, file, true,
+                         cfg.dupe_check_requested);
     defs.index_slots[slot].level = 1;
     ++reader.index_list_count;
     defs.index_list_count = slot;
   } else {
-    list = CreateListRec(defs.list_def_list, type_word, file, false);
+    list = CreateListRec(defs.list_def_list, type_word, file, false,
+                         cfg.dupe_check_requested);
   }
   defs.current_list = list;
   defs.current_pkt_dest = nullptr;

@@ -11,9 +11,11 @@
 #include "foundation/setting_records.h"
 
 // Creates a list record from the header's type word and file name, appended to `chain`;
-// nullptr for a DUPE list that is skipped. Ends the run with 240 for an unknown type word.
+// nullptr for a DUPE list that is skipped (without `dupe_check_requested`, or a second one).
+// Ends the run with 240 for an unknown type word.
 ListRec* CreateListRec(std::vector<std::unique_ptr<ListRec>>& chain, const std::string& type_word,
-                       const std::string& file_name, bool index_list);
+                       const std::string& file_name, bool index_list,
+                       bool dupe_check_requested);
 PktDestRec& CreatePktDestRec(ListRec& list, const std::string& origin,
                              const std::string& destination, const std::string& area_tag);
 FtnAddress ParseFtnAddress(const std::string& text);

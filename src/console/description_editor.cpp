@@ -8,7 +8,6 @@
 #include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
-#include "foundation/settings.h"
 #include "platform/host_work_files.h"
 
 namespace {
@@ -74,8 +73,9 @@ ExternalEditorRunner g_external_editor = nullptr;
 
 void SetExternalEditorRunner(ExternalEditorRunner runner) { g_external_editor = runner; }
 
-int OpenDescriptionEditor(std::string& text, std::string_view file_name) {
-  const std::string& command = Cfg().extern_editor;
+int OpenDescriptionEditor(std::string& text, std::string_view file_name,
+                          const std::string& extern_editor) {
+  const std::string& command = extern_editor;
   if (command.empty() || g_external_editor == nullptr) return EditDescription(text, file_name);
   const std::string name = Run().home_dir + "FILE_ID.DIZ";
   {

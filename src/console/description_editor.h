@@ -25,8 +25,10 @@ int EditDescription(std::string& text, std::string_view file_name);
 using ExternalEditorRunner = int (*)(const std::string& command, const std::string& file);
 void SetExternalEditorRunner(ExternalEditorRunner runner);
 
-// The description editor for the file-base run. With EXTERNEDITOR set: the text is written as
-// FILE_ID.DIZ in the program's directory, the editor is started on it and the file is read back
-// (at most 8191 bytes, a regular file only); kDescSaved when it then holds text, else
-// kDescCancelled with the text emptied. Otherwise the built-in editor (EditDescription).
-int OpenDescriptionEditor(std::string& text, std::string_view file_name);
+// The description editor for the file-base run. With an external editor command
+// (EXTERNEDITOR, `extern_editor`): the text is written as FILE_ID.DIZ in the program's
+// directory, the editor is started on it and the file is read back (at most 8191 bytes, a
+// regular file only); kDescSaved when it then holds text, else kDescCancelled with the text
+// emptied. Otherwise the built-in editor (EditDescription).
+int OpenDescriptionEditor(std::string& text, std::string_view file_name,
+                          const std::string& extern_editor);

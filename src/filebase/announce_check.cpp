@@ -108,7 +108,7 @@ void ForgetAnnounceIndex() { Cache() = AnnounceIndexCache{}; }
 void MarkAnnounceCandidates(const AnnounceEntryTest& takes) {
   for (const auto& entry : AreaList().entries) {
     FileEntryRec& e = *entry;
-    e.announce_candidate = e.size > 0 && !IsInFuture(e.stamp) && !e.is_comment &&
+    e.announce_candidate = e.size > 0 && !IsInFuture(e.stamp, Cfg().start_unix_time) && !e.is_comment &&
                            !IsLongFileName(e.file_name) && takes(e) &&
                            DosStampToUnixTime(e.stamp) > g_cut_off;
   }

@@ -255,7 +255,7 @@ std::string ResolveWildcardName(const Settings& cfg, const std::string& name) {
       if (!matches(node.get())) continue;
       node->auto_add = false;
       walk.matches.push_back(node.get());
-      if (!IsInFuture(node->stamp)) walk.newest.push_back(node.get());
+      if (!IsInFuture(node->stamp, Cfg().start_unix_time)) walk.newest.push_back(node.get());
     }
     std::stable_sort(walk.newest.begin(), walk.newest.end(),
                      [](const DirEntryRec* a, const DirEntryRec* b) {
@@ -266,7 +266,7 @@ std::string ResolveWildcardName(const Settings& cfg, const std::string& name) {
   while (walk.first < walk.matches.size() && walk.matches[walk.first]->claimed) ++walk.first;
   if (walk.first >= walk.matches.size()) return {};
   DirEntryRec* chosen = walk.matches[walk.first];
-  if (!IsInFuture(chosen->stamp)) {
+  if (!IsInFuture(chosen->stamp, Cfg().start_unix_time)) {
     while (walk.top < walk.newest.size() && walk.newest[walk.top]->claimed) ++walk.top;
     if (walk.top < walk.newest.size()) chosen = walk.newest[walk.top];
   }
@@ -296,7 +296,7 @@ void ResetArchiveDate(const std::string& command_template, const std::string& pa
 
 void CheckFileDate(const Settings& cfg, const AreaContext& where, const std::string& directory,
                    const std::string& name, uint32_t& stamp) {
-  if (!IsInFuture(stamp)) return;
+  if (!IsInFuture(stamp, cfg.start_unix_time)) return;
   LogLine('*', "Bad filedate (" + name + " - " + DateText(cfg, stamp) + ") in Area " +
                    GetAreaFullTag(where.area, where.division));
   if (!cfg.reset_bad_file_date) return;
@@ -312,7 +312,7 @@ void CheckFileDate(const Settings& cfg, const AreaContext& where, const std::str
     ResetArchiveDate(resdate, path);
     int32_t size = 0;
     GetFileSizeAndStamp(cfg, path, size, stamp);
-    if (!IsInFuture(stamp)) {
+    if (!IsInFuture(stamp, cfg.start_unix_time)) {
       LogLine('*', "Set to archive date: " + DateText(cfg, stamp));
       return;
     }

@@ -90,7 +90,7 @@ void WriteAreaHtml(const RunContext& ctx) {
     if (erase_old) DeleteFileForce(path);
     return;
   }
-  RecheckSemaphores();
+  RecheckSemaphores(ctx.settings);
   ReplacedFile out;
   if (out.Open(path) < 0) {
     LogLine('*', "Can't create html-file (" + path + ")");

@@ -24,7 +24,7 @@ std::string NoArchiver(const Settings& settings, const std::string& path, uint32
 
 int RunNothing(const std::string&, const std::string&, const std::string&) { return -1; }
 
-int TouchToNow(const std::string& path) { return TouchFile(path) ? 0 : -1; }
+int TouchToNow(const std::string& path) { return TouchFile(path, Cfg().creation_date_flag) ? 0 : -1; }
 
 void LeftBar(uint32_t done, uint32_t total) {
   Display().UpdateProgress(done, total, StatusWindow::kLeft);

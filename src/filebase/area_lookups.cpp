@@ -132,7 +132,7 @@ bool CheckMoveOldFile(const Settings& settings, const AreaContext& where, const 
   const SelectionItemRec* deciding =
       DecidingForArea(where, settings.move_old_file_list, std::string_view(entry.file_name));
   if (deciding == nullptr) return true;
-  if (IsInFuture(entry.stamp)) return true;
+  if (IsInFuture(entry.stamp, settings.start_unix_time)) return true;
   // A file listed at its target already was moved before. An erase has no target: with a
   // download directory without a drive and root the sub-path is empty, and the test would
   // take every plain name for "moved before".
@@ -143,7 +143,7 @@ bool CheckMoveOldFile(const Settings& settings, const AreaContext& where, const 
         listed == UpperCaseStr(MovePathInList(target_dir)) + std::string(entry.file_name))
       return true;
   }
-  if (IsWithinDays(entry.stamp, deciding->number, false)) return true;
+  if (IsWithinDays(entry.stamp, deciding->number, false, settings.start_unix_time)) return true;
   item = deciding;
   return list_mode && (deciding->flags & kAddMovePath) != 0;
 }

@@ -70,7 +70,7 @@ struct ImportCall {
 // extracted, when there was one), and the archive keeps its date.
 void AddDizToArchive(ImportCall& call) {
   const std::string archive = call.directory + call.name;
-  if (call.archiver == nullptr) call.archiver = DetectArchiver(archive, call.archive_stamp);
+  if (call.archiver == nullptr) call.archiver = DetectArchiver(call.settings.archiver_list, archive, call.archive_stamp);
   if (call.archiver == nullptr || call.archiver->add_command.empty()) return;
   std::string spelling = HostNameOnDisk(DizWorkPath());
   if (spelling.empty()) spelling = "FILE_ID.DIZ";
@@ -141,7 +141,7 @@ bool ImportDizDescription(ImportCall& call) {
   const bool edit = (text.empty() || cfg.edit_imported_desc_mode) &&
                     (cfg.add_missing_desc_mode || cfg.edit_imported_desc_mode);
   if (edit) {
-    const int answer = OpenDescriptionEditor(text, call.name);
+    const int answer = OpenDescriptionEditor(text, call.name, cfg.extern_editor);
     if (answer == kDescCancelled) {
       text = ReadDizFile(OldTextPath());  // the old description, or nothing
     } else if (!cfg.extern_editor.empty()) {
@@ -210,7 +210,7 @@ bool ImportDescription(const Settings& settings, const AreaContext& where,
   RemoveWorkFile(DizWorkPath());
   RemoveWorkFile(OldTextPath());
   ImportCall call{settings, where, directory, name, prefix, old_text, always, nullptr, 0, {}};
-  call.archiver = DetectArchiver(path, call.archive_stamp);
+  call.archiver = DetectArchiver(settings.archiver_list, path, call.archive_stamp);
   if (call.archiver != nullptr && !call.archiver->extract_command.empty())
     ExtractDiz(call, bounds);
   bool result = ImportDizDescription(call);

@@ -350,7 +350,7 @@ DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
   DupeCheckState& s = State();
-  RecheckSemaphores();
+  RecheckSemaphores(Cfg());
   Display().StartProgress(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
   auto& entries = AreaList().entries;

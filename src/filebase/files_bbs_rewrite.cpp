@@ -521,7 +521,7 @@ void WriteBbsTotals(const RunContext& run) {
     }
     ++totals.file_count;
     totals.bytes += static_cast<uint64_t>(counted->size);
-    if (IsNewerThan(counted->stamp, totals.newest_stamp, true)) {
+    if (IsNewerThan(counted->stamp, totals.newest_stamp, true, run.settings.start_unix_time)) {
       totals.newest_name = std::string(counted->file_name).substr(0, 12);
       totals.newest_size = static_cast<uint32_t>(counted->size);
       totals.newest_stamp = counted->stamp;
@@ -540,7 +540,7 @@ void RewriteFilesBbs(const RunContext& run) {
     DeleteFileForce(out.path);
     return;
   }
-  RecheckSemaphores();
+  RecheckSemaphores(run.settings);
   SettleFilesBbsCommits(false);
   const int created = out.replaced.OpenAs(bbs_path, out.path);
   if (created < 0) {
@@ -645,7 +645,7 @@ void FindInterruptedMoves(const RunContext& run) {
     const int32_t size = static_cast<int32_t>(search.size);
     const uint32_t stamp = search.stamp;
     EndFileSearch(search);
-    if (found != 0 || size <= 0 || IsWithinDays(stamp, item->number, false)) continue;
+    if (found != 0 || size <= 0 || IsWithinDays(stamp, item->number, false, run.settings.start_unix_time)) continue;
     // As the stopped run saw it before the move.
     entry->size = size;
     entry->stamp = stamp;

@@ -170,7 +170,7 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed, const RunConte
         !CheckMoveOldFile(run.settings, run.where, *entry, item, true)) {
       flag = false;
     } else if (list.type == kListIndexNew) {
-      flag = IsWithinDays(entry->stamp, list.days, true);
+      flag = IsWithinDays(entry->stamp, list.days, true, run.settings.start_unix_time);
     }
     if (flag && !hidden && area_taken) ++listed;
   }

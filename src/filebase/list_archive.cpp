@@ -83,7 +83,7 @@ void ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRu
       continue;
     LogLine('%', "Delete " + target.file_name);
     ShowMessageBox(0, "", "Deleting files", nullptr, 0);
-    DeleteMatchingFiles(target.file_name);
+    DeleteMatchingFiles(target.file_name, Cfg().creation_date_flag);
     CloseCurrentWindow();
   }
 }

@@ -65,7 +65,7 @@ bool SelectEntry(const ListRec& list, const FileEntryRec& entry, const RunContex
       return entry.size > 0 ||
              !IsRemoveOfflineArea(run.settings, run.where.area, run.where.division, false);
     case kListNew:
-      return IsWithinDays(entry.stamp, list.days, true);
+      return IsWithinDays(entry.stamp, list.days, true, run.settings.start_unix_time);
     case kListOrphan:
       return entry.orphan_added;
     case kListAnnounce:
@@ -86,7 +86,7 @@ void CountSelectedFile(ListRec& list, const FileEntryRec& entry) {
     division.bytes += entry.size;
     list.stats.bytes += entry.size;
   }
-  if (IsNewerThan(entry.stamp, list.stats.newest_date, true)) {
+  if (IsNewerThan(entry.stamp, list.stats.newest_date, true, Cfg().start_unix_time)) {
     list.stats.newest_name = std::string(entry.file_name).substr(0, 12);
     list.stats.newest_size = static_cast<uint32_t>(entry.size);
     list.stats.newest_date = entry.stamp;

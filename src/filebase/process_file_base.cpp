@@ -213,7 +213,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     LogLine('#', "\xC0\xC4" "Area " + full_tag + ", " + area->description);
   } else {
     if (run.header_pending == division) ShowDivisionHeading(division, ctx);
-    RecheckSemaphores();
+    RecheckSemaphores(ctx.settings);
 
     Display().StartProgress(" RD ", "", StatusWindow::kLeft);
     Display().WriteMain(" ~Processing " + screen_line);
@@ -240,7 +240,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
       if (run.long_desc_length > 0) LongDescriptionPass(ctx);
       FindInterruptedMoves(ctx);
       IndexBookkeeping(division, area, ctx);
-      RecheckSemaphores();
+      RecheckSemaphores(ctx.settings);
       ctx.file_name_width = GetFileNameWidth(ctx.where, ctx.settings.fname_len_list);
       WriteOutputLists(ctx);
       ctx.file_name_width = kDefaultFileNameWidth;

@@ -22,6 +22,7 @@
 #include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
+#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/text_numbers.h"
 #include "platform/commit_queue.h"
@@ -78,7 +79,7 @@ void ReleaseRunData(const Settings& cfg) {
   FileBaseRunState& run = FileBaseRun();
   std::vector<char>().swap(run.desc_block);
   std::vector<char>().swap(run.desc_work);
-  DisposeConfiguration();
+  DisposeConfiguration(Cfg());
   Display().ShowFreeMemory();
 }
 
@@ -170,7 +171,7 @@ void FinishRun(RunContext& run) {
 
   // 5-6: the run time without the idle waits, and the files read per second of it.
   const uint32_t files_read = AreaListRunTotals().files_counted;
-  int64_t runtime = SecondsSinceStart(cfg) - static_cast<int64_t>(cfg.idle_seconds);
+  int64_t runtime = SecondsSinceStart(cfg) - static_cast<int64_t>(Run().idle_seconds);
   if (runtime < 0) runtime = 0;
   const std::string runtime_text = FormatSeconds(runtime);
   const std::string rate = FilesPerSecondText(files_read, runtime);
@@ -200,7 +201,7 @@ void FinishRun(RunContext& run) {
   const int64_t active = SecondsSinceStart(cfg);
   const int64_t extrn = active > runtime ? active - runtime : 0;
   LogLine('*', "Active " + FormatSeconds(active) + ", Extrn " + FormatSeconds(extrn) + ", Idle " +
-                   FormatSeconds(static_cast<int64_t>(cfg.idle_seconds)));
+                   FormatSeconds(static_cast<int64_t>(Run().idle_seconds)));
 
   if (write_failed) HaltRun(ExitCode::kDiskWrite);
 

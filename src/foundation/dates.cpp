@@ -126,20 +126,18 @@ int64_t ElapsedClockSeconds() {
 
 void SetElapsedClockHook(int64_t (*now)()) { g_elapsed_clock_hook = now; }
 
-bool IsNewerThan(uint32_t stamp_a, uint32_t stamp_b, bool flag) {
+bool IsNewerThan(uint32_t stamp_a, uint32_t stamp_b, bool flag, int64_t start) {
   int64_t a = DosStampToUnixTime(stamp_a), b = DosStampToUnixTime(stamp_b);
-  int64_t start = Cfg().start_unix_time;
   return a > b && b <= start && (!flag || a <= start);
 }
 
-bool IsWithinDays(uint32_t stamp, int32_t days, bool flag) {
+bool IsWithinDays(uint32_t stamp, int32_t days, bool flag, int64_t start) {
   int64_t t = DosStampToUnixTime(stamp);
-  int64_t start = Cfg().start_unix_time;
   if (flag && t > start) return false;
   return t > start - static_cast<int64_t>(days) * 86400;
 }
 
-bool IsInFuture(uint32_t stamp) { return DosStampToUnixTime(stamp) > Cfg().start_unix_time; }
+bool IsInFuture(uint32_t stamp, int64_t start) { return DosStampToUnixTime(stamp) > start; }
 
 std::string FormatPackedDate(const Settings& settings, uint32_t stamp, std::string_view picture,
                              bool mark, bool html) {
@@ -158,7 +156,7 @@ std::string FormatPackedDate(const Settings& settings, uint32_t stamp, std::stri
   ReplaceRuns(text, kPicMark, [&](std::size_t) -> std::string {
     if (mark) {
       for (const FlagCharRec& rec : settings.flag_char_list) {
-        if (IsWithinDays(stamp, rec.day_limit, true)) return rec.marker;
+        if (IsWithinDays(stamp, rec.day_limit, true, settings.start_unix_time)) return rec.marker;
       }
     }
     return " ";
@@ -181,9 +179,9 @@ std::string FormatTimePicture(std::string_view picture, uint32_t run_start_stamp
   return text;
 }
 
-std::string FormatNewMarksLegend(std::string_view picture) {
+std::string FormatNewMarksLegend(const FlagCharList& flag_chars, std::string_view picture) {
   std::string legend;
-  for (const FlagCharRec& rec : Cfg().flag_char_list) {
+  for (const FlagCharRec& rec : flag_chars) {
     legend += picture;
     legend += ", ";
     ReplaceRuns(legend, kLegendMark, [&](std::size_t) { return rec.marker; });

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/setting_records.h"
+
 struct Settings;
 
 struct DateTimeRec {
@@ -55,10 +57,10 @@ std::string FormatSeconds(int64_t seconds);
 int64_t ElapsedClockSeconds();
 void SetElapsedClockHook(int64_t (*now)());
 
-// Age tests against Cfg().start_unix_time.
-bool IsNewerThan(uint32_t stamp_a, uint32_t stamp_b, bool flag);
-bool IsWithinDays(uint32_t stamp, int32_t days, bool flag);
-bool IsInFuture(uint32_t stamp);
+// Age tests against `start`, the run's start time (Settings::start_unix_time).
+bool IsNewerThan(uint32_t stamp_a, uint32_t stamp_b, bool flag, int64_t start);
+bool IsWithinDays(uint32_t stamp, int32_t days, bool flag, int64_t start);
+bool IsInFuture(uint32_t stamp, int64_t start);
 
 // The stamp's date written through a compiled date picture, with the month names of the
 // settings; `mark` selects the new-file mark of their flag_char_list, `html` writes "&nbsp;" for
@@ -67,5 +69,5 @@ std::string FormatPackedDate(const Settings& settings, uint32_t stamp, std::stri
                              bool mark, bool html);
 // The time half of `run_start_stamp` (RunStartStamp) written through a compiled time picture.
 std::string FormatTimePicture(std::string_view picture, uint32_t run_start_stamp);
-// The legend of the new-file marks of Cfg().flag_char_list through a compiled legend picture.
-std::string FormatNewMarksLegend(std::string_view picture);
+// The legend of the new-file marks (FLAGCHAR) through a compiled legend picture.
+std::string FormatNewMarksLegend(const FlagCharList& flag_chars, std::string_view picture);

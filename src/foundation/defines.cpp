@@ -22,8 +22,7 @@ std::string EnvironmentText(const std::string& name) {
 
 }  // namespace
 
-void SetDefine(std::string_view name, std::string_view value) {
-  DefineList& list = Cfg().define_list;
+void SetDefine(DefineList& list, std::string_view name, std::string_view value) {
   for (DefineRec& rec : list)
     if (rec.name == name) {
       rec.value = CutText(value);
@@ -32,13 +31,13 @@ void SetDefine(std::string_view name, std::string_view value) {
   list.insert(list.begin(), DefineRec{CutText(name), CutText(value)});
 }
 
-const std::string* FindDefine(std::string_view name) {
-  for (const DefineRec& rec : Cfg().define_list)
+const std::string* FindDefine(const DefineList& list, std::string_view name) {
+  for (const DefineRec& rec : list)
     if (rec.name == name) return &rec.value;
   return nullptr;
 }
 
-bool ExpandVariable(std::string& line) {
+bool ExpandVariable(const DefineList& list, std::string& line) {
   std::size_t open = line.find('%');
   if (open == std::string::npos) return false;
   std::size_t close = line.find('%', open + 1);
@@ -46,7 +45,7 @@ bool ExpandVariable(std::string& line) {
   std::string name = line.substr(open + 1, close - open - 1);
   std::string value;
   bool found;
-  if (const std::string* define = FindDefine(Upper(name))) {
+  if (const std::string* define = FindDefine(list, Upper(name))) {
     value = *define;
     found = true;
   } else {
@@ -57,3 +56,11 @@ bool ExpandVariable(std::string& line) {
   CutTextInPlace(line);
   return found;
 }
+
+void SetDefine(std::string_view name, std::string_view value) {
+  SetDefine(Cfg().define_list, name, value);
+}
+
+const std::string* FindDefine(std::string_view name) { return FindDefine(Cfg().define_list, name); }
+
+bool ExpandVariable(std::string& line) { return ExpandVariable(Cfg().define_list, line); }

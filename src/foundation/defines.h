@@ -4,13 +4,22 @@
 #include <string>
 #include <string_view>
 
-// Replaces the value of an existing define of exactly this name, or puts a new define at the
-// head of the list. Callers pass the name upper-cased.
+#include "foundation/setting_records.h"
+
+// Replaces the value of an existing define of exactly this name in the list, or puts a new
+// define at the head of the list. Callers pass the name upper-cased.
+void SetDefine(DefineList& list, std::string_view name, std::string_view value);
+// The define of exactly this name in the list, or nullptr.
+const std::string* FindDefine(const DefineList& list, std::string_view name);
+// Replaces the first %NAME% of the line by the upper-cased value of the define NAME of the
+// list, else of the environment variable NAME (as written, then in upper case); an unknown name
+// is removed. False when there is no %NAME%, when the name is empty, or when no value was found
+// (a define counts as found even with an empty value; an environment variable only when not
+// empty).
+bool ExpandVariable(const DefineList& list, std::string& line);
+
+// The same on the process settings' define list, for the output writers that set FILEPREV,
+// FILENEXT and the IDX* variables while they write and the templates that read them.
 void SetDefine(std::string_view name, std::string_view value);
-// The define of exactly this name, or nullptr.
 const std::string* FindDefine(std::string_view name);
-// Replaces the first %NAME% of the line by the upper-cased value of the define NAME, else of
-// the environment variable NAME (as written, then in upper case); an unknown name is removed.
-// False when there is no %NAME%, when the name is empty, or when no value was found (a define
-// counts as found even with an empty value; an environment variable only when not empty).
 bool ExpandVariable(std::string& line);

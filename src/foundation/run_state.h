@@ -20,6 +20,8 @@ struct RunState {
   uint16_t today_month = 0;        // TodayMonth
   uint16_t today_day = 0;          // TodayDay
   uint16_t today_weekday = 0;      // TodayWeekday: 0 = Sunday
+
+  uint32_t idle_seconds = 0;       // IdleSeconds: seconds this run spent in semaphore waits
 };
 
 RunState& Run();

@@ -3,7 +3,6 @@
 #include "foundation/area_records.h"
 #include "foundation/dotted_compare.h"
 #include "foundation/run_halt.h"
-#include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
 #include "foundation/text_words.h"
@@ -295,11 +294,6 @@ std::string TranslateUserLevel(const UserLevelList& list, std::string_view level
       return item.text.empty() ? LevelDisplay(level, flags) : item.text;
   }
   return CutText(std::string(level) + "/" + std::string(flags));
-}
-
-std::string TranslateUserLevel(std::string_view level, std::string_view flags,
-                               const AreaRec* area, const DivisionRec* division) {
-  return TranslateUserLevel(Cfg().user_level_list, level, flags, area, division);
 }
 
 std::string GetAreaFullTag(const AreaRec* area, const DivisionRec* division) {

@@ -59,9 +59,7 @@ bool MatchItemWithFileMask(const SelectionList& list, std::size_t& cursor,
 // 0 when the list selects the area (more matching plain than NOT items), else 1.
 int MatchSelectionList(const SelectionList& list, const AreaRec* area,
                        const DivisionRec* division, std::string_view file_name = {});
-// The display text of an access level through UserLevelList (or the list given).
-std::string TranslateUserLevel(std::string_view level, std::string_view flags,
-                               const AreaRec* area, const DivisionRec* division);
+// The display text of an access level through the list (USERLEVEL).
 std::string TranslateUserLevel(const UserLevelList& list, std::string_view level,
                                std::string_view flags, const AreaRec* area,
                                const DivisionRec* division);

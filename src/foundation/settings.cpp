@@ -28,11 +28,11 @@ Settings& Cfg() {
   return settings;
 }
 
-void InitServicesUnit() {
+void InitServicesUnit(Settings& cfg) {
   // The initial values of the record are the defaults of every setting; only the start time
   // depends on the run.
-  Cfg() = Settings{};
-  Cfg().start_unix_time = CurrentUnixTime();
+  cfg = Settings{};
+  cfg.start_unix_time = CurrentUnixTime();
   Run().error_detail.clear();
 }
 
@@ -50,10 +50,9 @@ void ResetConfigurationDisposal() {
   Disposers().clear();
 }
 
-void DisposeConfiguration() {
+void DisposeConfiguration(Settings& cfg) {
   if (g_configuration_disposed) return;
   g_configuration_disposed = true;
-  Settings& cfg = Cfg();
   DisposeSelectionList(cfg.create_long_desc_list);
   FreeAreaRecords();
   DisposeSelectionList(cfg.no_sort_bbs_list);

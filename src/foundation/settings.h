@@ -113,7 +113,6 @@ struct Settings {
   uint16_t os_version_word = 0;           // OsVersionWord (kernel major high, minor low byte)
   uint16_t run_start_time = 0;            // RunStartTime: seconds of the day at start
   int64_t run_start_clock = 0;            // ElapsedClockSeconds() when RunStartTime was taken
-  uint32_t idle_seconds = 0;              // IdleSeconds: seconds spent in semaphore waits
   std::string config_file_path;           // ConfigFilePath
   std::string begin_line;                 // BeginLine
   // Progress lines of the status windows.
@@ -123,14 +122,15 @@ struct Settings {
 
 Settings& Cfg();
 
-// Gives every setting its run-dependent default; runs once at program start.
-void InitServicesUnit();
+// Gives every setting of `cfg` its default and the run-dependent ones theirs; runs once at
+// program start.
+void InitServicesUnit(Settings& cfg);
 // Frees what the configuration and the area file built; only the first call does anything.
 // Afterwards the division, area and list-owned records must not be used; the settings,
 // archivers, EXECUTE commands, semaphores, defines, flag characters, fonts, the HTML and ftp
 // header and mapping lists, MOVEOLDFILE, NOWRITEFILEBBS, SORTBETWEENCOMMENT and the list
 // records themselves stay.
-void DisposeConfiguration();
+void DisposeConfiguration(Settings& cfg);
 // Units whose records the disposal frees (lists, OK files, duplicate groups) register their
 // freeing routine once; DisposeConfiguration calls them in registration order.
 void AddConfigurationDisposer(void (*dispose)());

@@ -425,7 +425,7 @@ ProgramEnd RunBoundedProgram(const Settings& cfg, std::string& command, int mode
   // '^' sends a shell run's input and output to /dev/null behind the title box; a direct run
   // gets neither and has the cleared screen.
   const bool quiet = silent && !direct;
-  RecheckSemaphores();
+  RecheckSemaphores(Cfg());
   const bool box = quiet && !no_title;
   if (box) ShowMessageBox(3, "", title_text, nullptr, 0);
   SaveAndClearScreen(!quiet);
@@ -437,7 +437,7 @@ ProgramEnd RunBoundedProgram(const Settings& cfg, std::string& command, int mode
   CloseLogFile(-1);
   DisconnectMonitorPipe();
   const ChildOutcome outcome = RunChildProcess(argv, quiet, bounds);
-  if (!cfg.log_file_name.empty()) OpenLogFile();
+  ReopenLogFile();
   ReconnectMonitorPipe();
 #ifdef TABULON_DOS_FLAVOUR
   SwapInterruptVectorsDos();

@@ -367,12 +367,12 @@ void WriteIndex(const Settings& cfg) {
   WriteLnStdOut();
 }
 
-void ShowRunStatistics(const Settings& cfg) {
+void ShowRunStatistics() {
   const IndexCounters& c = IndexCount();
   // The true time elapsed, also across midnight or a change of the clock.
   int64_t elapsed = std::chrono::duration_cast<std::chrono::seconds>(
                         std::chrono::steady_clock::now() - Kordex().run_start).count();
-  int64_t idle = cfg.idle_seconds;
+  int64_t idle = Run().idle_seconds;
   int64_t runtime = elapsed - idle;
   if (runtime < 0) runtime = 0;
   char rate[48];
@@ -467,7 +467,7 @@ void BuildAnnounceIndex(const Settings& cfg) {
   WriteLnStdOut();
   ReadAreaFilePass(cfg, true);
   WriteIndex(cfg);
-  ShowRunStatistics(cfg);
+  ShowRunStatistics();
 }
 
 void FreeIndexListsOnce() {

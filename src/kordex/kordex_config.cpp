@@ -47,7 +47,7 @@ void HandleEnd() {
 }
 
 void HandleInclude() {
-  OpenKordexConfigLevel(IncludeFileName(NextWordUpper()));
+  OpenKordexConfigLevel(IncludeFileName(NextWordUpper(), Cfg().config_file_path));
   Run().current_line_no = 0;
 }
 
@@ -82,7 +82,7 @@ void HandleLogFile() {
     HaltRun(ExitCode::kCannotCreate);
   }
   // The Begin text (the settings' begin_line), the system and %OS% lines.
-  WriteLogHeader();
+  WriteLogHeader(cfg);
   std::string classes = NextWord();
   if (!classes.empty()) cfg.log_classes = CutText("+!\xFE" + classes, kMaxLogClasses);
   if (Kordex().dupe_check_requested) LogLine(':', "Dupecheck enabled");
@@ -98,7 +98,7 @@ struct KordexKeyword {
 
 void SkipBlock(const std::string& word) { g_block = word; }
 // The same meaning as in Tabulon: the shared keyword handlers.
-void SharedKeyword(const std::string& word) { HandleTopLevelKeyword(word); }
+void SharedKeyword(const std::string& word) { HandleTopLevelKeyword(word, Cfg()); }
 
 const KordexKeyword kKordexKeywords[] = {
     {"INCLUDE", [](const std::string&) { HandleInclude(); }},
@@ -115,7 +115,7 @@ const KordexKeyword kKordexKeywords[] = {
     {"LOGFILE", [](const std::string&) { HandleLogFile(); }},
 };
 
-void Dispatch(const std::string& word) {
+void Dispatch(const std::string& word, Settings&) {
   if (!g_block.empty()) return;
   for (const KordexKeyword& keyword : kKordexKeywords)
     if (word == keyword.word) {
@@ -140,9 +140,9 @@ void ReadKordexConfig() {
   DetectOperatingSystem();
   Run().error_context_text.clear();
   g_block.clear();
-  ReadConfigLevels(kKordexDialect);
+  ReadConfigLevels(kKordexDialect, Cfg());
   Run().current_line_no = 0;
   Run().error_context_text.clear();
   // -B: no semaphore is waited for or created.
-  if (!Kordex().ignore_busy_and_semaphores) SetUpSemaphores();
+  if (!Kordex().ignore_busy_and_semaphores) SetUpSemaphores(Cfg());
 }

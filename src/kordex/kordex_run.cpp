@@ -47,7 +47,7 @@ constexpr ProgramScreen kKordexScreen{
 [[noreturn]] void OnKordexHeapExhausted() { EndOnExhaustedHeap(FreeIndexListsOnce); }
 
 void OpenKordexWindows() {
-  const StartWindows w = OpenProgramWindows(kKordexScreen);
+  const StartWindows w = OpenProgramWindows(kKordexScreen, Cfg());
   KordexState& k = Kordex();
   k.banner_window = w.banner;
   k.output_window = w.main;
@@ -95,7 +95,7 @@ void ReadKordexOption(Settings& cfg, const std::string& raw) {
 
 void ClaimKordexBusyFile() {
   Run().busy_file_not_ours = true;
-  if (!Kordex().ignore_busy_and_semaphores) ClaimRunBusyFile();
+  if (!Kordex().ignore_busy_and_semaphores) ClaimRunBusyFile(Cfg().start_unix_time);
 }
 
 void RunKordexSteps() {
@@ -129,15 +129,16 @@ void InstallKordexHooks() {
       {KordexPackedTimeToSeconds, FreeIndexListsOnce, GetKordexErrorText, HandleKordexExit});
   Hooks().write_log_line = WriteKordexLogLine;
   ExitCalls().close_log_file = CloseKordexLogFile;
-  ExitCalls().delete_own_semaphores = DeleteOwnSemaphores;
+  ExitCalls().delete_own_semaphores = [] { DeleteOwnSemaphores(Cfg().semaphore_list); };
+  ExitCalls().wait_if_error = [] { return Cfg().wait_if_error; };
 }
 
 void DetectOperatingSystem() {
-  DetectSystem();
+  DetectSystem(Cfg());
   ConfigReaderState& r = Reader();
   r.level_set = 1;
   r.depth = 0;
-  DefineSystemVariables();
+  DefineSystemVariables(Cfg());
 }
 
 void GetKordexErrorText(int code, std::string& text) {
@@ -173,7 +174,7 @@ int HandleKordexExit(const RunHalt& halt) {
 
 void PrepareKordexRun(Settings& cfg) {
   KordexState& k = Kordex();
-  BeginRun(kKordexProgramWord);
+  BeginRun(kKordexProgramWord, cfg);
   InstallHeapHook(OnKordexHeapExhausted);
   k.run_start = std::chrono::steady_clock::now();
   k.begin_text = cfg.begin_line;

@@ -16,7 +16,7 @@ std::string KordexProgramText() {
 }
 
 void InitKordexServicesUnit(Settings& cfg) {
-  InitServicesUnit();
+  InitServicesUnit(cfg);
   cfg.log_classes = kKordexLogClasses;
   cfg.log_file_name.clear();
   LogState().tag = " KRDX ";
@@ -25,7 +25,7 @@ void InitKordexServicesUnit(Settings& cfg) {
 }
 
 int OpenKordexLogFile() {
-  int result = OpenLogFile();
+  int result = OpenLogFile(Cfg());
   if (result < 0) return result;
   if (Kordex().ignore_busy_and_semaphores) WriteFileLine(LogState().file, "");
   return 0;

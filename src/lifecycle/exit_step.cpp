@@ -6,7 +6,6 @@
 #include "foundation/error_text.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
-#include "foundation/settings.h"
 #include "lifecycle/exit_step_services.h"
 #include "platform/commit_queue.h"
 #include "services/busy_file.h"
@@ -28,7 +27,7 @@ constexpr std::size_t kHelpBlockSize = 1024;
 
 void ShowErrorBox(const std::string& text) {
   ExitCalls().write_headless(EndingText::kError, text);
-  const bool wait = Cfg().wait_if_error;
+  const bool wait = ExitCalls().wait_if_error();
   ExitCalls().show_message_box(8, "Error", text, wait ? BoxButtons::kOk : BoxButtons::kNone,
                                static_cast<int16_t>(wait ? 0 : 5000));
 }

@@ -18,6 +18,7 @@ void Nothing() {}
 int NoBox(uint8_t, std::string_view, std::string_view, BoxButtons, int16_t) { return -1; }
 void NoTone(int, int) {}
 void NoText(EndingText, std::string_view) {}
+bool NoWait() { return false; }
 
 // The exit step's boxes: OK to wait for, or none for a box shown for a time.
 int ShowExitBox(uint8_t scheme, std::string_view title, std::string_view text, BoxButtons buttons,
@@ -51,6 +52,7 @@ ExitServices& ExitCalls() {
       .restore_console = Nothing,
       .remove_work_files = Nothing,
       .write_headless = NoText,
+      .wait_if_error = NoWait,
   };
   return services;
 }

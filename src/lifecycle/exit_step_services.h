@@ -35,6 +35,9 @@ struct ExitServices {
   // Where no terminal shows the boxes (cron, a pipe): writes the text of a box that ends the
   // run as plain lines, an error to standard error and the help to standard output.
   void (*write_headless)(EndingText kind, std::string_view text);
+  // True when an error box waits for OK rather than closing after 5 seconds (the program's
+  // WAITIFERROR / -W setting, read when the run ends).
+  bool (*wait_if_error)();
 };
 
 ExitServices& ExitCalls();

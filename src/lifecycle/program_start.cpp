@@ -47,14 +47,13 @@ void InstallProgramHooks(const ProgramHookSet& set) {
 
 std::string VersionText() { return std::string(kVersionMajor) + kVersionMinor + kBuildSuffix; }
 
-std::string BuildDateText() {
-  return TwoDigits(kBuildDay) + "." + Cfg().month_names[kBuildMonth - 1] + " " +
+std::string BuildDateText(const Settings& cfg) {
+  return TwoDigits(kBuildDay) + "." + cfg.month_names[kBuildMonth - 1] + " " +
          TwoDigits(kBuildYear);
 }
 
-void BeginRun(std::string_view program_word) {
+void BeginRun(std::string_view program_word, Settings& cfg) {
   RunState& run = Run();
-  Settings& cfg = Cfg();
   run.current_line_no = 0;
   run.current_line_file.clear();
   run.error_context_text.clear();
@@ -63,15 +62,14 @@ void BeginRun(std::string_view program_word) {
   cfg.run_start_time = PackedTimeToSeconds(static_cast<uint16_t>(GetPackedNow() & 0xFFFF));
   cfg.run_start_clock = ElapsedClockSeconds();
   cfg.begin_line =
-      "Begin " + std::string(program_word) + " " + VersionText() + " (" + BuildDateText() + ")";
+      "Begin " + std::string(program_word) + " " + VersionText() + " (" + BuildDateText(cfg) + ")";
 }
 
 #ifdef TABULON_DOS_FLAVOUR
 // The DOS protected-mode build: the DOS version (major in the low byte, minor in the high
 // byte), the build bit, and what runs the program: Windows NT, Windows 95/98, an OS/2 DOS box or
 // plain DOS, as the OS variable and the multitasker probes tell.
-void DetectSystem() {
-  Settings& cfg = Cfg();
+void DetectSystem(Settings& cfg) {
   cfg.os_version_word = static_cast<uint16_t>(DosMinorVersion() << 8 | DosMajorVersion());
   std::string name = UpperCaseStr(EnvironmentValue("OS").value_or(""));
   uint32_t bits = kPlatformDosProt;
@@ -92,8 +90,7 @@ void DetectSystem() {
   Reader().os_name = name;
 }
 #else
-void DetectSystem() {
-  Settings& cfg = Cfg();
+void DetectSystem(Settings& cfg) {
   const KernelVersion kernel = RunningKernelVersion();
   cfg.os_version_word =
       static_cast<uint16_t>(((kernel.major & 0xFF) << 8) | (kernel.minor & 0xFF));
@@ -102,17 +99,17 @@ void DetectSystem() {
 }
 #endif
 
-void DefineSystemVariables() {
-  SetDefine("OS", Reader().os_name);
-  SetDefine("VERSION", std::string(kVersionMajor) + kVersionMinor);
+void DefineSystemVariables(Settings& cfg) {
+  SetDefine(cfg.define_list, "OS", Reader().os_name);
+  SetDefine(cfg.define_list, "VERSION", std::string(kVersionMajor) + kVersionMinor);
 }
 
-StartWindows OpenProgramWindows(const ProgramScreen& screen) {
+StartWindows OpenProgramWindows(const ProgramScreen& screen, const Settings& cfg) {
   StartWindows w;
   w.banner = OpenWindow(screen.layout.banner, kFrameSingle, 7);
   BannerWindowNumber() = w.banner;
   WriteAt(2, 1, screen.title);
-  WriteAt(58, 1, "~v" + VersionText() + " " + BuildDateText());
+  WriteAt(58, 1, "~v" + VersionText() + " " + BuildDateText(cfg));
   WriteAt(58, 3, "~Memory:");
   WriteAt(73, 3, "KByte");
   ShowFreeMemory();
@@ -131,8 +128,8 @@ StartWindows OpenProgramWindows(const ProgramScreen& screen) {
   return w;
 }
 
-void ClaimRunBusyFile() {
-  switch (ClaimBusyFile(Run().home_dir + "TABULON.BSY", Cfg().start_unix_time)) {
+void ClaimRunBusyFile(int64_t start_unix_time) {
+  switch (ClaimBusyFile(Run().home_dir + "TABULON.BSY", start_unix_time)) {
     case BusyClaim::kOurs:
       Run().busy_file_not_ours = false;
       return;

@@ -13,6 +13,8 @@
 #include "console/console_windows.h"
 #include "foundation/run_halt.h"
 
+struct Settings;
+
 // The program's own services behind the shared exit step.
 struct ProgramHookSet {
   uint16_t (*packed_time_to_seconds)(uint16_t time_word);
@@ -25,20 +27,20 @@ void InstallProgramHooks(const ProgramHookSet& set);
 
 // "3.10-Linux": the version with the build's suffix.
 std::string VersionText();
-// "30.May 99": the build date.
-std::string BuildDateText();
+// "30.May 99": the build date, with the month names of the settings.
+std::string BuildDateText(const Settings& cfg);
 
 // The first steps of a run: line number and error context cleared, the busy file not ours yet,
 // the exit step installed, the run's start time taken, the Begin line ("Begin " + the program
-// word + version + build date) in Cfg().begin_line.
-void BeginRun(std::string_view program_word);
+// word + version + build date) in cfg.begin_line, with the run's start time of day.
+void BeginRun(std::string_view program_word, Settings& cfg);
 
 // The running system: its version word (major in the high byte), the platform bits (the
 // native build stands where the OS/2 build stands: its configuration lines apply) and the
-// name "LINUX" for the OS variable.
-void DetectSystem();
-// The variables OS and VERSION.
-void DefineSystemVariables();
+// name "LINUX" for the OS variable; into `cfg`.
+void DetectSystem(Settings& cfg);
+// The variables OS and VERSION among the defines of `cfg`.
+void DefineSystemVariables(Settings& cfg);
 
 // A program's screen: where its four windows stand.
 struct ScreenLayout {
@@ -58,12 +60,12 @@ struct ProgramScreen {
 // Opens the windows: the banner with the title, version, build date and free memory; the main
 // window (made current), the status windows as status slots 0 and 1 with their bars started.
 // The configuration levels show the file being read on the main window's current row and its
-// progress in slot 0.
-StartWindows OpenProgramWindows(const ProgramScreen& screen);
+// progress in slot 0. The banner's build date takes the month names of `cfg`.
+StartWindows OpenProgramWindows(const ProgramScreen& screen, const Settings& cfg);
 
-// Claims TABULON.BSY in the program directory: ends the run with 238 while another run holds
-// it, 237 when it cannot be created.
-void ClaimRunBusyFile();
+// Claims TABULON.BSY in the program directory for the run that started at `start_unix_time`:
+// ends the run with 238 while another run holds it, 237 when it cannot be created.
+void ClaimRunBusyFile(int64_t start_unix_time);
 
 // Raised by the heap hook (a bad_alloc, as a new-handler must raise): the run ends with exit
 // code 203 through the exit step, not as a run-time error.

@@ -13,7 +13,6 @@
 #include "foundation/line_breaks.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
-#include "foundation/settings.h"
 #include "platform/atomic_replace.h"
 #include "platform/dos_errors.h"
 #include "platform/host_named_files.h"
@@ -27,8 +26,9 @@ constexpr uint16_t kCopyBlock = 32767;
 constexpr uint16_t kAppendBlock = 16383;
 constexpr int kIdentBufferSize = 1023;
 
-uint16_t PlainFileAttributes() {
-  return static_cast<uint16_t>(kAttrReadOnly | kAttrArchive | Cfg().creation_date_flag);
+// Plain files, their stamps taken as `stamp_flag` asks (kCreationDateFlag: the creation stamp).
+uint16_t PlainFileAttributes(uint16_t stamp_flag) {
+  return static_cast<uint16_t>(kAttrReadOnly | kAttrArchive | stamp_flag);
 }
 
 // True when the name is that of a directory (DirectoryExists also takes a file).
@@ -90,20 +90,20 @@ std::string ChangeExtension(std::string_view path, std::string_view extension) {
   return dir + name + std::string(extension);
 }
 
-uint32_t FindFileStamp(std::string_view name) {
+uint32_t FindFileStamp(std::string_view name, uint16_t stamp_flag) {
   FileSearchRec search;
   uint32_t stamp = 0;
-  if (StartFileSearch(search, name, PlainFileAttributes()) == 0) stamp = search.stamp;
+  if (StartFileSearch(search, name, PlainFileAttributes(stamp_flag)) == 0) stamp = search.stamp;
   EndFileSearch(search);
   return stamp;
 }
 
-void DeleteMatchingFiles(std::string_view mask) {
+void DeleteMatchingFiles(std::string_view mask, uint16_t stamp_flag) {
   const std::string dir = ExtractDir(mask);
   // The names are gathered first: deleting while the search runs must not skip any.
   std::vector<std::string> names;
   FileSearchRec search;
-  int rc = StartFileSearch(search, mask, PlainFileAttributes());
+  int rc = StartFileSearch(search, mask, PlainFileAttributes(stamp_flag));
   while (rc == 0) {
     if ((search.attr & kAttrDirectory) == 0) names.push_back(search.name);
     rc = ContinueFileSearch(search);
@@ -112,10 +112,10 @@ void DeleteMatchingFiles(std::string_view mask) {
   for (const std::string& name : names) DeleteFileForce(dir + name);
 }
 
-bool TouchFile(std::string_view name) {
+bool TouchFile(std::string_view name, uint16_t stamp_flag) {
   DosFile file;
   if (OpenExistingFile(file, name, kModeReadWrite) < 0) return false;
-  const bool stamped = SetOpenFileStamp(file, GetPackedNow(), Cfg().creation_date_flag) == 0;
+  const bool stamped = SetOpenFileStamp(file, GetPackedNow(), stamp_flag) == 0;
   const bool closed = CloseFileChecked(file) == 0;
   return stamped && closed;
 }
@@ -213,13 +213,14 @@ int AppendFileContents(DosFile& output, std::string_view name) {
   }
 }
 
-const ArchiverRec* DetectArchiver(std::string_view name, uint32_t& stamp) {
+const ArchiverRec* DetectArchiver(const ArchiverList& archivers, std::string_view name,
+                                  uint32_t& stamp) {
   DosFile file;
   if (OpenExistingFile(file, name, kModeRead) < 0) return nullptr;
   GetOpenFileStamp(file, stamp);
   const int64_t size = GetOpenFileSize(file);
   std::vector<unsigned char> buffer(kIdentBufferSize);
-  for (const ArchiverRec& rec : Cfg().archiver_list) {
+  for (const ArchiverRec& rec : archivers) {
     const std::string& ident = rec.ident_bytes;
     if (ident.empty()) continue;
     int64_t position;
@@ -242,8 +243,8 @@ const ArchiverRec* DetectArchiver(std::string_view name, uint32_t& stamp) {
   return nullptr;
 }
 
-const ArchiverRec* FindArchiver(std::string_view name) {
-  for (const ArchiverRec& rec : Cfg().archiver_list)
+const ArchiverRec* FindArchiver(const ArchiverList& archivers, std::string_view name) {
+  for (const ArchiverRec& rec : archivers)
     if (rec.name == name) return &rec;
   return nullptr;
 }

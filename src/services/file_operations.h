@@ -19,12 +19,14 @@ std::string ExtractFileName(std::string_view path);
 // Directory + name + the new extension (given with its dot).
 std::string ChangeExtension(std::string_view path, std::string_view extension);
 
+// `stamp_flag` below: 0, or kCreationDateFlag where the files' creation stamps stand for their
+// dates (USEFCREATIONDATE).
 // The packed stamp of the first plain file the name (wildcards allowed) finds; 0 when none.
-uint32_t FindFileStamp(std::string_view name);
+uint32_t FindFileStamp(std::string_view name, uint16_t stamp_flag);
 // Deletes every plain file the mask finds.
-void DeleteMatchingFiles(std::string_view mask);
+void DeleteMatchingFiles(std::string_view mask, uint16_t stamp_flag);
 // Sets the file's stamp to now; false when it cannot be opened for writing or the stamp set.
-bool TouchFile(std::string_view name);
+bool TouchFile(std::string_view name, uint16_t stamp_flag);
 // Creates the directories of a file's path, logging "Create path " when the directory is new.
 // Returns 0 or the (positive) error number; a failure ends the run with 55 when `fatal`,
 // else it is logged.
@@ -58,9 +60,10 @@ int CopyOrMoveFile(const ResolvedPath& source, const ResolvedPath& target, bool 
 // appended.
 int AppendFileContents(DosFile& output, std::string_view name);
 
-// The first archiver of Cfg().archiver_list whose identification bytes stand at their offset
-// in the file (compared with bit 5 cleared on both sides), or nullptr. `stamp` receives the
-// file's stamp when the file opens.
-const ArchiverRec* DetectArchiver(std::string_view name, uint32_t& stamp);
-// The archiver of that name (upper case), or nullptr.
-const ArchiverRec* FindArchiver(std::string_view name);
+// The first archiver of the list whose identification bytes stand at their offset in the file
+// (compared with bit 5 cleared on both sides), or nullptr. `stamp` receives the file's stamp
+// when the file opens.
+const ArchiverRec* DetectArchiver(const ArchiverList& archivers, std::string_view name,
+                                  uint32_t& stamp);
+// The archiver of that name (upper case) in the list, or nullptr.
+const ArchiverRec* FindArchiver(const ArchiverList& archivers, std::string_view name);

@@ -40,9 +40,13 @@ std::string FormatClock(const DateTimeRec& t) {
   return out;
 }
 
-bool ClassSelected(char log_class) {
-  if (LogState().debug_writes_all && Cfg().debug_mode) return true;
-  return Cfg().log_classes.find(log_class) != std::string::npos;
+bool ClassSelected(const LogFileRec& log, char log_class) {
+  if (log.debug_writes_all && log.settings->debug_mode) return true;
+  return log.settings->log_classes.find(log_class) != std::string::npos;
+}
+
+bool NamesLogFile(const LogFileRec& log) {
+  return log.settings != nullptr && !log.settings->log_file_name.empty();
 }
 
 }  // namespace
@@ -87,15 +91,16 @@ std::string MaskLogControlBytes(std::string_view text) {
 void WriteLogLine(char log_class, std::string_view text) {
   SendLogToMonitor(log_class, text);
   LogFileRec& log = LogState();
-  if (Cfg().log_file_name.empty() || !log.file.IsOpen() || !ClassSelected(log_class)) return;
+  if (!NamesLogFile(log) || !log.file.IsOpen() || !ClassSelected(log, log_class)) return;
   std::string line = FormatLogPrefix(log_class);
   AppendText(line, MaskLogControlBytes(text));
   WriteFileLine(log.file, line);  // a failing log write is ignored; the run goes on
 }
 
-int OpenLogFile() {
+int OpenLogFile(const Settings& cfg) {
   LogFileRec& log = LogState();
-  const std::string& name = Cfg().log_file_name;
+  log.settings = &cfg;
+  const std::string& name = cfg.log_file_name;
   int result = MakeDirPath(name);
   if (result < 0) return result;
   if (log.file.IsOpen()) CloseFileChecked(log.file);
@@ -106,9 +111,13 @@ int OpenLogFile() {
   return 0;
 }
 
+void ReopenLogFile() {
+  if (NamesLogFile(LogState())) OpenLogFile(*LogState().settings);
+}
+
 void CloseLogFile(int code) {
   LogFileRec& log = LogState();
-  if (Cfg().log_file_name.empty()) return;
+  if (!NamesLogFile(log)) return;
   if (code != -1) {
     WriteLogLine('+', "End (Exitcode " + std::to_string(code) + ")");
     if (log.file.IsOpen()) WriteFileLine(log.file, "");

@@ -1,8 +1,8 @@
 // The log: every message of a run goes through WriteLogLine with a class character.
 //
 // Each message goes to the monitor pipe (monitor_pipe.h) whatever its class, and to the log
-// file when the file is open and the class is selected (Cfg().log_classes, or every class in
-// debug mode). A log line is: class, blank, day (2 digits), blank, month (Jan..Dec), blank,
+// file when the file is open and the class is selected (the settings' log_classes, or every
+// class in debug mode). A log line is: class, blank, day (2 digits), blank, month (Jan..Dec), blank,
 // hh:mm:ss, the program tag (" TBN3 ") and the text, the whole line cut at 255 characters
 // and written with CR LF in one write at the end of the file.
 //
@@ -20,8 +20,14 @@
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
 
+struct Settings;
+
 struct LogFileRec {
   DosFile file;                  // LogFile: open from LOGFILE until the exit step
+  // The settings the log was opened with (name, classes, debug mode); the configuration may
+  // still select classes after LOGFILE, so they are read where they stand. Null before the
+  // first OpenLogFile: nothing goes to a file.
+  const Settings* settings = nullptr;
   std::string tag = " TBN3 ";    // the program's tag in every line (Kordex: " KRDX ")
   bool debug_writes_all = true;  // DebugMode writes every class (Kordex's writer: no)
 };
@@ -46,8 +52,12 @@ void WriteLogLine(char log_class, std::string_view text);
 // The monitor message: class, blank, hh:mm:ss, tag, text; cut at 255 characters.
 void SendLogToMonitor(char log_class, std::string_view text);
 
-// Makes the directories of Cfg().log_file_name and opens it for appending; 0 / -error.
-int OpenLogFile();
+// Makes the directories of cfg.log_file_name and opens it for appending; 0 / -error. The log
+// keeps `cfg` (which must outlive it) for the name and the classes.
+int OpenLogFile(const Settings& cfg);
+// Opens the log again with the settings it was last opened with (after CloseLogFile(-1) around
+// a child program); nothing when no log file is named.
+void ReopenLogFile();
 // Unless the code is -1, logs "End (Exitcode <code>)" with class '+' and an empty line;
 // then closes the log file. Nothing when no log file is named.
 void CloseLogFile(int code);

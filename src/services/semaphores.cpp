@@ -8,6 +8,7 @@
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
+#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/sleeping.h"
 #include "services/busy_file.h"
@@ -47,8 +48,8 @@ IdleWaitClock& IdleClock() {
   return clock;
 }
 
-void WaitForSemaphore(const std::string& name, int hours) {
-  uint32_t stamp = FindFileStamp(name);
+void WaitForSemaphore(const std::string& name, int hours, uint16_t stamp_flag) {
+  uint32_t stamp = FindFileStamp(name, stamp_flag);
   if (stamp == 0) return;
   int64_t expiry = DosStampToUnixTime(stamp) + static_cast<int64_t>(hours) * 3600;
   int64_t start = Now();
@@ -81,7 +82,7 @@ void WaitForSemaphore(const std::string& name, int hours) {
       if (IsKeyWaiting()) WaitForKey();
     CheckBreak();
     if (--counter == 0) {
-      if (FindFileStamp(name) == 0) break;
+      if (FindFileStamp(name, stamp_flag) == 0) break;
       // A long wait must not let the busy file look stale to another run.
       RefreshBusyFile();
       counter = kStepsPerLook;
@@ -89,7 +90,7 @@ void WaitForSemaphore(const std::string& name, int hours) {
   }
   // Seconds waited, from the clock (a wait across midnight counts right).
   int64_t waited = Now() - start;
-  if (waited > 0) Cfg().idle_seconds += static_cast<uint32_t>(waited);
+  if (waited > 0) Run().idle_seconds += static_cast<uint32_t>(waited);
   CloseCurrentWindow();
   LogLine(':', "Idle state released");
 }
@@ -101,18 +102,18 @@ bool IsOwnSemaphore(const SemaphoreList& list, const std::string& name) {
   return false;
 }
 
-void RecheckSemaphores() {
+void RecheckSemaphores(const Settings& cfg) {
   // The main run rechecks before every area: the busy file's stamp is kept fresh with it.
   RefreshBusyFile();
-  const SemaphoreList& list = Cfg().semaphore_list;
+  const SemaphoreList& list = cfg.semaphore_list;
   for (const SemaphoreRec& rec : list) {
     if ((rec.flags & kSemaphoreCheck) && !IsOwnSemaphore(list, rec.name))
-      WaitForSemaphore(rec.name, rec.hours);
+      WaitForSemaphore(rec.name, rec.hours, cfg.creation_date_flag);
   }
 }
 
-void DeleteOwnSemaphores() {
-  for (const SemaphoreRec& rec : Cfg().semaphore_list)
+void DeleteOwnSemaphores(const SemaphoreList& list) {
+  for (const SemaphoreRec& rec : list)
     if ((rec.flags & kSemaphoreSet) && (rec.flags & kSemaphoreCreated))
       DeleteFileForce(rec.name);
 }

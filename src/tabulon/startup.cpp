@@ -32,7 +32,7 @@ constexpr ProgramScreen kTabulonScreen{
     .main_frame = kFramePlain, .title = "TABULON - Enhanced Filebase / HTML-Processor",
     .left_label = "    ", .left_title = "", .right_label = "", .right_title = "\xEDProcessed\xED"};
 
-void OpenStartWindows() { StartupWindows() = OpenProgramWindows(kTabulonScreen); }
+void OpenStartWindows() { StartupWindows() = OpenProgramWindows(kTabulonScreen, Cfg()); }
 
 std::string ImportMask(const std::string& arg) {
   std::size_t eq = arg.find('=');
@@ -114,11 +114,11 @@ void ReadCommandLine(Settings& cfg) {
 }
 
 void StartUp(Settings& cfg) {
-  DetectSystem();
+  DetectSystem(cfg);
   // The file-handle limit: at least 255 where the hard limit allows it.
   RaiseOpenFileLimit(255);
 
-  cfg.idle_seconds = 0;
+  Run().idle_seconds = 0;
   cfg.special_mode = cfg.add_missing_desc_mode = cfg.edit_imported_desc_mode = false;
   cfg.import_mode = cfg.import_no_desc_only = false;
   cfg.import_area_mask.clear();
@@ -127,8 +127,9 @@ void StartUp(Settings& cfg) {
   // The exit step, with the services of the log and the semaphores that it calls.
   Hooks().write_log_line = WriteLogLine;
   ExitCalls().close_log_file = CloseLogFile;
-  ExitCalls().delete_own_semaphores = DeleteOwnSemaphores;
-  BeginRun(kProgramWord);
+  ExitCalls().delete_own_semaphores = [] { DeleteOwnSemaphores(Cfg().semaphore_list); };
+  ExitCalls().wait_if_error = [] { return Cfg().wait_if_error; };
+  BeginRun(kProgramWord, cfg);
   OpenStartWindows();
   BuildPidAndTearLine();
   ReadCommandLine(cfg);
@@ -136,12 +137,12 @@ void StartUp(Settings& cfg) {
   DateTimeRec build{kBuildYear, kBuildMonth, kBuildDay, 0, 0, 0};
   if (DateTimeToUnixTime(build) > cfg.start_unix_time) HaltRun(ExitCode::kIllegalSystemDate);
   SetProgramDirectories();
-  ClaimRunBusyFile();
+  ClaimRunBusyFile(cfg.start_unix_time);
   NameConfigFile(cfg);
 
   for (const char* name : {"FILEPREV", "FILENEXT", "IDXBASE", "IDXPREV", "IDXDEPTH", "IDXNEXT"})
-    SetDefine(name, "");
-  DefineSystemVariables();
+    SetDefine(cfg.define_list, name, "");
+  DefineSystemVariables(cfg);
   cfg.no_description_text = "<No Description available>";
   cfg.offline_text = "<Not on Disk>";
   Reader().os_name = "Operatingsystem is ";

@@ -72,13 +72,13 @@ void RunTabulon(const TabulonProbes& probes) {
   InitMultitaskerUnit();
 #endif
   InitConsoleUnit();
-  InitServicesUnit();
+  InitServicesUnit(Cfg());
 
   Settings& settings = Cfg();
   StartUp(settings);
-  ReadConfigFiles();
+  ReadConfigFiles(settings);
   InstallHeapHook(OnHeapExhausted);
-  ReadAreaFile();
+  ReadAreaFile(settings);
   if (probes.before_main_run != nullptr) probes.before_main_run();
   ProcessFileBase(settings, TabulonProgramCalls());
   if (probes.after_main_run != nullptr) probes.after_main_run();
@@ -105,8 +105,8 @@ int RunArchiveCommand(const std::string& command, const std::string& title,
   return end.code;
 }
 
-std::string DateCommandOf(const Settings&, const std::string& path, uint32_t& stamp) {
-  const ArchiverRec* archiver = DetectArchiver(path, stamp);
+std::string DateCommandOf(const Settings& settings, const std::string& path, uint32_t& stamp) {
+  const ArchiverRec* archiver = DetectArchiver(settings.archiver_list, path, stamp);
   return archiver != nullptr ? archiver->date_command : std::string();
 }
 
@@ -122,7 +122,8 @@ void RemoveTabulonWorkFiles() {
 
 void InstallTabulonHooks() {
   // The log writer, the log's closing and the semaphores are wired by the start-up.
-  InstallProgramHooks({PackedTimeToSeconds, DisposeConfiguration, GetErrorText, HandleProgramExit});
+  InstallProgramHooks({PackedTimeToSeconds, [] { DisposeConfiguration(Cfg()); }, GetErrorText,
+                       HandleProgramExit});
   ExitCalls().close_monitor_pipe = CloseMonitorPipe;
   ExitCalls().remove_work_files = RemoveTabulonWorkFiles;
   AreaListCalls().run_external_program = RunArchiveCommand;

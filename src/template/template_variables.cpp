@@ -466,7 +466,7 @@ void VarFlags(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t con
     if (FileOfContext(ctx, context, size, stamp)) Put(buf, pos, NewFileMark(ctx.settings, stamp));
     return;
   }
-  Put(buf, pos, FormatNewMarksLegend(args.args));
+  Put(buf, pos, FormatNewMarksLegend(ctx.settings.flag_char_list, args.args));
 }
 
 void VarNewFDays(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
@@ -503,7 +503,7 @@ void VarFileDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t,
 
 std::string NewFileMark(const Settings& settings, uint32_t stamp) {
   for (const FlagCharRec& rec : settings.flag_char_list)
-    if (IsWithinDays(stamp, rec.day_limit, true)) return rec.marker;
+    if (IsWithinDays(stamp, rec.day_limit, true, settings.start_unix_time)) return rec.marker;
   return " ";
 }
 

@@ -13,10 +13,10 @@
 
 namespace {
 
-void Reset() {
-  FreshConfiguration();
+Settings Reset() {
   OkFiles().clear();
   CapturedLog().clear();
+  return FreshSettings();
 }
 
 TEST(ArchiverBlocks, LinesAndTheirResults) {
@@ -41,12 +41,12 @@ TEST(ArchiverBlocks, LinesAndTheirResults) {
       {"UNPACK x", 240, 0, "", ""},
   };
   for (const Case& c : cases) {
-    Reset();
-    const int code = Feed({"ARCHIVER zip", c.line});
+    Settings cfg = Reset();
+    const int code = Feed({"ARCHIVER zip", c.line}, cfg);
     EXPECT_EQ(code, c.code) << c.line;
     if (code != 0) continue;
-    ASSERT_EQ(Cfg().archiver_list.size(), 1u);
-    const ArchiverRec& rec = Cfg().archiver_list[0];
+    ASSERT_EQ(cfg.archiver_list.size(), 1u);
+    const ArchiverRec& rec = cfg.archiver_list[0];
     EXPECT_EQ(rec.name, "ZIP");
     EXPECT_EQ(rec.ident_offset, c.offset) << c.line;
     EXPECT_EQ(rec.ident_bytes, c.bytes) << c.line;
@@ -55,20 +55,20 @@ TEST(ArchiverBlocks, LinesAndTheirResults) {
 }
 
 TEST(ArchiverBlocks, DroppedTemplatesAreLoggedAndSecondIdentKeepsTheOffset) {
-  Reset();
+  Settings cfg = Reset();
   ASSERT_EQ(Feed({"ARCHIVER ARJ", "IDENT 3,60EA", "IDENT 1F", "EXTENSION Arj",
                   "EXTRACT arj e %A", "ADD arj a %a %F", "RESDATE touch now",
-                  "END ARCHIVER", "ARCHIVER LZH", "RESDATE lha %a", "END ARCHIVER"}),
+                  "END ARCHIVER", "ARCHIVER LZH", "RESDATE lha %a", "END ARCHIVER"}, cfg),
             0);
-  ASSERT_EQ(Cfg().archiver_list.size(), 2u);
-  const ArchiverRec& arj = Cfg().archiver_list[0];
+  ASSERT_EQ(cfg.archiver_list.size(), 2u);
+  const ArchiverRec& arj = cfg.archiver_list[0];
   EXPECT_EQ(arj.ident_offset, 3);
   EXPECT_EQ(arj.ident_bytes, "\x1F");
   EXPECT_EQ(arj.extension, "Arj");
   EXPECT_EQ(arj.extract_command, "");
   EXPECT_EQ(arj.add_command, "arj a %a %F");
   EXPECT_EQ(arj.date_command, "");
-  EXPECT_EQ(Cfg().archiver_list[1].date_command, "lha %a");
+  EXPECT_EQ(cfg.archiver_list[1].date_command, "lha %a");
   EXPECT_EQ(CapturedLog(), (std::vector<std::string>{
                        ": EXTRACT of archiver ARJ ignored (needs %A and %F)",
                        ": RESDATE of archiver ARJ ignored (needs %A)"}));
@@ -92,20 +92,20 @@ TEST(OkFileBlocks, LinesAndTheirResults) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    Reset();
-    EXPECT_EQ(Feed(c.lines), c.code) << c.lines.back();
+    Settings cfg = Reset();
+    EXPECT_EQ(Feed(c.lines, cfg), c.code) << c.lines.back();
   }
 }
 
 TEST(OkFileBlocks, RecordsAndTheirTemporaryFiles) {
   TempDir dir;
-  Reset();
+  Settings cfg = Reset();
   // An old file of the temporary name is replaced.
   WriteFileBytes(dir.path() / "FILES.$01", "stale");
   ASSERT_EQ(Feed({"OKFILE files.ok", "MODE SHORT", "MAGICFILE magic.txt more words",
                   "HEADERFILE head.txt", "FOOTERFILE foot.txt", "FILTER AREA PRIVATE",
                   "PASSWORD NOT AREA FREE secret", "END OKFILE", "OKFILE FILES.LST",
-                  "MODE LONG", "END OKFILE"}),
+                  "MODE LONG", "END OKFILE"}, cfg),
             0);
   ASSERT_EQ(OkFiles().size(), 2u);
   const OkFileRec& first = OkFiles()[0];
@@ -136,11 +136,11 @@ TEST(OkFileBlocks, RecordsAndTheirTemporaryFiles) {
 
 TEST(OkFileBlocks, TemporaryFileStaysWhenTheRunEndsWithAnError) {
   TempDir dir;
-  Reset();
-  EXPECT_EQ(Feed({"OKFILE OUT\\FILES.OK", "MODE FOO"}), 3);  // the directory is missing
-  Reset();
+  Settings cfg = Reset();
+  EXPECT_EQ(Feed({"OKFILE OUT\\FILES.OK", "MODE FOO"}, cfg), 3);  // the directory is missing
+  cfg = Reset();
   std::filesystem::create_directory(dir.path() / "OUT");
-  EXPECT_EQ(Feed({"OKFILE OUT\\FILES.OK", "MODE FOO"}), 240);
+  EXPECT_EQ(Feed({"OKFILE OUT\\FILES.OK", "MODE FOO"}, cfg), 240);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "OUT" / "FILES.$01"));
 }
 

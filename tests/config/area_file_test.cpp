@@ -21,7 +21,7 @@ class AreaFileTest : public ::testing::Test {
   }
   int ReadExpectingError() {
     try {
-      ReadAreaFile();
+      ReadAreaFile(Cfg());
     } catch (const RunHalt& h) {
       return h.code;
     }
@@ -61,7 +61,7 @@ TEST_F(AreaFileTest, NestedDivisionsAreasAndTheDefaultDivision) {
             "FILEDIVISIONEND\n"
             "AREA Tail\n DOWNLOAD /srv/tail\nEND AREA\n");
   UseAreaFile("AREAS.BBS");
-  ReadAreaFile();
+  ReadAreaFile(Cfg());
   auto& af = AreaFile();
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"TOP", "TOP.GAMES", "GAMES"}));
   const DivisionRec* games = af.division_list->next;
@@ -93,7 +93,7 @@ TEST_F(AreaFileTest, DuplicateDivisionReusesTheRecord) {
             "FILEDIVISIONBEGIN Games S1 x One\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n"
             "FILEDIVISIONBEGIN GAMES S2 x Two\nAREA B\nDOWNLOAD /b\nEND AREA\nFILEDIVISIONEND\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile();
+  ReadAreaFile(Cfg());
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"GAMES"}));
   EXPECT_EQ(Tags(AreaFile().division_list), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(AreaFile().division_list->title, "Two");
@@ -103,7 +103,7 @@ TEST_F(AreaFileTest, DuplicateDivisionReusesTheRecord) {
 TEST_F(AreaFileTest, DivisionLinesAreIgnoredWithoutUseFileDivision) {
   WriteHere("A.BBS", "FILEDIVISIONBEGIN Top S1 x T\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile();
+  ReadAreaFile(Cfg());
   EXPECT_EQ(AreaFile().division_list, nullptr);
   EXPECT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"A"}));
 }
@@ -118,7 +118,7 @@ TEST_F(AreaFileTest, SortedInDottedOrderWithEqualKeysInFileOrder) {
     text += std::string("AREA ") + a + "\nDOWNLOAD /d\nDESC " + a + "\nEND AREA\n";
   WriteHere("A.BBS", text);
   UseAreaFile("A.BBS");
-  ReadAreaFile();
+  ReadAreaFile(Cfg());
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"9", "10", "A", "B"}));
   EXPECT_EQ(Tags(AreaFile().default_division),
             (std::vector<std::string>{"1.2", "1.2.1", "9", "10", "A", "X", "X"}));
@@ -150,7 +150,7 @@ TEST_F(AreaFileTest, EqualKeysGoInFrontOfTheFirstOnlyAtTheHead) {
               a.substr(a.find(':') + 1) + "\nEND AREA\n";
     WriteHere("A.BBS", text);
     UseAreaFile("A.BBS");
-    ReadAreaFile();
+    ReadAreaFile(Cfg());
     std::vector<std::string> order;
     for (const AreaRec* a = AreaFile().default_division->areas; a; a = a->next)
       order.push_back(a->description);
@@ -163,7 +163,7 @@ TEST_F(AreaFileTest, IncludeAndEnd) {
                      "END AREA\nEND\nAREA Never\nDOWNLOAD /n\n");
   WriteHere("SUB.BBS", "AREA Two\nDOWNLOAD /two\nEND AREA\nEND\nAREA NotRead\nDOWNLOAD /x\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile();
+  ReadAreaFile(Cfg());
   EXPECT_EQ(Tags(AreaFile().default_division),
             (std::vector<std::string>{"ONE", "TWO", "THREE"}));
   EXPECT_EQ(::Run().current_line_no, 0);
@@ -172,7 +172,7 @@ TEST_F(AreaFileTest, IncludeAndEnd) {
 TEST_F(AreaFileTest, AreaWithoutEndTakesInTheFollowingAreaLines) {
   WriteHere("A.BBS", "AREA One\nDOWNLOAD /one\nAREA Two\nDOWNLOAD /two\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile();
+  ReadAreaFile(Cfg());
   ASSERT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"ONE"}));
   EXPECT_EQ(AreaFile().default_division->areas->download_dir, "/TWO\\");
 }
@@ -181,7 +181,7 @@ TEST_F(AreaFileTest, AreaWithoutDownloadIsLoggedAndSkipped) {
   WriteHere("A.BBS", "AREA None\nDESC x\nEND AREA\nAREA Empty\nDOWNLOAD\nEND AREA\n"
                      "AREA Good\nDOWNLOAD /g\nEND AREA\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile();
+  ReadAreaFile(Cfg());
   EXPECT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"GOOD"}));
   EXPECT_EQ(AreaFile().area_count, 1u);
   EXPECT_EQ(CapturedLogUnspaced(), (std::vector<std::string>{"*Area NONE has no DOWNLOAD directory, skipped",
@@ -232,7 +232,7 @@ TEST_F(AreaFileTest, HomeDirAppliesToDownloadAndFileList) {
   WriteHere("A.BBS", "AREA A\nDOWNLOAD files\\up\nFILELIST lists\\a.bbs\nEND AREA\n"
                      "AREA B\nDOWNLOAD /b\nFILELIST\nEND AREA\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile();
+  ReadAreaFile(Cfg());
   const AreaRec* a = AreaFile().default_division->areas;
   EXPECT_EQ(a->download_dir, dir_.str() + "\\FILES\\UP\\");
   EXPECT_EQ(a->list_file, dir_.str() + "\\LISTS\\A.BBS");

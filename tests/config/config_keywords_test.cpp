@@ -106,8 +106,8 @@ TEST(ConfigKeywordsTest, ArgumentErrors) {
       {"MAXFILEHANDLES 2000000000", 149},
   };
   for (const CodeCase& c : cases) {
-    FreshConfiguration();
-    EXPECT_EQ(LineCode(c.line), c.code) << c.line;
+    Settings cfg = FreshSettings();
+    EXPECT_EQ(LineCode(c.line, cfg), c.code) << c.line;
   }
 }
 
@@ -126,27 +126,27 @@ TEST(ConfigKeywordsTest, KtxDirectoriesAreCheckedWhileProcessingIsOn) {
       {"KTXCONTROLDIR .", true, 0},
   };
   for (const Case& c : cases) {
-    FreshConfiguration();
-    Cfg().ktx_processing = c.processing;
-    EXPECT_EQ(LineCode(c.line), c.code) << c.line;
+    Settings cfg = FreshSettings();
+    cfg.ktx_processing = c.processing;
+    EXPECT_EQ(LineCode(c.line, cfg), c.code) << c.line;
   }
 }
 
 TEST(ConfigKeywordsTest, TemplateFiles) {
   TempDir dir;
   WriteFileBytes(dir.path() / "HEAD.TPL", "Header of @AREANAME\r\n");
-  FreshConfiguration();
-  EXPECT_EQ(LineCode("BBSHEADER AREA X head.tpl"), 0);
-  ASSERT_EQ(Cfg().bbs_header_list.size(), 1u);
-  EXPECT_TRUE(Cfg().bbs_header_list[0].templ);
-  EXPECT_EQ(LineCode("HTMLBBSHEADER AREA X MISSING.TPL"), 240);
+  Settings cfg = FreshSettings();
+  EXPECT_EQ(LineCode("BBSHEADER AREA X head.tpl", cfg), 0);
+  ASSERT_EQ(cfg.bbs_header_list.size(), 1u);
+  EXPECT_TRUE(cfg.bbs_header_list[0].templ);
+  EXPECT_EQ(LineCode("HTMLBBSHEADER AREA X MISSING.TPL", cfg), 240);
   EXPECT_EQ(::Run().error_context_text, "Templatefile MISSING.TPL not found!");
-  EXPECT_EQ(LineCode("FTPFOOTER FILE X MISSING.TPL"), 232);
-  EXPECT_EQ(LineCode("FTPHEADER AREA X"), 240);
+  EXPECT_EQ(LineCode("FTPFOOTER FILE X MISSING.TPL", cfg), 232);
+  EXPECT_EQ(LineCode("FTPHEADER AREA X", cfg), 240);
 }
 
 TEST(ConfigKeywordsTest, StoredValues) {
-  FreshConfiguration();
+  Settings cfg = FreshSettings();
   const char* lines[] = {
       "FNAMELEN AREA X 8",
       "FNAMELEN AREA Y 40",
@@ -180,8 +180,7 @@ TEST(ConfigKeywordsTest, StoredValues) {
       "WRITEDESCTOEA ALLWAY",
       "USEFCREATIONDATE",
   };
-  for (const char* line : lines) ASSERT_EQ(LineCode(line), 0) << line;
-  const Settings& cfg = Cfg();
+  for (const char* line : lines) ASSERT_EQ(LineCode(line, cfg), 0) << line;
   EXPECT_EQ(cfg.fname_len_list[0].number, 12);
   EXPECT_EQ(cfg.fname_len_list[1].number, 40);
   EXPECT_EQ(cfg.create_long_desc_list[0].number, 8191);
@@ -241,9 +240,9 @@ TEST(ConfigKeywordsTest, StoredValues) {
 }
 
 TEST(ConfigKeywordsTest, MoveOldFileDateGivesDaysSinceThen) {
-  FreshConfiguration();
-  ASSERT_EQ(LineCode("MOVEOLDFILE AREA A 01.01.20"), 0);
-  int32_t days = Cfg().move_old_file_list[0].number;
+  Settings cfg = FreshSettings();
+  ASSERT_EQ(LineCode("MOVEOLDFILE AREA A 01.01.20", cfg), 0);
+  int32_t days = cfg.move_old_file_list[0].number;
   // 2020-01-01 lies some thousand days before any day this test runs on.
   EXPECT_GT(days, 1000);
   EXPECT_LT(days, 30000);
@@ -265,26 +264,26 @@ TEST(ConfigKeywordsTest, FlagCharsNeverReadPastTheText) {
 
 TEST(ConfigKeywordsTest, DupeCheckCreatesTheWorkFileOnlyWithTheOption) {
   TempDir dir;
-  FreshConfiguration();
-  ASSERT_EQ(LineCode("DUPECHECK NAME"), 0);
-  EXPECT_EQ(Cfg().dupe_check_mode, 2);
+  Settings cfg = FreshSettings();
+  ASSERT_EQ(LineCode("DUPECHECK NAME", cfg), 0);
+  EXPECT_EQ(cfg.dupe_check_mode, 2);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TABULON.DUP"));
-  Cfg().dupe_check_requested = true;
-  ASSERT_EQ(LineCode("DUPECHECK NAME.EXT"), 0);
-  ASSERT_EQ(LineCode("DUPECHECK NAME.EXT"), 0);  // the second closes the first
-  EXPECT_EQ(Cfg().dupe_check_mode, 3);
+  cfg.dupe_check_requested = true;
+  ASSERT_EQ(LineCode("DUPECHECK NAME.EXT", cfg), 0);
+  ASSERT_EQ(LineCode("DUPECHECK NAME.EXT", cfg), 0);  // the second closes the first
+  EXPECT_EQ(cfg.dupe_check_mode, 3);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "TABULON.DUP"));
   EXPECT_TRUE(DupeWorkFile().IsOpen());
 }
 
 TEST(ConfigKeywordsTest, ASecondLogFileClosesTheFirst) {
   TempDir dir;
-  FreshConfiguration();
+  Settings cfg = FreshSettings();
   Hooks().write_log_line = WriteLogLine;
-  Cfg().begin_line = "Begin";
-  ASSERT_EQ(LineCode("LOGFILE FIRST.LOG"), 0);
-  ASSERT_EQ(LineCode("LOGFILE SECOND.LOG +"), 0);
-  EXPECT_EQ(Cfg().log_classes, "+!\xFE+");
+  cfg.begin_line = "Begin";
+  ASSERT_EQ(LineCode("LOGFILE FIRST.LOG", cfg), 0);
+  ASSERT_EQ(LineCode("LOGFILE SECOND.LOG +", cfg), 0);
+  EXPECT_EQ(cfg.log_classes, "+!\xFE+");
   std::string first = ReadFileBytes(dir.path() / "FIRST.LOG");
   std::string second = ReadFileBytes(dir.path() / "SECOND.LOG");
   EXPECT_NE(first.find("Begin"), std::string::npos);
@@ -295,12 +294,12 @@ TEST(ConfigKeywordsTest, ASecondLogFileClosesTheFirst) {
 
 TEST(ConfigKeywordsTest, ASecondSnoopReplacesThePipe) {
   TempDir dir;
-  FreshConfiguration();
+  Settings cfg = FreshSettings();
   MonitorPipe().poll_delay_ms = 0;
-  ASSERT_EQ(LineCode("SNOOP First.Pipe"), 0);
-  EXPECT_EQ(Cfg().snoop_pipe_name, "First.Pipe");
+  ASSERT_EQ(LineCode("SNOOP First.Pipe", cfg), 0);
+  EXPECT_EQ(cfg.snoop_pipe_name, "First.Pipe");
   EXPECT_TRUE(MonitorPipe().open);
-  ASSERT_EQ(LineCode("SNOOP SECOND.PIPE"), 0);
+  ASSERT_EQ(LineCode("SNOOP SECOND.PIPE", cfg), 0);
   EXPECT_TRUE(MonitorPipe().open);
   EXPECT_NE(MonitorPipe().path.find("SECOND.PIPE"), std::string::npos);
   CloseMonitorPipe();

@@ -134,7 +134,7 @@ TEST(ConfigReaderTest, LineVariables) {
     SetDefine("LEAD", " lead");
     for (const char* define : c.defines) ASSERT_EQ(LineCode(define), 0) << define;
     std::string line = c.line;
-    ExpandLineVariables(line, 1);
+    ExpandLineVariables(line, 1, Cfg().define_list);
     EXPECT_EQ(line, c.expanded) << c.line;
   }
 }
@@ -165,7 +165,7 @@ TEST(ConfigReaderTest, ALineFullOfVariablesIsNoLoop) {
   SetDefine("A", "a");
   std::string line = "X";
   for (int i = 0; i < 80; ++i) line += "%A%";
-  ExpandLineVariables(line, 1);
+  ExpandLineVariables(line, 1, Cfg().define_list);
   EXPECT_EQ(line, "X" + std::string(80, 'A'));
 }
 
@@ -179,7 +179,7 @@ class ConfigFilesTest : public ::testing::Test {
   }
   int Read() {
     try {
-      ReadConfigFiles();
+      ReadConfigFiles(Cfg());
     } catch (const RunHalt& halt) {
       return halt.code;
     }

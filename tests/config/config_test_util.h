@@ -11,28 +11,36 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 
-inline void FreshConfiguration() {
-  Cfg() = Settings{};
-  Cfg().platform_bits = kPlatformOs2 | kPlatformOs2Build;
-  Cfg().start_unix_time = 1700000000;
+// Settings as the start-up leaves them for the lines of one test (the platform of the native
+// build, a fixed start time), with a fresh reader.
+inline Settings FreshSettings() {
+  Settings cfg;
+  cfg.platform_bits = kPlatformOs2 | kPlatformOs2Build;
+  cfg.start_unix_time = 1700000000;
   Reader() = ConfigReaderState{};
   Run().error_context_text.clear();
+  return cfg;
 }
 
-inline int LineCode(const std::string& line) {
+// The same for tests that still read the process settings.
+inline void FreshConfiguration() { Cfg() = FreshSettings(); }
+
+inline int LineCode(const std::string& line, Settings& cfg) {
   try {
-    ProcessConfigLine(line);
+    ProcessConfigLine(line, cfg);
   } catch (const RunHalt& halt) {
     return halt.code;
   }
   return 0;
 }
+inline int LineCode(const std::string& line) { return LineCode(line, Cfg()); }
 
 // Runs the lines in turn up to the first that ends the run; that line's code, or 0.
-inline int Feed(const std::vector<std::string>& lines) {
+inline int Feed(const std::vector<std::string>& lines, Settings& cfg) {
   for (const std::string& line : lines) {
-    const int code = LineCode(line);
+    const int code = LineCode(line, cfg);
     if (code != 0) return code;
   }
   return 0;
 }
+inline int Feed(const std::vector<std::string>& lines) { return Feed(lines, Cfg()); }

@@ -251,7 +251,7 @@ TEST(ListDefs, DisposalFreesWhatTheListsOwn) {
   ASSERT_EQ(Feed({"FILELIST a ALL", "LISTTITLE t.tpl", "FILTER AREA A", "CREATEPKT 1:1/1 1:1/2",
                   "END FILELIST"}),
             0);
-  DisposeConfiguration();
+  DisposeConfiguration(Cfg());
   const ListRec& list = *ListDefs().list_def_list[0];
   EXPECT_EQ(list.templates[kTplListTitle], nullptr);
   EXPECT_TRUE(list.filter.empty());

@@ -58,7 +58,7 @@ TEST_F(DescriptionEditorTest, EscKeepsTheEditInPlaceAndWritesNothing) {
 
 TEST_F(DescriptionEditorTest, HeadlessCancelsAtOnce) {
   std::string text = "old";
-  EXPECT_EQ(OpenDescriptionEditor(text, "ARCHIVE.ZIP"), kDescCancelled);
+  EXPECT_EQ(OpenDescriptionEditor(text, "ARCHIVE.ZIP", ""), kDescCancelled);
   EXPECT_FALSE(DizExists());
 }
 
@@ -101,7 +101,7 @@ TEST_F(DescriptionEditorTest, AFileIdDizThatCannotBeCreatedIsLogged) {
   ::Run().home_dir = "MISSING\\";
   Cfg().log_file_name = "TABULON.LOG";
   Hooks().write_log_line = WriteLogLine;
-  ASSERT_EQ(OpenLogFile(), 0);
+  ASSERT_EQ(OpenLogFile(Cfg()), 0);
   std::string text = "kept";
   PushScriptedKeys({kF2});
   EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP"), kDescCancelled);

@@ -41,7 +41,7 @@ TEST(AreaDirectory, OfflineEntriesAndFutureDates) {
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "NOW.ZIP:3 GONE.ZIP:0 LATER.ZIP:4");
   EXPECT_EQ(CapturedLog(), std::vector<std::string>{"* Bad filedate (LATER.ZIP - " + DateOfDaysAgo(-2) +
                                                     ") in Area TEST"});
-  EXPECT_TRUE(IsInFuture(AreaList().entries[2]->stamp));
+  EXPECT_TRUE(IsInFuture(AreaList().entries[2]->stamp, Cfg().start_unix_time));
 }
 
 TEST(AreaDirectory, ResetBadFileDateWithoutArchiverTakesTheSystemDate) {

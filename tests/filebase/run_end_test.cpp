@@ -160,7 +160,7 @@ TEST_F(RunEndTest, StatisticsAndTimeLines) {
       AreaListRunTotals().orphans_added = 0;
       FileBaseRun().dupes_found = 0;
     }
-    Cfg().idle_seconds = 25;
+    ::Run().idle_seconds = 25;
     SetClock({1000 + 3750, 1000 + 3760});
     FinishTestRun(calls_);
     EXPECT_EQ(LogOfClass('$'), c.dollar);

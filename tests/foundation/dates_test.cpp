@@ -75,26 +75,27 @@ TEST(Dates, TimeTexts) {
 }
 
 TEST(Dates, AgeTestsMeasureAgainstTheStart) {
-  Cfg().start_unix_time = DosStampToUnixTime(Stamp(2000, 6, 15, 12, 0, 0));
+  const int64_t start = DosStampToUnixTime(Stamp(2000, 6, 15, 12, 0, 0));
   uint32_t before = Stamp(2000, 6, 10), earlier = Stamp(2000, 6, 1);
   uint32_t after = Stamp(2000, 6, 20), far = Stamp(2050, 1, 1);
-  EXPECT_TRUE(IsNewerThan(before, earlier, true));
-  EXPECT_FALSE(IsNewerThan(earlier, before, false));
-  EXPECT_FALSE(IsNewerThan(far, after, false));  // B after the start
-  EXPECT_TRUE(IsNewerThan(after, before, false));
-  EXPECT_FALSE(IsNewerThan(after, before, true));
-  EXPECT_TRUE(IsWithinDays(before, 6, true));
-  EXPECT_FALSE(IsWithinDays(before, 5, true));
-  EXPECT_FALSE(IsWithinDays(before, 0, false));
-  EXPECT_TRUE(IsWithinDays(after, 0, false));
-  EXPECT_FALSE(IsWithinDays(after, 0, true));
-  EXPECT_TRUE(IsInFuture(far));  // past 2038 still in the future
-  EXPECT_FALSE(IsInFuture(before));
+  EXPECT_TRUE(IsNewerThan(before, earlier, true, start));
+  EXPECT_FALSE(IsNewerThan(earlier, before, false, start));
+  EXPECT_FALSE(IsNewerThan(far, after, false, start));  // B after the start
+  EXPECT_TRUE(IsNewerThan(after, before, false, start));
+  EXPECT_FALSE(IsNewerThan(after, before, true, start));
+  EXPECT_TRUE(IsWithinDays(before, 6, true, start));
+  EXPECT_FALSE(IsWithinDays(before, 5, true, start));
+  EXPECT_FALSE(IsWithinDays(before, 0, false, start));
+  EXPECT_TRUE(IsWithinDays(after, 0, false, start));
+  EXPECT_FALSE(IsWithinDays(after, 0, true, start));
+  EXPECT_TRUE(IsInFuture(far, start));  // past 2038 still in the future
+  EXPECT_FALSE(IsInFuture(before, start));
 }
 
 TEST(Dates, DatePictures) {
-  Cfg().start_unix_time = DosStampToUnixTime(Stamp(1999, 6, 1));
-  Cfg().flag_char_list = {{1, "!"}, {7, "*"}, {14, "+"}};
+  Settings settings;
+  settings.start_unix_time = DosStampToUnixTime(Stamp(1999, 6, 1));
+  settings.flag_char_list = {{1, "!"}, {7, "*"}, {14, "+"}};
   uint32_t may30 = Stamp(1999, 5, 30, 10, 20, 30);
   struct Case {
     std::string picture;
@@ -115,19 +116,19 @@ TEST(Dates, DatePictures) {
       {"", may30, false, false, "928022400"},  // the date at 00:00
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatPackedDate(Cfg(), c.stamp, c.picture, c.mark, c.html), c.text) << c.text;
+    EXPECT_EQ(FormatPackedDate(settings, c.stamp, c.picture, c.mark, c.html), c.text) << c.text;
   }
-  Cfg().month_names[4] = std::string("M\x02y");  // a name holding a code is left as it stands
-  EXPECT_EQ(FormatPackedDate(Cfg(), may30, Pic("MMM"), false, false), "M\x02y");
+  settings.month_names[4] = std::string("M\x02y");  // a name holding a code is left as it stands
+  EXPECT_EQ(FormatPackedDate(settings, may30, Pic("MMM"), false, false), "M\x02y");
 }
 
 TEST(Dates, TimePictureAndLegend) {
   uint32_t start = Stamp(1999, 5, 30, 9, 8, 7);
   EXPECT_EQ(FormatTimePicture(Pic("HH:MM:SS__"), start), "09:08:06  ");
   EXPECT_EQ(FormatTimePicture("", start), "32886");
-  Cfg().flag_char_list = {{7, "*"}, {14, "+"}};
-  EXPECT_EQ(FormatNewMarksLegend(Pic("D=M")), "*=7, +=14");
-  EXPECT_EQ(FormatNewMarksLegend(Pic("D_M")), "* 7, + 14");
-  Cfg().flag_char_list.clear();
-  EXPECT_EQ(FormatNewMarksLegend(Pic("D=M")), "");
+  FlagCharList flag_chars = {{7, "*"}, {14, "+"}};
+  EXPECT_EQ(FormatNewMarksLegend(flag_chars, Pic("D=M")), "*=7, +=14");
+  EXPECT_EQ(FormatNewMarksLegend(flag_chars, Pic("D_M")), "* 7, + 14");
+  flag_chars.clear();
+  EXPECT_EQ(FormatNewMarksLegend(flag_chars, Pic("D=M")), "");
 }

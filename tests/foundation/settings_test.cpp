@@ -16,7 +16,7 @@ std::string Count(const List& list) {
 }
 
 TEST(SettingsTest, EveryDefault) {
-  InitServicesUnit();
+  InitServicesUnit(Cfg());
   const Settings& s = Cfg();
   struct Case {
     const char* setting;
@@ -95,7 +95,7 @@ int g_disposals = 0;
 void CountDisposal() { ++g_disposals; }
 
 TEST(SettingsTest, DisposalRunsOnce) {
-  InitServicesUnit();
+  InitServicesUnit(Cfg());
   SelectionItemRec item;
   item.value = "X";
   Cfg().no_process_list.push_back(item);
@@ -103,8 +103,8 @@ TEST(SettingsTest, DisposalRunsOnce) {
   AreaFile().division_list = NewDivisionRec();
   AddConfigurationDisposer(CountDisposal);
   AddConfigurationDisposer(CountDisposal);
-  DisposeConfiguration();
-  DisposeConfiguration();
+  DisposeConfiguration(Cfg());
+  DisposeConfiguration(Cfg());
   EXPECT_EQ(g_disposals, 1);
   EXPECT_TRUE(Cfg().no_process_list.empty());
   EXPECT_EQ(AreaFile().division_list, nullptr);

@@ -13,6 +13,6 @@ FUZZ_TARGET(config) {
   WriteScratchFile("TABULON.CFG", main_file);
   if (has_include) WriteScratchFile("INC.CFG", include_file);
   Cfg().config_file_path = (FuzzScratch() / "TABULON.CFG").string();
-  RunCatchingHalt([] { ReadConfigFiles(); });
+  RunCatchingHalt([] { ReadConfigFiles(Cfg()); });
   return 0;
 }

@@ -81,7 +81,7 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
                      MakeLzh0({{c.stored, diz}, {"OTHER.TXT", "other"}}));
     }
     uint32_t stamp = 0;
-    const ArchiverRec* found = DetectArchiver(c.archive, stamp);
+    const ArchiverRec* found = DetectArchiver(Cfg().archiver_list, c.archive, stamp);
     ASSERT_NE(found, nullptr) << c.archive;
     EXPECT_EQ(found->name, c.archiver) << c.archive;
     for (const auto& entry : fs::directory_iterator(dir.path() / "home")) fs::remove(entry);
@@ -96,9 +96,9 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
   for (const auto& entry : fs::directory_iterator(dir.path() / "home")) fs::remove(entry);
   const std::string packdemo = (kExamples / "FILES" / "ARCHIVE" / "PACKDEMO.ZIP").string();
   uint32_t stamp = 0;
-  ASSERT_NE(DetectArchiver(packdemo, stamp), nullptr);
-  EXPECT_EQ(DetectArchiver(packdemo, stamp)->name, "ZIP");
-  EXPECT_EQ(RunArchiverCommand(Cfg(), DetectArchiver(packdemo, stamp)->extract_command, kNoTitle,
+  ASSERT_NE(DetectArchiver(Cfg().archiver_list, packdemo, stamp), nullptr);
+  EXPECT_EQ(DetectArchiver(Cfg().archiver_list, packdemo, stamp)->name, "ZIP");
+  EXPECT_EQ(RunArchiverCommand(Cfg(), DetectArchiver(Cfg().archiver_list, packdemo, stamp)->extract_command, kNoTitle,
                                packdemo, "FILE_ID.DIZ"),
             0);
   EXPECT_NE(ExtractedDiz(dir.path() / "home").find("PACKDEMO"), std::string::npos);

@@ -262,7 +262,7 @@ TEST(ListEntryEdit, AListChangedAfterItWasReadStaysAsItIs) {
     AppendToList("FILES.BBS", "D.ZIP  appended\r\n");
     c.change(list);
     Cfg().log_file_name = "LOGS\\EDIT.LOG";
-    ASSERT_EQ(OpenLogFile(), 0) << c.name;
+    ASSERT_EQ(OpenLogFile(Cfg()), 0) << c.name;
     EXPECT_EQ(FlushListEdits(), 1) << c.name;
     CloseLogFile(-1);
     Cfg().log_file_name.clear();

@@ -8,7 +8,6 @@
 #include "foundation/error_text.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
-#include "foundation/settings.h"
 #include "lifecycle/exit_step_services.h"
 #include "lifecycle/process_end.h"
 #include "services/busy_file.h"
@@ -60,6 +59,7 @@ class ExitStepTest : public ::testing::Test {
     s.restore_console = [] { Record("console"); };
     s.remove_work_files = [] {};
     s.write_headless = [](EndingText, std::string_view) {};
+    s.wait_if_error = [] { return false; };
 
     RunState& run = ::Run();
     run.home_dir = dir_.str() + "/";
@@ -69,7 +69,6 @@ class ExitStepTest : public ::testing::Test {
     run.current_line_file.clear();
     run.error_context_text.clear();
     run.error_detail.clear();
-    Cfg().wait_if_error = false;
     std::filesystem::remove(dir_.path() / "TABULON.BSY");
     ASSERT_EQ(ClaimBusyFile(run.home_dir + "TABULON.BSY", 0), BusyClaim::kOurs);
   }
@@ -133,7 +132,7 @@ TEST_F(ExitStepTest, ErrorCodeReportsLineContextAndDetail) {
 }
 
 TEST_F(ExitStepTest, WaitIfErrorWaitsForOk) {
-  Cfg().wait_if_error = true;
+  ExitCalls().wait_if_error = [] { return true; };
   HandleProgramExit(RunHalt{54, false, {}});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "\x03" "Can't create file");

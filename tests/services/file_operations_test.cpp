@@ -56,13 +56,13 @@ TEST(FileServices, StampsTouchDeleteAndCreatePath) {
   fs::last_write_time(dir.path() / "b.dat",
                       fs::file_time_type::clock::from_sys(
                           std::chrono::system_clock::from_time_t(HostTimeOfStamp(old_stamp))));
-  EXPECT_EQ(FindFileStamp("B.DAT"), old_stamp);
-  EXPECT_EQ(FindFileStamp("NONE.*"), 0u);
-  EXPECT_TRUE(TouchFile("b.dat"));
-  EXPECT_GT(FindFileStamp("B.DAT"), old_stamp);
-  EXPECT_FALSE(TouchFile("MISSING.DAT"));
+  EXPECT_EQ(FindFileStamp("B.DAT", 0), old_stamp);
+  EXPECT_EQ(FindFileStamp("NONE.*", 0), 0u);
+  EXPECT_TRUE(TouchFile("b.dat", 0));
+  EXPECT_GT(FindFileStamp("B.DAT", 0), old_stamp);
+  EXPECT_FALSE(TouchFile("MISSING.DAT", 0));
 
-  DeleteMatchingFiles("A*.TXT");
+  DeleteMatchingFiles("A*.TXT", 0);
   EXPECT_FALSE(fs::exists(dir.path() / "a1.txt"));
   EXPECT_FALSE(fs::exists(dir.path() / "a2.txt"));
   EXPECT_TRUE(fs::exists(dir.path() / "b.dat"));
@@ -138,7 +138,7 @@ TEST(CopyOrMove, CopiesAndMovesWholeFilesWithTheirStamp) {
 
   EXPECT_EQ(CopyOrMoveFile("SRC\\EMPTY.TXT", "DST\\EMPTY.TXT", false, false), kCopyDone);
   EXPECT_EQ(fs::file_size(dir.path() / "dst" / "EMPTY.TXT"), 0u);
-  EXPECT_EQ(FindFileStamp("DST\\EMPTY.TXT"), stamp);
+  EXPECT_EQ(FindFileStamp("DST\\EMPTY.TXT", 0), stamp);
   EXPECT_TRUE(fs::exists(dir.path() / "src" / "empty.txt"));
 
   // A move within one file system is a rename: the very file arrives (never a copy beside it).
@@ -148,7 +148,7 @@ TEST(CopyOrMove, CopiesAndMovesWholeFilesWithTheirStamp) {
   ASSERT_EQ(stat((dir.path() / "dst" / "BIG.BIN").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(ReadFileBytes(dir.path() / "dst" / "BIG.BIN"), std::string(100000, 'b'));
-  EXPECT_EQ(FindFileStamp("DST\\BIG.BIN"), stamp);
+  EXPECT_EQ(FindFileStamp("DST\\BIG.BIN", 0), stamp);
   EXPECT_FALSE(fs::exists(dir.path() / "src" / "big.bin"));
   EXPECT_EQ(EntryCount(dir.path() / "dst"), 2u);  // no temporary file left
 
@@ -257,7 +257,7 @@ TEST(DetectArchiver, ArchivesOfTheRealTools) {
   WriteFileBytes(dir.path() / "two.bin", "PK");
   WriteFileBytes(dir.path() / "text.txt", "plain text, no archive at all");
 
-  ArchiverList& list = Cfg().archiver_list;
+  ArchiverList list;
   list.push_back(Archiver("NOIDENT", 0, ""));
   list.push_back(Archiver("ZIPEND", -22, "\x50\x4B\x05\x06"));  // end record of a zip
   list.push_back(Archiver("ZIP", 0, "\x50\x4B\x03\x04"));
@@ -272,22 +272,22 @@ TEST(DetectArchiver, ArchivesOfTheRealTools) {
                {"TWO.BIN", nullptr}, {"TEXT.TXT", nullptr}, {"MISSING.ZIP", nullptr}};
   for (const Case& c : cases) {
     uint32_t stamp = 12345;
-    const ArchiverRec* found = DetectArchiver(c.file, stamp);
+    const ArchiverRec* found = DetectArchiver(list, c.file, stamp);
     EXPECT_EQ(found ? found->name : std::string("none"),
               c.archiver ? std::string(c.archiver) : std::string("none"))
         << c.file;
     if (std::string(c.file) == "MISSING.ZIP")
       EXPECT_EQ(stamp, 12345u);
     else
-      EXPECT_EQ(stamp, FindFileStamp(c.file)) << c.file;
+      EXPECT_EQ(stamp, FindFileStamp(c.file, 0)) << c.file;
   }
   // Without the end-record entry the zip is found by its first bytes.
   list.erase(list.begin() + 1);
   uint32_t stamp = 0;
-  ASSERT_NE(DetectArchiver("A.ZIP", stamp), nullptr);
-  EXPECT_EQ(DetectArchiver("A.ZIP", stamp)->name, "ZIP");
-  EXPECT_EQ(FindArchiver("ARJ"), &list[2]);
-  EXPECT_EQ(FindArchiver("RAR"), nullptr);
+  ASSERT_NE(DetectArchiver(list, "A.ZIP", stamp), nullptr);
+  EXPECT_EQ(DetectArchiver(list, "A.ZIP", stamp)->name, "ZIP");
+  EXPECT_EQ(FindArchiver(list, "ARJ"), &list[2]);
+  EXPECT_EQ(FindArchiver(list, "RAR"), nullptr);
 }
 
 }  // namespace

@@ -41,11 +41,11 @@ TEST_F(LogFileTest, PrefixHoldsClassDayMonthTimeAndTag) {
 
 TEST_F(LogFileTest, LinesAreWrittenByteForByteAndClosedWithTheEndLine) {
   WriteLogLine('+', "before the log is open");
-  ASSERT_EQ(OpenLogFile(), 0);
+  ASSERT_EQ(OpenLogFile(Cfg()), 0);
   WriteLogLine('+', "Begin");
   WriteLogLine('&', std::string(250, 'x'));  // cut to 253 characters before CR LF
   CloseLogFile(-1);                          // around a child program: no end line
-  ASSERT_EQ(OpenLogFile(), 0);               // appends
+  ASSERT_EQ(OpenLogFile(Cfg()), 0);               // appends
   CloseLogFile(0);
   std::string expected = "+ 05 Mar 07:08:09 TBN3 Begin\r\n";
   expected += "& 05 Mar 07:08:09 TBN3 " + std::string(230, 'x') + "\r\n";
@@ -66,7 +66,7 @@ TEST_F(LogFileTest, ControlBytesOfAMessageBecomeQuestionMarks) {
       {"area \x1B[5mBLINK\r\t\x7F", "area ?[5mBLINK???"},
       {"\xC0\xC4" "Area ONE, \xE9t\xE9", "\xC0\xC4" "Area ONE, \xE9t\xE9"},
   };
-  ASSERT_EQ(OpenLogFile(), 0);
+  ASSERT_EQ(OpenLogFile(Cfg()), 0);
   std::string expected;
   for (const Case& c : cases) {
     WriteLogLine('#', c.text);
@@ -92,7 +92,7 @@ TEST_F(LogFileTest, ClassFilterAndDebugMode) {
       {"+!\xFE", true, false, '%', false},  // a writer without the debug override
       {"+!\xFE", false, true, ' ', false},
   };
-  ASSERT_EQ(OpenLogFile(), 0);
+  ASSERT_EQ(OpenLogFile(Cfg()), 0);
   for (const Case& c : cases) {
     Cfg().log_classes = c.classes;
     Cfg().debug_mode = c.debug;
@@ -111,7 +111,7 @@ TEST_F(LogFileTest, EveryClassReachesTheMonitorPipe) {
   int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   Cfg().log_classes = "+!\xFE";
-  ASSERT_EQ(OpenLogFile(), 0);
+  ASSERT_EQ(OpenLogFile(Cfg()), 0);
   WriteLogLine('%', "Area FILES");
   char buffer[256] = {};
   ssize_t n = read(reader, buffer, sizeof buffer);
@@ -122,7 +122,7 @@ TEST_F(LogFileTest, EveryClassReachesTheMonitorPipe) {
 
 TEST_F(LogFileTest, OpenFailsWhenTheDirectoryCannotBeMade) {
   WriteFileBytes(dir_.path() / "LOGS", "a file where the directory should be");
-  EXPECT_LT(OpenLogFile(), 0);
+  EXPECT_LT(OpenLogFile(Cfg()), 0);
   WriteLogLine('+', "nothing written");
   CloseLogFile(0);
 }

@@ -51,9 +51,9 @@ class SemaphoreTest : public ::testing::Test {
 };
 
 TEST_F(SemaphoreTest, StaleOrMissingFilesCauseNoWait) {
-  WaitForSemaphore("NONE.SEM", 6);
+  WaitForSemaphore("NONE.SEM", 6, 0);
   Age(dir_.path() / "OLD.SEM", 7 * 3600);
-  WaitForSemaphore("OLD.SEM", 6);
+  WaitForSemaphore("OLD.SEM", 6, 0);
   EXPECT_EQ(g_pauses, 0);
 }
 
@@ -62,11 +62,11 @@ TEST_F(SemaphoreTest, DeletedFileEndsTheWaitWithinFiveSeconds) {
   g_on_pause = [this] {
     if (g_pauses == 20) fs::remove(dir_.path() / "BUSY.SEM");
   };
-  WaitForSemaphore("busy.sem", 6);
+  WaitForSemaphore("busy.sem", 6, 0);
   EXPECT_LE(g_pauses, 60);
   EXPECT_GE(g_pauses, 50);
-  EXPECT_GE(Cfg().idle_seconds, 4u);
-  EXPECT_LE(Cfg().idle_seconds, 7u);
+  EXPECT_GE(::Run().idle_seconds, 4u);
+  EXPECT_LE(::Run().idle_seconds, 7u);
 }
 
 TEST_F(SemaphoreTest, TheBoxCountsDownOnAClearLine) {
@@ -80,7 +80,7 @@ TEST_F(SemaphoreTest, TheBoxCountsDownOnAClearLine) {
       if (RowText(row).find("state entered") != std::string::npos) line = RowText(row);
     fs::remove(dir_.path() / "BUSY.SEM");
   };
-  WaitForSemaphore("BUSY.SEM", 6);
+  WaitForSemaphore("BUSY.SEM", 6, 0);
   EXPECT_NE(line.find("Idle state entered (05:5"), std::string::npos) << line;
   EXPECT_EQ(line.find("IdIdle"), std::string::npos) << line;
   EXPECT_EQ(line.find("state entered", line.find("state entered") + 1), std::string::npos)
@@ -89,7 +89,7 @@ TEST_F(SemaphoreTest, TheBoxCountsDownOnAClearLine) {
 
 TEST_F(SemaphoreTest, FileThatStaysEndsTheWaitWhenStale) {
   Age(dir_.path() / "BUSY.SEM", 3600 - 3);  // stale after 3 more seconds with a 1-hour limit
-  WaitForSemaphore("BUSY.SEM", 1);
+  WaitForSemaphore("BUSY.SEM", 1, 0);
   EXPECT_GE(g_pauses, 20);
   EXPECT_LE(g_pauses, 50);
 }
@@ -97,12 +97,13 @@ TEST_F(SemaphoreTest, FileThatStaysEndsTheWaitWhenStale) {
 TEST_F(SemaphoreTest, RecheckSkipsFilesThisRunCreated) {
   Age(dir_.path() / "A.SEM", 3600 - 2);
   Age(dir_.path() / "B.SEM", 60);
-  Cfg().semaphore_list = {
+  Settings cfg;
+  cfg.semaphore_list = {
       {"B.SEM", kSemaphoreCheck | kSemaphoreSet | kSemaphoreCreated, 1},
       {"A.SEM", kSemaphoreCheck, 1},
       {"B.SEM", kSemaphoreCheck, 1},
   };
-  RecheckSemaphores();
+  RecheckSemaphores(cfg);
   // Only A.SEM was waited for (about two seconds); B.SEM is this run's own.
   EXPECT_GE(g_pauses, 10);
   EXPECT_LE(g_pauses, 40);
@@ -111,12 +112,12 @@ TEST_F(SemaphoreTest, RecheckSkipsFilesThisRunCreated) {
 TEST_F(SemaphoreTest, OnlyOwnFilesAreDeleted) {
   for (const char* name : {"OWN.SEM", "SET.SEM", "CHECK.SEM"})
     WriteFileBytes(dir_.path() / name, "");
-  Cfg().semaphore_list = {
+  const SemaphoreList list = {
       {"OWN.SEM", kSemaphoreSet | kSemaphoreCreated, 6},
       {"SET.SEM", kSemaphoreSet, 6},
       {"CHECK.SEM", kSemaphoreCheck, 255},
   };
-  DeleteOwnSemaphores();
+  DeleteOwnSemaphores(list);
   EXPECT_FALSE(fs::exists(dir_.path() / "OWN.SEM"));
   EXPECT_TRUE(fs::exists(dir_.path() / "SET.SEM"));
   EXPECT_TRUE(fs::exists(dir_.path() / "CHECK.SEM"));
