@@ -30,7 +30,9 @@
 # into a shadow tree beside the base, under the run's durability rule (--durability RULE:
 # "queue:64:8", the run's own: eight threads flush the closed files, each one renamed in order
 # once flushed, at most 64 pending; "fsync", "group:N", "range:N" or "none" to compare other
-# rules, see limit_twin.cpp). A twin is measured in the same repeat as its run, right after it.
+# rules, see limit_twin.cpp); the index pages, which the run flushes together at its end, have
+# "group:0" unless a rule is given. A twin is measured in the same repeat as its run, right
+# after it.
 # The nightly run is also counted once under strace (getdents64 calls per 1,000 entries), when
 # strace is there.
 #
@@ -69,6 +71,7 @@ INDEX_TREE=25,14,14
 KTX_AREA=50000
 KTX_LINES=1000
 DURABILITY=queue:64:8
+DURABILITY_GIVEN=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) AREAS=200; FILES=20000 ;;
@@ -84,7 +87,7 @@ while [ $# -gt 0 ]; do
     --index-tree) INDEX_TREE="$2"; shift ;;
     --ktx-area) KTX_AREA="$2"; shift ;;
     --ktx-lines) KTX_LINES="$2"; shift ;;
-    --durability) DURABILITY="$2"; shift ;;
+    --durability) DURABILITY="$2"; DURABILITY_GIVEN=1; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -368,6 +371,10 @@ if [ "$INDEX_TREE" != 0 ]; then
     printf '  GROUPFOOTER IDXFOOT.TPL\r\nEND FILELIST\r\n'; } > "$TREE/INDEX.CFG"
   cd "$TREE"
   ./tabulon -CPLAIN.CFG </dev/null >/dev/null 2>&1 || true   # the lists rewritten once, the cache warm
+  # The run flushes its index pages together at its end (one syncfs, then the renames in
+  # order), so their twin does the same unless another rule is asked for.
+  PAGE_DURABILITY="$DURABILITY"
+  [ "$DURABILITY_GIVEN" = 1 ] || PAGE_DURABILITY="group:0"
   # Without and with the index list, then the twin of the index pages alone (what the run with
   # the index writes in WWW, found at the first run with it), in each repeat.
   IP=""; IW=""; IT=""
@@ -383,7 +390,7 @@ if [ "$INDEX_TREE" != 0 ]; then
       "$TWIN" --writes "$BUILD/index.twin" --into TWIN/index --prepare
     fi
     sync; IT=$(keep_best "$IT" "$(measure "$TWIN" --writes "$BUILD/index.twin" --into TWIN/index \
-      --durability "$DURABILITY")")
+      --durability "$PAGE_DURABILITY")")
     n=$((n + 1))
   done
   set -- $IP; PLAIN_TIME=$1; PLAIN_RC=$3
@@ -397,7 +404,7 @@ if [ "$INDEX_TREE" != 0 ]; then
   echo "tabulon without index: ${PLAIN_TIME} s"
   echo "tabulon with index:    ${INDEX_TIME} s"
   python3 -c "import sys; a=float(sys.argv[1]); b=float(sys.argv[2]); print('index list adds:       %.1f %%' % ((b - a) * 100.0 / a if a > 0 else 0))" "$PLAIN_TIME" "$INDEX_TIME"
-  echo "index pages' twin:     ${IT_TIME} s  (writes $IT_FILES files, $IT_BYTES bytes, durability $DURABILITY)"
+  echo "index pages' twin:     ${IT_TIME} s  (writes $IT_FILES files, $IT_BYTES bytes, durability $PAGE_DURABILITY)"
   fig index.tree "$INDEX_TREE"
   fig index.areas "$LEAVES"
   fig index.pages "$PAGES"
