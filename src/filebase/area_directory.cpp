@@ -255,7 +255,7 @@ std::string ResolveWildcardName(const Settings& cfg, const std::string& name) {
       if (!matches(node.get())) continue;
       node->auto_add = false;
       walk.matches.push_back(node.get());
-      if (!IsInFuture(node->stamp, Cfg().start_unix_time)) walk.newest.push_back(node.get());
+      if (!IsInFuture(node->stamp, cfg.start_unix_time)) walk.newest.push_back(node.get());
     }
     std::stable_sort(walk.newest.begin(), walk.newest.end(),
                      [](const DirEntryRec* a, const DirEntryRec* b) {
@@ -266,7 +266,7 @@ std::string ResolveWildcardName(const Settings& cfg, const std::string& name) {
   while (walk.first < walk.matches.size() && walk.matches[walk.first]->claimed) ++walk.first;
   if (walk.first >= walk.matches.size()) return {};
   DirEntryRec* chosen = walk.matches[walk.first];
-  if (!IsInFuture(chosen->stamp, Cfg().start_unix_time)) {
+  if (!IsInFuture(chosen->stamp, cfg.start_unix_time)) {
     while (walk.top < walk.newest.size() && walk.newest[walk.top]->claimed) ++walk.top;
     if (walk.top < walk.newest.size()) chosen = walk.newest[walk.top];
   }

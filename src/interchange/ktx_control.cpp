@@ -241,7 +241,7 @@ void UpdateArchiveDiz(const Settings& cfg, const FoundEntry& e, std::string text
   }
   EraseDizFiles();
   uint32_t stamp = 0;
-  const ArchiverRec* archiver = DetectArchiver(Cfg().archiver_list, e.path, stamp);
+  const ArchiverRec* archiver = DetectArchiver(cfg.archiver_list, e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return;
   if (!ExtractDizWithin(cfg, archiver->extract_command, kNoTitle, e.path)) return;
   std::string spelling, nothing;
@@ -447,7 +447,7 @@ void PrepareDizText(const Settings& cfg, std::string& text, const FoundEntry& e)
 bool DoIdiz(const Settings& cfg, FoundEntry& e) {
   EraseDizFiles();
   uint32_t stamp = 0;
-  const ArchiverRec* archiver = DetectArchiver(Cfg().archiver_list, e.path, stamp);
+  const ArchiverRec* archiver = DetectArchiver(cfg.archiver_list, e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return true;
   if (!ExtractDizWithin(cfg, archiver->extract_command, "Importing ", e.path)) return true;
   std::string spelling, text;
