@@ -74,6 +74,9 @@ std::vector<std::string>& CapturedLog() {
 }
 
 void FreshContext() {
+  // Windows a test opened without the console unit started stay open across its end: a later
+  // test that needs no window would find one.
+  CloseAllWindows();
   ResetConsoleUnit();
   ResetExitStep();
   Screen() = ScreenModel{};
