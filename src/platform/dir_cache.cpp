@@ -183,9 +183,11 @@ std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const stru
     if (name == "." || name == "..") return;
     listing->entries.push_back(AppendName(listing->names, name));
   });
+  const int read_error = errno;
   close(fd);
   if (!read) {
     Cache().erase(key);
+    errno = read_error;  // the failed read's, not the close's
     return nullptr;
   }
   FitWithRoom(listing->names);

@@ -31,7 +31,8 @@ LimitChange RaiseOpenFileLimit(int64_t wanted) {
 
 void KeepFreedMemory() {
   // Freed memory at the top of the heap is given back only above 64 MiB; blocks from 4 MiB up
-  // come from the system and go back to it when freed, as they did.
+  // (in place of the library's moving threshold, 128 KiB at first) come from the system and go
+  // back to it when freed.
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
 }
