@@ -144,7 +144,7 @@ void InstallHeapHook(std::new_handler hook) { g_saved_new_handler = std::set_new
 
 void EndOnExhaustedHeap(void (*release)()) {
   std::set_new_handler(g_saved_new_handler);
-  release();
+  if (release != nullptr) release();
   Run().current_line_no = 0;
   throw HeapExhausted();
 }

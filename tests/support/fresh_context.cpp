@@ -30,7 +30,6 @@
 #include "foundation/settings.h"
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
-#include "kordex/index_builder.h"
 #include "lifecycle/exit_step_services.h"
 #include "lifecycle/process_end.h"
 #include "platform/dir_cache.h"
@@ -109,7 +108,6 @@ void FreshContext() {
   FileBaseRun() = FileBaseRunState{};
   AreaList() = AreaListState{};
   AreaListRunTotals() = AreaListTotals{};
-  IndexCount() = IndexCounters{};
 }
 
 std::vector<std::string> CapturedLogUnspaced() {
