@@ -82,7 +82,6 @@ void FreshContext() {
   EditorInsertMode() = true;
   InvalidateDirCache();  // a new test's folder may have an old one's name
   StatusSlots() = {};
-  BannerWindowNumber() = -1;
   std::set_new_handler(nullptr);
   RestoreStartTables();
   CapturedLog().clear();
