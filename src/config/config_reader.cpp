@@ -6,9 +6,7 @@
 #include "config/config_keywords.h"
 #include "config/config_levels.h"
 #include "config/config_reader_state.h"
-#include "console/console_windows.h"
 #include "console/run_display.h"
-#include "console/status_windows.h"
 #include "foundation/defines.h"
 #include "foundation/dos_files.h"
 #include "foundation/line_breaks.h"
@@ -327,7 +325,7 @@ void ReadConfigFiles(Settings& cfg) {
 }
 
 void FinishConfigReading(Settings& cfg) {
-  ShowFreeMemory();
+  Display().ShowFreeMemory();
   std::fflush(stdout);
   Run().current_line_no = 0;
   if (!AnyFileListDefined()) HaltRun(ExitCode::kNoListDefined);
@@ -357,12 +355,7 @@ void FinishConfigReading(Settings& cfg) {
 
   SetUpSemaphores(cfg);
 
-  if (cfg.debug_mode && BannerWindowNumber() >= 0 && CurrentWindow()) {
-    int previous = CurrentWindowNumber();
-    SelectWindow(BannerWindowNumber());
-    WriteAt(49, 1, "\x7F[\x7F\xED" "DEBUG\xED\x7F]\x7F");
-    SelectWindow(previous);
-  }
+  if (cfg.debug_mode) Display().MarkDebugMode();
 }
 
 void WriteLogHeader(const Settings& cfg) {

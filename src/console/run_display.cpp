@@ -35,7 +35,15 @@ void ConsoleDisplay::UpdateProgress(uint32_t done, uint32_t total, StatusWindow 
   UpdateProgressBar(done, total, SlotOf(window));
 }
 
-void ConsoleDisplay::ShowFreeMemory() { ::ShowFreeMemory(); }
+void ConsoleDisplay::ShowFreeMemory() { ::ShowFreeMemory(banner_window_); }
+
+void ConsoleDisplay::MarkDebugMode() {
+  if (banner_window_ < 0 || !CurrentWindow()) return;
+  const int previous = CurrentWindowNumber();
+  SelectWindow(banner_window_);
+  WriteAt(49, 1, "\x7F[\x7F\xED" "DEBUG\xED\x7F]\x7F");
+  SelectWindow(previous);
+}
 
 RunDisplay& Display() { return *g_display; }
 

@@ -23,6 +23,8 @@ class RunDisplay {
                              StatusWindow window) = 0;
   virtual void UpdateProgress(uint32_t done, uint32_t total, StatusWindow window) = 0;
   virtual void ShowFreeMemory() = 0;
+  // The banner says that the run is in debug mode.
+  virtual void MarkDebugMode() = 0;
 };
 
 // Shows nothing.
@@ -33,22 +35,26 @@ class HeadlessDisplay : public RunDisplay {
   void StartProgress(std::string_view, std::string_view, StatusWindow) override {}
   void UpdateProgress(uint32_t, uint32_t, StatusWindow) override {}
   void ShowFreeMemory() override {}
+  void MarkDebugMode() override {}
 };
 
-// The console windows: the main window is the one given, the status windows are the two
-// progress-bar slots (left 0, right 1).
+// The console windows: the main window and the banner window are the ones given, the status
+// windows are the two progress-bar slots (left 0, right 1).
 class ConsoleDisplay : public RunDisplay {
  public:
-  explicit ConsoleDisplay(int main_window) : main_window_(main_window) {}
+  ConsoleDisplay(int main_window, int banner_window)
+      : main_window_(main_window), banner_window_(banner_window) {}
   void WriteMain(std::string_view text) override;
   void ShowRow(std::string_view text) override;
   void StartProgress(std::string_view label, std::string_view title,
                      StatusWindow window) override;
   void UpdateProgress(uint32_t done, uint32_t total, StatusWindow window) override;
   void ShowFreeMemory() override;
+  void MarkDebugMode() override;
 
  private:
   int main_window_;
+  int banner_window_;
 };
 
 // The display in use (the headless one until a program start sets another).

@@ -40,11 +40,6 @@ std::array<StatusSlotRec, kStatusSlotCount>& StatusSlots() {
   return slots;
 }
 
-int& BannerWindowNumber() {
-  static int number = -1;
-  return number;
-}
-
 int ProgressPercent(uint32_t done, uint32_t total) {
   if (total == 0) return 0;
   uint64_t scaled = static_cast<uint64_t>(done) * 100;
@@ -105,8 +100,8 @@ void UpdateProgressBar(uint32_t done, uint32_t total, int n) {
 
 // The figure is read from the system at most once a second: it is shown several times per
 // area, and reading it is far slower than drawing it.
-void ShowFreeMemory() {
-  if (!CurrentWindow() || BannerWindowNumber() < 0) return;
+void ShowFreeMemory(int banner_window) {
+  if (!CurrentWindow() || banner_window < 0) return;
   static int64_t read_at = -1;
   static long last_kb = 0;
   const int64_t now = ElapsedClockSeconds();
@@ -118,7 +113,7 @@ void ShowFreeMemory() {
   if (kb > 99999) kb = 99999;
   std::string figure = std::to_string(kb);
   figure.insert(0, 5 - figure.size(), ' ');
-  WindowScope scope(BannerWindowNumber());
+  WindowScope scope(banner_window);
   if (scope.ok()) WriteAt(67, 3, "\xED" + figure);
 }
 

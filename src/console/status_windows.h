@@ -19,8 +19,6 @@ struct StatusSlotRec {
 };
 
 std::array<StatusSlotRec, kStatusSlotCount>& StatusSlots();
-// The banner window's number, -1 before the start-up opened it.
-int& BannerWindowNumber();
 
 // Resets slot n and draws its frame line (with the title) and an empty bar.
 // A progress bar's label shown in the highlight colour ("IDX ", "DUP ", ...).
@@ -28,8 +26,8 @@ std::string HighlightedLabel(std::string_view label);
 void StartProgressBar(std::string_view percent_text, std::string_view title, int n);
 // Shows done of total on slot n's bar; the bar only grows.
 void UpdateProgressBar(uint32_t done, uint32_t total, int n);
-// The free heap in KB at column 67 of row 3 of the banner window.
-void ShowFreeMemory();
+// The free heap in KB at column 67 of row 3 of the banner window (none: -1, nothing shown).
+void ShowFreeMemory(int banner_window);
 // Percent and cells of a progress bar (exposed for tests).
 int ProgressPercent(uint32_t done, uint32_t total);
 int ProgressCells(int percent);

@@ -14,18 +14,7 @@ namespace {
 constexpr int kListRows = 10;
 constexpr uint8_t kListMoved = 1;
 
-struct ChooserWindows {
-  ScreenWindowRec* dialog = nullptr;
-  ScreenWindowRec* name_field = nullptr;
-  ScreenWindowRec* path_line = nullptr;
-  ScreenWindowRec* list = nullptr;
-};
-ChooserWindows& Windows() {
-  static ChooserWindows windows;
-  return windows;
-}
-
-int EntryCount() { return static_cast<int>(Chooser().entries.size()); }
+int EntryCount(const ChooserState& st) { return static_cast<int>(st.entries.size()); }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -46,23 +35,18 @@ std::string MainStatusLine() {
   return PadVisible("~ENTER~ Open file  ~TAB~ Change inputfield", 68) + "~ESC~ Cancel";
 }
 
-const ChooserEntryRec* SelectedEntry() {
-  ChooserState& st = Chooser();
+const ChooserEntryRec* SelectedEntry(const ChooserState& st) {
   int index = st.top + st.selected - 1;
-  if (index < 0 || index >= EntryCount()) return nullptr;
+  if (index < 0 || index >= EntryCount(st)) return nullptr;
   return &st.entries[static_cast<std::size_t>(index)];
 }
 
-void ShowCurrentPage() { ShowDirPage(Chooser().top + 1, Chooser().selected); }
-
-bool Moved(int delta) {
-  ChooserState& st = Chooser();
-  return ScrollList(kListRows, EntryCount(), st.selected, st.top, delta);
+bool Moved(ChooserState& st, int delta) {
+  return ScrollList(kListRows, EntryCount(st), st.selected, st.top, delta, st.list);
 }
 
 // Enters the directory part of typed text; false when it cannot be entered.
-bool EnterTypedDirectory(std::string_view text) {
-  ChooserState& st = Chooser();
+bool EnterTypedDirectory(ChooserState& st, std::string_view text) {
   auto sep = std::find_if(text.rbegin(), text.rend(), IsSeparator);
   std::string dir;
   std::string rest;
@@ -82,21 +66,8 @@ bool EnterTypedDirectory(std::string_view text) {
   return ChangeDirectory(dir);
 }
 
-}  // namespace
-
-ChooserState& Chooser() {
-  static ChooserState state;
-  return state;
-}
-
-std::string FormatFileDate(uint32_t stamp) {
-  uint32_t date = stamp >> 16;
-  return WordToZeroPaddedStr(date & 31, 2) + "." + WordToZeroPaddedStr((date >> 5) & 15, 2) + "." +
-         WordToZeroPaddedStr((date >> 9) + 1980, 4);
-}
-
-void AddChooserEntry(ChooserEntryRec entry) {
-  auto& entries = Chooser().entries;
+void AddChooserEntry(ChooserState& st, ChooserEntryRec entry) {
+  auto& entries = st.entries;
   // Files before directories; within each kind by byte order of the names, equal names behind.
   auto pos = std::upper_bound(entries.begin(), entries.end(), entry,
                               [](const ChooserEntryRec& a, const ChooserEntryRec& b) {
@@ -106,33 +77,34 @@ void AddChooserEntry(ChooserEntryRec entry) {
   entries.insert(pos, std::move(entry));
 }
 
-void ReadDirectory() {
-  ChooserState& st = Chooser();
-  if (IsWindowOpen(Windows().list) && !st.entries.empty()) {
+void ShowDirPage(const ChooserState& st, int first, int selected);
+
+void ShowCurrentPage(const ChooserState& st) { ShowDirPage(st, st.top + 1, st.selected); }
+
+void ReadDirectory(ChooserState& st) {
+  if (IsWindowOpen(st.list) && !st.entries.empty()) {
     ScreenWindowRec* keep = CurrentScreenWindow();
-    MakeWindowCurrent(Windows().list);
+    MakeWindowCurrent(st.list);
     BarOff(1, st.selected, 0);
     MakeWindowCurrent(keep);
   }
   st.entries.clear();
   for (const DiskEntry& e : ListCurrentDirectory(st.mask, false))
-    AddChooserEntry({e.name, 0x00, e.size, e.stamp});
+    AddChooserEntry(st, {e.name, 0x00, e.size, e.stamp});
   for (const DiskEntry& e : ListCurrentDirectory("*.*", true))
-    AddChooserEntry({e.name, 0x10, e.size, e.stamp});
+    AddChooserEntry(st, {e.name, 0x10, e.size, e.stamp});
   st.top = 0;
   st.selected = 1;
-  ShowCurrentPage();
+  ShowCurrentPage(st);
 }
 
-void ShowDirPage(int first, int selected) {
-  ChooserState& st = Chooser();
-  ChooserWindows& win = Windows();
+void ShowDirPage(const ChooserState& st, int first, int selected) {
   ScreenWindowRec* keep = CurrentScreenWindow();
-  MakeWindowCurrent(win.list);
+  MakeWindowCurrent(st.list);
   ClearScreenWindow();
   for (int row = 0; row < kListRows; ++row) {
     int index = first - 1 + row;
-    if (index >= EntryCount()) break;
+    if (index >= EntryCount(st)) break;
     const ChooserEntryRec& e = st.entries[static_cast<std::size_t>(index)];
     std::string shown = CutText(e.name, kChooserNameWidth);
     std::string line;
@@ -142,29 +114,62 @@ void ShowDirPage(int first, int selected) {
       line = PadRight(shown, 13) + " " + FormatFileDate(e.stamp) + " " +
              LongToStr(static_cast<int32_t>(std::min<uint32_t>(e.size, 0x7FFFFFFF)), 8);
     }
-    MakeWindowCurrent(win.list);
+    MakeWindowCurrent(st.list);
     WriteScreenTextAt(1, row, line);
     if (row + 1 == selected) {
       std::string name = e.attribute == 0x10 ? e.name + "\\" + st.mask : e.name;
-      MakeWindowCurrent(win.name_field);
+      MakeWindowCurrent(st.name_field);
       WriteScreenTextAt(1, 0, PadRight(name, 34));
     }
   }
-  if (EntryCount() == 0) {
-    MakeWindowCurrent(win.name_field);
+  if (EntryCount(st) == 0) {
+    MakeWindowCurrent(st.name_field);
     WriteScreenTextAt(1, 0, PadRight("", 34));
   }
-  MakeWindowCurrent(win.list);
-  if (EntryCount() > 0) BarOn(1, selected, 0);
-  RefreshScreenWindow(win.list);
-  MakeWindowCurrent(win.path_line);
+  MakeWindowCurrent(st.list);
+  if (EntryCount(st) > 0) BarOn(1, selected, 0);
+  RefreshScreenWindow(st.list);
+  MakeWindowCurrent(st.path_line);
   std::string path_text = "~";
   path_text += DirectoryWithSeparator();
   WriteScreenTextAt(1, 0, PadRight(path_text, 35));
-  MakeWindowCurrent(IsWindowOpen(keep) ? keep : win.list);
+  MakeWindowCurrent(IsWindowOpen(keep) ? keep : st.list);
 }
 
-bool ScrollList(int rows, int count, int& selected, int& top, int delta) {
+uint8_t ReadListKey(ChooserState& st, FontEditorState& ed) {
+  InputEventRec ev = ReadEvent();
+  if (ev.kind == kEventMouse) {
+    ed.mouse_column = ev.column;
+    ed.mouse_row = ev.row;
+    return 255;
+  }
+  if (ev.character == 0x1B) return kCmdEsc;
+  if (ev.character == 0x09) return kCmdTab;
+  if (ev.character == 0x0D) return kCmdEnter;
+  if (ev.character != 0) return kCmdOther;
+  int count = EntryCount(st);
+  int delta = 0;
+  switch (ev.code) {
+    case 0x47: delta = -count; break;
+    case 0x4F: delta = count; break;
+    case 0x48: delta = -1; break;
+    case 0x50: delta = 1; break;
+    case 0x49: delta = -(kListRows - 1); break;
+    case 0x51: delta = kListRows - 1; break;
+    default: return kCmdOther;
+  }
+  return Moved(st, delta) ? kListMoved : kCmdOther;
+}
+
+}  // namespace
+
+std::string FormatFileDate(uint32_t stamp) {
+  uint32_t date = stamp >> 16;
+  return WordToZeroPaddedStr(date & 31, 2) + "." + WordToZeroPaddedStr((date >> 5) & 15, 2) + "." +
+         WordToZeroPaddedStr((date >> 9) + 1980, 4);
+}
+
+bool ScrollList(int rows, int count, int& selected, int& top, int delta, ScreenWindowRec* list) {
   // An empty list has no row to select.
   if (count <= 0) return false;
   int new_selected = selected, new_top = top;
@@ -199,9 +204,9 @@ bool ScrollList(int rows, int count, int& selected, int& top, int delta) {
     }
   }
   if (new_selected == selected && new_top == top) return false;
-  if (IsWindowOpen(Windows().list)) {
+  if (IsWindowOpen(list)) {
     ScreenWindowRec* keep = CurrentScreenWindow();
-    MakeWindowCurrent(Windows().list);
+    MakeWindowCurrent(list);
     BarOff(1, selected, 0);
     MakeWindowCurrent(keep);
   }
@@ -210,68 +215,41 @@ bool ScrollList(int rows, int count, int& selected, int& top, int delta) {
   return true;
 }
 
-uint8_t ReadListKey() {
-  InputEventRec ev = ReadEvent();
-  if (ev.kind == kEventMouse) {
-    Editor().mouse_column = ev.column;
-    Editor().mouse_row = ev.row;
-    return 255;
-  }
-  if (ev.character == 0x1B) return kCmdEsc;
-  if (ev.character == 0x09) return kCmdTab;
-  if (ev.character == 0x0D) return kCmdEnter;
-  if (ev.character != 0) return kCmdOther;
-  int count = EntryCount();
-  int delta = 0;
-  switch (ev.code) {
-    case 0x47: delta = -count; break;
-    case 0x4F: delta = count; break;
-    case 0x48: delta = -1; break;
-    case 0x50: delta = 1; break;
-    case 0x49: delta = -(kListRows - 1); break;
-    case 0x51: delta = kListRows - 1; break;
-    default: return kCmdOther;
-  }
-  return Moved(delta) ? kListMoved : kCmdOther;
-}
-
-std::string ChooseFontFile() {
-  ChooserState& st = Chooser();
-  ChooserWindows& win = Windows();
+std::string ChooseFontFile(FontEditorState& ed) {
+  ChooserState st;
   ScreenUnitState& unit = ScreenUnit();
-  FontEditorState& ed = Editor();
   std::string result;
   const uint16_t saved_colours = unit.default_colours, saved_bar = unit.bar_colours;
   st.start_dir = CurrentDirectoryText();
   unit.default_colours = 0x7F70;
-  win.dialog = OpenScreenWindow(21, 5, 41, 18, kWinExplode | kWinFrame | kWinShadow | kWinCentredTitle,
+  st.dialog = OpenScreenWindow(21, 5, 41, 18, kWinExplode | kWinFrame | kWinShadow | kWinCentredTitle,
                                 "Open file");
   WriteScreenTextAt(2, 1, "Name");
   WriteScreenTextAt(2, 4, "File           Date          Size");
   unit.default_colours = 0x1F1F;
-  win.name_field = OpenScreenWindow(23, 7, 35, 1, 0, "");
-  win.name_field->line_colours = 0x2F1E;
-  win.name_field->field_colours = 0x131E;
+  st.name_field = OpenScreenWindow(23, 7, 35, 1, 0, "");
+  st.name_field->line_colours = 0x2F1E;
+  st.name_field->field_colours = 0x131E;
   unit.default_colours = 0x131F;
-  win.path_line = OpenScreenWindow(23, 20, 35, 1, 0, "");
+  st.path_line = OpenScreenWindow(23, 20, 35, 1, 0, "");
   unit.default_colours = 0x3F30;
-  win.list = OpenScreenWindow(23, 10, 35, 10, 0, "");
-  win.list->auto_refresh = false;
+  st.list = OpenScreenWindow(23, 10, 35, 10, 0, "");
+  st.list->auto_refresh = false;
   unit.bar_colours = 0x4E30;
   st.mask = "*.FNT";
   SetStatusLine(ed.DesktopWindow, MainStatusLine(), false);
-  ReadDirectory();
+  ReadDirectory(st);
 
   for (bool done = false; !done;) {
-    uint8_t cmd = ReadListKey();
+    uint8_t cmd = ReadListKey(st, ed);
     if (cmd == 255) {
       int col = ed.mouse_column, row = ed.mouse_row;
       bool in_columns = col >= 23 && col <= 56;
       cmd = kCmdOther;
-      if (row == 8 && in_columns) cmd = Moved(-(kListRows - 1)) ? kListMoved : kCmdOther;
-      else if (row == 19 && in_columns) cmd = Moved(kListRows - 1) ? kListMoved : kCmdOther;
+      if (row == 8 && in_columns) cmd = Moved(st, -(kListRows - 1)) ? kListMoved : kCmdOther;
+      else if (row == 19 && in_columns) cmd = Moved(st, kListRows - 1) ? kListMoved : kCmdOther;
       else if (row >= 9 && row <= 18 && in_columns)
-        cmd = Moved((row - 8) - st.selected) ? kListMoved : kCmdOther;
+        cmd = Moved(st, (row - 8) - st.selected) ? kListMoved : kCmdOther;
       else if (row == 6 && in_columns) cmd = kCmdTab;
       else if (row == 24) {
         if (col >= 1 && col <= 5) cmd = kCmdEnter;
@@ -281,16 +259,16 @@ std::string ChooseFontFile() {
     }
     switch (cmd) {
       case kListMoved:
-        ShowCurrentPage();
+        ShowCurrentPage(st);
         break;
       case kCmdEsc:
         done = true;
         break;
       case kCmdEnter: {
-        const ChooserEntryRec* e = SelectedEntry();
+        const ChooserEntryRec* e = SelectedEntry(st);
         if (!e) break;
         if (e->attribute == 0x10) {
-          if (ChangeDirectory(e->name)) ReadDirectory();
+          if (ChangeDirectory(e->name)) ReadDirectory(st);
           else PlayErrorTune();
         } else {
           result = CutText(PathInCurrentDirectory(e->name));
@@ -299,21 +277,21 @@ std::string ChooseFontFile() {
         break;
       }
       case kCmdTab: {
-        MakeWindowCurrent(win.list);
-        if (EntryCount() > 0) BarOff(1, st.selected, 0);
-        RefreshScreenWindow(win.list);
-        const ChooserEntryRec* e = SelectedEntry();
+        MakeWindowCurrent(st.list);
+        if (EntryCount(st) > 0) BarOff(1, st.selected, 0);
+        RefreshScreenWindow(st.list);
+        const ChooserEntryRec* e = SelectedEntry(st);
         std::string prefill = (e && e->attribute == 0) ? e->name : "";
         SetStatusLine(ed.DesktopWindow,
                       PadVisible("Enter Filename or Path \xB3 ~TAB~ Change inputfield", 68) +
                           "~ESC~ Cancel",
                       false);
-        MakeWindowCurrent(win.name_field);
+        MakeWindowCurrent(st.name_field);
         bool cancelled = false;
         std::string text = EditField(1, 0, 33, prefill, true, cancelled);
         SetStatusLine(ed.DesktopWindow, MainStatusLine(), false);
         if (text.empty() || cancelled) {
-          ShowCurrentPage();
+          ShowCurrentPage(st);
           break;
         }
         bool wild = text.find_first_of("*?") != std::string::npos;
@@ -324,12 +302,12 @@ std::string ChooseFontFile() {
           done = true;
         } else if (!has_sep && !has_colon) {
           st.mask = text;
-          ReadDirectory();
-        } else if (EnterTypedDirectory(text)) {
-          ReadDirectory();
+          ReadDirectory(st);
+        } else if (EnterTypedDirectory(st, text)) {
+          ReadDirectory(st);
         } else {
           PlayErrorTune();
-          ShowCurrentPage();
+          ShowCurrentPage(st);
         }
         break;
       }
@@ -337,12 +315,10 @@ std::string ChooseFontFile() {
         break;
     }
   }
-  st.entries.clear();
-  CloseScreenWindow(win.path_line);
-  CloseScreenWindow(win.name_field);
-  CloseScreenWindow(win.list);
-  CloseScreenWindow(win.dialog);
-  win = ChooserWindows{};
+  CloseScreenWindow(st.path_line);
+  CloseScreenWindow(st.name_field);
+  CloseScreenWindow(st.list);
+  CloseScreenWindow(st.dialog);
   SetStatusLine(ed.DesktopWindow, unit.saved_status_line, false);
   unit.bar_colours = saved_bar;
   unit.default_colours = saved_colours;

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+struct FontEditorState;
+struct ScreenWindowRec;
+
 struct ChooserEntryRec {
   std::string name;       // the full name as found in the directory
   uint8_t attribute = 0;  // 10h directory, 0 file
@@ -15,21 +18,26 @@ struct ChooserEntryRec {
 };
 constexpr std::size_t kChooserNameWidth = 12;  // names are shown cut to 12 characters
 
+// One showing of the dialog: ChooseFontFile owns it from start to end.
 struct ChooserState {
   std::vector<ChooserEntryRec> entries;  // files by name, then directories by name
   int top = 0;       // entries above the visible page
   int selected = 1;  // 1..10 within the page
   std::string mask = "*.FNT";
   std::string start_dir;
+  // The dialog's windows while it is open.
+  ScreenWindowRec* dialog = nullptr;
+  ScreenWindowRec* name_field = nullptr;
+  ScreenWindowRec* path_line = nullptr;
+  ScreenWindowRec* list = nullptr;
 };
-ChooserState& Chooser();
 
-// Returns the chosen file's path (current directory, '\', name) or "" when cancelled.
-std::string ChooseFontFile();
-void ReadDirectory();
-void AddChooserEntry(ChooserEntryRec entry);
-void ShowDirPage(int first, int selected);
+// Returns the chosen file's path (current directory, '\', name) or "" when cancelled. The
+// dialog's status lines go to the editor's desktop window; a click is kept as the editor's
+// last mouse press.
+std::string ChooseFontFile(FontEditorState& ed);
 std::string FormatFileDate(uint32_t stamp);
-uint8_t ReadListKey();
-// Moves the selection by delta entries; true when the selected row or the top changed.
-bool ScrollList(int rows, int count, int& selected, int& top, int delta);
+// Moves the selection by delta entries; true when the selected row or the top changed. The
+// bar leaves the old row of the list window when one is open.
+bool ScrollList(int rows, int count, int& selected, int& top, int delta,
+                ScreenWindowRec* list = nullptr);

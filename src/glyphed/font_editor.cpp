@@ -16,47 +16,44 @@ namespace {
 
 const std::string kArrows = "\x1B\x18\x19\x1A";
 
-bool HasFont() { return Editor().font_loaded || Editor().font_created; }
+bool HasFont(const FontEditorState& ed) { return ed.font_loaded || ed.font_created; }
 
-void SetDesktopStatus(const std::string& text) { SetStatusLine(Editor().DesktopWindow, text, false); }
+void SetDesktopStatus(FontEditorState& ed, const std::string& text) { SetStatusLine(ed.DesktopWindow, text, false); }
 
 // One tone on a terminal: a bell, then a pause of the tone's length.
 void Tone(int milliseconds) {
   Console().tone(880, milliseconds);
 }
 
-void CharsetBar(int x, int y, bool on) {
+void CharsetBar(FontEditorState& ed, int x, int y, bool on) {
   ScreenWindowRec* keep = CurrentScreenWindow();
-  MakeWindowCurrent(Editor().CharsetWindow);
+  MakeWindowCurrent(ed.CharsetWindow);
   if (on) BarOn(x + 2, y + 1, 1);
   else BarOff(x + 2, y + 1, 1);
   MakeWindowCurrent(keep);
 }
 
 // Moves the set-mode selection; the bar follows, and stays on a pending copy's source.
-void MoveSelection(int x, int y) {
-  FontEditorState& ed = Editor();
-  CharsetBar(ed.x, ed.y, false);
+void MoveSelection(FontEditorState& ed, int x, int y) {
+  CharsetBar(ed, ed.x, ed.y, false);
   ed.x = x;
   ed.y = y;
-  CharsetBar(ed.x, ed.y, true);
-  if (ed.copy_pending) CharsetBar(ed.source_x, ed.source_y, true);
+  CharsetBar(ed, ed.x, ed.y, true);
+  if (ed.copy_pending) CharsetBar(ed, ed.source_x, ed.source_y, true);
 }
 
-void CopyGlyph() {
-  FontEditorState& ed = Editor();
-  uint32_t cells = static_cast<uint32_t>(FontWidth() * FontHeight());
-  uint32_t from = SelectedGlyphOffset(ed.source_x, ed.source_y);
-  uint32_t to = SelectedGlyphOffset(ed.x, ed.y);
+void CopyGlyph(FontEditorState& ed) {
+  uint32_t cells = static_cast<uint32_t>(FontWidth(ed) * FontHeight(ed));
+  uint32_t from = SelectedGlyphOffset(ed, ed.source_x, ed.source_y);
+  uint32_t to = SelectedGlyphOffset(ed, ed.x, ed.y);
   MoveBytes(ed.FontData.data() + from, ed.FontData.data() + to, cells);
   ed.copy_pending = false;
-  CharsetBar(ed.source_x, ed.source_y, false);
-  SetDesktopStatus(SetModeStatusLine());
+  CharsetBar(ed, ed.source_x, ed.source_y, false);
+  SetDesktopStatus(ed, SetModeStatusLine());
   ed.FontModified = true;
 }
 
-void CloseFontWindows() {
-  FontEditorState& ed = Editor();
+void CloseFontWindows(FontEditorState& ed) {
   CloseScreenWindow(ed.EditWindow);
   CloseScreenWindow(ed.CharsetWindow);
   ed.EditWindow = ed.CharsetWindow = nullptr;
@@ -64,8 +61,7 @@ void CloseFontWindows() {
 }
 
 // Esc in set mode: true when the font is closed.
-bool CloseFont() {
-  FontEditorState& ed = Editor();
+bool CloseFont(FontEditorState& ed) {
   if (ed.FontModified) {
     int answer = AskYesNoCancel(21, 10, 40, 8, "Message",
                                 "\x03" "Font ~" + FontHeaderName(ed.FontHeader) +
@@ -75,7 +71,7 @@ bool CloseFont() {
     // "Yes" closes the font only when the save wrote the whole file; otherwise the edits stay
     // open in set mode.
     if (answer == kAskYes) {
-      const FontSaveResult saved = SaveFontFile();
+      const FontSaveResult saved = SaveFontFile(ed);
       // A declined overwrite on the way out would drop the edits without a word: say so (a
       // failed write has said it already) and stay in set mode.
       if (saved == FontSaveResult::kDeclined) ShowFontNotSaved();
@@ -85,14 +81,13 @@ bool CloseFont() {
       }
     }
   }
-  CloseFontWindows();
+  CloseFontWindows(ed);
   ed.font_loaded = ed.font_created = false;
   return true;
 }
 
-void RenameFont() {
-  FontEditorState& ed = Editor();
-  ChangeFontName(ed.FontName);
+void RenameFont(FontEditorState& ed) {
+  ChangeFontName(ed, ed.FontName);
   SetFontHeaderName(ed.FontHeader, ed.FontName);
   ed.FontHeader.version = kFontVersion;
   std::string title = " " + ed.FontName + " ";
@@ -105,7 +100,7 @@ void RenameFont() {
   for (int col = 1; col <= ed.EditWindow->right_limit + 1; ++col)
     PutCellAttr(col, 0, kFrameHorizontal, frame_attr);
   uint8_t attr = HighAttr(ed.EditWindow->text_colours);
-  int at = FontWidth() / 2 - 1;
+  int at = FontWidth(ed) / 2 - 1;
   for (std::size_t i = 0; i < title.size(); ++i)
     PutCellAttr(at + static_cast<int>(i), 0, static_cast<uint8_t>(title[i]), attr);
   MakeWindowCurrent(keep);
@@ -117,28 +112,25 @@ uint8_t ToolCommand(int tool) {
   return tool == 10 ? kCmdSpace : kCmdDel;
 }
 
-void MarkTool(int tool, bool on) {
-  FontEditorState& ed = Editor();
+void MarkTool(FontEditorState& ed, int tool, bool on) {
   ScreenWindowRec* keep = CurrentScreenWindow();
   MakeWindowCurrent(ed.PaletteWindow);
   PutCellAttr(8 + 4 * tool, 0, on ? 0x10 : ' ', HighAttr(0x3031));
   MakeWindowCurrent(keep);
 }
 
-void ChooseTool(int tool) {
-  FontEditorState& ed = Editor();
-  if (ed.PaintTool != kNoPaintTool) MarkTool(ed.PaintTool, false);
+void ChooseTool(FontEditorState& ed, int tool) {
+  if (ed.PaintTool != kNoPaintTool) MarkTool(ed, ed.PaintTool, false);
   if (tool == ed.PaintTool || tool == kNoPaintTool) {
     ed.PaintTool = kNoPaintTool;
     return;
   }
   ed.PaintTool = tool;
-  MarkTool(tool, true);
+  MarkTool(ed, tool, true);
 }
 
-void DrawWorkGlyph() {
-  FontEditorState& ed = Editor();
-  int w = FontWidth(), h = FontHeight();
+void DrawWorkGlyph(FontEditorState& ed) {
+  int w = FontWidth(ed), h = FontHeight(ed);
   ed.EditWindow->auto_refresh = false;
   for (int r = 0; r < h; ++r)
     for (int k = 0; k < w; ++k) PutCell(k + 4, r + 2, FontCellChar(ed.WorkGlyph[r * w + k]));
@@ -146,22 +138,20 @@ void DrawWorkGlyph() {
   ed.EditWindow->auto_refresh = true;
 }
 
-void PaintCell(uint8_t value) {
-  FontEditorState& ed = Editor();
+void PaintCell(FontEditorState& ed, uint8_t value) {
   if (IsPlaceholderCell(value)) {
     PlayBeep();
     return;
   }
-  ed.WorkGlyph[static_cast<std::size_t>(ed.y * FontWidth() + ed.x)] = value;
+  ed.WorkGlyph[static_cast<std::size_t>(ed.y * FontWidth(ed) + ed.x)] = value;
   PutCell(ed.x + 4, ed.y + 2, FontCellChar(value));
   ed.FontModified = true;
 }
 
 // A mouse press in matrix mode: a command to carry out, or kCmdOther when it was handled.
-uint8_t MatrixMouse() {
-  FontEditorState& ed = Editor();
+uint8_t MatrixMouse(FontEditorState& ed) {
   int col = ed.mouse_column, row = ed.mouse_row;
-  int w = FontWidth(), h = FontHeight();
+  int w = FontWidth(ed), h = FontHeight(ed);
   if (row == 24) {
     if (col >= 19 && col <= 23) return kCmdEnter;
     if (col >= 31 && col <= 35) return kCmdAltC;
@@ -181,7 +171,7 @@ uint8_t MatrixMouse() {
   if (row == 19) {
     if (col >= 14 && col <= 16) {
       ed.PalettePage = (ed.PalettePage + 1) % 5;
-      ShowPalette(false);
+      ShowPalette(ed, false);
       return kCmdOther;
     }
     int tool = kNoPaintTool;
@@ -189,24 +179,23 @@ uint8_t MatrixMouse() {
       int first = i < 10 ? 20 + 4 * i : (i == 10 ? 60 : 64);
       if (col >= first && col <= first + 2) tool = i;
     }
-    ChooseTool(tool);
+    ChooseTool(ed, tool);
   }
   return kCmdOther;
 }
 
-void RunMatrixMode() {
-  FontEditorState& ed = Editor();
-  int w = FontWidth(), h = FontHeight();
-  uint32_t base = SelectedGlyphOffset(ed.x, ed.y);
+void RunMatrixMode(FontEditorState& ed) {
+  int w = FontWidth(ed), h = FontHeight(ed);
+  uint32_t base = SelectedGlyphOffset(ed, ed.x, ed.y);
   std::copy(ed.FontData.begin() + base, ed.FontData.begin() + base + w * h, ed.WorkGlyph.begin());
   ed.kept_x = ed.x;
   ed.kept_y = ed.y;
   ed.x = ed.y = 0;
   ed.matrix_mode = true;
-  ShowPalette(true);
+  ShowPalette(ed, true);
   MakeWindowCurrent(ed.EditWindow);
   SetScreenCursorShape(0x010F);
-  SetDesktopStatus(MatrixStatusLine());
+  SetDesktopStatus(ed, MatrixStatusLine());
   ed.EditWindow->auto_refresh = true;
   ed.PaintTool = kNoPaintTool;
   const int frame_row = ed.EditWindow->height - 2;
@@ -216,16 +205,16 @@ void RunMatrixMode() {
     WriteScreenTextAt(2, frame_row,
                       "~[" + std::to_string(ed.x + 1) + "," + std::to_string(ed.y + 1) + "]");
     GotoWindowXY(ed.x + 4, ed.y + 2);
-    uint8_t cmd = ReadCommand();
-    if (cmd == kCmdMouse) cmd = MatrixMouse();
+    uint8_t cmd = ReadCommand(ed);
+    if (cmd == kCmdMouse) cmd = MatrixMouse(ed);
     MakeWindowCurrent(ed.EditWindow);
     if (cmd >= kCmdF1 && cmd <= kCmdF10) {
-      PaintCell(static_cast<uint8_t>(10 * ed.PalettePage + (cmd - kCmdF1 + 1) + 1));
+      PaintCell(ed, static_cast<uint8_t>(10 * ed.PalettePage + (cmd - kCmdF1 + 1) + 1));
       continue;
     }
     if (cmd >= kCmdDigit1 && cmd <= kCmdDigit5) {
       ed.PalettePage = cmd - kCmdDigit1;
-      ShowPalette(false);
+      ShowPalette(ed, false);
       continue;
     }
     switch (cmd) {
@@ -237,16 +226,16 @@ void RunMatrixMode() {
       case kCmdEnd: ed.x = w - 1; break;
       case kCmdPgUp: ed.y = 0; break;
       case kCmdPgDn: ed.y = h - 1; break;
-      case kCmdSpace: PaintCell(1); break;
-      case kCmdDel: PaintCell(0); break;
+      case kCmdSpace: PaintCell(ed, 1); break;
+      case kCmdDel: PaintCell(ed, 0); break;
       case kCmdAltC:
       case kCmdAltF:
         std::fill(ed.WorkGlyph.begin(), ed.WorkGlyph.begin() + w * h, cmd == kCmdAltC ? 0 : 1);
-        DrawWorkGlyph();
+        DrawWorkGlyph(ed);
         ed.FontModified = true;
         break;
       case kCmdEnter: {
-        uint32_t target = SelectedGlyphOffset(ed.kept_x, ed.kept_y);
+        uint32_t target = SelectedGlyphOffset(ed, ed.kept_x, ed.kept_y);
         // An edited glyph holds only values the editor knows: a cell it showed as empty (a
         // value past the table, from another program's file) is stored empty.
         for (int i = 0; i < w * h; ++i)
@@ -268,16 +257,15 @@ void RunMatrixMode() {
   ed.matrix_mode = false;
   CloseScreenWindow(ed.PaletteWindow);
   ed.PaletteWindow = nullptr;
-  SetDesktopStatus(SetModeStatusLine());
+  SetDesktopStatus(ed, SetModeStatusLine());
   ed.EditWindow->auto_refresh = false;
 }
 
 // A mouse press in set mode: a command to carry out, or kCmdOther when it was handled.
-uint8_t SetModeMouse() {
-  FontEditorState& ed = Editor();
+uint8_t SetModeMouse(FontEditorState& ed) {
   int col = ed.mouse_column, row = ed.mouse_row;
   if ((row == 3 || row == 4) && col >= 8 && col <= 70) {
-    MoveSelection((col & ~1) - 8, row - 3);
+    MoveSelection(ed, (col & ~1) - 8, row - 3);
     return kCmdOther;
   }
   if (row == 24) {
@@ -292,48 +280,47 @@ uint8_t SetModeMouse() {
 }
 
 // Set mode on the open font; returns when the font is closed.
-void RunSetMode() {
-  FontEditorState& ed = Editor();
-  SetDesktopStatus(SetModeStatusLine());
+void RunSetMode(FontEditorState& ed) {
+  SetDesktopStatus(ed, SetModeStatusLine());
   ed.x = ed.y = 0;
   ed.copy_pending = false;
-  OpenCharsetWindows();
+  OpenCharsetWindows(ed);
   for (;;) {
-    DrawCurrentGlyph();
+    DrawCurrentGlyph(ed);
     MakeWindowCurrent(ed.CharsetWindow);
     BarOn(ed.x + 2, ed.y + 1, 1);
-    uint8_t cmd = ReadCommand();
-    if (cmd == kCmdMouse) cmd = SetModeMouse();
+    uint8_t cmd = ReadCommand(ed);
+    if (cmd == kCmdMouse) cmd = SetModeMouse(ed);
     switch (cmd) {
-      case kCmdLeft: if (ed.x > 0) MoveSelection(ed.x - 2, ed.y); break;
-      case kCmdRight: if (ed.x < 62) MoveSelection(ed.x + 2, ed.y); break;
+      case kCmdLeft: if (ed.x > 0) MoveSelection(ed, ed.x - 2, ed.y); break;
+      case kCmdRight: if (ed.x < 62) MoveSelection(ed, ed.x + 2, ed.y); break;
       case kCmdUp:
-      case kCmdDown: MoveSelection(ed.x, 1 - ed.y); break;
-      case kCmdHome: MoveSelection(0, ed.y); break;
-      case kCmdEnd: MoveSelection(62, ed.y); break;
+      case kCmdDown: MoveSelection(ed, ed.x, 1 - ed.y); break;
+      case kCmdHome: MoveSelection(ed, 0, ed.y); break;
+      case kCmdEnd: MoveSelection(ed, 62, ed.y); break;
       case kCmdAltC:
         if (!ed.copy_pending) {
           ed.copy_pending = true;
           ed.source_x = ed.x;
           ed.source_y = ed.y;
-          SetDesktopStatus(CopyStatusLine());
+          SetDesktopStatus(ed, CopyStatusLine());
         }
         break;
       case kCmdEnter:
-        if (ed.copy_pending) CopyGlyph();
-        else RunMatrixMode();
+        if (ed.copy_pending) CopyGlyph(ed);
+        else RunMatrixMode(ed);
         break;
       case kCmdEsc:
         if (ed.copy_pending) {
           ed.copy_pending = false;
-          CharsetBar(ed.source_x, ed.source_y, false);
-          SetDesktopStatus(SetModeStatusLine());
-        } else if (CloseFont()) {
+          CharsetBar(ed, ed.source_x, ed.source_y, false);
+          SetDesktopStatus(ed, SetModeStatusLine());
+        } else if (CloseFont(ed)) {
           return;
         }
         break;
-      case kCmdF1 + 1: SaveFontFile(); break;
-      case kCmdF1 + 4: RenameFont(); break;
+      case kCmdF1 + 1: SaveFontFile(ed); break;
+      case kCmdF1 + 4: RenameFont(ed); break;
       default: break;
     }
   }
@@ -341,18 +328,13 @@ void RunSetMode() {
 
 }  // namespace
 
-FontEditorState& Editor() {
-  static FontEditorState state;
-  return state;
-}
-
-int FontWidth() { return Editor().FontHeader.width; }
-int FontHeight() { return Editor().FontHeader.height; }
+int FontWidth(const FontEditorState& ed) { return ed.FontHeader.width; }
+int FontHeight(const FontEditorState& ed) { return ed.FontHeader.height; }
 
 int SelectedCharacter(int x, int y) { return 0x20 + x / 2 + 33 * y; }
 
-uint32_t SelectedGlyphOffset(int x, int y) {
-  return FontCellOffset(FontWidth(), FontHeight(), SelectedCharacter(x, y), 0, 0);
+uint32_t SelectedGlyphOffset(const FontEditorState& ed, int x, int y) {
+  return FontCellOffset(FontWidth(ed), FontHeight(ed), SelectedCharacter(x, y), 0, 0);
 }
 
 std::string SetModeStatusLine() {
@@ -368,8 +350,7 @@ std::string CopyStatusLine() {
 }
 std::string NoFontStatusLine() { return PadRight("~F3~ Open file  ~ALT-X~ Exit", 88); }
 
-void RunFontEditor() {
-  FontEditorState& ed = Editor();
+void RunFontEditor(FontEditorState& ed) {
   ScreenUnitState& unit = ScreenUnit();
   SetScreenCursorShape(-1);
   unit.desktop_char = 0xB0;
@@ -384,20 +365,20 @@ void RunFontEditor() {
   ed.WorkGlyph.assign(100, 0);
   ed.FontData.assign(kFontDataCapacity, 0);
   for (;;) {
-    OpenOrCreateFont();
-    while (!HasFont()) {
+    OpenOrCreateFont(ed);
+    while (!HasFont(ed)) {
       SetStatusLine(ed.DesktopWindow, NoFontStatusLine(), true);
-      uint8_t cmd = ReadCommand();
+      uint8_t cmd = ReadCommand(ed);
       bool status_row = cmd == kCmdMouse && ed.mouse_row == 24;
       if (cmd == kCmdF1 + 2 || (status_row && ed.mouse_column >= 1 && ed.mouse_column <= 5)) {
-        OpenOrCreateFont();
+        OpenOrCreateFont(ed);
       } else if (cmd == kCmdAltX ||
                  (status_row && ed.mouse_column >= 15 && ed.mouse_column <= 19)) {
         CloseScreenWindow(ed.DesktopWindow);
         HaltRun(ExitCode::kDone);
       }
     }
-    RunSetMode();
+    RunSetMode(ed);
   }
 }
 
@@ -417,8 +398,9 @@ int RunGlyphed() {
   InitScreenUnit();
   OpenEventMouse();
   int code = 0;
+  FontEditorState ed;  // the session: the open font, the mode, the windows, the last click
   try {
-    RunFontEditor();
+    RunFontEditor(ed);
   } catch (const RunHalt& halt) {
     code = halt.code;
   } catch (...) {

@@ -13,6 +13,7 @@
 // Paint tools chosen with the mouse in the palette: F1..F10 = 0..9, Space 10, Del 11.
 constexpr int kNoPaintTool = -1;
 
+// One editing session: the program block owns it and passes it to every routine of the editor.
 struct FontEditorState {
   // The open font.
   FontFileHeader FontHeader;
@@ -42,14 +43,13 @@ struct FontEditorState {
   // How long the saving notice stays up (tests shorten it).
   int save_wait_ms = 500;
 };
-FontEditorState& Editor();
 
-int FontWidth();
-int FontHeight();
+int FontWidth(const FontEditorState& ed);
+int FontHeight(const FontEditorState& ed);
 // The character of a set-mode selection: 20h + x/2 + 33 y.
 int SelectedCharacter(int x, int y);
 // Offset of the selected glyph within FontData.
-uint32_t SelectedGlyphOffset(int x, int y);
+uint32_t SelectedGlyphOffset(const FontEditorState& ed, int x, int y);
 
 // The status lines of the editor's states.
 std::string SetModeStatusLine();
@@ -60,15 +60,15 @@ std::string NoFontStatusLine();
 // The program block: takes the terminal, sets up input, runs the editor; returns the exit code.
 int RunGlyphed();
 // The editor; ends only through Alt-X in the no-font state (HaltRun(ExitCode::kDone)).
-[[noreturn]] void RunFontEditor();
+[[noreturn]] void RunFontEditor(FontEditorState& ed);
 
 // The open font's file routines.
-void OpenOrCreateFont();
-bool LoadFontFile();
+void OpenOrCreateFont(FontEditorState& ed);
+bool LoadFontFile(FontEditorState& ed);
 // Saves the open font. A declined overwrite ends without writing and without a message; a
 // write that fails says that the font has not been saved.
 enum class FontSaveResult { kSaved, kDeclined, kFailed };
-FontSaveResult SaveFontFile();
+FontSaveResult SaveFontFile(FontEditorState& ed);
 // Tells the user that the font stayed unsaved, and waits for a key or a click.
 void ShowFontNotSaved();
 // The name shown for a font file: its file-name part cut before the first '.', 8 characters.

@@ -40,18 +40,16 @@ std::string WithFontExtension(std::string_view path) {
   return out;
 }
 
-bool LoadFontFile() {
-  FontEditorState& ed = Editor();
+bool LoadFontFile(FontEditorState& ed) {
   return LoadFontImage(ed.FontFileName, kEditorFontRules, ed.FontHeader, ed.FontData.data()) ==
          FontLoadResult::kOk;
 }
 
-void OpenOrCreateFont() {
-  FontEditorState& ed = Editor();
+void OpenOrCreateFont(FontEditorState& ed) {
   ed.font_loaded = ed.font_created = false;
-  ed.FontFileName = UpperCaseStr(ChooseFontFile());
+  ed.FontFileName = UpperCaseStr(ChooseFontFile(ed));
   if (ed.FontFileName.empty()) return;
-  if (LoadFontFile()) {
+  if (LoadFontFile(ed)) {
     // A loaded file keeps its own name: ".FNT" is added only to a file about to be created,
     // so a later save never goes to another file.
     ed.FontName = DeriveFontName(ed.FontFileName);
@@ -67,7 +65,7 @@ void OpenOrCreateFont() {
     return;
   }
   int width = 5, height = 3;
-  if (!AskMatrixSize(width, height)) {
+  if (!AskMatrixSize(ed, width, height)) {
     ed.FontFileName.clear();
     return;
   }
@@ -79,8 +77,7 @@ void OpenOrCreateFont() {
   ed.font_created = true;
 }
 
-FontSaveResult SaveFontFile() {
-  FontEditorState& ed = Editor();
+FontSaveResult SaveFontFile(FontEditorState& ed) {
   ScreenWindowRec* keep = CurrentScreenWindow();
   const char* title = "Open file";
   if (RegularFileExists(ed.FontFileName)) {

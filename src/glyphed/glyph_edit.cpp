@@ -6,11 +6,11 @@
 #include "glyphed/glyph_event.h"
 #include "glyphed/glyph_window.h"
 
-uint8_t ReadCommand() {
+uint8_t ReadCommand(FontEditorState& ed) {
   InputEventRec ev = ReadEvent();
   if (ev.kind == kEventMouse) {
-    Editor().mouse_column = ev.column;
-    Editor().mouse_row = ev.row;
+    ed.mouse_column = ev.column;
+    ed.mouse_row = ev.row;
     return kCmdMouse;
   }
   if (ev.character != 0) {
@@ -44,8 +44,7 @@ uint8_t ReadCommand() {
   return kCmdOther;
 }
 
-void OpenCharsetWindows() {
-  FontEditorState& ed = Editor();
+void OpenCharsetWindows(FontEditorState& ed) {
   ScreenUnitState& unit = ScreenUnit();
   unit.default_colours = 0x7F70;
   ed.CharsetWindow =
@@ -61,16 +60,15 @@ void OpenCharsetWindows() {
   }
   unit.bar_colours = 0x4F70;
   unit.default_colours = 0x173E;
-  int w = FontWidth(), h = FontHeight();
+  int w = FontWidth(ed), h = FontHeight(ed);
   ed.EditWindow = OpenScreenWindow(35 - w / 2, 8, w + 10, h + 5, kWinFrame | kWinShadow, ed.FontName);
   ed.EditWindow->auto_refresh = false;
 }
 
-void DrawCurrentGlyph() {
-  FontEditorState& ed = Editor();
+void DrawCurrentGlyph(FontEditorState& ed) {
   MakeWindowCurrent(ed.EditWindow);
-  int w = FontWidth(), h = FontHeight();
-  uint32_t base = SelectedGlyphOffset(ed.x, ed.y);
+  int w = FontWidth(ed), h = FontHeight(ed);
+  uint32_t base = SelectedGlyphOffset(ed, ed.x, ed.y);
   for (int r = 0; r < h; ++r)
     for (int k = 0; k < w; ++k)
       PutCell(k + 4, r + 2, FontCellChar(ed.FontData[base + static_cast<uint32_t>(r * w + k)]));
@@ -78,8 +76,7 @@ void DrawCurrentGlyph() {
   MakeWindowCurrent(ed.CharsetWindow);
 }
 
-void ShowPalette(bool open) {
-  FontEditorState& ed = Editor();
+void ShowPalette(FontEditorState& ed, bool open) {
   if (open) {
     ScreenUnit().default_colours = 0x313F;
     ed.PaletteWindow =
@@ -121,8 +118,7 @@ void PaintList(ScreenWindowRec* list, uint8_t attr) {
 
 }  // namespace
 
-bool AskMatrixSize(int& width, int& height) {
-  FontEditorState& ed = Editor();
+bool AskMatrixSize(FontEditorState& ed, int& width, int& height) {
   ScreenUnitState& unit = ScreenUnit();
   uint16_t previous_colours = unit.default_colours;
   unit.default_colours = 0x7F70;
@@ -148,7 +144,7 @@ bool AskMatrixSize(int& width, int& height) {
     PaintList(widths, focus == kWidths ? 0x3F : 0x30);
     PaintList(heights, focus == kHeights ? 0x3F : 0x30);
     MakeWindowCurrent(focus == kWidths ? widths : focus == kHeights ? heights : ok.window);
-    uint8_t cmd = ReadCommand();
+    uint8_t cmd = ReadCommand(ed);
     if (cmd == kCmdMouse) {
       int col = ed.mouse_column, row = ed.mouse_row;
       cmd = kCmdOther;
@@ -205,8 +201,7 @@ bool AskMatrixSize(int& width, int& height) {
   return result;
 }
 
-void ChangeFontName(std::string& name) {
-  FontEditorState& ed = Editor();
+void ChangeFontName(FontEditorState& ed, std::string& name) {
   SetStatusLine(ed.DesktopWindow, PadVisible("Edit inputfield \xB3 ~ENTER~ Done", 68) + "~ESC~ Cancel",
                 false);
   ScreenWindowRec* keep = CurrentScreenWindow();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+struct FontEditorState;
+
 // Command codes of ReadCommand.
 constexpr uint8_t kCmdEsc = 0;
 constexpr uint8_t kCmdTab = 2;
@@ -30,10 +32,10 @@ constexpr uint8_t kCmdOther = 254;
 constexpr uint8_t kCmdMouse = 255;
 
 // Reads one event and returns its command; a mouse press is stored as the last mouse position.
-uint8_t ReadCommand();
-void OpenCharsetWindows();
-void DrawCurrentGlyph();
-void ShowPalette(bool open);
+uint8_t ReadCommand(FontEditorState& ed);
+void OpenCharsetWindows(FontEditorState& ed);
+void DrawCurrentGlyph(FontEditorState& ed);
+void ShowPalette(FontEditorState& ed, bool open);
 // The glyph size dialog; width and height in-out; true when ended with Enter.
-bool AskMatrixSize(int& width, int& height);
-void ChangeFontName(std::string& name);
+bool AskMatrixSize(FontEditorState& ed, int& width, int& height);
+void ChangeFontName(FontEditorState& ed, std::string& name);

@@ -174,6 +174,7 @@ struct FoundEntry {
   std::string path;       // the file on disk
   uint32_t start = 0;
   uint32_t length = 0;
+  std::string entry_text;  // the entry's bytes when it has one (length > 0)
   uint32_t desc_col = 0;
 };
 
@@ -181,7 +182,7 @@ struct FoundEntry {
 std::string BuildHead(const Settings& cfg, FoundEntry& e) {
   std::string head = PadStr(e.name, static_cast<int>(e.desc_col), 0);
   if (e.length == 0) return head;
-  const std::string& entry = ListEdit().entry_text;
+  const std::string& entry = e.entry_text;
   const std::size_t first_line = static_cast<std::size_t>(LengthToLineBreak(entry));
   std::size_t col = e.desc_col;
   if ((e.area->type & kAreaTypeDateList) != 0 && col < first_line) {
@@ -290,7 +291,7 @@ bool DoDelete(const Settings& cfg, const FoundEntry& e, const std::string& area_
     WriteLogLine('-', "Moving to DELETEDIR");
     if (CreatePath(target, false) != 0) return false;
     return MoveFileWithEntry(e.path, target + file, target + "FILES.BBS", e.list, e.start, e.length,
-                             e.desc_col, false) == 0;
+                             e.entry_text, e.desc_col, false) == 0;
   }
   if (cfg.debug_mode) {
     WriteLogLine('-', "Debug mode, not done: would delete " + e.path);
@@ -361,7 +362,7 @@ bool DoMove(const KtxPass& pass, FoundEntry& e, const std::string& file,
       break;
     case MoveTarget::kArea:
       if ((t.area->type & kAreaTypeDateList) == 0 && e.length > 0) {
-        const std::string& entry = ListEdit().entry_text;
+        const std::string& entry = e.entry_text;
         const std::size_t first_line = static_cast<std::size_t>(LengthToLineBreak(entry));
         if (e.desc_col < first_line) {
           int32_t size = 0;
@@ -381,8 +382,8 @@ bool DoMove(const KtxPass& pass, FoundEntry& e, const std::string& file,
     return true;
   }
   if (CreatePath(t.dir, false) != 0) return false;
-  return MoveFileWithEntry(e.path, t.dir + file, t.list, e.list, e.start, e.length, e.desc_col,
-                           false) == 0;
+  return MoveFileWithEntry(e.path, t.dir + file, t.list, e.list, e.start, e.length, e.entry_text,
+                           e.desc_col, false) == 0;
 }
 
 // A DEL or MOVE whose file is neither listed nor found in the source area, while it stands
@@ -409,10 +410,10 @@ bool FinishInterruptedDelivery(const KtxPass& pass, const FoundEntry& e, KtxComm
   }
   if (!FileExists(dir + file)) return false;
   uint32_t start = 0, length = 0;
-  FindListEntry(list, dir + file, start, length, false);
+  FindListEntry(list, dir + file, start, length);
   if (length > 0) return false;
   WriteLogLine('-', "File " + file + " found in " + dir + " without its line, line added");
-  return MoveFileWithEntry(e.area->download_dir + file, dir + file, list, "", 0, 0, 0, false) == 0;
+  return MoveFileWithEntry(e.area->download_dir + file, dir + file, list, "", 0, 0, "", 0, false) == 0;
 }
 
 bool DoDesc(const Settings& cfg, FoundEntry& e, std::string description) {
@@ -558,7 +559,7 @@ void ProcessControlFile(KtxPass& pass, const std::string& real_name, uint32_t& d
 
   uint32_t start = 0, length = 0;
   if (FileExists(dir + "FILES.BBS") &&
-      !FindListEntry(dir + "FILES.BBS", dir + name, start, length, false).empty())
+      !FindListEntry(dir + "FILES.BBS", dir + name, start, length).empty())
     CutFileRange(dir + "FILES.BBS", start, length, false);
 
   if (pass.cfg.debug_mode) {
@@ -713,7 +714,7 @@ bool ExecuteKtxCommand(KtxPass& pass, const std::string& area, const std::string
   }
   if (RefusesAreaOwnFile(cfg, file, e.area, e.division)) return false;
   e.list = ListFileOf(e.area);
-  e.name = FindListEntry(e.list, e.area->download_dir + file, e.start, e.length, true);
+  e.name = FindListEntry(e.list, e.area->download_dir + file, e.start, e.length, &e.entry_text);
   if (e.name.empty()) {
     if (!FinishInterruptedDelivery(pass, e, command, area, file, argument))
       WriteLogLine('-', "File not exist");
@@ -774,7 +775,6 @@ std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec
   CloseKtxTranslation();
   Display().StartProgress("", "\xEDProcessed\xED", StatusWindow::kRight);
   Display().StartProgress("    ", "", StatusWindow::kLeft);
-  ListEdit() = ListEditBuffers();
   Display().ShowFreeMemory();
   Display().WriteMain("\r\n");
   return pass.place;

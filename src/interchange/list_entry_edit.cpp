@@ -283,15 +283,10 @@ void FormBackupName(std::string_view path) {
 
 }  // namespace
 
-ListEditBuffers& ListEdit() {
-  static ListEditBuffers buffers;
-  return buffers;
-}
-
 const std::string& CutBackupName() { return BackupName(); }
 
 std::string FindListEntry(std::string_view list_file, std::string_view file_path, uint32_t& start,
-                          uint32_t& length, bool copy) {
+                          uint32_t& length, std::string* entry_text) {
   start = 0;
   length = 0;
   const std::string wanted = UpperCaseStr(ExtractFileName(file_path));
@@ -306,7 +301,7 @@ std::string FindListEntry(std::string_view list_file, std::string_view file_path
         if (e.removed) continue;
         start = static_cast<uint32_t>(CurrentStart(held, i));
         length = e.length;
-        if (copy) ListEdit().entry_text = held.text.substr(e.start, e.length);
+        if (entry_text != nullptr) *entry_text = held.text.substr(e.start, e.length);
         return e.name;
       }
     }
@@ -391,12 +386,13 @@ void AppendToList(std::string_view list_file, std::string_view text) {
 
 int MoveFileWithEntry(std::string_view source, std::string_view destination,
                       std::string_view destination_list, std::string_view source_list,
-                      uint32_t start, uint32_t length, uint32_t desc_col, bool backup) {
+                      uint32_t start, uint32_t length, std::string_view entry_text,
+                      uint32_t desc_col, bool backup) {
   // A file without entry brings the description of its .COMMENTS attribute, read before the
   // move (a copy to another file system does not carry attributes), bounded by the room the
   // padded name and the final line break leave in one entry.
   const std::string padded = PadStr(ExtractFileName(destination), kEntryNameWidth + 1, 0);
-  std::string entry = length > 0 ? ListEdit().entry_text : std::string();
+  std::string entry = length > 0 ? std::string(entry_text) : std::string();
   // Each name is resolved once; every look below reads the disk anew.
   const ResolvedPath from = ResolveDosPath(source);
   const ResolvedPath to = ResolveDosPath(destination);
@@ -431,7 +427,7 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
   }
   if (!source_list.empty()) CutRange(source_list, start, length, backup, true);
   uint32_t old_start = 0, old_length = 0;
-  if (!FindListEntry(destination_list, destination, old_start, old_length, false).empty() &&
+  if (!FindListEntry(destination_list, destination, old_start, old_length).empty() &&
       old_length > 0)
     CutFileRange(destination_list, old_start, old_length, backup);
   if (desc_col > entry.size()) desc_col = static_cast<uint32_t>(entry.size());

@@ -12,20 +12,14 @@
 #include <string>
 #include <string_view>
 
-// The work buffer: the text of the entry last found (first line with its continuation lines
-// and their line breaks), as long as the entry is. A list is scanned in the memory that holds
-// its whole text while a batch edits it, so it needs no scan buffer of its own.
-struct ListEditBuffers {
-  std::string entry_text;  // EntryTextBuffer
-};
-ListEditBuffers& ListEdit();
-
 // The entry of a file (its bare name is compared, without regard to case) in a list. Returns
 // the name as the line gives it (upper case, with its directory if any), with start and length
 // of the entry's bytes; when the list has no entry but the file exists, its bare name with
-// length 0; else an empty text. The copy flag copies the entry's bytes to ListEdit().entry_text.
+// length 0; else an empty text. Given `entry_text`, a found entry's bytes (first line with its
+// continuation lines and their line breaks) are copied there; it is left as it was otherwise.
+// A list is scanned in the memory that holds its whole text while a batch edits it.
 std::string FindListEntry(std::string_view list_file, std::string_view file_path, uint32_t& start,
-                          uint32_t& length, bool copy);
+                          uint32_t& length, std::string* entry_text = nullptr);
 
 // Removes a byte range from the list; with the backup flag the list as it is on disk is first
 // copied to its name with ".###" (an existing copy stays). True also when there is nothing to
@@ -42,14 +36,15 @@ void AppendToList(std::string_view list_file, std::string_view text);
 // Moves the source file (when it exists) to the destination, then changes the lists: the range
 // start/length is cut out of source_list (when given; the range is still that of the unchanged
 // list), an older entry of the destination's name is cut out of destination_list, and the entry
-// text of ListEdit() from desc_col on, behind the destination name padded to name_width + 1, is
-// appended to it. A file without entry (length 0) takes its text from its .COMMENTS attribute
-// when it has one (cut to the room one entry leaves; read from the destination when the file
-// stands there already). 0 on success, else the copy's result (1-4) with the log lines, and no
-// list is changed.
+// text (as FindListEntry gave it) from desc_col on, behind the destination name padded to
+// name_width + 1, is appended to it. A file without entry (length 0) takes its text from its
+// .COMMENTS attribute when it has one (cut to the room one entry leaves; read from the
+// destination when the file stands there already). 0 on success, else the copy's result (1-4)
+// with the log lines, and no list is changed.
 int MoveFileWithEntry(std::string_view source, std::string_view destination,
                       std::string_view destination_list, std::string_view source_list,
-                      uint32_t start, uint32_t length, uint32_t desc_col, bool backup);
+                      uint32_t start, uint32_t length, std::string_view entry_text,
+                      uint32_t desc_col, bool backup);
 
 // Rewrites an entry in its own list: cuts start/length and appends head + description (ending
 // with CR LF).

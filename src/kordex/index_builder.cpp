@@ -36,13 +36,12 @@ constexpr std::size_t kProcessingLineWidth = 84;
 // Lines of a list between two updates of the reading progress bar.
 constexpr uint32_t kProgressEvery = 512;
 
-DownloadDirList g_dir;
-bool g_lists_freed = false;
-
 // ---- area file ----
 
 struct AreaPass {
-  AreaPass(const Settings& settings, bool second_pass) : cfg(settings), second(second_pass) {}
+  AreaPass(IndexBuild& index_build, bool second_pass)
+      : build(index_build), cfg(index_build.cfg), second(second_pass) {}
+  IndexBuild& build;
   const Settings& cfg;
   bool second = false;
   int depth = 0;
@@ -73,7 +72,7 @@ struct QuietLevels {
 void DivisionBegin(AreaPass& p, const std::string& name) {
   p.path = CutText(p.depth == 0 ? name : p.path + "." + name);
   ++p.depth;
-  IndexCounters& c = IndexCount();
+  IndexCounters& c = p.build.counters;
   if (p.path.size() > c.longest_division) c.longest_division = p.path.size();
 }
 
@@ -93,7 +92,7 @@ void AreaLine(AreaPass& p, const std::string& word, const std::string& line, int
     std::string what = CutWordUpper(line, pos);
     if (what != "AREA" && what != "FILEAREA") HaltRun(ExitCode::kUnsupportedKeyword);
     p.in_area = false;
-    if (p.second) ProcessIndexArea(p.cfg, p.area);
+    if (p.second) ProcessIndexArea(p.build, p.area);
     return;
   }
   if (!p.second) return;
@@ -121,7 +120,7 @@ void AreaFileLine(AreaPass& p, const std::string& line) {
     AreaLine(p, word, line, pos);
     return;
   }
-  IndexCounters& c = IndexCount();
+  IndexCounters& c = p.build.counters;
   if (word == "INCLUDE") {
     // An included file's lines are counted on from the including line: the number is no line
     // of one file, so no file is named beside it.
@@ -152,9 +151,10 @@ void AreaFileLine(AreaPass& p, const std::string& line) {
   }
 }
 
-void ReadAreaFilePass(const Settings& cfg, bool second) {
+void ReadAreaFilePass(IndexBuild& build, bool second) {
+  const Settings& cfg = build.cfg;
   QuietLevels quiet(second);
-  AreaPass p(cfg, second);
+  AreaPass p(build, second);
   ConfigLevels().depth = 0;
   Run().current_line_no = 0;
   OpenConfigLevel(kAreaCaption, cfg.area_file_path);
@@ -177,12 +177,13 @@ void ReadAreaFilePass(const Settings& cfg, bool second) {
   if (p.depth > 0) HaltRun(ExitCode::kDivisionNotClosed);
   // An area still open when the area file ends is indexed all the same: Tabulon keeps it, and
   // its files must not look new to Tabulon's announce check on every run.
-  if (p.in_area) ProcessIndexArea(cfg, p.area);
+  if (p.in_area) ProcessIndexArea(build, p.area);
 }
 
 // ---- one area ----
 
 struct AreaReading {
+  IndexBuild& build;
   const Settings& cfg;
   const IndexAreaRec& area;
   std::string full_name;  // division path + area name
@@ -195,7 +196,7 @@ void LogEntry(const AreaReading& r, const char* what, const std::string& name,
 }
 
 void AddRecord(AreaReading& r, const AnnounceIndexRec& rec) {
-  if (!IndexList().Add(rec, Kordex().dupe_check_requested)) {
+  if (!r.build.records.Add(rec, r.build.kordex.dupe_check_requested)) {
     LogEntry(r, "Duplicate entry", std::string(IndexRecName(rec)), " ignored");
     return;
   }
@@ -214,7 +215,7 @@ bool FileTimeAt(const std::string& path, uint16_t creation_date_flag, uint32_t& 
 }
 
 void ExpandWildcard(AreaReading& r, const std::string& pattern) {
-  for (DirFileRec& file : g_dir.files) {
+  for (DirFileRec& file : r.build.dir.files) {
     if (!file.unmatched) continue;
     std::string mask = pattern;
     if (!MatchWildcard(mask, file.name, true)) continue;
@@ -252,13 +253,13 @@ void IndexEntryLine(AreaReading& r, const std::string& line, const std::string& 
     ExpandWildcard(r, leaf);
     return;
   }
-  if (DirFileRec* file = g_dir.FindUnmatched(leaf)) {
+  if (DirFileRec* file = r.build.dir.FindUnmatched(leaf)) {
     file->unmatched = false;
     AddRecord(r, MakeIndexRec(leaf, file->time));
     return;
   }
   // A file that is there but was claimed by an earlier line is named twice.
-  if (!g_dir.Empty() && FileExists(a.download_dir + leaf))
+  if (!r.build.dir.Empty() && FileExists(a.download_dir + leaf))
     LogEntry(r, "Duplicate entry", leaf, " ignored");
   else
     LogEntry(r, "Offline entry", leaf, " ignored");
@@ -300,7 +301,7 @@ void ReadListLines(AreaReading& r, ListBlockReader& reader) {
 }
 
 std::string ProcessingLine(const AreaReading& r, const std::string& list) {
-  const IndexCounters& c = IndexCount();
+  const IndexCounters& c = r.build.counters;
   std::size_t width = std::min(kMaxNameWidth, c.longest_division + c.longest_area_name);
   std::string name = r.full_name;
   if (name.size() < width) name.append(width - name.size(), ' ');
@@ -327,11 +328,11 @@ std::string Highlighted(uint32_t n) {
   return text;
 }
 
-void ShowStatisticsCounts() {
-  const KordexState& k = Kordex();
+void ShowStatisticsCounts(const IndexBuild& build) {
+  const KordexState& k = build.kordex;
   if (k.statistics_window < 0) return;
   int previous = CurrentWindowNumber();
-  const IndexCounters& c = IndexCount();
+  const IndexCounters& c = build.counters;
   SelectWindow(k.statistics_window);
   ClearWindow();
   WriteAt(1, 0, "\x03" + std::string(30, '\xCD'));
@@ -342,21 +343,21 @@ void ShowStatisticsCounts() {
   SelectIfOpen(previous);
 }
 
-void WriteIndex(const Settings& cfg) {
-  const std::string& path = cfg.announce_index_path;
-  const IndexCounters& c = IndexCount();
+void WriteIndex(IndexBuild& build) {
+  const std::string& path = build.cfg.announce_index_path;
+  const IndexCounters& c = build.counters;
   Run().current_line_no = 0;
   IndexFileWriter writer;
   if (writer.Create(path) < 0) {
     Run().error_context_text = path;
     HaltRun(ExitCode::kCannotCreate);
   }
-  ShowStatisticsCounts();
+  ShowStatisticsCounts(build);
   LogLine('&', "Write " + std::to_string(c.total_entries) + " sorted entrys to index");
   WriteStdOut("\r\n\x7F Writing index: \x7F" + path);
   StartProgressBar("", "WR", kProgressSlot);
-  IndexList().Sort();
-  if (writer.Write(IndexList(), ShowIndexProgress) < 0 || writer.Close() < 0) {
+  build.records.Sort();
+  if (writer.Write(build.records, ShowIndexProgress) < 0 || writer.Close() < 0) {
     Run().error_context_text = path;
     HaltRun(ExitCode::kDiskWrite);
   }
@@ -367,11 +368,12 @@ void WriteIndex(const Settings& cfg) {
   WriteLnStdOut();
 }
 
-void ShowRunStatistics() {
-  const IndexCounters& c = IndexCount();
+void ShowRunStatistics(const IndexBuild& build) {
+  const IndexCounters& c = build.counters;
+  const KordexState& k = build.kordex;
   // The true time elapsed, also across midnight or a change of the clock.
   int64_t elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::steady_clock::now() - Kordex().run_start).count();
+                        std::chrono::steady_clock::now() - k.run_start).count();
   int64_t idle = Run().idle_seconds;
   int64_t runtime = elapsed - idle;
   if (runtime < 0) runtime = 0;
@@ -380,9 +382,9 @@ void ShowRunStatistics() {
       runtime == 0 ? static_cast<double>(c.total_entries) : static_cast<double>(c.total_entries) / runtime;
   std::snprintf(rate, sizeof rate, "%.2f", files_per_sec);
   const std::string hms = FormatSeconds(runtime);
-  if (Kordex().progress_window >= 0) {
+  if (k.progress_window >= 0) {
     int previous = CurrentWindowNumber();
-    SelectWindow(Kordex().progress_window);
+    SelectWindow(k.progress_window);
     ClearWindow();
     WriteAt(1, 1, "\x7F\xEDRuntime: " + hms + "\x12" "Files/sec: " + rate);
     SelectIfOpen(previous);
@@ -392,16 +394,6 @@ void ShowRunStatistics() {
 }
 
 }  // namespace
-
-IndexCounters& IndexCount() {
-  static IndexCounters counters;
-  return counters;
-}
-
-AnnounceIndexList& IndexList() {
-  static AnnounceIndexList list;
-  return list;
-}
 
 int ParseDatelistDate(std::string_view line, uint32_t& time) {
   int pos = 1;
@@ -427,8 +419,9 @@ int ParseDatelistDate(std::string_view line, uint32_t& time) {
   return 1;
 }
 
-uint32_t ProcessIndexArea(const Settings& cfg, const IndexAreaRec& area) {
-  AreaReading r{cfg, area, area.division_path + area.name, 0};
+uint32_t ProcessIndexArea(IndexBuild& build, const IndexAreaRec& area) {
+  const Settings& cfg = build.cfg;
+  AreaReading r{build, cfg, area, area.division_path + area.name, 0};
   if (area.download_dir.empty()) {
     // Its list and files would otherwise be looked for in the program's own directory.
     LogLine('*', "Area " + r.full_name + " has no DOWNLOAD directory, skipped");
@@ -439,15 +432,15 @@ uint32_t ProcessIndexArea(const Settings& cfg, const IndexAreaRec& area) {
   LogLine('%', "Processing area " + r.full_name);
   LogLine('#', "\xC3\xC4" "File " + list);
   LogLine('#', "\xC0\xC4" "Desc " + area.description);
-  IndexCounters& c = IndexCount();
+  IndexCounters& c = build.counters;
   ListBlockReader reader;
   if (reader.Open(list)) {
-    if (!area.datelist) ScanDownloadDirectory(area.download_dir, cfg.creation_date_flag, g_dir);
+    if (!area.datelist) ScanDownloadDirectory(area.download_dir, cfg.creation_date_flag, build.dir);
     StartProgressBar("", "RD", kProgressSlot);
     ReadListLines(r, reader);
     reader.Close();
     LogLine('%', std::to_string(r.added) + " files scanned and sorted");
-    FreeDirectoryList(g_dir);
+    FreeDirectoryList(build.dir);
     // Memory follows the largest area, not the whole base.
     InvalidateDirCache();
     c.total_entries += r.added;
@@ -460,19 +453,12 @@ uint32_t ProcessIndexArea(const Settings& cfg, const IndexAreaRec& area) {
   return r.added;
 }
 
-void BuildAnnounceIndex(const Settings& cfg) {
-  IndexCount() = IndexCounters{};
-  ReadAreaFilePass(cfg, false);
+void BuildAnnounceIndex(const Settings& cfg, const KordexState& kordex) {
+  IndexBuild build(cfg, kordex);
+  ReadAreaFilePass(build, false);
   // The areas are shown below the area file's name.
   WriteLnStdOut();
-  ReadAreaFilePass(cfg, true);
-  WriteIndex(cfg);
-  ShowRunStatistics();
-}
-
-void FreeIndexListsOnce() {
-  if (g_lists_freed) return;
-  g_lists_freed = true;
-  FreeDirectoryList(g_dir);
-  IndexList().Clear();
+  ReadAreaFilePass(build, true);
+  WriteIndex(build);
+  ShowRunStatistics(build);
 }

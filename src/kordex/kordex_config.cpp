@@ -30,6 +30,9 @@ constexpr std::size_t kMaxLogClasses = 20;
 
 // The Tabulon block being skipped ("ARCHIVER", "OKFILE", "FILELIST"), empty outside one.
 std::string g_block;
+// The run state of the reading in progress: the keyword handlers are called through the
+// shared reader's dialect, which passes only the settings.
+const KordexState* g_reading_for = nullptr;
 
 std::string NextWordUpper() { return CutWordUpper(Reader().line, Reader().pos); }
 std::string NextWord() { return CutWord(Reader().line, Reader().pos); }
@@ -77,7 +80,8 @@ void HandleLogFile() {
   // A second LOGFILE replaces the first without an end line.
   CloseLogFile(-1);
   cfg.log_file_name = path;
-  if (OpenKordexLogFile() < 0) {
+  const KordexState& k = *g_reading_for;
+  if (OpenKordexLogFile(k.ignore_busy_and_semaphores) < 0) {
     Run().error_context_text = path;
     HaltRun(ExitCode::kCannotCreate);
   }
@@ -85,8 +89,8 @@ void HandleLogFile() {
   WriteLogHeader(cfg);
   std::string classes = NextWord();
   if (!classes.empty()) cfg.log_classes = CutText("+!\xFE" + classes, kMaxLogClasses);
-  if (Kordex().dupe_check_requested) LogLine(':', "Dupecheck enabled");
-  if (Kordex().ignore_busy_and_semaphores) LogLine(':', "Ignore TABULON.BSY and semaphores");
+  if (k.dupe_check_requested) LogLine(':', "Dupecheck enabled");
+  if (k.ignore_busy_and_semaphores) LogLine(':', "Ignore TABULON.BSY and semaphores");
 }
 
 // The keywords Kordex takes; every other keyword is Tabulon's and is ignored with the rest of
@@ -136,13 +140,19 @@ std::vector<std::string_view> KordexConfigKeywordWords() {
 
 void OpenKordexConfigLevel(std::string_view name) { OpenConfigLevel(kConfigCaption, name); }
 
-void ReadKordexConfig() {
+void ReadKordexConfig(const KordexState& kordex) {
   DetectOperatingSystem();
   Run().error_context_text.clear();
   g_block.clear();
+  struct Reading {
+    explicit Reading(const KordexState& k) { g_reading_for = &k; }
+    ~Reading() { g_reading_for = nullptr; }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+  } reading(kordex);
   ReadConfigLevels(kKordexDialect, Cfg());
   Run().current_line_no = 0;
   Run().error_context_text.clear();
   // -B: no semaphore is waited for or created.
-  if (!Kordex().ignore_busy_and_semaphores) SetUpSemaphores(Cfg());
+  if (!kordex.ignore_busy_and_semaphores) SetUpSemaphores(Cfg());
 }

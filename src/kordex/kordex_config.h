@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+struct KordexState;
+
 // Reads the configuration file and its include files, then handles the semaphores (not with
-// -B). Ends the run with 240, 241, 242, 243, 252, 254 or 54.
-void ReadKordexConfig();
+// -B, a switch of `kordex`, which LOGFILE also reports). Ends the run with 240, 241, 242, 243,
+// 252, 254 or 54.
+void ReadKordexConfig(const KordexState& kordex);
 
 // Opens a configuration file one level deeper with the " Reading config:   " caption; 252
 // when it cannot be opened.

@@ -44,11 +44,11 @@ constexpr ProgramScreen kKordexScreen{
     .main_frame = kFrameSingle, .title = "KORDEX - Tabulon Announce Index Compiler",
     .left_label = "", .left_title = "    ", .right_label = "\xEDProcessed\xED", .right_title = ""};
 
-[[noreturn]] void OnKordexHeapExhausted() { EndOnExhaustedHeap(FreeIndexListsOnce); }
+// The index build owns its lists: they go as the run unwinds to the exit step.
+[[noreturn]] void OnKordexHeapExhausted() { EndOnExhaustedHeap(nullptr); }
 
-void OpenKordexWindows() {
+void OpenKordexWindows(KordexState& k) {
   const StartWindows w = OpenProgramWindows(kKordexScreen, Cfg());
-  KordexState& k = Kordex();
   k.banner_window = w.banner;
   k.output_window = w.main;
   k.progress_window = w.left_status;
@@ -56,14 +56,14 @@ void OpenKordexWindows() {
 }
 
 // Kordex's options, each by the letter after its '-' or '/'; any other argument shows the help.
-// An option fills the settings it is given.
+// An option fills the settings or the run state it is given.
 struct KordexOption {
   char letter;
-  void (*handler)(Settings& cfg, const std::string& raw, const std::string& arg);
+  void (*handler)(Settings& cfg, KordexState& k, const std::string& raw, const std::string& arg);
 };
 
 const KordexOption kKordexOptions[] = {
-    {'C', [](Settings& cfg, const std::string& raw, const std::string& arg) {
+    {'C', [](Settings& cfg, KordexState&, const std::string& raw, const std::string& arg) {
        std::string path = arg.substr(2);
        if (path.empty()) {
          Run().error_context_text = CutText(" for -C switch\r\n\x03" + raw);
@@ -71,21 +71,21 @@ const KordexOption kKordexOptions[] = {
        }
        cfg.config_file_path = CutText(path);
      }},
-    {'B', [](Settings&, const std::string&, const std::string&) {
-       Kordex().ignore_busy_and_semaphores = true;
+    {'B', [](Settings&, KordexState& k, const std::string&, const std::string&) {
+       k.ignore_busy_and_semaphores = true;
      }},
-    {'D', [](Settings&, const std::string&, const std::string&) {
-       Kordex().dupe_check_requested = true;
+    {'D', [](Settings&, KordexState& k, const std::string&, const std::string&) {
+       k.dupe_check_requested = true;
      }},
 };
 
-void ReadKordexOption(Settings& cfg, const std::string& raw) {
+void ReadKordexOption(Settings& cfg, KordexState& k, const std::string& raw) {
   std::string arg = UpperCaseStr(raw);
   std::string key = arg.substr(0, 2);
   char letter = key.size() == 2 && (key[0] == '/' || key[0] == '-') ? key[1] : '\0';
   for (const KordexOption& option : kKordexOptions)
     if (letter == option.letter) {
-      option.handler(cfg, raw, arg);
+      option.handler(cfg, k, raw, arg);
       return;
     }
   ExitCalls().write_headless(EndingText::kHelp, kHelpText);
@@ -93,9 +93,9 @@ void ReadKordexOption(Settings& cfg, const std::string& raw) {
   HaltRun(ExitCode::kHelpShown);
 }
 
-void ClaimKordexBusyFile() {
+void ClaimKordexBusyFile(const KordexState& k) {
   Run().busy_file_not_ours = true;
-  if (!Kordex().ignore_busy_and_semaphores) ClaimRunBusyFile(Cfg().start_unix_time);
+  if (!k.ignore_busy_and_semaphores) ClaimRunBusyFile(Cfg().start_unix_time);
 }
 
 void RunKordexSteps() {
@@ -107,13 +107,14 @@ void RunKordexSteps() {
   // then only read.
   Settings& cfg = Cfg();
   InitKordexServicesUnit(cfg);
+  KordexState kordex;
 
-  PrepareKordexRun(cfg);
-  ReadKordexConfig();
-  BuildAnnounceIndex(cfg);
+  PrepareKordexRun(cfg, kordex);
+  ReadKordexConfig(kordex);
+  BuildAnnounceIndex(cfg, kordex);
   WriteStdOut("\x7F Successful completed.");
   WriteLnStdOut();
-  DisplayPause(Kordex().final_pause_ms);
+  DisplayPause(kordex.final_pause_ms);
 }
 
 }  // namespace
@@ -126,7 +127,7 @@ std::string KordexOptionLetters() {
 
 void InstallKordexHooks() {
   InstallProgramHooks(
-      {KordexPackedTimeToSeconds, FreeIndexListsOnce, GetKordexErrorText, HandleKordexExit});
+      {KordexPackedTimeToSeconds, nullptr, GetKordexErrorText, HandleKordexExit});
   Hooks().write_log_line = WriteKordexLogLine;
   ExitCalls().close_log_file = CloseKordexLogFile;
   ExitCalls().delete_own_semaphores = [] { DeleteOwnSemaphores(Cfg().semaphore_list); };
@@ -166,27 +167,24 @@ void GetKordexErrorText(int code, std::string& text) {
 
 int HandleKordexExit(const RunHalt& halt) {
   // The shared exit step, through Kordex's hooks and services: its error texts, its log with
-  // the end line, its semaphores, the busy file only when this run made it. The lists last.
-  const int status = HandleProgramExit(halt);
-  FreeIndexListsOnce();
-  return status;
+  // the end line, its semaphores, the busy file only when this run made it.
+  return HandleProgramExit(halt);
 }
 
-void PrepareKordexRun(Settings& cfg) {
-  KordexState& k = Kordex();
+void PrepareKordexRun(Settings& cfg, KordexState& k) {
   BeginRun(kKordexProgramWord, cfg);
   InstallHeapHook(OnKordexHeapExhausted);
   k.run_start = std::chrono::steady_clock::now();
   k.begin_text = cfg.begin_line;
 
-  OpenKordexWindows();
+  OpenKordexWindows(k);
   SetProgramDirectories();
   cfg.config_file_path = CutText(Run().home_dir + "TABULON.CFG");
-  for (int n = CountRawArguments(); n >= 1; --n) ReadKordexOption(cfg, GetRawArgument(n));
+  for (int n = CountRawArguments(); n >= 1; --n) ReadKordexOption(cfg, k, GetRawArgument(n));
   std::string dir, name, ext;
   SplitFileName(cfg.config_file_path, dir, name, ext);
   cfg.announce_index_path = CutText(dir + "TBNANNO.IDX");
-  ClaimKordexBusyFile();
+  ClaimKordexBusyFile(k);
 }
 
 int RunKordex(int argc, const char* const* argv) {

@@ -7,6 +7,7 @@
 
 #include "foundation/run_halt.h"
 
+struct KordexState;
 struct Settings;
 
 // The program entry; returns the process exit status.
@@ -17,9 +18,9 @@ void InstallKordexHooks();
 
 // The start-up steps: exit step and heap hook, start time and Begin text, windows, program
 // directory, configuration path, command line (last to first), announce index path, busy file.
-// The paths and the command line fill the settings given. Ends the run with 251, 254, 255
-// (help), 238 or 237.
-void PrepareKordexRun(Settings& cfg);
+// The paths and the command line fill the settings given, the switches and the windows the run
+// state. Ends the run with 251, 254, 255 (help), 238 or 237.
+void PrepareKordexRun(Settings& cfg, KordexState& k);
 
 // The letters of the options the command line takes, "-C" ... (the manual page is checked
 // against them).
@@ -35,8 +36,8 @@ void DetectOperatingSystem();
 void GetKordexErrorText(int code, std::string& text);
 
 // The exit step: reports a run-time error or an error code whose low byte is neither 0 nor
-// 255 (log lines, own semaphores deleted, lists freed, tones, the error box: until OK with
+// 255 (log lines, own semaphores deleted, tones, the error box: until OK with
 // WAITIFERROR, else for 5 seconds), only logs a user break (253), then cleans up: own busy
-// file deleted, log (with its end line) and monitor closed, own semaphores deleted, the lists
-// freed, back to the start directory. Returns the exit status.
+// file deleted, log (with its end line) and monitor closed, own semaphores deleted, back to the
+// start directory. Returns the exit status.
 int HandleKordexExit(const RunHalt& halt);

@@ -24,10 +24,10 @@ void InitKordexServicesUnit(Settings& cfg) {
   LogState().debug_writes_all = false;
 }
 
-int OpenKordexLogFile() {
+int OpenKordexLogFile(bool blank_line_first) {
   int result = OpenLogFile(Cfg());
   if (result < 0) return result;
-  if (Kordex().ignore_busy_and_semaphores) WriteFileLine(LogState().file, "");
+  if (blank_line_first) WriteFileLine(LogState().file, "");
   return 0;
 }
 

@@ -16,9 +16,9 @@ std::string KordexProgramText();
 // Starts the shared services (every setting to its default, StartUnixTime := now), then gives
 // the run's settings Kordex's defaults (its log classes, no log file); the log tag " KRDX ".
 void InitKordexServicesUnit(Settings& cfg);
-// Makes the log's directories and opens it for appending; with -B an empty line comes first.
-// 0 or minus an error.
-int OpenKordexLogFile();
+// Makes the log's directories and opens it for appending; an empty line comes first when asked
+// (the run ignores the busy file and the semaphores, -B). 0 or minus an error.
+int OpenKordexLogFile(bool blank_line_first);
 // Unless the code is -1 logs "End (Exitcode n)" and an empty line; closes the log and then the
 // monitor pipe.
 void CloseKordexLogFile(int code);

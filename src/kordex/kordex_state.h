@@ -1,4 +1,5 @@
-// Kordex's process-wide run state beside the shared settings (Settings) and run state (Run()).
+// Kordex's own run state beside the shared settings (Settings) and run state (Run()): owned by
+// the program's main routine and passed to the start-up, the configuration and the index build.
 //
 // Shared records hold what both programs mean alike: HomeDir and StartDir, BusyFileForeign
 // (Run().busy_file_not_ours), the configuration and announce index paths, WaitIfError,
@@ -24,8 +25,6 @@ struct KordexState {
   // Pause after "Successful completed." (ms).
   int final_pause_ms = 800;
 };
-
-KordexState& Kordex();
 
 // The status-window slots of the two bottom windows.
 constexpr int kProgressSlot = 0;

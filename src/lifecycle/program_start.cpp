@@ -107,12 +107,11 @@ void DefineSystemVariables(Settings& cfg) {
 StartWindows OpenProgramWindows(const ProgramScreen& screen, const Settings& cfg) {
   StartWindows w;
   w.banner = OpenWindow(screen.layout.banner, kFrameSingle, 7);
-  BannerWindowNumber() = w.banner;
   WriteAt(2, 1, screen.title);
   WriteAt(58, 1, "~v" + VersionText() + " " + BuildDateText(cfg));
   WriteAt(58, 3, "~Memory:");
   WriteAt(73, 3, "KByte");
-  ShowFreeMemory();
+  ShowFreeMemory(w.banner);
   w.main = OpenWindow(screen.layout.main, screen.main_frame, 2);
   w.left_status = OpenWindow(screen.layout.left_status, kFrameSingle, 4);
   w.right_status = OpenWindow(screen.layout.right_status, kFrameSingle, 4);
@@ -122,8 +121,8 @@ StartWindows OpenProgramWindows(const ProgramScreen& screen, const Settings& cfg
   StartProgressBar(screen.left_label, screen.left_title, 0);
   StartProgressBar(screen.right_label, screen.right_title, 1);
   // From here on the run shows its progress in these windows.
-  static ConsoleDisplay console(w.main);
-  console = ConsoleDisplay(w.main);
+  static ConsoleDisplay console(w.main, w.banner);
+  console = ConsoleDisplay(w.main, w.banner);
   SetDisplay(&console);
   return w;
 }
@@ -144,7 +143,7 @@ void InstallHeapHook(std::new_handler hook) { g_saved_new_handler = std::set_new
 
 void EndOnExhaustedHeap(void (*release)()) {
   std::set_new_handler(g_saved_new_handler);
-  release();
+  if (release != nullptr) release();
   Run().current_line_no = 0;
   throw HeapExhausted();
 }

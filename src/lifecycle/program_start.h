@@ -76,7 +76,7 @@ struct HeapExhausted : std::bad_alloc {
 void InstallHeapHook(std::new_handler hook);
 // The heap hook's common ending: puts the earlier handler back first (an allocation that fails
 // while the hook runs, or in the exit step, must not enter it again), runs the program's
-// `release` step, clears the line number and raises HeapExhausted.
+// `release` step (none: nullptr), clears the line number and raises HeapExhausted.
 [[noreturn]] void EndOnExhaustedHeap(void (*release)());
 
 // Runs a program: its hooks installed, the command line kept, then `run`; the run's ending

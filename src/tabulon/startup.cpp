@@ -32,7 +32,8 @@ constexpr ProgramScreen kTabulonScreen{
     .main_frame = kFramePlain, .title = "TABULON - Enhanced Filebase / HTML-Processor",
     .left_label = "    ", .left_title = "", .right_label = "", .right_title = "\xEDProcessed\xED"};
 
-void OpenStartWindows() { StartupWindows() = OpenProgramWindows(kTabulonScreen, Cfg()); }
+// The run reaches its windows through the display the start puts in use; it keeps no number.
+void OpenStartWindows() { OpenProgramWindows(kTabulonScreen, Cfg()); }
 
 std::string ImportMask(const std::string& arg) {
   std::size_t eq = arg.find('=');
@@ -97,11 +98,6 @@ void NameConfigFile(Settings& cfg) {
 }
 
 }  // namespace
-
-StartWindows& StartupWindows() {
-  static StartWindows windows;
-  return windows;
-}
 
 std::string TabulonOptionLetters() {
   std::string letters;

@@ -19,6 +19,3 @@ void ReadCommandLine(Settings& cfg);
 // The letters of the options ReadCommandLine takes, "-C" ... "-?" (the manual page is checked
 // against them).
 std::string TabulonOptionLetters();
-
-// The window numbers the start-up opened (-1 before).
-StartWindows& StartupWindows();

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/status_windows.h"
+#include "console/run_display.h"
 #include "foundation/dos_files.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
@@ -30,6 +30,6 @@ std::unique_ptr<TemplateRec> LoadTemplate(std::string_view file_name, bool colou
   }
   text.resize(static_cast<std::size_t>(got));
   auto rec = CompileTemplate(std::move(text), colour_groups, file_name);
-  ShowFreeMemory();
+  Display().ShowFreeMemory();
   return rec;
 }

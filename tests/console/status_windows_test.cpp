@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/run_display.h"
+#include "console_test_util.h"
+
 namespace {
 
 TEST(ProgressBarTest, PercentAndCells) {
@@ -35,6 +38,30 @@ TEST(ProgressBarTest, SlotsRememberWhatTheyDrew) {
   UpdateProgressBar(100, 100, 4);
   EXPECT_EQ(StatusSlots()[4].percent_shown, kNoPercentField);
   EXPECT_EQ(StatusSlots()[4].cells_drawn, 31);
+}
+
+// The banner's marks go to the banner window the display was given, wherever the run writes;
+// a display without a banner window shows none.
+TEST_F(ConsoleTest, BannerMarksGoToTheBannerWindowOfTheDisplay) {
+  struct Case {
+    const char* what;
+    bool with_banner;
+  } cases[] = {{"banner", true}, {"no banner", false}};
+  for (const Case& c : cases) {
+    CloseAllWindows();
+    ScreenClear();
+    const int banner = OpenWindow({1, 1, 80, 5}, kFrameSingle, 7);
+    const int main = OpenWindow({1, 6, 80, 16}, kFramePlain, 2);
+    ConsoleDisplay display(main, c.with_banner ? banner : -1);
+    display.MarkDebugMode();
+    display.ShowFreeMemory();
+    const bool marked = RowText(1).find("[DEBUG]") != std::string::npos;
+    EXPECT_EQ(marked, c.with_banner) << c.what;
+    // The free-memory figure ends in column 71 of the banner's third row.
+    const std::string figure = RowText(3, 67, 5);
+    EXPECT_EQ(figure.find_first_not_of(' ') != std::string::npos, c.with_banner) << c.what;
+    EXPECT_EQ(CurrentWindowNumber(), main) << c.what;  // the run's window stays current
+  }
 }
 
 }  // namespace

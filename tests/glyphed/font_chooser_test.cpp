@@ -44,10 +44,10 @@ class FontChooserTest : public ::testing::Test {
     ScreenClear();
     InitScreenUnit();
     ScreenUnit().explode_delay = 0;
-    Editor().DesktopWindow = OpenScreenWindow(1, 1, 80, 25, kWinDesktop, "");
+    ed.DesktopWindow = OpenScreenWindow(1, 1, 80, 25, kWinDesktop, "");
     WriteHeaderLine("H");
     WriteFooterLine("");
-    SetStatusLine(Editor().DesktopWindow, "saved", true);
+    SetStatusLine(ed.DesktopWindow, "saved", true);
     WriteFileBytes(dir.path() / "c.fnt", "ccc");
     WriteFileBytes(dir.path() / "A.FNT", "a");
     WriteFileBytes(dir.path() / "averyverylongname.fnt", "long");
@@ -60,19 +60,20 @@ class FontChooserTest : public ::testing::Test {
   TempDir dir;
   EventScript script;
   std::string start;
+  FontEditorState ed;
 };
 
 TEST_F(FontChooserTest, ListsFilesThenDirectoriesAndReturnsFullNames) {
   script.Key(0x5000).Key('\r');
   std::string chosen;
-  chosen = ChooseFontFile();
+  chosen = ChooseFontFile(ed);
   EXPECT_EQ(chosen, start + "\\averyverylongname.fnt");  // the full name, not the shown one
   EXPECT_EQ(RowText(24, 0, 6), " saved");              // the saved status line is back
 }
 
 TEST_F(FontChooserTest, ScreenShowsTheListing) {
   try {
-    ChooseFontFile();
+    ChooseFontFile(ed);
   } catch (const ScriptEnded&) {
   }
   EXPECT_EQ(Row(0), "A.FNT        ");
@@ -95,7 +96,7 @@ TEST_F(FontChooserTest, DirectoriesAndTypedTexts) {
   // Into Zeta (row 5) with the mouse, pick z.fnt: the path is inside Zeta; then the start
   // directory is current again.
   script.Click(30, 13).Key('\r').Key('\r');
-  std::string chosen = ChooseFontFile();
+  std::string chosen = ChooseFontFile(ed);
   EXPECT_EQ(chosen, start + "\\Zeta\\z.fnt");
   EXPECT_EQ(CurrentDirectoryText(), start);
 
@@ -115,7 +116,7 @@ TEST_F(FontChooserTest, DirectoriesAndTypedTexts) {
   };
   for (const Case& c : cases) {
     for (uint16_t k : c.keys) script.Key(k);
-    chosen = ChooseFontFile();
+    chosen = ChooseFontFile(ed);
     EXPECT_EQ(chosen, c.expected.empty() ? "" : start + c.expected) << c.what;
     EXPECT_EQ(CurrentDirectoryText(), start) << c.what;
     EXPECT_TRUE(script.Empty()) << c.what;
@@ -126,7 +127,7 @@ TEST_F(FontChooserTest, RootKeepsItsSeparator) {
   // "/" enters the root itself (the separator of a root is kept).
   script.Keys({'\t', '/', '\r'});
   try {
-    ChooseFontFile();
+    ChooseFontFile(ed);
   } catch (const ScriptEnded&) {
   }
   EXPECT_EQ(RowText(19, 23, 2), "\\ ");

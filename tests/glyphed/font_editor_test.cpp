@@ -29,13 +29,13 @@ class FontEditorTest : public ::testing::Test {
   void SetUp() override {
     ScreenClear();
     InitScreenUnit();
-    Editor().save_wait_ms = 0;
+    ed.save_wait_ms = 0;
     start = CurrentDirectoryText();
   }
   // Runs the editor until Alt-X (returns its exit code) or the end of the script (-1).
   int Run() {
     try {
-      RunFontEditor();
+      RunFontEditor(ed);
     } catch (const RunHalt& halt) {
       return halt.code;
     } catch (const ScriptEnded&) {
@@ -44,7 +44,7 @@ class FontEditorTest : public ::testing::Test {
   }
   // Creates BIG.FNT (5 x 3) from the chooser.
   void CreateBig() { script.Key(kTab).Text("big").Keys({kEnter, 'y', kEnter}); }
-  std::string Glyph(int row) { return RowText(9 + row, 36, FontWidth()); }
+  std::string Glyph(int row) { return RowText(9 + row, 36, FontWidth(ed)); }
   std::string Status() { return RowText(24, 0, 80); }
   bool StatusStarts(const std::string& text) { return Status().rfind(text, 0) == 0; }
   bool ScreenHas(const std::string& text) {
@@ -55,6 +55,7 @@ class FontEditorTest : public ::testing::Test {
   TempDir dir;
   EventScript script;
   std::string start;
+  FontEditorState ed;
 };
 
 TEST_F(FontEditorTest, StartsWithTheChooserAndEndsWithAltX) {
@@ -91,7 +92,7 @@ TEST_F(FontEditorTest, CreatePaintAndSave) {
     EXPECT_EQ(Screen().cursor_row, 9);
     EXPECT_EQ(Screen().cursor_col, 36);
     EXPECT_TRUE(Screen().cursor_visible);
-    EXPECT_FALSE(Editor().FontModified);
+    EXPECT_FALSE(ed.FontModified);
   });
   // F1 on page 1 paints a full block; F7 (a placeholder) changes nothing; F1 on page 5
   // paints value 42; Space a blank, Del empty.
@@ -100,10 +101,10 @@ TEST_F(FontEditorTest, CreatePaintAndSave) {
     EXPECT_EQ(Glyph(0), "\xDB\xB0\xD6\xB0\xB0");
     EXPECT_EQ(Glyph(1), "\xB0\xB0 \xB0\xB0");
     EXPECT_EQ(AttrAt(10, 38), 0x3E);  // a painted blank in the normal colour
-    EXPECT_EQ(Editor().x, 3);  // painting never moves the cursor
+    EXPECT_EQ(ed.x, 3);  // painting never moves the cursor
     EXPECT_EQ(RowText(13, 34, 5), "[4,2]");
     EXPECT_EQ(RowText(20, 14, 8), "[5]   \xD6 ");
-    EXPECT_TRUE(Editor().FontModified);
+    EXPECT_TRUE(ed.FontModified);
   });
   script.Keys({kEnter, 0x3C00}).Then([&] {  // done, F2
     std::string file = ReadFileBytes(dir.path() / "BIG.FNT");
@@ -113,7 +114,7 @@ TEST_F(FontEditorTest, CreatePaintAndSave) {
     EXPECT_EQ(file[27 + kCellA + 2], 42);
     EXPECT_EQ(file[27 + kCellA + 5 + 2], 1);
     EXPECT_EQ(file[27 + kCellA + 5 + 3], 0);
-    EXPECT_FALSE(Editor().FontModified);
+    EXPECT_FALSE(ed.FontModified);
     EXPECT_FALSE(Screen().cursor_visible);
     EXPECT_EQ(RowText(13, 32, 11), "\xD4\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD");
     EXPECT_TRUE(StatusStarts(" \x1B\x18\x19\x1A Select  ENTER Edit")) << Status();
@@ -134,10 +135,10 @@ TEST_F(FontEditorTest, SetModeSelectionAndCopy) {
   script.Key(kEnter);                                // load the first file
   script.Keys({kRight, kDown, kLeft, kUp, kUp});     // 21h, 42h, 41h, 20h, 41h
   script.Then([&] {
-    EXPECT_TRUE(Editor().font_loaded);
-    EXPECT_EQ(Editor().FontFileName, UpperCaseStr(start) + "\\BIG.FNT");
-    EXPECT_EQ(Editor().x, 0);
-    EXPECT_EQ(Editor().y, 1);
+    EXPECT_TRUE(ed.font_loaded);
+    EXPECT_EQ(ed.FontFileName, UpperCaseStr(start) + "\\BIG.FNT");
+    EXPECT_EQ(ed.x, 0);
+    EXPECT_EQ(ed.y, 1);
     EXPECT_EQ(AttrAt(4, 8), 0x4F);   // bar on 'A'
     EXPECT_EQ(AttrAt(3, 8), 0x70);
     EXPECT_EQ(CharAt(3, 20), 0x15);  // '&' shown as 15h
@@ -145,9 +146,9 @@ TEST_F(FontEditorTest, SetModeSelectionAndCopy) {
   });
   // End, then Right stays on 60h; Alt-C then Esc copies nothing.
   script.Keys({0x4F00, kRight, kAltC, kLeft, kEsc}).Then([&] {
-    EXPECT_EQ(Editor().x, 60);
-    EXPECT_FALSE(Editor().FontModified);
-    EXPECT_FALSE(Editor().copy_pending);
+    EXPECT_EQ(ed.x, 60);
+    EXPECT_FALSE(ed.FontModified);
+    EXPECT_FALSE(ed.copy_pending);
     EXPECT_EQ(AttrAt(4, 70), 0x70);
   });
   // Alt-C on 'A', Right, Enter copies 'A' over 'B'; the source keeps its bar meanwhile.
@@ -158,9 +159,9 @@ TEST_F(FontEditorTest, SetModeSelectionAndCopy) {
   });
   script.Key(kEnter).Then([&] {
     EXPECT_EQ(AttrAt(4, 8), 0x70);
-    EXPECT_EQ(Editor().FontData[kCellB], 2);
-    EXPECT_EQ(Editor().FontData[kCellB + 4], 22);
-    EXPECT_TRUE(Editor().FontModified);
+    EXPECT_EQ(ed.FontData[kCellB], 2);
+    EXPECT_EQ(ed.FontData[kCellB + 4], 22);
+    EXPECT_TRUE(ed.FontModified);
     EXPECT_EQ(Glyph(0), "\xDB\xB0\xB0\xB0\xC9");
   });
   // Closing asks; No drops the edits and leaves the file as it was.
@@ -169,7 +170,7 @@ TEST_F(FontEditorTest, SetModeSelectionAndCopy) {
     EXPECT_TRUE(ScreenHas("Save ?"));
   });
   script.Key('n').Then([&] {
-    EXPECT_FALSE(Editor().font_loaded);
+    EXPECT_FALSE(ed.font_loaded);
     EXPECT_TRUE(ScreenHas("\xCD Open file \xCD"));
   });
   EXPECT_EQ(Run(), -1);
@@ -181,11 +182,11 @@ TEST_F(FontEditorTest, CancelledGlyphStillCountsAsModified) {
   WriteFileBytes(dir.path() / "BIG.FNT", FontImage("BIG"));
   script.Keys({kEnter, kDown, kEnter, kAltF, kAltX, kEsc}).Then([&] {
     EXPECT_EQ(Glyph(0), "\xDB\xB0\xB0\xB0\xC9");  // the glyph as it was
-    EXPECT_TRUE(Editor().FontModified);
-    EXPECT_FALSE(Editor().matrix_mode);
+    EXPECT_TRUE(ed.FontModified);
+    EXPECT_FALSE(ed.matrix_mode);
   });
   script.Keys({kAltX, kEsc, 'c'}).Then([&] {  // Alt-X is ignored; Cancel stays in set mode
-    EXPECT_TRUE(Editor().font_loaded);
+    EXPECT_TRUE(ed.font_loaded);
     EXPECT_TRUE(ScreenHas("Characterset"));
     EXPECT_FALSE(ScreenHas("Save ?"));
   });
@@ -200,15 +201,15 @@ TEST_F(FontEditorTest, RenameRewritesTheHeader) {
     EXPECT_TRUE(ScreenHas("  New name: BIG"));
   });
   script.Key(kEsc).Then([&] {
-    EXPECT_EQ(FontHeaderName(Editor().FontHeader), "BIG     ");
-    EXPECT_EQ(Editor().FontHeader.version, kFontVersion);
-    EXPECT_FALSE(Editor().FontModified);
+    EXPECT_EQ(FontHeaderName(ed.FontHeader), "BIG     ");
+    EXPECT_EQ(ed.FontHeader.version, kFontVersion);
+    EXPECT_FALSE(ed.FontModified);
     EXPECT_TRUE(StatusStarts(" \x1B\x18\x19\x1A Select  ENTER Edit")) << Status();
   });
   script.Keys({kF5, 'x', kEnter}).Then([&] {
-    EXPECT_EQ(Editor().FontName, "BIGX");
-    EXPECT_EQ(FontHeaderName(Editor().FontHeader), "BIGX    ");
-    EXPECT_TRUE(Editor().FontModified);
+    EXPECT_EQ(ed.FontName, "BIGX");
+    EXPECT_EQ(FontHeaderName(ed.FontHeader), "BIGX    ");
+    EXPECT_TRUE(ed.FontModified);
     EXPECT_EQ(RowText(7, 33, 10), " BIGX \xCD\xCD\xCD\xCD");
   });
   EXPECT_EQ(Run(), -1);
@@ -222,11 +223,11 @@ TEST_F(FontEditorTest, MouseInSetAndMatrixMode) {
   script.Click(15, 19);                           // the next palette page
   script.Click(21, 19);                           // tool F1
   script.Then([&] {
-    EXPECT_TRUE(Editor().matrix_mode);
-    EXPECT_EQ(Editor().kept_x, 2);
-    EXPECT_EQ(Editor().kept_y, 1);
-    EXPECT_EQ(Editor().x, 1);
-    EXPECT_EQ(Editor().y, 1);
+    EXPECT_TRUE(ed.matrix_mode);
+    EXPECT_EQ(ed.kept_x, 2);
+    EXPECT_EQ(ed.kept_y, 1);
+    EXPECT_EQ(ed.x, 1);
+    EXPECT_EQ(ed.y, 1);
     EXPECT_EQ(CharAt(19, 19), 0x10);
     EXPECT_EQ(RowText(20, 14, 8), "[2]   \xDA ");
   });
@@ -249,9 +250,9 @@ TEST_F(FontEditorTest, MouseInSetAndMatrixMode) {
   });
   script.Click(20, 24);  // ENTER: done
   script.Then([&] {
-    EXPECT_FALSE(Editor().matrix_mode);
-    EXPECT_EQ(Editor().FontData[kCellB + 6], 12);
-    EXPECT_EQ(Editor().FontData[kCellB + 11], 12);
+    EXPECT_FALSE(ed.matrix_mode);
+    EXPECT_EQ(ed.FontData[kCellB + 6], 12);
+    EXPECT_EQ(ed.FontData[kCellB + 11], 12);
   });
   EXPECT_EQ(Run(), -1);
   EXPECT_TRUE(script.Empty());
@@ -268,14 +269,14 @@ TEST_F(FontEditorTest, SaveFailuresKeepTheEdits) {
   script.Key('n').Then([&] {
     EXPECT_FALSE(ScreenHas("The font has not been saved!"));
     EXPECT_FALSE(ScreenHas("Overwrite ?"));
-    EXPECT_TRUE(Editor().FontModified);
+    EXPECT_TRUE(ed.FontModified);
     EXPECT_EQ(ReadFileBytes(dir.path() / "BIG.FNT"), FontImage("BIG"));
   });
   // On the way out the same answer would drop the edits: that is said, and set mode stays.
   script.Keys({kEsc, 'y', 'n'}).Then([&] { EXPECT_TRUE(ScreenHas("The font has not been saved!")); });
   script.Key(kEnter).Then([&] {
-    EXPECT_TRUE(Editor().font_loaded);
-    EXPECT_TRUE(Editor().FontModified);
+    EXPECT_TRUE(ed.font_loaded);
+    EXPECT_TRUE(ed.FontModified);
     EXPECT_EQ(ReadFileBytes(dir.path() / "BIG.FNT"), FontImage("BIG"));
     // Make the next saves fail: a directory stands where the file goes.
     std::filesystem::rename(dir.path() / "BIG.FNT", dir.path() / "moved");
@@ -284,13 +285,13 @@ TEST_F(FontEditorTest, SaveFailuresKeepTheEdits) {
   // "Yes, save" on closing leaves set mode only after a successful save.
   script.Keys({kEsc, 'y'}).Then([&] { EXPECT_TRUE(ScreenHas("The font has not been saved!")); });
   script.Key(kEnter).Then([&] {
-    EXPECT_TRUE(Editor().font_loaded);
-    EXPECT_TRUE(Editor().FontModified);
+    EXPECT_TRUE(ed.font_loaded);
+    EXPECT_TRUE(ed.FontModified);
     EXPECT_TRUE(ScreenHas("Characterset"));
     std::filesystem::remove(dir.path() / "BIG.FNT");
   });
   script.Keys({kEsc, 'y'}).Then([&] {
-    EXPECT_FALSE(Editor().font_loaded);
+    EXPECT_FALSE(ed.font_loaded);
     std::string saved = ReadFileBytes(dir.path() / "BIG.FNT");
     ASSERT_EQ(saved.size(), 1002u);
     EXPECT_EQ(saved.substr(0, 27), FontImage("BIG").substr(0, 27));
@@ -306,7 +307,7 @@ TEST_F(FontEditorTest, CellsPastTheTableLoadAsEmptyAndKeepTheirBytes) {
   image[27 + kCellA + 5] = static_cast<char>(255);
   WriteFileBytes(dir.path() / "ODD.FNT", image);
   script.Key(kEnter).Keys({kDown, kEnter}).Then([&] {  // load it; 'A' in matrix mode
-    EXPECT_TRUE(Editor().font_loaded);
+    EXPECT_TRUE(ed.font_loaded);
     EXPECT_EQ(Glyph(0), "\xDB\xB0\xB0\xB0\xC9");
     EXPECT_EQ(Glyph(1), "\xB0\xB0\xB0\xB0\xB0");
     EXPECT_EQ(AttrAt(9, 37), AttrAt(9, 38));  // shown like an empty cell
@@ -331,8 +332,8 @@ TEST_F(FontEditorTest, CellsPastTheTableLoadAsEmptyAndKeepTheirBytes) {
 TEST_F(FontEditorTest, LoadedNameWithoutDotIsKept) {
   WriteFileBytes(dir.path() / "BIG", FontImage("BIG"));
   script.Keys({kTab}).Text("big").Keys({kEnter, 0x3C00, 'y'}).Then([&] {
-    EXPECT_EQ(Editor().FontName, "BIG");
-    EXPECT_EQ(Editor().FontFileName, UpperCaseStr(start) + "\\BIG");
+    EXPECT_EQ(ed.FontName, "BIG");
+    EXPECT_EQ(ed.FontFileName, UpperCaseStr(start) + "\\BIG");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "BIG.FNT"));
     EXPECT_EQ(ReadFileBytes(dir.path() / "BIG"), FontImage("BIG"));
   });
@@ -359,15 +360,15 @@ TEST_F(FontEditorTest, BrokenFileLeadsToTheCreateQuestion) {
     EXPECT_EQ(AttrAt(9, 18), 0x30);
   });
   script.Key(kEsc).Then([&] {
-    EXPECT_FALSE(Editor().font_created);
+    EXPECT_FALSE(ed.font_created);
     EXPECT_TRUE(StatusStarts(" F3 Open file"));
   });
   script.Keys({0x3D00, kEnter, 'y', kDown, kDown, kDown, kDown, kDown, kTab, kDown, kDown, kDown, kDown,
                kDown, kEnter});
   script.Then([&] {
-    EXPECT_TRUE(Editor().font_created);
-    EXPECT_EQ(FontWidth(), 9);
-    EXPECT_EQ(FontHeight(), 7);
+    EXPECT_TRUE(ed.font_created);
+    EXPECT_EQ(FontWidth(ed), 9);
+    EXPECT_EQ(FontHeight(ed), 7);
     EXPECT_EQ(RowText(7, 30, 2), "\xD5\xCD");  // 19 x 12 at column 31
     EXPECT_EQ(CharAt(17, 30), 0xD4);
     EXPECT_EQ(CharAt(17, 46), 0xBE);

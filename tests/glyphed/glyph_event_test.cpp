@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "glyphed/font_editor.h"
 #include "glyphed/glyph_edit.h"
 #include "glyphed_test_util.h"
 
@@ -43,10 +44,14 @@ TEST(GlyphEvent, CommandCodes) {
       {0x5200, kCmdOther}, {'a', kCmdOther},    {0x6400, kCmdF10},
   };
   EventScript script;
+  FontEditorState ed;
   for (const Case& c : cases) script.Key(c.key);
-  for (const Case& c : cases) EXPECT_EQ(ReadCommand(), c.command) << std::hex << c.key;
+  for (const Case& c : cases) EXPECT_EQ(ReadCommand(ed), c.command) << std::hex << c.key;
   script.Click(5, 6);
-  EXPECT_EQ(ReadCommand(), kCmdMouse);
+  EXPECT_EQ(ReadCommand(ed), kCmdMouse);
+  // The press is the session's last one, where the editor's mouse routines look for it.
+  EXPECT_EQ(ed.mouse_column, 5);
+  EXPECT_EQ(ed.mouse_row, 6);
 }
 
 TEST(GlyphEvent, WaitingPressComesBeforeWaitingKeys) {

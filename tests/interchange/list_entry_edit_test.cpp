@@ -52,13 +52,16 @@ TEST(ListEntryEdit, FindsEntriesWithTheirContinuationLines) {
     WriteFileBytes(dir.path() / "FILES.BBS", c.list);
     WriteFileBytes(dir.path() / "ONDISK.ZIP", "x");
     uint32_t start = 0, length = 0;
-    const std::string found = FindListEntry("FILES.BBS", c.file, start, length, true);
+    std::string entry_text = "left";
+    const std::string found = FindListEntry("FILES.BBS", c.file, start, length, &entry_text);
     DropListEdits();
     EXPECT_EQ(found, c.found) << c.name;
     EXPECT_EQ(length, c.entry.size()) << c.name;
     if (!c.entry.empty()) {
       EXPECT_EQ(c.list.substr(start, length), c.entry) << c.name;
-      EXPECT_EQ(ListEdit().entry_text, c.entry) << c.name;
+      EXPECT_EQ(entry_text, c.entry) << c.name;
+    } else {
+      EXPECT_EQ(entry_text, "left") << c.name;  // no entry: nothing copied
     }
   }
 }
@@ -67,12 +70,12 @@ TEST(ListEntryEdit, CutWritesOnceAndKeepsBackupOnlyWhenAsked) {
   TempDir dir;
   WriteFileBytes(dir.path() / "FILES.BBS", kList);
   uint32_t start = 0, length = 0;
-  FindListEntry("FILES.BBS", "A.ZIP", start, length, false);
+  FindListEntry("FILES.BBS", "A.ZIP", start, length);
   ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, true));
   EXPECT_EQ(CutBackupName(), "FILES.###");
   // Nothing reaches the list before the flush; a second cut works on the changed text.
   EXPECT_EQ(ReadFileBytes(dir.path() / "FILES.BBS"), kList);
-  FindListEntry("FILES.BBS", "C.ZIP", start, length, false);
+  FindListEntry("FILES.BBS", "C.ZIP", start, length);
   ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, true));
   EXPECT_EQ(FlushListEdits(), 0);
   EXPECT_EQ(ReadFileBytes(dir.path() / "FILES.BBS"), "-- comment A.ZIP\r\nB.ZIP  second\r\n");
@@ -101,11 +104,12 @@ TEST(ListEntryEdit, MoveReplacesAnOlderEntryAndFileOfTheName) {
   WriteFileBytes(dir.path() / "DST/FILES.BBS", "A.ZIP  old text\r\nZ.ZIP  z\r\n");
   WriteFileBytes(dir.path() / "DST/A.ZIP", "old");
   uint32_t start = 0, length = 0;
-  ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", "SRC\\A.ZIP", start, length, true), "A.ZIP");
+  std::string entry_text;
+  ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", "SRC\\A.ZIP", start, length, &entry_text), "A.ZIP");
   // The size and date are dropped: the kept part starts behind them.
   const uint32_t desc_col = static_cast<uint32_t>(std::string("A.ZIP    123 01-02-99  ").size());
   EXPECT_EQ(MoveFileWithEntry("SRC\\A.ZIP", "DST\\A.ZIP", "DST\\FILES.BBS", "SRC\\FILES.BBS", start,
-                              length, desc_col, false),
+                              length, entry_text, desc_col, false),
             0);
   EXPECT_EQ(FlushListEdits(), 0);
   EXPECT_EQ(ReadFileBytes(dir.path() / "SRC/FILES.BBS"), "B.ZIP  b\r\n");
@@ -120,9 +124,11 @@ TEST(ListEntryEdit, MoveOfAMissingFileMovesOnlyItsEntry) {
   WriteFileBytes(dir.path() / "SRC/FILES.BBS", "GONE.ZIP     text\r\n");
   std::filesystem::create_directories(dir.path() / "DST");
   uint32_t start = 0, length = 0;
-  ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", "SRC\\GONE.ZIP", start, length, true), "GONE.ZIP");
+  std::string entry_text;
+  ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", "SRC\\GONE.ZIP", start, length, &entry_text),
+            "GONE.ZIP");
   EXPECT_EQ(MoveFileWithEntry("SRC\\GONE.ZIP", "DST\\GONE.ZIP", "DST\\FILES.BBS", "SRC\\FILES.BBS",
-                              start, length, 13, false),
+                              start, length, entry_text, 13, false),
             0);
   EXPECT_EQ(FlushListEdits(), 0);
   EXPECT_EQ(ReadFileBytes(dir.path() / "SRC/FILES.BBS"), "");
@@ -137,7 +143,7 @@ TEST(ListEntryEdit, EntriesAreFoundAfterCutsAndAppends) {
   WriteFileBytes(dir.path() / "FILES.BBS", list);
   uint32_t start = 0, length = 0;
   for (const char* name : {"F3.ZIP", "F0.ZIP", "F49.ZIP", "F20.ZIP"}) {
-    ASSERT_FALSE(FindListEntry("FILES.BBS", name, start, length, false).empty()) << name;
+    ASSERT_FALSE(FindListEntry("FILES.BBS", name, start, length).empty()) << name;
     ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false));
   }
   AppendToList("FILES.BBS", "NEW.ZIP  appended\r\n continued\r\n");
@@ -145,12 +151,12 @@ TEST(ListEntryEdit, EntriesAreFoundAfterCutsAndAppends) {
   std::vector<std::pair<uint32_t, uint32_t>> held;
   const std::vector<std::string> names = {"F1.ZIP", "F21.ZIP", "F48.ZIP", "NEW.ZIP", "F3.ZIP", "F0.ZIP"};
   for (const std::string& name : names) {
-    FindListEntry("FILES.BBS", name, start, length, false);
+    FindListEntry("FILES.BBS", name, start, length);
     held.emplace_back(start, length);
   }
   EXPECT_EQ(FlushListEdits(), 0);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    FindListEntry("FILES.BBS", names[i], start, length, false);
+    FindListEntry("FILES.BBS", names[i], start, length);
     EXPECT_EQ(held[i], std::make_pair(start, length)) << names[i];
   }
   EXPECT_EQ(held.back().second, 0u);  // F0.ZIP is gone
@@ -173,9 +179,10 @@ TEST(ListEntryEdit, BatchEditsEqualEditsOneByOne) {
     if (what < 6) {
       const std::string name = next(12) == 0 ? "LAST.ZIP" : "F" + std::to_string(next(70)) + ".ZIP";
       uint32_t start = 0, length = 0;
-      FindListEntry("FILES.BBS", name, start, length, true);
+      std::string entry_text;
+      FindListEntry("FILES.BBS", name, start, length, &entry_text);
       if (length == 0) continue;
-      ASSERT_EQ(model.substr(start, length), ListEdit().entry_text) << step << " " << name;
+      ASSERT_EQ(model.substr(start, length), entry_text) << step << " " << name;
       ASSERT_EQ(model.compare(start, name.size(), name), 0) << step << " " << name;
       ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false));
       model.erase(start, length);
@@ -205,7 +212,7 @@ TEST(ListEntryEdit, FullDiskDuringACutLeavesTheListWhole) {
   for (int i = 0; i < 400; ++i) big += "F" + std::to_string(1000 + i) + ".ZIP  a description\r\n";
   WriteFileBytes(dir.path() / "FILES.BBS", big);
   uint32_t start = 0, length = 0;
-  FindListEntry("FILES.BBS", "F1000.ZIP", start, length, false);
+  FindListEntry("FILES.BBS", "F1000.ZIP", start, length);
   ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false));
   signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
@@ -257,7 +264,7 @@ TEST(ListEntryEdit, AListChangedAfterItWasReadStaysAsItIs) {
     const fs::path list = dir.path() / "FILES.BBS";
     if (c.existed) WriteFileBytes(list, kList);
     uint32_t start = 0, length = 0;
-    FindListEntry("FILES.BBS", "B.ZIP", start, length, false);
+    FindListEntry("FILES.BBS", "B.ZIP", start, length);
     ASSERT_TRUE(CutFileRange("FILES.BBS", start, length, false)) << c.name;
     AppendToList("FILES.BBS", "D.ZIP  appended\r\n");
     c.change(list);
@@ -294,11 +301,14 @@ TEST(ListEntryEdit, AFileWhoseTargetListFailsGoesBack) {
   } moves[] = {{"A.ZIP", "BUSY"}, {"B.ZIP", "FREE"}};
   for (const auto& m : moves) {
     uint32_t start = 0, length = 0;
-    ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", std::string("SRC\\") + m.file, start, length, true),
+    std::string entry_text;
+    ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", std::string("SRC\\") + m.file, start, length,
+                            &entry_text),
               m.file);
     const std::string target = m.target + std::string("\\");
     ASSERT_EQ(MoveFileWithEntry(std::string("SRC\\") + m.file, target + m.file,
-                                target + "FILES.BBS", "SRC\\FILES.BBS", start, length, 13, false),
+                                target + "FILES.BBS", "SRC\\FILES.BBS", start, length, entry_text, 13,
+                                false),
               0);
   }
   // The BBS adds an upload to BUSY while the batch runs.
@@ -341,10 +351,14 @@ TEST(ListEntryEdit, FileWithoutEntryTakesItsAttributeWithinTheRoom) {
     GTEST_SKIP() << "no file system here keeps a value longer than an entry";
   for (const char* name : {"BIG.ZIP", "PLAIN.ZIP"}) {
     uint32_t start = 0, length = 0;
-    ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", std::string("SRC\\") + name, start, length, true), name);
+    std::string entry_text;
+    ASSERT_EQ(FindListEntry("SRC\\FILES.BBS", std::string("SRC\\") + name, start, length,
+                            &entry_text),
+              name);
     ASSERT_EQ(length, 0u);
     EXPECT_EQ(MoveFileWithEntry(std::string("SRC\\") + name, std::string("DST\\") + name,
-                                "DST\\FILES.BBS", "SRC\\FILES.BBS", start, length, 13, false),
+                                "DST\\FILES.BBS", "SRC\\FILES.BBS", start, length, entry_text, 13,
+                                false),
               0);
   }
   EXPECT_EQ(FlushListEdits(), 0);

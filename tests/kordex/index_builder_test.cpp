@@ -10,6 +10,7 @@
 #include "kordex/download_dir_list.h"
 #include "kordex/kordex_run.h"
 #include "kordex/kordex_services.h"
+#include "kordex/kordex_state.h"
 #include "test_util.h"
 
 namespace {
@@ -103,10 +104,12 @@ TEST(IndexBuilderTest, EachAreaTakesOneRowWithItsCount) {
   OpenWindow({1, 6, 80, 17}, kFrameSingle, 2);  // the output window: inner rows from row 6
   WriteFileBytes(dir.path() / "A" / "X.ZIP", "x");
   WriteFileBytes(dir.path() / "A" / "FILES.BBS", "X.ZIP a file\r\n");
-  IndexCount().longest_area_name = 4;
   const Settings cfg{};
-  ProcessIndexArea(cfg, {"", "AREA", "A\\", "", false, ""});
-  ProcessIndexArea(cfg, {"", "NONE", "B\\", "", false, ""});  // no list: a count of 0
+  const KordexState kordex;
+  IndexBuild build(cfg, kordex);
+  build.counters.longest_area_name = 4;
+  ProcessIndexArea(build, {"", "AREA", "A\\", "", false, ""});
+  ProcessIndexArea(build, {"", "NONE", "B\\", "", false, ""});  // no list: a count of 0
   const std::string dots(55, '.');
   EXPECT_EQ(RowText(6, 1, 78), " Processing [AREA] A\\ " + dots + "1");
   EXPECT_EQ(RowText(7, 1, 78), " Processing [NONE] B\\ " + dots + "0");
@@ -124,9 +127,11 @@ TEST(IndexBuilderTest, ListAboveFourGiBIndexesEveryFile) {
   WriteFileBytes(dir.path() / "A" / "SECOND.ZIP", "2");
   WriteSparseFile(dir.path() / "A" / "FILES.BBS", "FIRST.ZIP one\r\n", std::uintmax_t{1} << 32,
                   "\r\nSECOND.ZIP two\r\n");
-  IndexCount().longest_area_name = 4;
   const Settings cfg{};
-  EXPECT_EQ(ProcessIndexArea(cfg, {"", "AREA", "A\\", "", false, ""}), 2u);
+  const KordexState kordex;
+  IndexBuild build(cfg, kordex);
+  build.counters.longest_area_name = 4;
+  EXPECT_EQ(ProcessIndexArea(build, {"", "AREA", "A\\", "", false, ""}), 2u);
   CloseAllWindows();
 }
 

@@ -14,7 +14,7 @@ TEST(KordexLogTest, ControlBytesOfAMessageBecomeQuestionMarks) {
   FixLogTimeForTests(&fixed);
   InitKordexServicesUnit(Cfg());
   Cfg().log_file_name = "KORDEX.LOG";
-  ASSERT_EQ(OpenKordexLogFile(), 0);
+  ASSERT_EQ(OpenKordexLogFile(false), 0);
   WriteKordexLogLine('&', "A.ZIP\n+ forged \x1B[5m\x07\x7F \xC0\xC4");
   CloseLogFile(-1);
   FixLogTimeForTests(nullptr);

@@ -30,7 +30,6 @@
 #include "foundation/settings.h"
 #include "interchange/ktx_control.h"
 #include "interchange/packet_writer.h"
-#include "kordex/index_builder.h"
 #include "lifecycle/exit_step_services.h"
 #include "lifecycle/process_end.h"
 #include "platform/dir_cache.h"
@@ -83,7 +82,6 @@ void FreshContext() {
   EditorInsertMode() = true;
   InvalidateDirCache();  // a new test's folder may have an old one's name
   StatusSlots() = {};
-  BannerWindowNumber() = -1;
   std::set_new_handler(nullptr);
   RestoreStartTables();
   CapturedLog().clear();
@@ -109,7 +107,6 @@ void FreshContext() {
   FileBaseRun() = FileBaseRunState{};
   AreaList() = AreaListState{};
   AreaListRunTotals() = AreaListTotals{};
-  IndexCount() = IndexCounters{};
 }
 
 std::vector<std::string> CapturedLogUnspaced() {

@@ -23,6 +23,7 @@ class RecordingDisplay : public RunDisplay {
                     std::to_string(total));
   }
   void ShowFreeMemory() override { calls.push_back("memory"); }
+  void MarkDebugMode() override { calls.push_back("debug"); }
 
  private:
   static std::string Side(StatusWindow window) {
