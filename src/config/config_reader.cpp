@@ -104,7 +104,7 @@ void HandleEnd() {
 void HandleInclude(const Settings& cfg) {
   std::string name = NextWordUpper();
   LeftoverTest();
-  OpenConfigLevel(kCaption, IncludeFileName(name, cfg.config_file_path));
+  OpenConfigLevel(Reader().levels, kCaption, IncludeFileName(name, cfg.config_file_path));
   Run().current_line_no = 0;
 }
 
@@ -302,17 +302,18 @@ void SetUpSemaphores(Settings& cfg) {
 }
 
 void ReadConfigLevels(const ConfigDialect& dialect, Settings& cfg) {
-  ConfigLevels().depth = 0;
+  ConfigLevelStackRec& levels = Reader().levels;
+  levels.depth = 0;
   Run().current_line_no = 0;
   Reader().end_of_file = false;
-  OpenConfigLevel(dialect.caption, cfg.config_file_path);
+  OpenConfigLevel(levels, dialect.caption, cfg.config_file_path);
   std::string line;
-  while (ConfigLevels().depth > 0) {
-    ConfigLevelRec& level = TopConfigLevel();
+  while (levels.depth > 0) {
+    ConfigLevelRec& level = TopConfigLevel(levels);
     if (Reader().end_of_file ||
-        ReadCleanLine(line, kConfigComment, level.read_position, Run().current_line_no) != 0) {
+        ReadLevelLine(levels, line, kConfigComment, Run().current_line_no) != 0) {
       Reader().end_of_file = false;
-      CloseConfigLevel(dialect.caption);
+      CloseConfigLevel(levels, dialect.caption);
       continue;
     }
     Display().UpdateProgress(level.read_position, static_cast<uint32_t>(level.file_size), StatusWindow::kLeft);

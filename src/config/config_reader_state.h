@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/config_levels.h"
+
 // Build constants of this build.
 constexpr const char* kProgramWord = "TABULON";
 constexpr const char* kVersionMajor = "3.";
@@ -41,6 +43,7 @@ struct ConfigReaderState {
   int ok_file_number = 1;      // the OKFILE number
   bool end_of_file = false;    // END alone: the current file ends here
   std::string os_name;         // operating-system name, then "Operatingsystem is "
+  ConfigLevelStackRec levels;  // the configuration file and the files it includes
 };
 
 ConfigReaderState& Reader();

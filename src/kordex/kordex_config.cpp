@@ -134,7 +134,9 @@ std::vector<std::string_view> KordexConfigKeywordWords() {
   return words;
 }
 
-void OpenKordexConfigLevel(std::string_view name) { OpenConfigLevel(kConfigCaption, name); }
+void OpenKordexConfigLevel(std::string_view name) {
+  OpenConfigLevel(Reader().levels, kConfigCaption, name);
+}
 
 void ReadKordexConfig() {
   DetectOperatingSystem();

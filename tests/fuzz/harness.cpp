@@ -78,8 +78,6 @@ void WriteScratchFile(const std::string& relative, std::string_view bytes) {
 }
 
 void FreshRunState() {
-  while (LineReaders().depth > 0) CloseLineReader();
-  ConfigLevels() = ConfigLevelStackRec{};
   if (LogState().file.IsOpen()) CloseFileChecked(LogState().file);
   LogState() = LogFileRec{};
   FreeListDefs();

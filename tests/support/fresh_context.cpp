@@ -103,8 +103,6 @@ void FreshContext() {
   Cfg() = Settings{};
   Run() = RunState{};
   Reader() = ConfigReaderState{};
-  while (LineReaders().depth > 0) CloseLineReader();
-  ConfigLevels() = ConfigLevelStackRec{};
   LogState() = LogFileRec{};
   FileBaseRun() = FileBaseRunState{};
   AreaList() = AreaListState{};
