@@ -7,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
+struct ConfigReaderState;
+
 // Reads the configuration file and its include files, then handles the semaphores (not with
 // -B). Ends the run with 240, 241, 242, 243, 252, 254 or 54.
 void ReadKordexConfig();
 
 // Opens a configuration file one level deeper with the " Reading config:   " caption; 252
 // when it cannot be opened.
-void OpenKordexConfigLevel(std::string_view name);
+void OpenKordexConfigLevel(ConfigReaderState& reader, std::string_view name);
 
 // The keywords Kordex takes from the configuration (the manual page is checked against them).
 std::vector<std::string_view> KordexConfigKeywordWords();

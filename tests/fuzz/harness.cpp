@@ -91,7 +91,6 @@ void FreshRunState() {
   Cfg() = Settings{};
   Cfg().platform_bits = kPlatformOs2 | kPlatformOs2Build;
   Cfg().start_unix_time = kStartTime;
-  Reader() = ConfigReaderState{};
   Run() = RunState{};
   Hooks().write_log_line = NoLog;
   g_idle_now = kStartTime;

@@ -102,7 +102,6 @@ void FreshContext() {
   ResetConfigurationDisposal();
   Cfg() = Settings{};
   Run() = RunState{};
-  Reader() = ConfigReaderState{};
   LogState() = LogFileRec{};
   FileBaseRun() = FileBaseRunState{};
   AreaList() = AreaListState{};
