@@ -14,8 +14,8 @@ namespace {
 
 ArchiverRec* g_current = nullptr;
 
-std::string RestOfLine() {
-  std::string rest = CutRest(Reader().line, Reader().pos);
+std::string RestOfLine(ConfigReaderState& r) {
+  std::string rest = CutRest(r.line, r.pos);
   while (!rest.empty() && rest.back() == ' ') rest.pop_back();
   while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
   return rest;
@@ -33,8 +33,8 @@ int HexDigit(char c) {
 
 // IDENT [offset,]hexbytes: the bytes in pairs of hexadecimal digits, a last single digit a
 // byte of its own; without a comma the offset stays as it was.
-void ReadIdent(ArchiverRec& rec) {
-  std::string rest = UpperCaseStr(RestOfLine());
+void ReadIdent(ConfigReaderState& r, ArchiverRec& rec) {
+  std::string rest = UpperCaseStr(RestOfLine(r));
   std::string list = rest;
   const std::size_t comma = rest.find(',');
   if (comma != std::string::npos) {
@@ -65,8 +65,8 @@ void ReadIdent(ArchiverRec& rec) {
 
 // A command template that lacks its placeholders is dropped: the sysop learns why nothing is
 // imported, archived or reset.
-void SetCommand(std::string& field, const char* keyword, bool needs_file) {
-  std::string text = RestOfLine();
+void SetCommand(ConfigReaderState& r, std::string& field, const char* keyword, bool needs_file) {
+  std::string text = RestOfLine(r);
   const bool ok = Contains(text, "%A") && (!needs_file || Contains(text, "%F"));
   if (ok) {
     field = text;
@@ -84,8 +84,8 @@ ArchiverRec& CreateArchiverRec(ArchiverList& list, const std::string& name) {
   return list.back();
 }
 
-void BeginArchiverBlock(Settings& cfg) {
-  g_current = &CreateArchiverRec(cfg.archiver_list, CutWordUpper(Reader().line, Reader().pos));
+void BeginArchiverBlock(ConfigReaderState& r, Settings& cfg) {
+  g_current = &CreateArchiverRec(cfg.archiver_list, CutWordUpper(r.line, r.pos));
 }
 
 namespace {
@@ -93,25 +93,28 @@ namespace {
 // The sub-keywords of an ARCHIVER block, each with the rest of its line.
 struct ArchiverKeyword {
   const char* word;
-  void (*handler)(ArchiverRec& rec);
+  void (*handler)(ConfigReaderState& r, ArchiverRec& rec);
 };
 
 const ArchiverKeyword kArchiverKeywords[] = {
     {"IDENT", ReadIdent},
-    {"EXTENSION", [](ArchiverRec& rec) { rec.extension = RestOfLine(); }},
-    {"EXTRACT", [](ArchiverRec& rec) { SetCommand(rec.extract_command, "EXTRACT", true); }},
-    {"ADD", [](ArchiverRec& rec) { SetCommand(rec.add_command, "ADD", true); }},
-    {"RESDATE", [](ArchiverRec& rec) { SetCommand(rec.date_command, "RESDATE", false); }},
-    {"VIEW", [](ArchiverRec&) { RestOfLine(); }},
+    {"EXTENSION", [](ConfigReaderState& r, ArchiverRec& rec) { rec.extension = RestOfLine(r); }},
+    {"EXTRACT", [](ConfigReaderState& r,
+                   ArchiverRec& rec) { SetCommand(r, rec.extract_command, "EXTRACT", true); }},
+    {"ADD",
+     [](ConfigReaderState& r, ArchiverRec& rec) { SetCommand(r, rec.add_command, "ADD", true); }},
+    {"RESDATE", [](ConfigReaderState& r,
+                   ArchiverRec& rec) { SetCommand(r, rec.date_command, "RESDATE", false); }},
+    {"VIEW", [](ConfigReaderState& r, ArchiverRec&) { RestOfLine(r); }},
 };
 
 }  // namespace
 
-bool HandleArchiverKeyword(const std::string& word) {
+bool HandleArchiverKeyword(ConfigReaderState& r, const std::string& word) {
   if (g_current == nullptr) return false;
   for (const ArchiverKeyword& keyword : kArchiverKeywords) {
     if (word == keyword.word) {
-      keyword.handler(*g_current);
+      keyword.handler(r, *g_current);
       return true;
     }
   }
@@ -124,4 +127,4 @@ std::vector<std::string_view> ArchiverKeywordWords() {
   return words;
 }
 
-void EndArchiverBlock() { g_current = nullptr; }
+void EndArchiverBlock(ConfigReaderState&) { g_current = nullptr; }

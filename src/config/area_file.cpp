@@ -25,19 +25,20 @@ const std::string kAreaFileCaption = std::string(" \x7F") + "Reading areafile: "
 constexpr uint16_t kAreaFileComments = '%' | (';' << 8);
 
 // The next line of the innermost file; false at its end.
-bool ReadAreaFileLine(std::string& line) {
-  ConfigLevelRec& level = TopConfigLevel();
+bool ReadAreaFileLine(ConfigLevelStackRec& levels, std::string& line) {
+  ConfigLevelRec& level = TopConfigLevel(levels);
   uint32_t offset = 0;
-  if (ReadCleanLine(line, kAreaFileComments, offset, Run().current_line_no) != 0) return false;
+  if (ReadCleanLine(levels.readers, line, kAreaFileComments, offset, Run().current_line_no) != 0)
+    return false;
   level.read_position = offset;
   Display().UpdateProgress(level.read_position, static_cast<uint32_t>(level.file_size), StatusWindow::kLeft);
   return true;
 }
 
 // Closes the innermost file; false when it was the area file itself.
-bool CloseAreaFileLevel() {
-  CloseConfigLevel(kAreaFileCaption);
-  return ConfigLevels().depth > 0;
+bool CloseAreaFileLevel(ConfigLevelStackRec& levels) {
+  CloseConfigLevel(levels, kAreaFileCaption);
+  return levels.depth > 0;
 }
 
 // Sorted views of the lists while the area file is read: they give the place of a new record
@@ -259,45 +260,48 @@ void AreaLine(const std::string& word, const std::string& line, int& pos, const 
 // The keywords of a line outside an area; false from a handler: the current file ends here.
 struct OutsideKeyword {
   const char* word;
-  bool (*handler)(const std::string& line, int& pos, const Settings& cfg);
+  bool (*handler)(ConfigLevelStackRec& levels, const std::string& line, int& pos,
+                  const Settings& cfg);
 };
 
-bool BeginAreaLine(const std::string& line, int& pos, const Settings& cfg) {
+bool BeginAreaLine(ConfigLevelStackRec&, const std::string& line, int& pos, const Settings& cfg) {
   BeginArea(line, pos, cfg);
   return true;
 }
 
 const OutsideKeyword kOutsideKeywords[] = {
-    {"INCLUDE", [](const std::string& line, int& pos, const Settings& cfg) {
+    {"INCLUDE", [](ConfigLevelStackRec& levels, const std::string& line, int& pos,
+                   const Settings& cfg) {
        std::string name = CutWordUpper(line, pos);
        if (name.find(':') == std::string::npos && !(name.size() > 0 && IsSeparator(name[0])))
          name = AreaFileDirPrefix(cfg) + name;
-       OpenConfigLevel(kAreaFileCaption, name);
+       OpenConfigLevel(levels, kAreaFileCaption, name);
        Run().current_line_no = 0;
        return true;
      }},
-    {"FILEDIVISIONBEGIN", [](const std::string& line, int& pos, const Settings& cfg) {
+    {"FILEDIVISIONBEGIN", [](ConfigLevelStackRec&, const std::string& line, int& pos,
+                             const Settings& cfg) {
        if (cfg.use_file_division) BeginDivision(line, pos, cfg);
        return true;
      }},
-    {"FILEDIVISIONEND", [](const std::string&, int&, const Settings& cfg) {
+    {"FILEDIVISIONEND", [](ConfigLevelStackRec&, const std::string&, int&, const Settings& cfg) {
        if (cfg.use_file_division) EndDivision();
        return true;
      }},
     {"AREA", BeginAreaLine},
     {"FILEAREA", BeginAreaLine},
-    {"END", [](const std::string& line, int& pos, const Settings&) {
+    {"END", [](ConfigLevelStackRec&, const std::string& line, int& pos, const Settings&) {
        if (!CutWord(line, pos).empty()) HaltRun(ExitCode::kUnsupportedKeyword);
        return false;
      }},
 };
 
 // One line outside an area. Returns false when the current file ends here (END alone).
-bool OutsideLine(const std::string& word, const std::string& line, int& pos,
-                 const Settings& cfg) {
+bool OutsideLine(ConfigLevelStackRec& levels, const std::string& word, const std::string& line,
+                 int& pos, const Settings& cfg) {
   if (word.empty()) return true;
   for (const OutsideKeyword& keyword : kOutsideKeywords)
-    if (word == keyword.word) return keyword.handler(line, pos, cfg);
+    if (word == keyword.word) return keyword.handler(levels, line, pos, cfg);
   HaltRun(ExitCode::kUnsupportedKeyword);
 }
 
@@ -383,12 +387,12 @@ void ReadAreaFile(const Settings& cfg) {
   if (cfg.area_file_path.empty()) return;
   ActiveIndex index;
   Run().current_line_no = 0;
-  ConfigLevels().depth = 0;
-  OpenConfigLevel(kAreaFileCaption, cfg.area_file_path);
+  ConfigLevelStackRec levels;
+  OpenConfigLevel(levels, kAreaFileCaption, cfg.area_file_path);
   std::string line;
   while (true) {
-    if (!ReadAreaFileLine(line)) {
-      if (!CloseAreaFileLevel()) break;
+    if (!ReadAreaFileLine(levels, line)) {
+      if (!CloseAreaFileLevel(levels)) break;
       continue;
     }
     Run().error_context_text = line;
@@ -398,9 +402,9 @@ void ReadAreaFile(const Settings& cfg) {
     if (af.in_area) {
       AreaLine(word, line, pos, cfg);
     } else {
-      go_on = OutsideLine(word, line, pos, cfg);
+      go_on = OutsideLine(levels, word, line, pos, cfg);
     }
-    if (!go_on && !CloseAreaFileLevel()) break;
+    if (!go_on && !CloseAreaFileLevel(levels)) break;
   }
   Run().current_line_no = 0;
   std::fflush(stdout);

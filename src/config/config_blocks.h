@@ -9,25 +9,26 @@
 #include <string_view>
 #include <vector>
 
+struct ConfigReaderState;
 struct Settings;
 
-// Each Begin* reads the rest of the block's header line from Reader().pos on, into the
+// Each Begin* reads the rest of the block's header line from reader.pos on, into the
 // settings being read (ARCHIVER appends to cfg.archiver_list; FILELIST skips a DUPE list
 // without cfg.dupe_check_requested).
-void BeginFileListBlock(const Settings& cfg);
-void BeginArchiverBlock(Settings& cfg);
-void BeginOkFileBlock();
-// Each Handle* takes one sub-keyword (upper case) and its arguments from Reader().pos on;
+void BeginFileListBlock(ConfigReaderState& reader, const Settings& cfg);
+void BeginArchiverBlock(ConfigReaderState& reader, Settings& cfg);
+void BeginOkFileBlock(ConfigReaderState& reader);
+// Each Handle* takes one sub-keyword (upper case) and its arguments from reader.pos on;
 // false when the word is not one of the block's sub-keywords.
-bool HandleFileListKeyword(const std::string& word);
-bool HandleArchiverKeyword(const std::string& word);
-bool HandleOkFileKeyword(const std::string& word);
+bool HandleFileListKeyword(ConfigReaderState& reader, const std::string& word);
+bool HandleArchiverKeyword(ConfigReaderState& reader, const std::string& word);
+bool HandleOkFileKeyword(ConfigReaderState& reader, const std::string& word);
 // The sub-keywords of the ARCHIVER and OKFILE blocks (the manual page is checked against them).
 std::vector<std::string_view> ArchiverKeywordWords();
 std::vector<std::string_view> OkFileKeywordWords();
 // END FILELIST, END ARCHIVER, END OKFILE.
-void EndFileListBlock();
-void EndArchiverBlock();
-void EndOkFileBlock();
+void EndFileListBlock(ConfigReaderState& reader);
+void EndArchiverBlock(ConfigReaderState& reader);
+void EndOkFileBlock(ConfigReaderState& reader);
 // True when at least one list (an ordinary or an INDEX list) has been defined.
 bool AnyFileListDefined();

@@ -26,21 +26,18 @@
 
 namespace {
 
-std::string& Line() { return Reader().line; }
-int& Pos() { return Reader().pos; }
-
-std::string Word() { return CutWord(Line(), Pos()); }
-std::string WordUpper() { return CutWordUpper(Line(), Pos()); }
-std::string DirWord() { return CutDirWord(Line(), Pos()); }
-int32_t Number() { return CutNumber(Line(), Pos()); }
-std::string Rest() { return CutRest(Line(), Pos()); }
-std::string Quoted() { return CutDelimited(Line(), Pos(), '"', '"'); }
+std::string Word(ConfigReaderState& r) { return CutWord(r.line, r.pos); }
+std::string WordUpper(ConfigReaderState& r) { return CutWordUpper(r.line, r.pos); }
+std::string DirWord(ConfigReaderState& r) { return CutDirWord(r.line, r.pos); }
+int32_t Number(ConfigReaderState& r) { return CutNumber(r.line, r.pos); }
+std::string Rest(ConfigReaderState& r) { return CutRest(r.line, r.pos); }
+std::string Quoted(ConfigReaderState& r) { return CutDelimited(r.line, r.pos, '"', '"'); }
 
 void Refuse() { HaltRun(ExitCode::kBadConfigLine); }
 
 // sel, not FILE where !allow_file; appends the item to the list.
-SelectionItemRec& AddSelection(SelectionList& list, bool allow_file) {
-  ParsedSelection sel = ReadSelectionArgument(allow_file);
+SelectionItemRec& AddSelection(ConfigReaderState& r, SelectionList& list, bool allow_file) {
+  ParsedSelection sel = ReadSelectionArgument(r, allow_file);
   return AddSelectionItem(list, sel.value, sel.type);
 }
 
@@ -65,11 +62,11 @@ bool IsValidShortDate(const std::string& word) {
   return day >= 1 && day <= 31 && month >= 1 && month <= 12;
 }
 
-void KeywordMoveOldFile(Settings& cfg) {
-  ParsedSelection sel = ReadSelectionArgument(true);
+void KeywordMoveOldFile(ConfigReaderState& r, Settings& cfg) {
+  ParsedSelection sel = ReadSelectionArgument(r, true);
   SelectionItemRec& item = AddSelectionItem(cfg.move_old_file_list, sel.value, sel.type);
   if (g_selection_not_flag) return;
-  std::string age = WordUpper();
+  std::string age = WordUpper(r);
   int64_t days = 0;
   int32_t number = StrToIntDef(age, 0);
   bool decimal = !age.empty() && age.find_first_not_of("0123456789") == std::string::npos;
@@ -87,22 +84,22 @@ void KeywordMoveOldFile(Settings& cfg) {
   // The age is kept as a 16-bit count of days: a larger one would wrap to a small age.
   if (days > 0xFFFF) Refuse();
   item.number = static_cast<int32_t>(days);
-  int after_age = Pos();
-  std::string path = WordUpper();
+  int after_age = r.pos;
+  std::string path = WordUpper(r);
   if (path.empty()) return;
   if (path == "ADDMOVEPATH") Refuse();
-  Pos() = after_age;
-  item.parameter = DirWord();
-  if (WordUpper() == "ADDMOVEPATH") item.flags |= 0x10;
+  r.pos = after_age;
+  item.parameter = DirWord(r);
+  if (WordUpper(r) == "ADDMOVEPATH") item.flags |= 0x10;
 }
 
-void KeywordSemaphore(Settings& cfg) {
-  std::string name = WordUpper();
+void KeywordSemaphore(ConfigReaderState& r, Settings& cfg) {
+  std::string name = WordUpper(r);
   static const char* const kModes[] = {"CHECK", "SET", "BOTH"};
   static const uint16_t kModeBits[] = {kSemaphoreCheck, kSemaphoreSet, kSemaphoreBoth};
-  int mode = WordIndex(WordUpper(), kModes);
+  int mode = WordIndex(WordUpper(r), kModes);
   if (mode < 0) Refuse();
-  int32_t hours = Number();
+  int32_t hours = Number(r);
   if (hours <= 0) hours = 6;
   // The hour limit has its own byte; a larger number is refused rather than cut.
   if (hours > 255) Refuse();
@@ -110,9 +107,9 @@ void KeywordSemaphore(Settings& cfg) {
       SemaphoreRec{CutText(name), kModeBits[mode], static_cast<uint8_t>(hours)});
 }
 
-void KeywordDupeCheck(Settings& cfg) {
+void KeywordDupeCheck(ConfigReaderState& r, Settings& cfg) {
   static const char* const kModes[] = {"NAME", "NAME.EXT"};
-  int mode = WordIndex(WordUpper(), kModes);
+  int mode = WordIndex(WordUpper(r), kModes);
   if (mode < 0) Refuse();
   cfg.dupe_check_mode = static_cast<uint8_t>(mode + 2);
   if (!cfg.dupe_check_requested) return;
@@ -121,8 +118,8 @@ void KeywordDupeCheck(Settings& cfg) {
     cfg.dupe_check_mode = 1;
 }
 
-void KeywordLogFile(Settings& cfg) {
-  std::string file = WordUpper();
+void KeywordLogFile(ConfigReaderState& r, Settings& cfg) {
+  std::string file = WordUpper(r);
   // A second LOGFILE replaces the first: the earlier log is closed without an end line.
   CloseLogFile(-1);
   cfg.log_file_name = file;
@@ -130,13 +127,13 @@ void KeywordLogFile(Settings& cfg) {
     Run().error_detail = file;
     HaltRun(ExitCode::kCannotCreate);
   }
-  WriteLogHeader(cfg);
-  std::string classes = Word();
+  WriteLogHeader(r, cfg);
+  std::string classes = Word(r);
   if (!classes.empty()) cfg.log_classes = CutText("+!\xFE" + classes, 20);
 }
 
-void KeywordSnoop(Settings& cfg) {
-  cfg.snoop_pipe_name = Word();
+void KeywordSnoop(ConfigReaderState& r, Settings& cfg) {
+  cfg.snoop_pipe_name = Word(r);
   // A second SNOOP replaces the first pipe.
   CloseMonitorPipe();
   if (!cfg.snoop_pipe_name.empty())
@@ -144,16 +141,16 @@ void KeywordSnoop(Settings& cfg) {
                     std::string(kProgramWord) + " " + kVersionMajor + kVersionMinor + kBuildSuffix);
 }
 
-void KeywordLoadFont() {
-  std::string file = WordUpper();
-  bool spacing = WordUpper() != "NOSPACE";
+void KeywordLoadFont(ConfigReaderState& r) {
+  std::string file = WordUpper(r);
+  bool spacing = WordUpper(r) != "NOSPACE";
   int result = LoadBannerFont(file, spacing);
   if (result == 1) HaltRun(ExitCode::kOldFontVersion);
   if (result != 0) HaltRun(ExitCode::kBadFontFile);
 }
 
-void KeywordMaxFileHandles() {
-  int32_t wanted = Number();
+void KeywordMaxFileHandles(ConfigReaderState& r) {
+  int32_t wanted = Number(r);
   if constexpr (kDosFlavour) return;  // DOS: the number is taken and ignored
   if (wanted <= 255) return;
   switch (RaiseOpenFileLimit(wanted)) {
@@ -165,8 +162,8 @@ void KeywordMaxFileHandles() {
 }
 
 // "from" [,] "to"
-void ReadStringPair(StringPairList& list, bool control_codes) {
-  std::string from = UpperCaseStr(Quoted());
+void ReadStringPair(ConfigReaderState& r, StringPairList& list, bool control_codes) {
+  std::string from = UpperCaseStr(Quoted(r));
   if (from.empty()) Refuse();
   if (control_codes) {
     std::string converted;
@@ -180,62 +177,62 @@ void ReadStringPair(StringPairList& list, bool control_codes) {
     }
     from = converted;
   }
-  if (Pos() >= 1 && static_cast<std::size_t>(Pos()) <= Line().size() && Line()[Pos() - 1] == ',')
-    ++Pos();
-  std::string to = Quoted();
+  if (r.pos >= 1 && static_cast<std::size_t>(r.pos) <= r.line.size() && r.line[r.pos - 1] == ',')
+    ++r.pos;
+  std::string to = Quoted(r);
   AddStringPair(list, from, to);
 }
 
-void KeywordTemplateSelection(SelectionList& list, bool colour_groups) {
-  ParsedSelection sel = ReadSelectionArgument(false);
-  std::string file = WordUpper();
+void KeywordTemplateSelection(ConfigReaderState& r, SelectionList& list, bool colour_groups) {
+  ParsedSelection sel = ReadSelectionArgument(r, false);
+  std::string file = WordUpper(r);
   AddTemplateSelection(list, sel.type, sel.value, file, colour_groups);
 }
 
-void KeywordNoSort(Settings& cfg) {
-  ParsedSelection sel = ReadSelectionArgument(false);
-  int target = ParseNoSortTarget(WordUpper());
+void KeywordNoSort(ConfigReaderState& r, Settings& cfg) {
+  ParsedSelection sel = ReadSelectionArgument(r, false);
+  int target = ParseNoSortTarget(WordUpper(r));
   if (g_selection_not_flag) return;
   if (target != 2) AddSelectionItem(cfg.no_sort_list_list, sel.value, sel.type);
   if (target != 1) AddSelectionItem(cfg.no_sort_bbs_list, sel.value, sel.type);
 }
 
-void KeywordFreeDownload(Settings& cfg) {
-  ParsedSelection sel = ReadSelectionArgument(true);
+void KeywordFreeDownload(ConfigReaderState& r, Settings& cfg) {
+  ParsedSelection sel = ReadSelectionArgument(r, true);
   SelectionItemRec& item = AddSelectionItem(cfg.free_download_list, sel.value, sel.type);
   if (g_selection_not_flag && sel.type != kSelectFile) return;
   static const char* const kOptions[] = {"TIME", "BYTE", "BOTH"};
-  int option = WordIndex(WordUpper(), kOptions);
+  int option = WordIndex(WordUpper(r), kOptions);
   if (option < 0) Refuse();
   item.flags |= static_cast<uint8_t>(option + 1);
 }
 
-void KeywordAutoAddFiles(Settings& cfg) {
-  ParsedSelection sel = ReadSelectionArgument(true);
-  std::string mask = WordUpper();
+void KeywordAutoAddFiles(ConfigReaderState& r, Settings& cfg) {
+  ParsedSelection sel = ReadSelectionArgument(r, true);
+  std::string mask = WordUpper(r);
   if (sel.type == kSelectFile && !mask.empty()) HaltRun(ExitCode::kTooManyFileParameters);
   if (sel.type != kSelectFile && mask.empty()) HaltRun(ExitCode::kMissingFileMask);
   SelectionItemRec& item = AddSelectionItem(cfg.auto_add_files_list, sel.value, sel.type);
   item.parameter = sel.type == kSelectFile ? sel.value : mask;
 }
 
-void KeywordFtpIndexList(Settings& cfg) {
-  ParsedSelection sel = ReadSelectionArgument(false);
-  std::string file = WordUpper();
+void KeywordFtpIndexList(ConfigReaderState& r, Settings& cfg) {
+  ParsedSelection sel = ReadSelectionArgument(r, false);
+  std::string file = WordUpper(r);
   if (file.empty()) HaltRun(ExitCode::kMissingParameter);
   SelectionItemRec& item = AddSelectionItem(cfg.ftp_index_list, sel.value, sel.type);
   item.parameter = file;
   // Only DELETE is taken here; any other word is left to the leftover test.
-  int before_option = Pos();
-  if (WordUpper() == "DELETE")
+  int before_option = r.pos;
+  if (WordUpper(r) == "DELETE")
     item.number += 1;
   else
-    Pos() = before_option;
+    r.pos = before_option;
 }
 
 void SetFlag(bool& flag) { flag = true; }
 
-using Handler = void (*)(Settings& cfg);
+using Handler = void (*)(ConfigReaderState& r, Settings& cfg);
 struct Keyword {
   const char* word;
   Handler handler;
@@ -244,176 +241,179 @@ struct Keyword {
 // In the order in which they are compared.
 const Keyword kKeywords[] = {
     {"AUTOADDFILES", KeywordAutoAddFiles},
-    {"DEFINE", [](Settings& cfg) {
-       std::string name = WordUpper();
-       SetDefine(cfg.define_list, name, Rest());
+    {"DEFINE", [](ConfigReaderState& r, Settings& cfg) {
+       std::string name = WordUpper(r);
+       SetDefine(cfg.define_list, name, Rest(r));
      }},
-    {"ARCHIVER", [](Settings& cfg) { 
-       Reader().in_archiver = true;
-       BeginArchiverBlock(cfg);
+    {"ARCHIVER", [](ConfigReaderState& r, Settings& cfg) { 
+       r.in_archiver = true;
+       BeginArchiverBlock(r, cfg);
      }},
-    {"DEBUGMODE", [](Settings& cfg) { SetFlag(cfg.debug_mode); }},
-    {"REMOVEFILEPATH", [](Settings& cfg) { SetFlag(cfg.remove_file_path); }},
-    {"WAITIFERROR", [](Settings& cfg) { SetFlag(cfg.wait_if_error); }},
-    {"ADDCOMMENT", [](Settings& cfg) { SetFlag(cfg.add_comment); }},
-    {"WRITEBBSTYPECD", [](Settings& cfg) { SetFlag(cfg.write_bbs_type_cd); }},
-    {"HDRINEMPTYBBS", [](Settings& cfg) { SetFlag(cfg.hdr_in_empty_bbs); }},
+    {"DEBUGMODE", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.debug_mode); }},
+    {"REMOVEFILEPATH", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.remove_file_path); }},
+    {"WAITIFERROR", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.wait_if_error); }},
+    {"ADDCOMMENT", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.add_comment); }},
+    {"WRITEBBSTYPECD", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.write_bbs_type_cd); }},
+    {"HDRINEMPTYBBS", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.hdr_in_empty_bbs); }},
 #ifdef TABULON_DOS_FLAVOUR
     // DOS has no extended attributes and no creation stamps: the keywords are taken and
     // ignored (WRITEDESCTOEA's word with them).
-    {"READDESCFROMEA", [](Settings&) {}},
-    {"WRITEDESCTOEA", [](Settings&) { WordUpper(); }},
-    {"CREATEFILEFROMEA", [](Settings&) {}},
+    {"READDESCFROMEA", [](ConfigReaderState&, Settings&) {}},
+    {"WRITEDESCTOEA", [](ConfigReaderState& r, Settings&) { WordUpper(r); }},
+    {"CREATEFILEFROMEA", [](ConfigReaderState&, Settings&) {}},
 #else
-    {"READDESCFROMEA", [](Settings& cfg) { SetFlag(cfg.read_desc_from_ea); }},
-    {"WRITEDESCTOEA", [](Settings& cfg) {
+    {"READDESCFROMEA", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.read_desc_from_ea); }},
+    {"WRITEDESCTOEA",
+     [](ConfigReaderState& r, Settings& cfg) {
        cfg.write_desc_to_ea = true;
-       if (WordUpper() == "ALLWAY") cfg.write_desc_to_ea_always = true;
+       if (WordUpper(r) == "ALLWAY") cfg.write_desc_to_ea_always = true;
      }},
-    {"CREATEFILEFROMEA", [](Settings& cfg) { SetFlag(cfg.create_file_from_ea); }},
+    {"CREATEFILEFROMEA",
+     [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.create_file_from_ea); }},
 #endif
-    {"USEFILEDIVISION", [](Settings& cfg) { SetFlag(cfg.use_file_division); }},
+    {"USEFILEDIVISION", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.use_file_division); }},
 #ifdef TABULON_DOS_FLAVOUR
-    {"USEFCREATIONDATE", [](Settings&) {}},
+    {"USEFCREATIONDATE", [](ConfigReaderState&, Settings&) {}},
 #else
-    {"USEFCREATIONDATE", [](Settings& cfg) { cfg.creation_date_flag = kCreationDateFlag; }},
+    {"USEFCREATIONDATE",
+     [](ConfigReaderState&, Settings& cfg) { cfg.creation_date_flag = kCreationDateFlag; }},
 #endif
-    {"MAINGROUPATFRONT", [](Settings& cfg) { SetFlag(cfg.main_group_at_front); }},
-    {"USEMAXHOMEDIR", [](Settings& cfg) { SetFlag(cfg.use_bbs_home_dir); }},
-    {"DAYNAME", [](Settings& cfg) {
+    {"MAINGROUPATFRONT", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.main_group_at_front); }},
+    {"USEMAXHOMEDIR", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.use_bbs_home_dir); }},
+    {"DAYNAME", [](ConfigReaderState& r, Settings& cfg) {
        for (std::string& name : cfg.day_names) {
-         std::string w = Word();
+         std::string w = Word(r);
          if (w.empty()) break;
          name = CutText(w, 10);
        }
      }},
-    {"MONTHNAME", [](Settings& cfg) {
+    {"MONTHNAME", [](ConfigReaderState& r, Settings& cfg) {
        for (std::string& name : cfg.month_names) {
-         std::string w = Word();
+         std::string w = Word(r);
          if (w.empty()) break;
          name = CutText(w, 3);
        }
      }},
-    {"LOADFONT", [](Settings&) { KeywordLoadFont(); }},
-    {"MAXSIZEDATELEN", [](Settings& cfg) {
+    {"LOADFONT", [](ConfigReaderState& r, Settings&) { KeywordLoadFont(r); }},
+    {"MAXSIZEDATELEN", [](ConfigReaderState& r, Settings& cfg) {
        // A column wider than a whole line cannot be written: refused rather than cut.
-       int32_t width = Number();
+       int32_t width = Number(r);
        if (width > static_cast<int32_t>(kMaxText)) Refuse();
        cfg.max_size_date_len = static_cast<uint16_t>(width < 0 ? 0 : width);
      }},
-    {"EXTERNEDITOR", [](Settings& cfg) { cfg.extern_editor = Rest(); }},
-    {"MSGNEXT", [](Settings& cfg) { cfg.msg_next_text = CutText(Rest(), 78); }},
-    {"MSGPREV", [](Settings& cfg) { cfg.msg_prev_text = CutText(Rest(), 78); }},
-    {"MAXMSGSIZE", [](Settings& cfg) {
-       int32_t kb = Number();
+    {"EXTERNEDITOR", [](ConfigReaderState& r, Settings& cfg) { cfg.extern_editor = Rest(r); }},
+    {"MSGNEXT", [](ConfigReaderState& r, Settings& cfg) { cfg.msg_next_text = CutText(Rest(r), 78); }},
+    {"MSGPREV", [](ConfigReaderState& r, Settings& cfg) { cfg.msg_prev_text = CutText(Rest(r), 78); }},
+    {"MAXMSGSIZE", [](ConfigReaderState& r, Settings& cfg) {
+       int32_t kb = Number(r);
        if (kb < 1 || kb > 60) Refuse();
        cfg.max_msg_size = kb * 1024;
      }},
-    {"RESETBADFILEDATE", [](Settings& cfg) { SetFlag(cfg.reset_bad_file_date); }},
-    {"PKTINBOUND", [](Settings& cfg) { cfg.pkt_inbound = DirWord(); }},
-    {"NEWMAILNOTIFY", [](Settings& cfg) { cfg.new_mail_notify_file = WordUpper(); }},
-    {"CREATELONGDESC", [](Settings& cfg) {
-       SelectionItemRec& item = AddSelection(cfg.create_long_desc_list, false);
-       int32_t length = Number();
+    {"RESETBADFILEDATE", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.reset_bad_file_date); }},
+    {"PKTINBOUND", [](ConfigReaderState& r, Settings& cfg) { cfg.pkt_inbound = DirWord(r); }},
+    {"NEWMAILNOTIFY", [](ConfigReaderState& r, Settings& cfg) { cfg.new_mail_notify_file = WordUpper(r); }},
+    {"CREATELONGDESC", [](ConfigReaderState& r, Settings& cfg) {
+       SelectionItemRec& item = AddSelection(r, cfg.create_long_desc_list, false);
+       int32_t length = Number(r);
        item.number = (length <= 0 || length > 8191) ? 8191 : length;
      }},
-    {"NOFILTERCHAR", [](Settings& cfg) { cfg.no_filter_chars = Quoted(); }},
-    {"BBSWILDCARDFILES", [](Settings& cfg) {
+    {"NOFILTERCHAR", [](ConfigReaderState& r, Settings& cfg) { cfg.no_filter_chars = Quoted(r); }},
+    {"BBSWILDCARDFILES", [](ConfigReaderState& r, Settings& cfg) {
        static const char* const kModes[] = {"ALL", "NEW"};
-       int mode = WordIndex(WordUpper(), kModes);
+       int mode = WordIndex(WordUpper(r), kModes);
        if (mode < 0) Refuse();
        cfg.bbs_wildcard_files = static_cast<uint8_t>(mode);
      }},
     {"DUPECHECK", KeywordDupeCheck},
     {"SEMAPHORE", KeywordSemaphore},
-    {"MAXAREAFILE", [](Settings& cfg) {
-       std::string path = Word();
+    {"MAXAREAFILE", [](ConfigReaderState& r, Settings& cfg) {
+       std::string path = Word(r);
        cfg.area_file_path = path;
        std::size_t cut = path.find_last_of("\\/:");
        std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
        if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
        cfg.area_file_dir = dir;
      }},
-    {"NODESCRIPTION", [](Settings& cfg) { cfg.no_description_text = Rest(); }},
-    {"EXECUTE", [](Settings& cfg) {
-       AddStringItem(cfg.execute_list, Rest(), 0);
+    {"NODESCRIPTION", [](ConfigReaderState& r, Settings& cfg) { cfg.no_description_text = Rest(r); }},
+    {"EXECUTE", [](ConfigReaderState& r, Settings& cfg) {
+       AddStringItem(cfg.execute_list, Rest(r), 0);
        cfg.execute_used = true;
      }},
     {"SNOOP", KeywordSnoop},
     {"LOGFILE", KeywordLogFile},
-    {"OFFLINE", [](Settings& cfg) { cfg.offline_text = Rest(); }},
-    {"FLAGCHAR", [](Settings& cfg) { ParseFlagChars(cfg.flag_char_list, Rest()); }},
-    {"DLCOUNTER", [](Settings& cfg) { cfg.dl_counter_template = CutText(Rest(), 10); }},
+    {"OFFLINE", [](ConfigReaderState& r, Settings& cfg) { cfg.offline_text = Rest(r); }},
+    {"FLAGCHAR", [](ConfigReaderState& r, Settings& cfg) { ParseFlagChars(cfg.flag_char_list, Rest(r)); }},
+    {"DLCOUNTER", [](ConfigReaderState& r, Settings& cfg) { cfg.dl_counter_template = CutText(Rest(r), 10); }},
     {"MOVEOLDFILE", KeywordMoveOldFile},
-    {"NOPROCESS", [](Settings& cfg) { AddSelection(cfg.no_process_list, true); }},
+    {"NOPROCESS", [](ConfigReaderState& r, Settings& cfg) { AddSelection(r, cfg.no_process_list, true); }},
     {"FREEDOWNLOAD", KeywordFreeDownload},
-    {"FNAMELEN", [](Settings& cfg) {
-       SelectionItemRec& item = AddSelection(cfg.fname_len_list, false);
-       int32_t width = Number();
+    {"FNAMELEN", [](ConfigReaderState& r, Settings& cfg) {
+       SelectionItemRec& item = AddSelection(r, cfg.fname_len_list, false);
+       int32_t width = Number(r);
        if (width > static_cast<int32_t>(kMaxText)) Refuse();  // wider than a whole line
        item.number = width < 12 ? 12 : width;
      }},
-    {"SORTAREAFILE", [](Settings& cfg) {
+    {"SORTAREAFILE", [](ConfigReaderState& r, Settings& cfg) {
        static const char* const kModes[] = {"NONE", "AREA", "GROUP", "BOTH"};
-       std::string w = WordUpper();
+       std::string w = WordUpper(r);
        int mode = w.empty() ? 3 : WordIndex(w, kModes);
        if (mode < 0) Refuse();
        cfg.sort_area_file_mode = static_cast<uint8_t>(mode);
      }},
     {"NOSORT", KeywordNoSort},
-    {"NOFORMAT", [](Settings& cfg) { AddSelection(cfg.no_format_list, false); }},
-    {"NOWRITEFILEBBS", [](Settings& cfg) { AddSelection(cfg.no_write_files_bbs_list, false); }},
-    {"SORTBETWEENCOMMENT", [](Settings& cfg) { AddSelection(cfg.sort_between_comment_list, false); }},
-    {"REMOVEOFFLINE", [](Settings& cfg) {
-       SelectionItemRec& item = AddSelection(cfg.remove_offline_list, true);
-       if (WordUpper() == "LIST") item.flags |= 1;
+    {"NOFORMAT", [](ConfigReaderState& r, Settings& cfg) { AddSelection(r, cfg.no_format_list, false); }},
+    {"NOWRITEFILEBBS", [](ConfigReaderState& r, Settings& cfg) { AddSelection(r, cfg.no_write_files_bbs_list, false); }},
+    {"SORTBETWEENCOMMENT", [](ConfigReaderState& r, Settings& cfg) { AddSelection(r, cfg.sort_between_comment_list, false); }},
+    {"REMOVEOFFLINE", [](ConfigReaderState& r, Settings& cfg) {
+       SelectionItemRec& item = AddSelection(r, cfg.remove_offline_list, true);
+       if (WordUpper(r) == "LIST") item.flags |= 1;
      }},
-    {"KTXCONTROLDIR", [](Settings& cfg) {
-       cfg.ktx_control_dir = DirWord();
+    {"KTXCONTROLDIR", [](ConfigReaderState& r, Settings& cfg) {
+       cfg.ktx_control_dir = DirWord(r);
        if (cfg.ktx_processing && !DirectoryExists(cfg.ktx_control_dir)) HaltRun(ExitCode::kPathNotFound);
      }},
-    {"KTXDELETEDIR", [](Settings& cfg) { cfg.ktx_delete_dir = DirWord(); }},
-    {"KTXERRORDIR", [](Settings& cfg) { cfg.ktx_error_dir = DirWord(); }},
-    {"KTXAREATRANS", [](Settings& cfg) {
-       cfg.ktx_area_trans_file = WordUpper();
+    {"KTXDELETEDIR", [](ConfigReaderState& r, Settings& cfg) { cfg.ktx_delete_dir = DirWord(r); }},
+    {"KTXERRORDIR", [](ConfigReaderState& r, Settings& cfg) { cfg.ktx_error_dir = DirWord(r); }},
+    {"KTXAREATRANS", [](ConfigReaderState& r, Settings& cfg) {
+       cfg.ktx_area_trans_file = WordUpper(r);
        if (cfg.ktx_processing && !FileExists(cfg.ktx_area_trans_file)) HaltRun(ExitCode::kFileNotFound);
      }},
-    {"KTXDESCWIDTH", [](Settings& cfg) {
-       int32_t width = Number();
+    {"KTXDESCWIDTH", [](ConfigReaderState& r, Settings& cfg) {
+       int32_t width = Number(r);
        cfg.ktx_desc_width = width < 0 ? 0 : static_cast<uint16_t>(width);
      }},
-    {"MAXFILEHANDLES", [](Settings&) { KeywordMaxFileHandles(); }},
-    {"BBSHEADER", [](Settings& cfg) { KeywordTemplateSelection(cfg.bbs_header_list, true); }},
+    {"MAXFILEHANDLES", [](ConfigReaderState& r, Settings&) { KeywordMaxFileHandles(r); }},
+    {"BBSHEADER", [](ConfigReaderState& r, Settings& cfg) { KeywordTemplateSelection(r, cfg.bbs_header_list, true); }},
     {"FTPINDEXLIST", KeywordFtpIndexList},
-    {"FTPHEADER", [](Settings& cfg) { KeywordTemplateSelection(cfg.ftp_header_list, false); }},
-    {"FTPFOOTER", [](Settings& cfg) { KeywordTemplateSelection(cfg.ftp_footer_list, false); }},
-    {"HTMLBBSHEADER", [](Settings& cfg) { KeywordTemplateSelection(cfg.html_bbs_header_list, false); }},
-    {"HTMLBBSFOOTER", [](Settings& cfg) { KeywordTemplateSelection(cfg.html_bbs_footer_list, false); }},
-    {"ERASEOLDHTMLBBS", [](Settings& cfg) { SetFlag(cfg.erase_old_html_bbs); }},
-    {"HTMLREPLACE", [](Settings& cfg) { ReadStringPair(cfg.html_replace_list, true); }},
-    {"HTTPMAPPATH", [](Settings& cfg) { ReadStringPair(cfg.http_map_path_list, false); }},
-    {"FTPMAPPATH", [](Settings& cfg) { ReadStringPair(cfg.ftp_map_path_list, false); }},
-    {"USERLEVEL", [](Settings& cfg) {
-       ParsedSelection sel = ReadSelectionArgument(false);
-       std::string level = WordUpper();
-       AddUserLevel(cfg.user_level_list, sel.type, sel.value, level, Rest());
+    {"FTPHEADER", [](ConfigReaderState& r, Settings& cfg) { KeywordTemplateSelection(r, cfg.ftp_header_list, false); }},
+    {"FTPFOOTER", [](ConfigReaderState& r, Settings& cfg) { KeywordTemplateSelection(r, cfg.ftp_footer_list, false); }},
+    {"HTMLBBSHEADER", [](ConfigReaderState& r, Settings& cfg) { KeywordTemplateSelection(r, cfg.html_bbs_header_list, false); }},
+    {"HTMLBBSFOOTER", [](ConfigReaderState& r, Settings& cfg) { KeywordTemplateSelection(r, cfg.html_bbs_footer_list, false); }},
+    {"ERASEOLDHTMLBBS", [](ConfigReaderState&, Settings& cfg) { SetFlag(cfg.erase_old_html_bbs); }},
+    {"HTMLREPLACE", [](ConfigReaderState& r, Settings& cfg) { ReadStringPair(r, cfg.html_replace_list, true); }},
+    {"HTTPMAPPATH", [](ConfigReaderState& r, Settings& cfg) { ReadStringPair(r, cfg.http_map_path_list, false); }},
+    {"FTPMAPPATH", [](ConfigReaderState& r, Settings& cfg) { ReadStringPair(r, cfg.ftp_map_path_list, false); }},
+    {"USERLEVEL", [](ConfigReaderState& r, Settings& cfg) {
+       ParsedSelection sel = ReadSelectionArgument(r, false);
+       std::string level = WordUpper(r);
+       AddUserLevel(cfg.user_level_list, sel.type, sel.value, level, Rest(r));
      }},
-    {"OKFILE", [](Settings& cfg) { 
-       Reader().in_ok_file = true;
-       BeginOkFileBlock();
+    {"OKFILE", [](ConfigReaderState& r, Settings& cfg) { 
+       r.in_ok_file = true;
+       BeginOkFileBlock(r);
      }},
-    {"FILELIST", [](Settings& cfg) { 
-       Reader().in_file_list = true;
-       BeginFileListBlock(cfg);
+    {"FILELIST", [](ConfigReaderState& r, Settings& cfg) { 
+       r.in_file_list = true;
+       BeginFileListBlock(r, cfg);
      }},
 };
 
 }  // namespace
 
-bool HandleTopLevelKeyword(const std::string& word, Settings& cfg) {
+bool HandleTopLevelKeyword(ConfigReaderState& r, const std::string& word, Settings& cfg) {
   for (const Keyword& kw : kKeywords)
     if (word == kw.word) {
-      kw.handler(cfg);
+      kw.handler(r, cfg);
       return true;
     }
   return false;
@@ -425,13 +425,13 @@ std::vector<std::string_view> TopLevelKeywordWords() {
   return words;
 }
 
-ParsedSelection ReadSelectionArgument(bool allow_file) {
+ParsedSelection ReadSelectionArgument(ConfigReaderState& r, bool allow_file) {
   // The type word first (233), then FILE where it is not allowed (232), then the value (231).
-  int pos = Pos();
-  std::string word = CutWordUpper(Line(), pos);
-  if (word == "NOT") word = CutWordUpper(Line(), pos);
+  int pos = r.pos;
+  std::string word = CutWordUpper(r.line, pos);
+  if (word == "NOT") word = CutWordUpper(r.line, pos);
   if (word == "FILE" && !allow_file) HaltRun(ExitCode::kFileSelectionNotAllowed);
-  ParsedSelection sel = ParseSelection(Line(), Pos());
+  ParsedSelection sel = ParseSelection(r.line, r.pos);
   if (sel.value.empty()) HaltRun(ExitCode::kMissingSelectionParameter);
   return sel;
 }

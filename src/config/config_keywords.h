@@ -10,11 +10,12 @@
 #include "foundation/setting_records.h"
 
 struct DosFile;
+struct ConfigReaderState;
 struct Settings;
 
-// Handles one top-level keyword (upper case) with its arguments from Reader().pos on, into
+// Handles one top-level keyword (upper case) with its arguments from reader.pos on, into
 // `cfg`; false when the word is no top-level keyword. INCLUDE is handled by the reader itself.
-bool HandleTopLevelKeyword(const std::string& word, Settings& cfg);
+bool HandleTopLevelKeyword(ConfigReaderState& reader, const std::string& word, Settings& cfg);
 // The words HandleTopLevelKeyword takes, in the order in which they are compared (the manual
 // page is checked against them).
 std::vector<std::string_view> TopLevelKeywordWords();
@@ -36,7 +37,7 @@ SelectionItemRec& AddTemplateSelection(SelectionList& list, uint8_t type,
 
 // Reads a selection argument from the current line: 233 without a valid type word, 232 for
 // FILE where it is not allowed, 231 without a value.
-ParsedSelection ReadSelectionArgument(bool allow_file);
+ParsedSelection ReadSelectionArgument(ConfigReaderState& reader, bool allow_file);
 
 // The dupe work file TABULON.DUP that DUPECHECK creates with -D (open for the whole run).
 DosFile& DupeWorkFile();

@@ -24,11 +24,10 @@ void ResetProgress() {
 }
 
 // Closes the readers of the levels that have one, clears the stack and ends the run.
-[[noreturn]] void FailLevel(std::string_view file_name) {
-  ConfigLevelStackRec& st = ConfigLevels();
+[[noreturn]] void FailLevel(ConfigLevelStackRec& st, std::string_view file_name) {
   while (st.depth > 0) {
     ConfigLevelRec& level = st.levels[st.depth - 1];
-    if (level.reader_open) CloseLineReader();
+    if (level.reader_open) CloseLineReader(st.readers);
     level = ConfigLevelRec();
     --st.depth;
   }
@@ -38,36 +37,36 @@ void ResetProgress() {
 
 }  // namespace
 
-ConfigLevelStackRec& ConfigLevels() {
-  static ConfigLevelStackRec stack;
-  return stack;
+ConfigLevelRec& TopConfigLevel(ConfigLevelStackRec& st) { return st.levels[st.depth - 1]; }
+
+int ReadLevelLine(ConfigLevelStackRec& st, std::string& text, uint16_t comment_chars,
+                  int32_t& line_counter) {
+  return ReadCleanLine(st.readers, text, comment_chars, TopConfigLevel(st).read_position,
+                       line_counter);
 }
 
-ConfigLevelRec& TopConfigLevel() { return ConfigLevels().levels[ConfigLevels().depth - 1]; }
-
-void OpenConfigLevel(std::string_view caption, std::string_view file_name) {
+void OpenConfigLevel(ConfigLevelStackRec& st, std::string_view caption,
+                     std::string_view file_name) {
   ShowLevelRow(caption, file_name);
-  ConfigLevelStackRec& st = ConfigLevels();
-  if (st.depth >= kMaxConfigLevels) FailLevel(file_name);  // nested too deep
+  if (st.depth >= kMaxConfigLevels) FailLevel(st, file_name);  // nested too deep
 
   ConfigLevelRec& level = st.levels[st.depth++];
   level = ConfigLevelRec();
-  level.file_size = OpenLineReader(file_name);
+  level.file_size = OpenLineReader(st.readers, file_name);
   level.reader_open = level.file_size >= 0;
   level.read_position = 0;
   level.including_line = Run().current_line_no;
   level.name = CutText(UpperCaseStr(file_name));
   level.given_name = CutText(file_name);
-  if (level.file_size <= 0) FailLevel(file_name);  // missing or empty
+  if (level.file_size <= 0) FailLevel(st, file_name);  // missing or empty
   Run().current_line_file = level.given_name;
   ResetProgress();
 }
 
-void CloseConfigLevel(std::string_view caption) {
-  ConfigLevelStackRec& st = ConfigLevels();
+void CloseConfigLevel(ConfigLevelStackRec& st, std::string_view caption) {
   if (st.depth == 0) return;
   ConfigLevelRec& closed = st.levels[st.depth - 1];
-  if (closed.reader_open) CloseLineReader();
+  if (closed.reader_open) CloseLineReader(st.readers);
   int32_t including_line = closed.including_line;
   closed = ConfigLevelRec();
   --st.depth;
@@ -76,7 +75,7 @@ void CloseConfigLevel(std::string_view caption) {
     return;
   }
 
-  const ConfigLevelRec& outer = TopConfigLevel();
+  const ConfigLevelRec& outer = TopConfigLevel(st);
   ShowLevelRow(caption, outer.name);
   Run().current_line_no = including_line;
   Run().current_line_file = outer.given_name;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/line_reader.h"
+
 constexpr int kMaxConfigLevels = 10;
 // One open configuration-type file.
 struct ConfigLevelRec {
@@ -18,23 +20,31 @@ struct ConfigLevelRec {
   bool reader_open = false;    // the level's line reader is open
 };
 
+// The levels of one reading (the configuration, the area file), owned by the reader that
+// reads them, with the line readers of their files.
 struct ConfigLevelStackRec {
   std::array<ConfigLevelRec, kMaxConfigLevels> levels;  // level n is levels[n - 1]
   uint8_t depth = 0;                                     // ConfigLevelDepth: open levels
+  LineReaderStackRec readers;                            // one per level whose file is open
 };
 
-ConfigLevelStackRec& ConfigLevels();
 // The innermost open level (depth must be at least 1).
-ConfigLevelRec& TopConfigLevel();
+ConfigLevelRec& TopConfigLevel(ConfigLevelStackRec& st);
+
+// The next line of the innermost level's file, cleaned as ReadCleanLine does; its offset goes
+// to the level's read position and the line counter grows as ReadCleanLine says. 0 with the
+// line, or -1 at the end of the file.
+int ReadLevelLine(ConfigLevelStackRec& st, std::string& text, uint16_t comment_chars,
+                  int32_t& line_counter);
 
 // Shows the caption and the file name on the console, opens the file one level deeper and
 // resets the reading progress bar; the file becomes the one whose lines CurrentLineNo counts
 // (RunState::current_line_file). A missing or empty file, or a file beyond the tenth level
 // (an include nested too deep, such as a file that includes itself), closes the readers of all
 // levels and ends the run with error 252, the file name as passed being the error context.
-void OpenConfigLevel(std::string_view caption, std::string_view file_name);
+void OpenConfigLevel(ConfigLevelStackRec& st, std::string_view caption, std::string_view file_name);
 
 // Closes the innermost level. When an outer level remains: shows it with the caption, sets
 // CurrentLineNo back to the line that included the closed file (in the outer file) and shows
 // the outer file's reading progress.
-void CloseConfigLevel(std::string_view caption);
+void CloseConfigLevel(ConfigLevelStackRec& st, std::string_view caption);

@@ -71,25 +71,24 @@ void PutBit(uint32_t& set, int n, bool on) {
     set &= ~(1u << n);
 }
 
-std::string NextWordUpper() { return CutWordUpper(Reader().line, Reader().pos); }
+std::string NextWordUpper(ConfigReaderState& r) { return CutWordUpper(r.line, r.pos); }
 
-void LeftoverTest() {
-  if (!NextWordUpper().empty()) HaltRun(ExitCode::kBadConfigLine);
+void LeftoverTest(ConfigReaderState& r) {
+  if (!NextWordUpper(r).empty()) HaltRun(ExitCode::kBadConfigLine);
 }
 
-void HandleEnd() {
-  ConfigReaderState& r = Reader();
-  std::string w = NextWordUpper();
+void HandleEnd(ConfigReaderState& r) {
+  std::string w = NextWordUpper(r);
   if (r.in_archiver && w == "ARCHIVER") {
     r.in_archiver = false;
-    EndArchiverBlock();
+    EndArchiverBlock(r);
   } else if (r.in_ok_file && w == "OKFILE") {
     r.in_ok_file = false;
-    EndOkFileBlock();
+    EndOkFileBlock(r);
   } else if (r.in_file_list && w == "FILELIST") {
     r.in_file_list = false;
     r.dupe_skip = false;
-    EndFileListBlock();
+    EndFileListBlock(r);
   } else if (w.empty() && (r.in_file_list || r.in_archiver)) {
     HaltRun(ExitCode::kBadConfigLine);
   } else if (w.empty()) {
@@ -99,29 +98,28 @@ void HandleEnd() {
   }
 }
 
-void HandleInclude(const Settings& cfg) {
-  std::string name = NextWordUpper();
-  LeftoverTest();
-  OpenConfigLevel(kCaption, IncludeFileName(name, cfg.config_file_path));
+void HandleInclude(ConfigReaderState& r, const Settings& cfg) {
+  std::string name = NextWordUpper(r);
+  LeftoverTest(r);
+  OpenConfigLevel(r.levels, kCaption, IncludeFileName(name, cfg.config_file_path));
   Run().current_line_no = 0;
 }
 
-void Dispatch(const std::string& word, Settings& cfg) {
-  ConfigReaderState& r = Reader();
+void Dispatch(ConfigReaderState& r, const std::string& word, Settings& cfg) {
   if (r.in_file_list) {
     if (r.dupe_skip) return;
-    if (!HandleFileListKeyword(word)) HaltRun(ExitCode::kBadConfigLine);
-    LeftoverTest();
+    if (!HandleFileListKeyword(r, word)) HaltRun(ExitCode::kBadConfigLine);
+    LeftoverTest(r);
   } else if (r.in_archiver) {
-    if (!HandleArchiverKeyword(word)) HaltRun(ExitCode::kBadConfigLine);
-    LeftoverTest();
+    if (!HandleArchiverKeyword(r, word)) HaltRun(ExitCode::kBadConfigLine);
+    LeftoverTest(r);
   } else if (r.in_ok_file) {
-    if (!HandleOkFileKeyword(word)) HaltRun(ExitCode::kBadConfigLine);
+    if (!HandleOkFileKeyword(r, word)) HaltRun(ExitCode::kBadConfigLine);
   } else if (word == "INCLUDE") {
-    HandleInclude(cfg);
+    HandleInclude(r, cfg);
   } else {
-    if (!HandleTopLevelKeyword(word, cfg)) HaltRun(ExitCode::kBadConfigLine);
-    LeftoverTest();
+    if (!HandleTopLevelKeyword(r, word, cfg)) HaltRun(ExitCode::kBadConfigLine);
+    LeftoverTest(r);
   }
 }
 
@@ -138,11 +136,6 @@ std::string SystemVersionText(uint16_t word) {
 }  // namespace
 
 int64_t (*g_drive_free_bytes)(int drive) = RootFreeBytes;
-
-ConfigReaderState& Reader() {
-  static ConfigReaderState state;
-  return state;
-}
 
 bool IsPositiveIf(const std::string& word) { return word == "IF"; }
 
@@ -169,7 +162,7 @@ std::vector<std::string_view> ConditionWords() {
   return words;
 }
 
-bool EvaluateCondition(const std::string& c, const Settings& cfg) {
+bool EvaluateCondition(ConfigReaderState& r, const std::string& c, const Settings& cfg) {
   bool known = false;
   bool platform = TestPlatformWord(c, cfg.platform_bits, known);
   if (known) return platform;
@@ -179,13 +172,13 @@ bool EvaluateCondition(const std::string& c, const Settings& cfg) {
     int pos = 11;
     std::string drive = CutDelimited(c, pos, '(', ')');
     if (drive.empty()) HaltRun(ExitCode::kMissingParameter);
-    int32_t limit = CutNumber(Reader().line, Reader().pos);
+    int32_t limit = CutNumber(r.line, r.pos);
     int64_t free_bytes = g_drive_free_bytes(static_cast<unsigned char>(drive[0]) - 64);
     // Where the figure cannot be read the condition is false.
     if (free_bytes < 0) return false;
     return free_bytes < limit;
   }
-  std::string w = NextWordUpper();
+  std::string w = NextWordUpper(r);
   std::string replaced = c;
   if (w.empty()) return ExpandVariable(cfg.define_list, replaced) && !replaced.empty();
   if (ExpandVariable(cfg.define_list, replaced)) return replaced == w;
@@ -218,18 +211,17 @@ void ExpandLineVariables(std::string& line, int pos, const DefineList& defines) 
   }
 }
 
-std::string TakeStatementWord(const Settings& cfg) {
-  ConfigReaderState& r = Reader();
+std::string TakeStatementWord(ConfigReaderState& r, const Settings& cfg) {
   if (r.line.empty() || static_cast<unsigned char>(r.line[0]) > '~') return {};
   r.pos = 1;
-  std::string first = NextWordUpper();
+  std::string first = NextWordUpper(r);
   if (first == "IF" || first == "IFN") {
     ++r.depth;
     // The level set has 32 bits: a deeper nesting cannot be kept apart.
     if (r.depth > kMaxIfDepth) HaltRun(ExitCode::kBadConfigLine);
-    std::string c = NextWordUpper();
+    std::string c = NextWordUpper(r);
     if (Bit(r.level_set, r.depth - 1))
-      SetIfLevel(r.level_set, r.depth, EvaluateCondition(c, cfg), IsPositiveIf(first));
+      SetIfLevel(r.level_set, r.depth, EvaluateCondition(r, c, cfg), IsPositiveIf(first));
     else
       PutBit(r.level_set, r.depth, false);
   } else if (first == "ELSEIF") {
@@ -247,12 +239,12 @@ std::string TakeStatementWord(const Settings& cfg) {
   if (!Bit(r.level_set, r.depth)) return {};
 
   ExpandLineVariables(r.line, r.pos, cfg.define_list);
-  std::string word = NextWordUpper();
+  std::string word = NextWordUpper(r);
   bool known = false;
   bool passes = TestPlatformWord(word, cfg.platform_bits, known);
   if (known) {
     if (!passes) return {};
-    word = NextWordUpper();
+    word = NextWordUpper(r);
   }
   return word;
 }
@@ -266,18 +258,19 @@ std::string IncludeFileName(const std::string& name, const std::string& config_f
                                   : CutText(config_file_path.substr(0, cut + 1) + name);
 }
 
-void ProcessDialectLine(const std::string& line, const ConfigDialect& dialect, Settings& cfg) {
-  Reader().line = CutText(line);
-  const std::string word = TakeStatementWord(cfg);
+void ProcessDialectLine(ConfigReaderState& r, const std::string& line, const ConfigDialect& dialect,
+                        Settings& cfg) {
+  r.line = CutText(line);
+  const std::string word = TakeStatementWord(r, cfg);
   if (word.empty()) return;
   if (word == "END")
-    dialect.end();
+    dialect.end(r);
   else
-    dialect.dispatch(word, cfg);
+    dialect.dispatch(r, word, cfg);
 }
 
-void ProcessConfigLine(const std::string& line, Settings& cfg) {
-  ProcessDialectLine(line, kTabulonDialect, cfg);
+void ProcessConfigLine(ConfigReaderState& r, const std::string& line, Settings& cfg) {
+  ProcessDialectLine(r, line, kTabulonDialect, cfg);
 }
 
 void SetUpSemaphores(Settings& cfg) {
@@ -299,32 +292,34 @@ void SetUpSemaphores(Settings& cfg) {
   }
 }
 
-void ReadConfigLevels(const ConfigDialect& dialect, Settings& cfg) {
-  ConfigLevels().depth = 0;
+void ReadConfigLevels(ConfigReaderState& r, const ConfigDialect& dialect, Settings& cfg) {
+  ConfigLevelStackRec& levels = r.levels;
+  levels.depth = 0;
   Run().current_line_no = 0;
-  Reader().end_of_file = false;
-  OpenConfigLevel(dialect.caption, cfg.config_file_path);
+  r.end_of_file = false;
+  OpenConfigLevel(levels, dialect.caption, cfg.config_file_path);
   std::string line;
-  while (ConfigLevels().depth > 0) {
-    ConfigLevelRec& level = TopConfigLevel();
-    if (Reader().end_of_file ||
-        ReadCleanLine(line, kConfigComment, level.read_position, Run().current_line_no) != 0) {
-      Reader().end_of_file = false;
-      CloseConfigLevel(dialect.caption);
+  while (levels.depth > 0) {
+    ConfigLevelRec& level = TopConfigLevel(levels);
+    if (r.end_of_file || ReadLevelLine(levels, line, kConfigComment, Run().current_line_no) != 0) {
+      r.end_of_file = false;
+      CloseConfigLevel(levels, dialect.caption);
       continue;
     }
     Display().UpdateProgress(level.read_position, static_cast<uint32_t>(level.file_size), StatusWindow::kLeft);
     Run().error_context_text = line;
-    ProcessDialectLine(line, dialect, cfg);
+    ProcessDialectLine(r, line, dialect, cfg);
   }
 }
 
 void ReadConfigFiles(Settings& cfg) {
-  ReadConfigLevels(kTabulonDialect, cfg);
-  FinishConfigReading(cfg);
+  ConfigReaderState reader;
+  reader.os_name = "Operatingsystem is ";
+  ReadConfigLevels(reader, kTabulonDialect, cfg);
+  FinishConfigReading(reader, cfg);
 }
 
-void FinishConfigReading(Settings& cfg) {
+void FinishConfigReading(ConfigReaderState& r, Settings& cfg) {
   Display().ShowFreeMemory();
   std::fflush(stdout);
   Run().current_line_no = 0;
@@ -346,8 +341,7 @@ void FinishConfigReading(Settings& cfg) {
       {"Manual description edititing enabled", cfg.edit_imported_desc_mode},
       {"Manual description adding enabled",
        !cfg.edit_imported_desc_mode && cfg.add_missing_desc_mode},
-      {"No PktInbound definded, CreatePkt disabled",
-       Reader().createpkt_read && cfg.pkt_inbound.empty()},
+      {"No PktInbound definded, CreatePkt disabled", r.createpkt_read && cfg.pkt_inbound.empty()},
       {"KTX Controlfile processing disabled", !cfg.ktx_processing},
   };
   for (const ModeLine& mode : modes)
@@ -358,7 +352,7 @@ void FinishConfigReading(Settings& cfg) {
   if (cfg.debug_mode) Display().MarkDebugMode();
 }
 
-void WriteLogHeader(const Settings& cfg) {
+void WriteLogHeader(ConfigReaderState& r, const Settings& cfg) {
   LogLine('+', cfg.begin_line);
   uint32_t bits = cfg.platform_bits;
 #ifdef TABULON_DOS_FLAVOUR
@@ -382,12 +376,12 @@ void WriteLogHeader(const Settings& cfg) {
   LogLine(':', "Running under Linux V" + SystemVersionText(cfg.os_version_word));
 #endif
   if (bits & kPlatformWinNt)
-    LogLine(':', Reader().os_name + "Windows NT");
+    LogLine(':', r.os_name + "Windows NT");
   else if (bits & kPlatformWin9x)
-    LogLine(':', Reader().os_name + "Windows 95/98");
+    LogLine(':', r.os_name + "Windows 95/98");
 #ifdef TABULON_DOS_FLAVOUR
   else if (host.TimeSliceCallAvailable && (bits & kPlatformOs2))
-    LogLine(':', Reader().os_name + "OS/2");
+    LogLine(':', r.os_name + "OS/2");
 #endif
   const std::string* os = FindDefine(cfg.define_list, "OS");
   LogLine(':', "%OS% is " + UpperCaseStr(os ? *os : std::string()));

@@ -8,39 +8,42 @@
 
 #include "foundation/setting_records.h"
 
+struct ConfigReaderState;
 struct Settings;
 
 // Reads the configuration file with its include files (after the start-up) into `cfg`, then
-// runs the end-of-reading checks, mode lines, semaphores and the debug mark.
+// runs the end-of-reading checks, mode lines, semaphores and the debug mark. The reading's own
+// state lives and ends with the call.
 void ReadConfigFiles(Settings& cfg);
 
 // What a program makes of the statements of its configuration lines (both programs read the
 // same files, each taking what it needs).
 struct ConfigDialect {
   std::string_view caption;  // shown while a file of the levels is read
-  void (*end)();             // END, with the rest of its line
+  void (*end)(ConfigReaderState& reader);  // END, with the rest of its line
   // Any other statement word, with the settings being filled.
-  void (*dispatch)(const std::string& word, Settings& cfg);
+  void (*dispatch)(ConfigReaderState& reader, const std::string& word, Settings& cfg);
 };
 
 // One line as ReadCleanLine gives it: the shared first half (TakeStatementWord), then END to
 // the dialect's end, any other statement to its dispatcher with `cfg`.
-void ProcessDialectLine(const std::string& line, const ConfigDialect& dialect, Settings& cfg);
+void ProcessDialectLine(ConfigReaderState& reader, const std::string& line,
+                        const ConfigDialect& dialect, Settings& cfg);
 // Reads the file of cfg.config_file_path with its include files, a line at a time through the
-// dialect into `cfg`, showing the reading progress. END alone (Reader().end_of_file) closes
+// dialect into `cfg`, showing the reading progress. END alone (reader.end_of_file) closes
 // the file it stands in.
-void ReadConfigLevels(const ConfigDialect& dialect, Settings& cfg);
+void ReadConfigLevels(ConfigReaderState& reader, const ConfigDialect& dialect, Settings& cfg);
 // The file an INCLUDE names: a name without a drive or a leading '\' stands in the directory
 // of the main configuration file `config_file_path`.
 std::string IncludeFileName(const std::string& name, const std::string& config_file_path);
 
 // Tabulon's line into `cfg`: its keywords and blocks, with the leftover-word test.
-void ProcessConfigLine(const std::string& line, Settings& cfg);
-// The shared first half of a line (Reader().line): a line that starts above '~' is ignored;
+void ProcessConfigLine(ConfigReaderState& reader, const std::string& line, Settings& cfg);
+// The shared first half of a line (reader.line): a line that starts above '~' is ignored;
 // the conditional words IF, IFN, ELSEIF and ENDIF; the level test; the %NAME% variables from
 // the statement on; an operating-system prefix. Conditions are tested against `cfg`. Returns
-// the statement word (upper case), empty when the line ends here; Reader().pos stands after it.
-std::string TakeStatementWord(const Settings& cfg);
+// the statement word (upper case), empty when the line ends here; reader.pos stands after it.
+std::string TakeStatementWord(ConfigReaderState& reader, const Settings& cfg);
 // Waits for every CHECK semaphore of cfg.semaphore_list and creates every SET one (marking it
 // as this run's); a file that cannot be created is logged.
 void SetUpSemaphores(Settings& cfg);
@@ -53,7 +56,7 @@ void SetIfLevel(uint32_t& level_set, int depth, bool value, bool positive);
 void ExpandLineVariables(std::string& line, int pos, const DefineList& defines);
 // The value of the condition word c against the run's switches and platform bits in `cfg`;
 // may take one more word of the current line.
-bool EvaluateCondition(const std::string& c, const Settings& cfg);
+bool EvaluateCondition(ConfigReaderState& reader, const std::string& c, const Settings& cfg);
 // The platform words OS2, NT, WIN and DOS against the platform bits; `known` is false for any
 // other word.
 bool TestPlatformWord(const std::string& word, uint32_t platform_bits, bool& known);
@@ -67,6 +70,6 @@ extern int64_t (*g_drive_free_bytes)(int drive);
 
 // The log header (cfg.begin_line, the running system, %OS%), written right after LOGFILE has
 // opened the log.
-void WriteLogHeader(const Settings& cfg);
+void WriteLogHeader(ConfigReaderState& reader, const Settings& cfg);
 // The end-of-reading steps after the last line, on the settings read.
-void FinishConfigReading(Settings& cfg);
+void FinishConfigReading(ConfigReaderState& reader, Settings& cfg);

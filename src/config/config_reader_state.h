@@ -1,9 +1,12 @@
 // The reading state of the configuration reader, shared with the keyword handlers and the
-// block units (FILELIST, ARCHIVER, OKFILE).
+// block units (FILELIST, ARCHIVER, OKFILE). One reading of a configuration owns one
+// (ReadConfigFiles, ReadKordexConfig) and passes it to every handler by reference.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "config/config_levels.h"
 
 // Build constants of this build.
 constexpr const char* kProgramWord = "TABULON";
@@ -40,7 +43,6 @@ struct ConfigReaderState {
   int index_list_count = 0;    // the count of INDEX lists
   int ok_file_number = 1;      // the OKFILE number
   bool end_of_file = false;    // END alone: the current file ends here
-  std::string os_name;         // operating-system name, then "Operatingsystem is "
+  std::string os_name;         // the lead of the log header's system line (the program sets it)
+  ConfigLevelStackRec levels;  // the configuration file and the files it includes
 };
-
-ConfigReaderState& Reader();

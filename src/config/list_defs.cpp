@@ -46,16 +46,16 @@ constexpr TemplateWord kTemplateWords[] = {
     {"REPORTHEADER", kTplReportHeader}, {"REPORTFOOTER", kTplReportFooter},
 };
 
-std::string Word() { return CutWordUpper(Reader().line, Reader().pos); }
+std::string Word(ConfigReaderState& r) { return CutWordUpper(r.line, r.pos); }
 
-std::string RestOfLine() {
-  std::string rest = CutRest(Reader().line, Reader().pos);
+std::string RestOfLine(ConfigReaderState& r) {
+  std::string rest = CutRest(r.line, r.pos);
   while (!rest.empty() && rest.back() == ' ') rest.pop_back();
   while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
   return CutText(rest);
 }
 
-std::string Quoted() { return CutDelimited(Reader().line, Reader().pos, '"', '"'); }
+std::string Quoted(ConfigReaderState& r) { return CutDelimited(r.line, r.pos, '"', '"'); }
 
 bool IsIndexType(const ListRec& list) {
   return list.type == kListIndexAll || list.type == kListIndexNew;
@@ -83,8 +83,8 @@ void DisposeListOwnedData() {
   defs.current_pkt_dest = nullptr;
 }
 
-ListRec* CreateListRec(std::vector<std::unique_ptr<ListRec>>& chain, const std::string& type_word,
-                       const std::string& file_name, bool index_list,
+ListRec* CreateListRec(ConfigReaderState& r, std::vector<std::unique_ptr<ListRec>>& chain,
+                       const std::string& type_word, const std::string& file_name, bool index_list,
                        bool dupe_check_requested) {
   auto& defs = ListDefs();
   uint8_t type = 0;
@@ -99,7 +99,7 @@ ListRec* CreateListRec(std::vector<std::unique_ptr<ListRec>>& chain, const std::
   if (index_list && type == kListNew) type = kListIndexNew;
   if (type == kListDupe) {
     if (!dupe_check_requested || defs.dupe_list_defined) {
-      Reader().dupe_skip = true;
+      r.dupe_skip = true;
       if (dupe_check_requested) LogLine(':', "More then one Dupelist defined, skiped");
       return nullptr;
     }
@@ -152,60 +152,58 @@ void AddArchiveTarget(ListRec& list, const std::string& file_name,
   list.archive_targets.push_back(std::move(target));
 }
 
-void AddFilterItem(SelectionList& filter) {
-  ParsedSelection sel = ReadSelectionArgument(true);
+void AddFilterItem(ConfigReaderState& r, SelectionList& filter) {
+  ParsedSelection sel = ReadSelectionArgument(r, true);
   AddSelectionItem(filter, sel.value, sel.type);
 }
 
-void BeginFileListBlock(const Settings& cfg) {
+void BeginFileListBlock(ConfigReaderState& r, const Settings& cfg) {
   auto& defs = ListDefs();
-  auto& reader = Reader();
   AddConfigurationDisposer(DisposeListOwnedData);
   bool dynamic = false;
-  reader.index_flag = false;
-  reader.dupe_skip = false;
-  std::string file = Word();
+  r.index_flag = false;
+  r.dupe_skip = false;
+  std::string file = Word(r);
   if (file.empty()) HaltRun(ExitCode::kBadConfigLine);
   if (file == "DYNAMIC" || file == "INDEX") {
-    (file == "DYNAMIC" ? dynamic : reader.index_flag) = true;
-    file = Word();
+    (file == "DYNAMIC" ? dynamic : r.index_flag) = true;
+    file = Word(r);
     if (file.empty()) HaltRun(ExitCode::kBadConfigLine);
   }
-  std::string type_word = Word();
+  std::string type_word = Word(r);
   ListRec* list;
-  if (reader.index_flag) {
-    if (reader.index_list_count >= kMaxIndexLists) HaltRun(ExitCode::kTooManyIndexLists);
+  if (r.index_flag) {
+    if (r.index_list_count >= kMaxIndexLists) HaltRun(ExitCode::kTooManyIndexLists);
     // A DUPE list has no place among the index lists (a skipped one would leave the slot
     // without a list).
     if (type_word == "DUPE") HaltRun(ExitCode::kBadConfigLine);
-    int slot = reader.index_list_count;
-    list = CreateListRec(defs.index_slots[slot].lists, type_word, file, true,
+    int slot = r.index_list_count;
+    list = CreateListRec(r, defs.index_slots[slot].lists, type_word, file, true,
                          cfg.dupe_check_requested);
     defs.index_slots[slot].level = 1;
-    ++reader.index_list_count;
+    ++r.index_list_count;
     defs.index_list_count = slot;
   } else {
-    list = CreateListRec(defs.list_def_list, type_word, file, false,
-                         cfg.dupe_check_requested);
+    list = CreateListRec(r, defs.list_def_list, type_word, file, false, cfg.dupe_check_requested);
   }
   defs.current_list = list;
   defs.current_pkt_dest = nullptr;
   if (list == nullptr) {
-    CutRest(reader.line, reader.pos);
+    CutRest(r.line, r.pos);
     return;
   }
   list->dynamic = dynamic;
   if (list->type == kListNew || list->type == kListIndexNew) {
-    int32_t days = CutNumber(reader.line, reader.pos);
+    int32_t days = CutNumber(r.line, r.pos);
     if (days <= 0 || days > 0xFFFF) HaltRun(ExitCode::kBadConfigLine);
     list->days = static_cast<uint16_t>(days);
   }
-  std::string title = RestOfLine();
+  std::string title = RestOfLine(r);
   list->title = title.empty() ? DefaultTitle(list->type) : title;
 }
 
-void EndFileListBlock() {
-  Reader().dupe_skip = false;
+void EndFileListBlock(ConfigReaderState& r) {
+  r.dupe_skip = false;
   ListDefs().current_pkt_dest = nullptr;
 }
 
@@ -216,10 +214,10 @@ bool AnyFileListDefined() {
 namespace {
 
 // The sub-keywords of a FILELIST block other than the templates, each with its arguments from
-// Reader().pos on.
+// r.pos on.
 struct ListKeyword {
   const char* word;
-  void (*handler)(ListRec& list);
+  void (*handler)(ConfigReaderState& r, ListRec& list);
 };
 
 PktDestRec& CurrentPktDest() {
@@ -237,41 +235,50 @@ void RequireIndexType(const ListRec& list) {
 }
 
 const ListKeyword kListKeywords[] = {
-    {"CREATEPKT", [](ListRec& list) {
-       std::string origin = Word(), destination = Word(), area = Word();
+    {"CREATEPKT",
+     [](ConfigReaderState& r, ListRec& list) {
+       std::string origin = Word(r), destination = Word(r), area = Word(r);
        if (origin.empty() || destination.empty()) HaltRun(ExitCode::kMissingParameter);
        ListDefs().current_pkt_dest = &CreatePktDestRec(list, origin, destination, area);
-       Reader().createpkt_read = true;
+       r.createpkt_read = true;
      }},
-    {"MSGHEADER", [](ListRec&) {
+    {"MSGHEADER",
+     [](ConfigReaderState& r, ListRec&) {
        PktDestRec& dest = CurrentPktDest();
-       dest.from_name = Quoted();
-       dest.to_name = Quoted();
-       dest.subject = Quoted();
+       dest.from_name = Quoted(r);
+       dest.to_name = Quoted(r);
+       dest.subject = Quoted(r);
      }},
-    {"MSGORIGIN", [](ListRec&) { CurrentPktDest().origin_line = Quoted(); }},
-    {"MSGKLUDGE", [](ListRec&) {
+    {"MSGORIGIN", [](ConfigReaderState& r, ListRec&) { CurrentPktDest().origin_line = Quoted(r); }},
+    {"MSGKLUDGE",
+     [](ConfigReaderState& r, ListRec&) {
        PktDestRec& dest = CurrentPktDest();
-       if (Word() == "SEENBY") dest.kludge_flags |= kKludgeSeenBy;
-       if (Word() == "PATH") dest.kludge_flags |= kKludgePath;
+       if (Word(r) == "SEENBY") dest.kludge_flags |= kKludgeSeenBy;
+       if (Word(r) == "PATH") dest.kludge_flags |= kKludgePath;
      }},
-    {"SKIPOLDERTODAY", [](ListRec& list) {
+    {"SKIPOLDERTODAY",
+     [](ConfigReaderState& r, ListRec& list) {
        if (list.type != kListAnnounce) return;
-       int32_t days = CutNumber(Reader().line, Reader().pos);
+       int32_t days = CutNumber(r.line, r.pos);
        list.days = static_cast<uint16_t>(days < 0 ? 0 : days > 0xFFFF ? 0xFFFF : days);
      }},
-    {"LISTHEADERFILE", [](ListRec& list) { AddStringItem(list.header_files, Word(), 0); }},
-    {"LISTFOOTERFILE", [](ListRec& list) { AddStringItem(list.footer_files, Word(), 0); }},
-    {"SUBIDXTITLE", [](ListRec& list) {
+    {"LISTHEADERFILE",
+     [](ConfigReaderState& r, ListRec& list) { AddStringItem(list.header_files, Word(r), 0); }},
+    {"LISTFOOTERFILE",
+     [](ConfigReaderState& r, ListRec& list) { AddStringItem(list.footer_files, Word(r), 0); }},
+    {"SUBIDXTITLE",
+     [](ConfigReaderState& r, ListRec& list) {
        RequireIndexType(list);
-       list.sub_index_title = RestOfLine();
+       list.sub_index_title = RestOfLine(r);
      }},
-    {"SUBIDXNAME", [](ListRec& list) {
+    {"SUBIDXNAME",
+     [](ConfigReaderState& r, ListRec& list) {
        RequireIndexType(list);
-       list.sub_index_name = Word();
+       list.sub_index_name = Word(r);
      }},
-    {"SINGLEAREALIST", [](ListRec& list) {
-       if (!list.dynamic && !Reader().index_flag) HaltRun(ExitCode::kBadConfigLine);
+    {"SINGLEAREALIST",
+     [](ConfigReaderState& r, ListRec& list) {
+       if (!list.dynamic && !r.index_flag) HaltRun(ExitCode::kBadConfigLine);
        list.part_counter = 0;
        list.part_number = -1;
        if (list.dynamic) {
@@ -279,49 +286,51 @@ const ListKeyword kListKeywords[] = {
          list.sub_index_title = list.title;
        }
      }},
-    {"ARCHIVELIST", [](ListRec& list) {
-       std::string archiver = Word();
+    {"ARCHIVELIST",
+     [](ConfigReaderState& r, ListRec& list) {
+       std::string archiver = Word(r);
        if (list.dynamic || archiver.empty()) HaltRun(ExitCode::kBadConfigLine);
        list.archiver_name = archiver;
-       list.archive_name = Word();
-       list.delete_after_archiving = Word() == "DELETE";
+       list.archive_name = Word(r);
+       list.delete_after_archiving = Word(r) == "DELETE";
        ListDefs().archive_lists_used = true;
      }},
-    {"ADDTOARCHIVE", [](ListRec& list) {
+    {"ADDTOARCHIVE",
+     [](ConfigReaderState& r, ListRec& list) {
        RefuseForDynamic(list);
-       std::string archive = Word();
-       AddArchiveTarget(list, archive, Word());
+       std::string archive = Word(r);
+       AddArchiveTarget(list, archive, Word(r));
      }},
-    {"DELOLDARCHIVE", [](ListRec& list) {
+    {"DELOLDARCHIVE",
+     [](ConfigReaderState&, ListRec& list) {
        RefuseForDynamic(list);
        list.delete_old_archive = true;
      }},
-    {"ADDAREAREPORT", [](ListRec& list) { list.area_report = true; }},
-    {"HTMLFORMAT", [](ListRec& list) { list.html_format = true; }},
-    {"HIDETYPECD", [](ListRec& list) { list.hide_type_cd = true; }},
-    {"FILTER", [](ListRec& list) { AddFilterItem(list.filter); }},
+    {"ADDAREAREPORT", [](ConfigReaderState&, ListRec& list) { list.area_report = true; }},
+    {"HTMLFORMAT", [](ConfigReaderState&, ListRec& list) { list.html_format = true; }},
+    {"HIDETYPECD", [](ConfigReaderState&, ListRec& list) { list.hide_type_cd = true; }},
+    {"FILTER", [](ConfigReaderState& r, ListRec& list) { AddFilterItem(r, list.filter); }},
 };
 
 }  // namespace
 
-bool HandleFileListKeyword(const std::string& word) {
+bool HandleFileListKeyword(ConfigReaderState& r, const std::string& word) {
   auto& defs = ListDefs();
-  auto& reader = Reader();
-  if (reader.dupe_skip || defs.current_list == nullptr) {
-    CutRest(reader.line, reader.pos);  // the block of a skipped DUPE list is passed over
+  if (r.dupe_skip || defs.current_list == nullptr) {
+    CutRest(r.line, r.pos);  // the block of a skipped DUPE list is passed over
     return true;
   }
   ListRec& list = *defs.current_list;
   for (const TemplateWord& t : kTemplateWords) {
     if (word == t.word) {
       // A later line replaces the template; one without a file leaves the list without it.
-      list.templates[t.slot] = LoadTemplate(Word(), false);
+      list.templates[t.slot] = LoadTemplate(Word(r), false);
       return true;
     }
   }
   for (const ListKeyword& keyword : kListKeywords) {
     if (word == keyword.word) {
-      keyword.handler(list);
+      keyword.handler(r, list);
       return true;
     }
   }

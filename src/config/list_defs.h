@@ -10,11 +10,14 @@
 #include "foundation/list_records.h"
 #include "foundation/setting_records.h"
 
+struct ConfigReaderState;
+
 // Creates a list record from the header's type word and file name, appended to `chain`;
-// nullptr for a DUPE list that is skipped (without `dupe_check_requested`, or a second one).
+// nullptr for a DUPE list that is skipped (without `dupe_check_requested`, or a second one:
+// the reader then passes over its block).
 // Ends the run with 240 for an unknown type word.
-ListRec* CreateListRec(std::vector<std::unique_ptr<ListRec>>& chain, const std::string& type_word,
-                       const std::string& file_name, bool index_list,
+ListRec* CreateListRec(ConfigReaderState& reader, std::vector<std::unique_ptr<ListRec>>& chain,
+                       const std::string& type_word, const std::string& file_name, bool index_list,
                        bool dupe_check_requested);
 PktDestRec& CreatePktDestRec(ListRec& list, const std::string& origin,
                              const std::string& destination, const std::string& area_tag);
@@ -22,7 +25,7 @@ FtnAddress ParseFtnAddress(const std::string& text);
 uint16_t ReadAddressNumber(const std::string& text, std::size_t& pos);
 void AddArchiveTarget(ListRec& list, const std::string& file_name, const std::string& second_word);
 // Parses a selection at the reader's position and appends it to the filter.
-void AddFilterItem(SelectionList& filter);
+void AddFilterItem(ConfigReaderState& reader, SelectionList& filter);
 
 // The sub-keywords of a FILELIST block and the type words of its header (the manual page is
 // checked against them).

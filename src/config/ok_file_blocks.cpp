@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Word() { return CutWordUpper(Reader().line, Reader().pos); }
+std::string Word(ConfigReaderState& r) { return CutWordUpper(r.line, r.pos); }
 
 // At least two digits: the hundredth block gets ".$100", never a name of an earlier one.
 std::string BlockNumberText(int n) {
@@ -48,10 +48,10 @@ OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number
   return list.back();
 }
 
-void AddPasswordItem(SelectionList& list) {
-  ParsedSelection sel = ReadSelectionArgument(true);
+void AddPasswordItem(ConfigReaderState& r, SelectionList& list) {
+  ParsedSelection sel = ReadSelectionArgument(r, true);
   SelectionItemRec& item = AddSelectionItem(list, sel.value, sel.type);
-  item.parameter = CutText(Word());
+  item.parameter = CutText(Word(r));
 }
 
 void RemoveOkFileTemporaries() {
@@ -67,11 +67,10 @@ void DisposeOkFileList() {
   OkFiles().clear();
 }
 
-void BeginOkFileBlock() {
+void BeginOkFileBlock(ConfigReaderState& r) {
   AddConfigurationDisposer(DisposeOkFileList);
-  ConfigReaderState& reader = Reader();
-  CreateOkFileRec(OkFiles(), Word(), reader.ok_file_number);
-  ++reader.ok_file_number;
+  CreateOkFileRec(OkFiles(), Word(r), r.ok_file_number);
+  ++r.ok_file_number;
 }
 
 namespace {
@@ -79,12 +78,13 @@ namespace {
 // The sub-keywords of an OKFILE block, each with its arguments.
 struct OkFileKeyword {
   const char* word;
-  void (*handler)(OkFileRec& rec);
+  void (*handler)(ConfigReaderState& r, OkFileRec& rec);
 };
 
 const OkFileKeyword kOkFileKeywords[] = {
-    {"MODE", [](OkFileRec& rec) {
-       const std::string mode = Word();
+    {"MODE",
+     [](ConfigReaderState& r, OkFileRec& rec) {
+       const std::string mode = Word(r);
        if (mode == "LONG")
          rec.mode = kOkModeLong;
        else if (mode == "SHORT")
@@ -94,21 +94,23 @@ const OkFileKeyword kOkFileKeywords[] = {
        else
          HaltRun(ExitCode::kBadConfigLine);
      }},
-    {"MAGICFILE", [](OkFileRec& rec) { rec.magic_file = Word(); }},
-    {"HEADERFILE", [](OkFileRec& rec) { AddStringItem(rec.header_files, Word(), 0); }},
-    {"FOOTERFILE", [](OkFileRec& rec) { AddStringItem(rec.footer_files, Word(), 0); }},
-    {"FILTER", [](OkFileRec& rec) { AddFilterItem(rec.filter); }},
-    {"PASSWORD", [](OkFileRec& rec) { AddPasswordItem(rec.passwords); }},
-    {"HIDETYPECD", [](OkFileRec& rec) { rec.hide_type_cd = true; }},
+    {"MAGICFILE", [](ConfigReaderState& r, OkFileRec& rec) { rec.magic_file = Word(r); }},
+    {"HEADERFILE",
+     [](ConfigReaderState& r, OkFileRec& rec) { AddStringItem(rec.header_files, Word(r), 0); }},
+    {"FOOTERFILE",
+     [](ConfigReaderState& r, OkFileRec& rec) { AddStringItem(rec.footer_files, Word(r), 0); }},
+    {"FILTER", [](ConfigReaderState& r, OkFileRec& rec) { AddFilterItem(r, rec.filter); }},
+    {"PASSWORD", [](ConfigReaderState& r, OkFileRec& rec) { AddPasswordItem(r, rec.passwords); }},
+    {"HIDETYPECD", [](ConfigReaderState&, OkFileRec& rec) { rec.hide_type_cd = true; }},
 };
 
 }  // namespace
 
-bool HandleOkFileKeyword(const std::string& word) {
+bool HandleOkFileKeyword(ConfigReaderState& r, const std::string& word) {
   if (OkFiles().empty()) return false;
   for (const OkFileKeyword& keyword : kOkFileKeywords) {
     if (word == keyword.word) {
-      keyword.handler(OkFiles().back());
+      keyword.handler(r, OkFiles().back());
       return true;
     }
   }
@@ -121,4 +123,4 @@ std::vector<std::string_view> OkFileKeywordWords() {
   return words;
 }
 
-void EndOkFileBlock() {}
+void EndOkFileBlock(ConfigReaderState&) {}

@@ -43,13 +43,7 @@ void ConsumeBreak(LineReaderRec& r) {
 
 }  // namespace
 
-LineReaderStackRec& LineReaders() {
-  static LineReaderStackRec stack;
-  return stack;
-}
-
-int64_t OpenLineReader(std::string_view name) {
-  LineReaderStackRec& st = LineReaders();
+int64_t OpenLineReader(LineReaderStackRec& st, std::string_view name) {
   if (st.depth >= kMaxLineReaders) return -kDosTooManyOpenFiles;
   LineReaderRec& r = st.readers[st.depth];
   int rc = OpenExistingFile(r.file, name, kModeRead);
@@ -61,8 +55,7 @@ int64_t OpenLineReader(std::string_view name) {
   return r.file_size;
 }
 
-int CloseLineReader() {
-  LineReaderStackRec& st = LineReaders();
+int CloseLineReader(LineReaderStackRec& st) {
   if (st.depth == 0) return 0;
   LineReaderRec& r = st.readers[st.depth - 1];
   int rc = CloseFileChecked(r.file);
@@ -71,9 +64,8 @@ int CloseLineReader() {
   return rc < 0 ? rc : 0;
 }
 
-uint32_t ReadRawLine(std::string& text) {
+uint32_t ReadRawLine(LineReaderStackRec& st, std::string& text) {
   text.clear();
-  LineReaderStackRec& st = LineReaders();
   if (st.depth == 0) return 0;
   LineReaderRec& r = st.readers[st.depth - 1];
 
@@ -100,17 +92,16 @@ uint32_t ReadRawLine(std::string& text) {
   return static_cast<uint32_t>(r.buffer_offset + r.read_position);
 }
 
-void SeekLineReader(uint32_t offset) {
-  LineReaderStackRec& st = LineReaders();
+void SeekLineReader(LineReaderStackRec& st, uint32_t offset) {
   if (st.depth == 0) return;
   Refill(st.readers[st.depth - 1], offset);
 }
 
-int ReadCleanLine(std::string& text, uint16_t comment_chars, uint32_t& offset,
-                  int32_t& line_counter) {
+int ReadCleanLine(LineReaderStackRec& st, std::string& text, uint16_t comment_chars,
+                  uint32_t& offset, int32_t& line_counter) {
   std::string raw;
   for (;;) {
-    offset = ReadRawLine(raw);
+    offset = ReadRawLine(st, raw);
     if (offset == 0) {
       text.clear();
       return -1;

@@ -28,30 +28,30 @@ struct LineReaderRec {
   DosFile file;                    // opened with file mode 40h
 };
 
+// The readers of one job (the configuration's levels, a translation file), owned by whoever
+// reads; a stack that ends closes the files still open in it.
 struct LineReaderStackRec {
   std::array<LineReaderRec, kMaxLineReaders> readers;
   uint16_t depth = 0;  // LineReaderDepth: open readers; the top one is readers[depth - 1]
 };
 
-LineReaderStackRec& LineReaders();
-
 // Pushes a reader on the file and reads its first window. Returns the file size, or minus the
 // open error (the stack unchanged, nothing allocated); -4 when all readers are in use.
-int64_t OpenLineReader(std::string_view name);
+int64_t OpenLineReader(LineReaderStackRec& st, std::string_view name);
 
 // Closes the top reader's file, frees its buffer and pops it; 0 or minus the close error.
-int CloseLineReader();
+int CloseLineReader(LineReaderStackRec& st);
 
 // The next line of the top reader and the file offset just after its line break; 0 when the
 // file is exhausted (the text is then empty).
-uint32_t ReadRawLine(std::string& text);
+uint32_t ReadRawLine(LineReaderStackRec& st, std::string& text);
 
 // Refills the top reader's window from the file offset (0 starts the file again).
-void SeekLineReader(uint32_t offset);
+void SeekLineReader(LineReaderStackRec& st, uint32_t offset);
 
 // Reads raw lines until one is not empty after StripCommentAndTrim. The offset receives
 // ReadRawLine's result for every line read, the line counter grows by 1 for every line read
 // (blank and comment lines included). 0 with the cleaned line, or -1 at the end of the file
 // with an empty text (the offset is then 0).
-int ReadCleanLine(std::string& text, uint16_t comment_chars, uint32_t& offset,
-                  int32_t& line_counter);
+int ReadCleanLine(LineReaderStackRec& st, std::string& text, uint16_t comment_chars,
+                  uint32_t& offset, int32_t& line_counter);

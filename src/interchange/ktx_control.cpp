@@ -54,9 +54,10 @@ std::optional<std::map<std::string, std::string>>& Translation() {
 }
 
 void LoadTranslation(const std::string& name) {
-  const int32_t size = OpenLineReader(name);
+  LineReaderStackRec reader;
+  const int32_t size = OpenLineReader(reader, name);
   if (size <= 0) {
-    if (size == 0) CloseLineReader();
+    if (size == 0) CloseLineReader(reader);
     Run().error_context_text = name;
     HaltRun(ExitCode::kConfigFileNotFound);
   }
@@ -64,13 +65,13 @@ void LoadTranslation(const std::string& name) {
   std::string line;
   uint32_t offset = 0;
   int32_t line_counter = 0;  // the translation file's own count, not the configuration's
-  while (ReadCleanLine(line, kConfigComment, offset, line_counter) == 0) {
+  while (ReadCleanLine(reader, line, kConfigComment, offset, line_counter) == 0) {
     int pos = 0;
     std::string ktx = CutWordUpper(line, pos);
     std::string local = CutWordUpper(line, pos);
     table.emplace(std::move(ktx), std::move(local));
   }
-  CloseLineReader();
+  CloseLineReader(reader);
   Translation() = std::move(table);
 }
 

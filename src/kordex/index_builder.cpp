@@ -49,6 +49,7 @@ struct AreaPass {
   bool in_area = false;
   IndexAreaRec area;
   bool end_of_file = false;
+  ConfigLevelStackRec levels;  // the area file and the files it includes
 };
 
 std::string AreaIncludePath(const Settings& cfg, const std::string& name) {
@@ -124,7 +125,7 @@ void AreaFileLine(AreaPass& p, const std::string& line) {
   if (word == "INCLUDE") {
     // An included file's lines are counted on from the including line: the number is no line
     // of one file, so no file is named beside it.
-    OpenConfigLevel(kAreaCaption, AreaIncludePath(p.cfg, CutWordUpper(line, pos)));
+    OpenConfigLevel(p.levels, kAreaCaption, AreaIncludePath(p.cfg, CutWordUpper(line, pos)));
     Run().current_line_file.clear();
   } else if (word == "FILEDIVISIONBEGIN") {
     // Division and area names keep their case, as Tabulon shows them.
@@ -155,16 +156,15 @@ void ReadAreaFilePass(IndexBuild& build, bool second) {
   const Settings& cfg = build.cfg;
   QuietLevels quiet(second);
   AreaPass p(build, second);
-  ConfigLevels().depth = 0;
   Run().current_line_no = 0;
-  OpenConfigLevel(kAreaCaption, cfg.area_file_path);
+  OpenConfigLevel(p.levels, kAreaCaption, cfg.area_file_path);
   std::string line;
-  while (ConfigLevels().depth > 0) {
-    ConfigLevelRec& level = TopConfigLevel();
+  while (p.levels.depth > 0) {
+    ConfigLevelRec& level = TopConfigLevel(p.levels);
     if (p.end_of_file ||
-        ReadCleanLine(line, kAreaFileComment, level.read_position, Run().current_line_no) != 0) {
+        ReadLevelLine(p.levels, line, kAreaFileComment, Run().current_line_no) != 0) {
       p.end_of_file = false;
-      CloseConfigLevel(kAreaCaption);
+      CloseConfigLevel(p.levels, kAreaCaption);
       continue;
     }
     Display().UpdateProgress(level.read_position, static_cast<uint32_t>(level.file_size), StatusWindow::kLeft);

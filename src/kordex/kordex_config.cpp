@@ -34,14 +34,14 @@ std::string g_block;
 // shared reader's dialect, which passes only the settings.
 const KordexState* g_reading_for = nullptr;
 
-std::string NextWordUpper() { return CutWordUpper(Reader().line, Reader().pos); }
-std::string NextWord() { return CutWord(Reader().line, Reader().pos); }
+std::string NextWordUpper(ConfigReaderState& r) { return CutWordUpper(r.line, r.pos); }
+std::string NextWord(ConfigReaderState& r) { return CutWord(r.line, r.pos); }
 
-void HandleEnd() {
-  std::string word = NextWordUpper();
+void HandleEnd(ConfigReaderState& r) {
+  std::string word = NextWordUpper(r);
   if (word.empty()) {
     // END alone ends the file, also inside a block (whose flag then stays set).
-    Reader().end_of_file = true;
+    r.end_of_file = true;
   } else if (!g_block.empty() && word == g_block) {
     g_block.clear();
   } else {
@@ -49,16 +49,16 @@ void HandleEnd() {
   }
 }
 
-void HandleInclude() {
-  OpenKordexConfigLevel(IncludeFileName(NextWordUpper(), Cfg().config_file_path));
+void HandleInclude(ConfigReaderState& r) {
+  OpenKordexConfigLevel(r, IncludeFileName(NextWordUpper(r), Cfg().config_file_path));
   Run().current_line_no = 0;
 }
 
-void HandleMaxAreaFile() {
+void HandleMaxAreaFile(ConfigReaderState& r) {
   Settings& cfg = Cfg();
   // As written: a missing area file is reported under the name the configuration gives it
   // (names are looked up without regard to case).
-  std::string path = NextWord();
+  std::string path = NextWord(r);
   cfg.area_file_path = path;
   std::size_t cut = path.find_last_of("\\/:");
   std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
@@ -68,15 +68,15 @@ void HandleMaxAreaFile() {
 
 // The pipe's name stays with the monitor pipe that runs under it: nothing else of Kordex reads
 // it.
-void HandleSnoop() {
-  const std::string pipe_name = NextWord();
+void HandleSnoop(ConfigReaderState& r) {
+  const std::string pipe_name = NextWord(r);
   CloseMonitorPipe();
   if (!pipe_name.empty()) StartLogMonitor(pipe_name, KordexProgramText());
 }
 
-void HandleLogFile() {
+void HandleLogFile(ConfigReaderState& r) {
   Settings& cfg = Cfg();
-  std::string path = NextWordUpper();
+  std::string path = NextWordUpper(r);
   // A second LOGFILE replaces the first without an end line.
   CloseLogFile(-1);
   cfg.log_file_name = path;
@@ -86,8 +86,8 @@ void HandleLogFile() {
     HaltRun(ExitCode::kCannotCreate);
   }
   // The Begin text (the settings' begin_line), the system and %OS% lines.
-  WriteLogHeader(cfg);
-  std::string classes = NextWord();
+  WriteLogHeader(r, cfg);
+  std::string classes = NextWord(r);
   if (!classes.empty()) cfg.log_classes = CutText("+!\xFE" + classes, kMaxLogClasses);
   if (k.dupe_check_requested) LogLine(':', "Dupecheck enabled");
   if (k.ignore_busy_and_semaphores) LogLine(':', "Ignore TABULON.BSY and semaphores");
@@ -97,15 +97,17 @@ void HandleLogFile() {
 // its line.
 struct KordexKeyword {
   const char* word;
-  void (*handler)(const std::string& word);
+  void (*handler)(ConfigReaderState& r, const std::string& word);
 };
 
-void SkipBlock(const std::string& word) { g_block = word; }
+void SkipBlock(ConfigReaderState&, const std::string& word) { g_block = word; }
 // The same meaning as in Tabulon: the shared keyword handlers.
-void SharedKeyword(const std::string& word) { HandleTopLevelKeyword(word, Cfg()); }
+void SharedKeyword(ConfigReaderState& r, const std::string& word) {
+  HandleTopLevelKeyword(r, word, Cfg());
+}
 
 const KordexKeyword kKordexKeywords[] = {
-    {"INCLUDE", [](const std::string&) { HandleInclude(); }},
+    {"INCLUDE", [](ConfigReaderState& r, const std::string&) { HandleInclude(r); }},
     {"ARCHIVER", SkipBlock},
     {"OKFILE", SkipBlock},
     {"FILELIST", SkipBlock},
@@ -114,16 +116,16 @@ const KordexKeyword kKordexKeywords[] = {
     {"USEFCREATIONDATE", SharedKeyword},
     {"SEMAPHORE", SharedKeyword},
     {"DEFINE", SharedKeyword},
-    {"MAXAREAFILE", [](const std::string&) { HandleMaxAreaFile(); }},
-    {"SNOOP", [](const std::string&) { HandleSnoop(); }},
-    {"LOGFILE", [](const std::string&) { HandleLogFile(); }},
+    {"MAXAREAFILE", [](ConfigReaderState& r, const std::string&) { HandleMaxAreaFile(r); }},
+    {"SNOOP", [](ConfigReaderState& r, const std::string&) { HandleSnoop(r); }},
+    {"LOGFILE", [](ConfigReaderState& r, const std::string&) { HandleLogFile(r); }},
 };
 
-void Dispatch(const std::string& word, Settings&) {
+void Dispatch(ConfigReaderState& r, const std::string& word, Settings&) {
   if (!g_block.empty()) return;
   for (const KordexKeyword& keyword : kKordexKeywords)
     if (word == keyword.word) {
-      keyword.handler(word);
+      keyword.handler(r, word);
       return;
     }
 }
@@ -138,10 +140,14 @@ std::vector<std::string_view> KordexConfigKeywordWords() {
   return words;
 }
 
-void OpenKordexConfigLevel(std::string_view name) { OpenConfigLevel(kConfigCaption, name); }
+void OpenKordexConfigLevel(ConfigReaderState& r, std::string_view name) {
+  OpenConfigLevel(r.levels, kConfigCaption, name);
+}
 
 void ReadKordexConfig(const KordexState& kordex) {
-  DetectOperatingSystem();
+  ConfigReaderState reader;
+  // The log header names the system itself.
+  reader.os_name = DetectOperatingSystem();
   Run().error_context_text.clear();
   g_block.clear();
   struct Reading {
@@ -150,7 +156,7 @@ void ReadKordexConfig(const KordexState& kordex) {
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
   } reading(kordex);
-  ReadConfigLevels(kKordexDialect, Cfg());
+  ReadConfigLevels(reader, kKordexDialect, Cfg());
   Run().current_line_no = 0;
   Run().error_context_text.clear();
   // -B: no semaphore is waited for or created.

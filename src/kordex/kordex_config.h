@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+struct ConfigReaderState;
 struct KordexState;
 
 // Reads the configuration file and its include files, then handles the semaphores (not with
@@ -16,7 +17,7 @@ void ReadKordexConfig(const KordexState& kordex);
 
 // Opens a configuration file one level deeper with the " Reading config:   " caption; 252
 // when it cannot be opened.
-void OpenKordexConfigLevel(std::string_view name);
+void OpenKordexConfigLevel(ConfigReaderState& reader, std::string_view name);
 
 // The keywords Kordex takes from the configuration (the manual page is checked against them).
 std::vector<std::string_view> KordexConfigKeywordWords();

@@ -134,12 +134,10 @@ void InstallKordexHooks() {
   ExitCalls().wait_if_error = [] { return Cfg().wait_if_error; };
 }
 
-void DetectOperatingSystem() {
-  DetectSystem(Cfg());
-  ConfigReaderState& r = Reader();
-  r.level_set = 1;
-  r.depth = 0;
-  DefineSystemVariables(Cfg());
+std::string DetectOperatingSystem() {
+  std::string os_name = DetectSystem(Cfg());
+  DefineSystemVariables(Cfg(), os_name);
+  return os_name;
 }
 
 void GetKordexErrorText(int code, std::string& text) {

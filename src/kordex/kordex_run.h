@@ -26,9 +26,9 @@ void PrepareKordexRun(Settings& cfg, KordexState& k);
 // against them).
 std::string KordexOptionLetters();
 
-// Platform bits, the condition state of the reader, the variables OS and VERSION and the
-// version word of the system.
-void DetectOperatingSystem();
+// Platform bits, the variables OS and VERSION and the version word of the system; returns the
+// system's name.
+std::string DetectOperatingSystem();
 
 // The message of an error code (53 and 54 with the context, 251 and 252 with the context in
 // parentheses, 254 "Missing parameter" and the context); "Unknown error" for a code without

@@ -69,7 +69,7 @@ void BeginRun(std::string_view program_word, Settings& cfg) {
 // The DOS protected-mode build: the DOS version (major in the low byte, minor in the high
 // byte), the build bit, and what runs the program: Windows NT, Windows 95/98, an OS/2 DOS box or
 // plain DOS, as the OS variable and the multitasker probes tell.
-void DetectSystem(Settings& cfg) {
+std::string DetectSystem(Settings& cfg) {
   cfg.os_version_word = static_cast<uint16_t>(DosMinorVersion() << 8 | DosMajorVersion());
   std::string name = UpperCaseStr(EnvironmentValue("OS").value_or(""));
   uint32_t bits = kPlatformDosProt;
@@ -87,20 +87,20 @@ void DetectSystem(Settings& cfg) {
     name = "DOS";
   }
   cfg.platform_bits = bits;
-  Reader().os_name = name;
+  return name;
 }
 #else
-void DetectSystem(Settings& cfg) {
+std::string DetectSystem(Settings& cfg) {
   const KernelVersion kernel = RunningKernelVersion();
   cfg.os_version_word =
       static_cast<uint16_t>(((kernel.major & 0xFF) << 8) | (kernel.minor & 0xFF));
   cfg.platform_bits = kPlatformOs2Build | kPlatformOs2;
-  Reader().os_name = "LINUX";
+  return "LINUX";
 }
 #endif
 
-void DefineSystemVariables(Settings& cfg) {
-  SetDefine(cfg.define_list, "OS", Reader().os_name);
+void DefineSystemVariables(Settings& cfg, const std::string& os_name) {
+  SetDefine(cfg.define_list, "OS", os_name);
   SetDefine(cfg.define_list, "VERSION", std::string(kVersionMajor) + kVersionMinor);
 }
 

@@ -37,10 +37,10 @@ void BeginRun(std::string_view program_word, Settings& cfg);
 
 // The running system: its version word (major in the high byte), the platform bits (the
 // native build stands where the OS/2 build stands: its configuration lines apply) and the
-// name "LINUX" for the OS variable; into `cfg`.
-void DetectSystem(Settings& cfg);
-// The variables OS and VERSION among the defines of `cfg`.
-void DefineSystemVariables(Settings& cfg);
+// name "LINUX" for the OS variable; into `cfg`. Returns the name.
+std::string DetectSystem(Settings& cfg);
+// The variables OS (the name DetectSystem returned) and VERSION among the defines of `cfg`.
+void DefineSystemVariables(Settings& cfg, const std::string& os_name);
 
 // A program's screen: where its four windows stand.
 struct ScreenLayout {

@@ -110,7 +110,7 @@ void ReadCommandLine(Settings& cfg) {
 }
 
 void StartUp(Settings& cfg) {
-  DetectSystem(cfg);
+  const std::string os_name = DetectSystem(cfg);
   // The file-handle limit: at least 255 where the hard limit allows it.
   RaiseOpenFileLimit(255);
 
@@ -118,7 +118,6 @@ void StartUp(Settings& cfg) {
   cfg.special_mode = cfg.add_missing_desc_mode = cfg.edit_imported_desc_mode = false;
   cfg.import_mode = cfg.import_no_desc_only = false;
   cfg.import_area_mask.clear();
-  Reader().createpkt_read = false;
 
   // The exit step, with the services of the log and the semaphores that it calls.
   Hooks().write_log_line = WriteLogLine;
@@ -138,17 +137,7 @@ void StartUp(Settings& cfg) {
 
   for (const char* name : {"FILEPREV", "FILENEXT", "IDXBASE", "IDXPREV", "IDXDEPTH", "IDXNEXT"})
     SetDefine(cfg.define_list, name, "");
-  DefineSystemVariables(cfg);
+  DefineSystemVariables(cfg, os_name);
   cfg.no_description_text = "<No Description available>";
   cfg.offline_text = "<Not on Disk>";
-  Reader().os_name = "Operatingsystem is ";
-
-  ConfigReaderState& r = Reader();
-  r.in_file_list = r.in_archiver = r.in_ok_file = false;
-  r.dupe_skip = false;
-  r.ok_file_number = 1;
-  r.index_list_count = 0;
-  r.level_set = 1;
-  r.depth = 0;
-  r.end_of_file = false;
 }

@@ -38,22 +38,21 @@ class LevelRecorder : public HeadlessDisplay {
 
 // Reads the files as the configuration reader does: INCLUDE opens a level, the end of a file
 // closes it. Returns every statement with the line number it was read at.
-std::vector<std::string> ReadConfig(const std::string& name) {
+std::vector<std::string> ReadConfig(ConfigLevelStackRec& levels, const std::string& name) {
   std::vector<std::string> seen;
-  OpenConfigLevel("Reading: ", name);
+  OpenConfigLevel(levels, "Reading: ", name);
   ::Run().current_line_no = 0;
   std::string line;
   for (;;) {
-    if (ReadCleanLine(line, kConfigComment, TopConfigLevel().read_position,
-                      ::Run().current_line_no) < 0) {
-      bool last = ConfigLevels().depth == 1;
-      CloseConfigLevel("Reading: ");
+    if (ReadLevelLine(levels, line, kConfigComment, ::Run().current_line_no) < 0) {
+      bool last = levels.depth == 1;
+      CloseConfigLevel(levels, "Reading: ");
       if (last) break;
       continue;
     }
     int pos = 1;
     if (CutWordUpper(line, pos) == "INCLUDE") {
-      OpenConfigLevel("Reading: ", CutWordUpper(line, pos));
+      OpenConfigLevel(levels, "Reading: ", CutWordUpper(line, pos));
       ::Run().current_line_no = 0;
       continue;
     }
@@ -62,9 +61,9 @@ std::vector<std::string> ReadConfig(const std::string& name) {
   return seen;
 }
 
-int HaltCode(const std::string& name) {
+int HaltCode(ConfigLevelStackRec& levels, const std::string& name) {
   try {
-    ReadConfig(name);
+    ReadConfig(levels, name);
   } catch (const RunHalt& h) {
     return h.code;
   }
@@ -77,10 +76,11 @@ TEST(ConfigLevels, IncludeReturnsToTheOuterLine) {
   ScopedDisplay shown(recorder);
   WriteHere("MAIN.CFG", "A\r\n\r\nINCLUDE inc.cfg\r\nB\r\n");
   WriteHere("INC.CFG", "X\r\n; c\r\nY\r\n");
-  EXPECT_EQ(ReadConfig("MAIN.CFG"),
+  ConfigLevelStackRec levels;
+  EXPECT_EQ(ReadConfig(levels, "MAIN.CFG"),
             (std::vector<std::string>{"A@1", "X@1", "Y@3", "B@4"}));
-  EXPECT_EQ(ConfigLevels().depth, 0);
-  EXPECT_EQ(LineReaders().depth, 0);
+  EXPECT_EQ(levels.depth, 0);
+  EXPECT_EQ(levels.readers.depth, 0);
   EXPECT_EQ(g_shown, (std::vector<std::string>{
                          "Reading: \xEDMAIN.CFG", "start[  0%|]", "Reading: \xEDINC.CFG",
                          "start[  0%|]", "Reading: \xEDMAIN.CFG", "start[  0%|]",
@@ -96,33 +96,38 @@ TEST(ConfigLevels, MissingOrEmptyFileEndsTheRunWith252) {
     const char* file;
     const char* context;
   } cases[] = {{"MAIN.CFG", "EMPTY.CFG"}, {"OTHER.CFG", "MISSING.CFG"}, {"none.cfg", "none.cfg"}};
-  // A reader of another file, open below the levels, stays open.
+  // A reader of another file stays open.
   WriteHere("OUT.TXT", "x\r\n");
-  ASSERT_EQ(OpenLineReader("OUT.TXT"), 3);
+  LineReaderStackRec other;
+  ASSERT_EQ(OpenLineReader(other, "OUT.TXT"), 3);
   for (const auto& c : cases) {
     ::Run().error_context_text.clear();
-    EXPECT_EQ(HaltCode(c.file), CodeOf(ExitCode::kConfigFileNotFound)) << c.file;
+    ConfigLevelStackRec levels;
+    EXPECT_EQ(HaltCode(levels, c.file), CodeOf(ExitCode::kConfigFileNotFound)) << c.file;
     EXPECT_EQ(::Run().error_context_text, c.context);
-    EXPECT_EQ(ConfigLevels().depth, 0);
-    EXPECT_EQ(LineReaders().depth, 1) << c.file;  // the levels' readers closed, no more
+    EXPECT_EQ(levels.depth, 0);
+    EXPECT_EQ(levels.readers.depth, 0) << c.file;  // the levels' readers closed
+    EXPECT_EQ(other.depth, 1) << c.file;
   }
-  CloseLineReader();
+  CloseLineReader(other);
 }
 
 TEST(ConfigLevels, NestingBeyondTenLevelsEndsTheRun) {
   TempDir dir;
   WriteHere("SELF.CFG", "A\r\nINCLUDE SELF.CFG\r\n");
-  EXPECT_EQ(HaltCode("SELF.CFG"), CodeOf(ExitCode::kConfigFileNotFound));
+  ConfigLevelStackRec self;
+  EXPECT_EQ(HaltCode(self, "SELF.CFG"), CodeOf(ExitCode::kConfigFileNotFound));
   EXPECT_EQ(::Run().error_context_text, "SELF.CFG");
-  EXPECT_EQ(ConfigLevels().depth, 0);
-  EXPECT_EQ(LineReaders().depth, 0);
+  EXPECT_EQ(self.depth, 0);
+  EXPECT_EQ(self.readers.depth, 0);
 
   // Ten levels are allowed.
   for (int i = 1; i < 10; ++i)
     WriteHere("L" + std::to_string(i) + ".CFG",
                        "S" + std::to_string(i) + "\r\nINCLUDE L" + std::to_string(i + 1) + ".CFG\r\n");
   WriteHere("L10.CFG", "DEEP\r\n");
-  std::vector<std::string> seen = ReadConfig("L1.CFG");
+  ConfigLevelStackRec levels;
+  std::vector<std::string> seen = ReadConfig(levels, "L1.CFG");
   ASSERT_EQ(seen.size(), 10u);
   EXPECT_EQ(seen.back(), "DEEP@1");
 }

@@ -174,7 +174,6 @@ class ConfigFilesTest : public ::testing::Test {
   void SetUp() override {
     FreshConfiguration();
     Cfg().config_file_path = (dir_.path() / "MAIN.CFG").string();
-    ConfigLevels() = ConfigLevelStackRec{};
     ::Run().current_line_no = 0;
   }
   int Read() {

@@ -11,13 +11,20 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 
+// The reader the lines of one test go through (FreshSettings starts it afresh): a block or a
+// condition may span several lines.
+inline ConfigReaderState& TestReader() {
+  static ConfigReaderState reader;
+  return reader;
+}
+
 // Settings as the start-up leaves them for the lines of one test (the platform of the native
 // build, a fixed start time), with a fresh reader.
 inline Settings FreshSettings() {
   Settings cfg;
   cfg.platform_bits = kPlatformOs2 | kPlatformOs2Build;
   cfg.start_unix_time = 1700000000;
-  Reader() = ConfigReaderState{};
+  TestReader() = ConfigReaderState{};
   Run().error_context_text.clear();
   return cfg;
 }
@@ -27,7 +34,7 @@ inline void FreshConfiguration() { Cfg() = FreshSettings(); }
 
 inline int LineCode(const std::string& line, Settings& cfg) {
   try {
-    ProcessConfigLine(line, cfg);
+    ProcessConfigLine(TestReader(), line, cfg);
   } catch (const RunHalt& halt) {
     return halt.code;
   }

@@ -17,7 +17,7 @@
 namespace {
 
 void Reset(bool dupe_check) {
-  Reader() = ConfigReaderState{};
+  TestReader() = ConfigReaderState{};
   FreeListDefs();
   Cfg().dupe_check_requested = dupe_check;
   CapturedLog().clear();
@@ -110,7 +110,7 @@ TEST(ListDefs, EveryListTypeAndSubKeyword) {
   EXPECT_EQ(p.kludge_flags, kKludgeSeenBy | kKludgePath);
   EXPECT_EQ(all.packet_destinations[1].kludge_flags, 0);
   EXPECT_TRUE(defs.archive_lists_used);
-  EXPECT_TRUE(Reader().createpkt_read);
+  EXPECT_TRUE(TestReader().createpkt_read);
 
   const ListRec& fresh = *defs.list_def_list[1];
   EXPECT_EQ(fresh.type, kListNew);
@@ -126,7 +126,7 @@ TEST(ListDefs, EveryListTypeAndSubKeyword) {
   EXPECT_TRUE(defs.dupe_list_defined);
 
   ASSERT_EQ(defs.index_list_count, 2);
-  EXPECT_EQ(Reader().index_list_count, 3);
+  EXPECT_EQ(TestReader().index_list_count, 3);
   const ListRec& idx = *defs.index_slots[0].lists[0];
   EXPECT_EQ(idx.type, kListIndexAll);
   EXPECT_EQ(idx.title, "INDEX");

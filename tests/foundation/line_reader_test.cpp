@@ -16,11 +16,11 @@ struct Read {
 };
 
 // Every line of the top reader with the offset after it, up to the end of the file.
-Read ReadAll() {
+Read ReadAll(LineReaderStackRec& st) {
   Read r;
   std::string text;
   uint32_t off;
-  while ((off = ReadRawLine(text)) != 0) {
+  while ((off = ReadRawLine(st, text)) != 0) {
     r.lines.push_back(text);
     r.offsets.push_back(off);
     if (r.lines.size() > 100000) break;  // a reader that never ends
@@ -31,11 +31,12 @@ Read ReadAll() {
 
 Read ReadFile(const std::string& bytes) {
   WriteHere("T.TXT", bytes);
-  int32_t size = OpenLineReader("T.TXT");
+  LineReaderStackRec st;
+  int32_t size = OpenLineReader(st, "T.TXT");
   EXPECT_EQ(size, static_cast<int32_t>(bytes.size()));
-  Read r = ReadAll();
-  EXPECT_EQ(CloseLineReader(), 0);
-  EXPECT_EQ(LineReaders().depth, 0);
+  Read r = ReadAll(st);
+  EXPECT_EQ(CloseLineReader(st), 0);
+  EXPECT_EQ(st.depth, 0);
   return r;
 }
 
@@ -65,13 +66,14 @@ TEST(LineReader, EmptyFileAndLastLineWithoutBreak) {
 
 TEST(LineReader, MissingFileOrFullStackLeavesTheStackAlone) {
   TempDir dir;
-  EXPECT_EQ(OpenLineReader("NOPE.TXT"), -2);
-  EXPECT_EQ(LineReaders().depth, 0);
+  LineReaderStackRec st;
+  EXPECT_EQ(OpenLineReader(st, "NOPE.TXT"), -2);
+  EXPECT_EQ(st.depth, 0);
   WriteHere("A.TXT", "A\r\n");
-  for (int i = 0; i < kMaxLineReaders; ++i) ASSERT_EQ(OpenLineReader("A.TXT"), 3);
-  EXPECT_EQ(OpenLineReader("A.TXT"), -4);  // "Too many open files"
-  EXPECT_EQ(LineReaders().depth, kMaxLineReaders);
-  while (LineReaders().depth > 0) CloseLineReader();
+  for (int i = 0; i < kMaxLineReaders; ++i) ASSERT_EQ(OpenLineReader(st, "A.TXT"), 3);
+  EXPECT_EQ(OpenLineReader(st, "A.TXT"), -4);  // "Too many open files"
+  EXPECT_EQ(st.depth, kMaxLineReaders);
+  while (st.depth > 0) CloseLineReader(st);
 }
 
 // Lines of the given lengths, CR LF after each.
@@ -124,40 +126,42 @@ TEST(LineReader, SeekAndStack) {
   TempDir dir;
   WriteHere("A.TXT", "A1\r\nA2\r\nA3\r\n");
   WriteHere("B.TXT", "B1\nB2\n");
-  ASSERT_EQ(OpenLineReader("A.TXT"), 12);
+  LineReaderStackRec st;
+  ASSERT_EQ(OpenLineReader(st, "A.TXT"), 12);
   std::string text;
-  EXPECT_EQ(ReadRawLine(text), 4u);
-  ASSERT_EQ(OpenLineReader("B.TXT"), 6);
-  EXPECT_EQ(ReadAll().lines, (std::vector<std::string>{"B1", "B2"}));
-  EXPECT_EQ(CloseLineReader(), 0);
-  EXPECT_EQ(ReadRawLine(text), 8u);  // the outer reader goes on where it was
+  EXPECT_EQ(ReadRawLine(st, text), 4u);
+  ASSERT_EQ(OpenLineReader(st, "B.TXT"), 6);
+  EXPECT_EQ(ReadAll(st).lines, (std::vector<std::string>{"B1", "B2"}));
+  EXPECT_EQ(CloseLineReader(st), 0);
+  EXPECT_EQ(ReadRawLine(st, text), 8u);  // the outer reader goes on where it was
   EXPECT_EQ(text, "A2");
-  SeekLineReader(0);
-  EXPECT_EQ(ReadAll().lines, (std::vector<std::string>{"A1", "A2", "A3"}));
-  SeekLineReader(4);
-  EXPECT_EQ(ReadAll().lines, (std::vector<std::string>{"A2", "A3"}));
-  EXPECT_EQ(CloseLineReader(), 0);
+  SeekLineReader(st, 0);
+  EXPECT_EQ(ReadAll(st).lines, (std::vector<std::string>{"A1", "A2", "A3"}));
+  SeekLineReader(st, 4);
+  EXPECT_EQ(ReadAll(st).lines, (std::vector<std::string>{"A2", "A3"}));
+  EXPECT_EQ(CloseLineReader(st), 0);
 }
 
 TEST(LineReader, ReadCleanLineSkipsAndCounts) {
   TempDir dir;
   WriteHere("C.CFG", "; header\r\n\r\n\tKEY\t\"a;b\" ; note\r\n   \r\nNEXT\r\n; tail\r\n");
-  ASSERT_GT(OpenLineReader("C.CFG"), 0);
+  LineReaderStackRec st;
+  ASSERT_GT(OpenLineReader(st, "C.CFG"), 0);
   std::string text;
   uint32_t offset = 99;
   int32_t lines = 0;
-  EXPECT_EQ(ReadCleanLine(text, kConfigComment, offset, lines), 0);
+  EXPECT_EQ(ReadCleanLine(st, text, kConfigComment, offset, lines), 0);
   EXPECT_EQ(text, "KEY \"a;b\"");
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(offset, 31u);
-  EXPECT_EQ(ReadCleanLine(text, kConfigComment, offset, lines), 0);
+  EXPECT_EQ(ReadCleanLine(st, text, kConfigComment, offset, lines), 0);
   EXPECT_EQ(text, "NEXT");
   EXPECT_EQ(lines, 5);
-  EXPECT_EQ(ReadCleanLine(text, kConfigComment, offset, lines), -1);
+  EXPECT_EQ(ReadCleanLine(st, text, kConfigComment, offset, lines), -1);
   EXPECT_EQ(text, "");
   EXPECT_EQ(offset, 0u);
   EXPECT_EQ(lines, 6);
-  CloseLineReader();
+  CloseLineReader(st);
 }
 
 }  // namespace

@@ -78,8 +78,6 @@ void WriteScratchFile(const std::string& relative, std::string_view bytes) {
 }
 
 void FreshRunState() {
-  while (LineReaders().depth > 0) CloseLineReader();
-  ConfigLevels() = ConfigLevelStackRec{};
   if (LogState().file.IsOpen()) CloseFileChecked(LogState().file);
   LogState() = LogFileRec{};
   FreeListDefs();
@@ -93,7 +91,6 @@ void FreshRunState() {
   Cfg() = Settings{};
   Cfg().platform_bits = kPlatformOs2 | kPlatformOs2Build;
   Cfg().start_unix_time = kStartTime;
-  Reader() = ConfigReaderState{};
   Run() = RunState{};
   Hooks().write_log_line = NoLog;
   g_idle_now = kStartTime;

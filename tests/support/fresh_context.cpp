@@ -100,9 +100,6 @@ void FreshContext() {
   ResetConfigurationDisposal();
   Cfg() = Settings{};
   Run() = RunState{};
-  Reader() = ConfigReaderState{};
-  while (LineReaders().depth > 0) CloseLineReader();
-  ConfigLevels() = ConfigLevelStackRec{};
   LogState() = LogFileRec{};
   FileBaseRun() = FileBaseRunState{};
   AreaList() = AreaListState{};

@@ -151,7 +151,6 @@ TEST_F(StartUpTest, ProgramDirectoryBusyFileAndNames) {
   EXPECT_EQ(*FindDefine("VERSION"), "3.10");
   for (const char* name : {"FILEPREV", "FILENEXT", "IDXBASE", "IDXPREV", "IDXDEPTH", "IDXNEXT"})
     EXPECT_NE(FindDefine(name), nullptr) << name;
-  EXPECT_EQ(Reader().os_name, "Operatingsystem is ");
   ReleaseBusyFile();
 }
 
