@@ -66,8 +66,7 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
 
 // Footers, the new files put in place, the erases of DELETE; the records freed.
 // The footer is that of a per-area output.
-void FinishArea(const TemplateContext& index) {
-  FtpIndexSet& set = FtpIndexes();
+void FinishArea(FtpIndexSet& set, const TemplateContext& index) {
   const TemplateRec* footer = SelectTemplateForArea(index.settings.ftp_footer_list, index.where);
   TemplateContext footer_ctx = index;
   footer_ctx.output.per_area_footer = true;
@@ -89,13 +88,7 @@ void FinishArea(const TemplateContext& index) {
 
 }  // namespace
 
-FtpIndexSet& FtpIndexes() {
-  static FtpIndexSet set;
-  return set;
-}
-
-FtpIndexRec* OpenFtpIndexFile(const std::string& directory) {
-  FtpIndexSet& set = FtpIndexes();
+FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory) {
   const std::string identity = DirIdentity(directory);
   auto found = set.by_identity.find(identity);
   if (found != set.by_identity.end()) return found->second;
@@ -136,6 +129,7 @@ void WriteFtpIndex(const RunContext& ctx) {
   std::set<std::string> outside;  // directories outside the file base, logged once
   uint32_t handled = 0;
   EntryLayoutBuffers buffers;  // one entry after another is laid out in these
+  FtpIndexSet set;
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
@@ -143,7 +137,7 @@ void WriteFtpIndex(const RunContext& ctx) {
     const std::string directory = IndexDirectory(*entry, index);
     if (!directory.empty()) {
       if (IsFileBaseDirectory(ctx.settings, directory)) {
-        WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header, index, buffers);
+        WriteIndexEntry(*OpenFtpIndexFile(set, directory), *entry, header, index, buffers);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
       }
@@ -152,6 +146,6 @@ void WriteFtpIndex(const RunContext& ctx) {
     Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
-  FinishArea(index);
+  FinishArea(set, index);
 }
 

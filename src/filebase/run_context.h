@@ -43,6 +43,31 @@ struct ProgramCalls {
   // normally. None: nothing runs (-1), so nothing is ever deleted.
   int (*run_list_archiver)(const std::string& add_command, const std::string& archive,
                            const std::string& file) = nullptr;
+  // The RESDATE command of the archiver of the file (empty when it has none or the file is no
+  // archive of a known archiver); the file's stamp goes into `stamp`. None: no archiver, the
+  // stamp of the file.
+  std::string (*archiver_date_command)(const Settings& settings, const std::string& path,
+                                       uint32_t& stamp) = nullptr;
+  // Runs an archiver's command with a title; when `archive` is not empty, the first %A of the
+  // command stands for it (one whole argument, never part of the command's text). The child's
+  // result, 0 for success. None: nothing runs (-1).
+  int (*run_archive_command)(const std::string& command, const std::string& title,
+                             const std::string& archive) = nullptr;
+};
+
+// Run-wide counts the area list reader keeps for the statistics at the end of the run.
+struct AreaListTotals {
+  uint32_t files_counted = 0;  // file entries read (a dropped duplicate included)
+  uint32_t orphans_added = 0;  // orphan files added
+  double orphan_bytes = 0;     // their bytes
+};
+
+// What the run's rewrites moved and erased (the end-of-run statistics report them).
+struct RewriteRunTotals {
+  uint32_t files_moved = 0;
+  uint64_t bytes_moved = 0;
+  uint32_t files_erased = 0;
+  uint64_t bytes_erased = 0;
 };
 
 struct RunContext {
@@ -64,6 +89,9 @@ struct RunContext {
   std::string announce_index_path;
   // The program's routines the run calls above the file base.
   ProgramCalls calls;
+  // The counts of the run that its end reports.
+  AreaListTotals read_totals;
+  RewriteRunTotals rewrite_totals;
 };
 
 // The template context of an output of the run: the run's place, totals, clock, part numbers

@@ -89,15 +89,16 @@ void ArchiveLists(const RunContext& run) {
   ListDefState& defs = ListDefs();
   if (!defs.archive_lists_used) return;
   LogLine('&', "Starting archiving all filelists");
+  bool archived = false;
   const int slots = UsedIndexSlots();
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = defs.index_slots[static_cast<std::size_t>(k)].lists;
     if (!lists.empty())
-      ArchiveFinishedList(*lists.front(), run.settings, run.calls.run_list_archiver);
+      archived |= ArchiveFinishedList(*lists.front(), run.settings, run.calls.run_list_archiver);
   }
   for (const auto& list : defs.list_def_list)
-    ArchiveFinishedList(*list, run.settings, run.calls.run_list_archiver);
-  if (ListArchivedThisRun()) Display().WriteMain("\r\n");
+    archived |= ArchiveFinishedList(*list, run.settings, run.calls.run_list_archiver);
+  if (archived) Display().WriteMain("\r\n");
 }
 
 // Runs the EXECUTE commands in configuration order.
@@ -125,12 +126,12 @@ void CreateNewMailNotifyFile(const Settings& cfg, const ProgramCalls& calls) {
 }
 
 // Logs the '$' lines, each only when it has something to say (the first always).
-void LogStatistics(uint32_t files_read) {
+void LogStatistics(const RunContext& ctx) {
   const FileBaseRunState& run = FileBaseRun();
-  const RewriteRunTotals& rewrite = RewriteTotals();
-  const AreaListTotals& read = AreaListRunTotals();
+  const RewriteRunTotals& rewrite = ctx.rewrite_totals;
+  const AreaListTotals& read = ctx.read_totals;
   LogLine('$', "Total areas:  " + Count(run.areas_processed) + "Total files:  " +
-                   std::to_string(files_read));
+                   std::to_string(read.files_counted));
   if (rewrite.files_moved > 0)
     LogLine('$', "Files moved:  " + Count(rewrite.files_moved) + "Bytes moved:  " +
                      Bytes(static_cast<double>(rewrite.bytes_moved)));
@@ -170,7 +171,7 @@ void FinishRun(RunContext& run) {
   CloseOkFiles();
 
   // 5-6: the run time without the idle waits, and the files read per second of it.
-  const uint32_t files_read = AreaListRunTotals().files_counted;
+  const uint32_t files_read = run.read_totals.files_counted;
   int64_t runtime = SecondsSinceStart(cfg) - static_cast<int64_t>(Run().idle_seconds);
   if (runtime < 0) runtime = 0;
   const std::string runtime_text = FormatSeconds(runtime);
@@ -196,7 +197,7 @@ void FinishRun(RunContext& run) {
   if (!cfg.debug_mode) CreateNewMailNotifyFile(cfg, run.calls);
 
   // 10-11: the statistics and the times.
-  LogStatistics(files_read);
+  LogStatistics(run);
   LogLine('*', "Runtime: " + runtime_text + "    Files/sec: " + rate);
   const int64_t active = SecondsSinceStart(cfg);
   const int64_t extrn = active > runtime ? active - runtime : 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "filebase/area_test_util.h"
+#include "foundation/xattr_test_util.h"
 #include "template/template_file.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST(AreaListReader, OrphansOnlyWhereAutoAddSelectsThem) {
   EXPECT_TRUE(AreaList().entries[1]->orphan_added);
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "A.ZIP\r\n");
   EXPECT_EQ(CapturedLog(), std::vector<std::string>{"& Add orphan file A.ZIP (5 Bytes) to Area TEST"});
-  EXPECT_EQ(AreaListRunTotals().orphans_added, 1u);
+  EXPECT_EQ(area.run().read_totals.orphans_added, 1u);
 }
 
 TEST(AreaListReader, NoOrphansWithoutAutoAdd) {
@@ -420,13 +421,11 @@ TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
   area.File("B.ZIP", 5);
   area.File("C.ZIP", 5);
   area.File("FILES.BBS", 5);
+  REQUIRE_USER_XATTRS(area.dl());
+  ASSERT_TRUE(SetUserAttr(area.dl() / "A.ZIP", ".COMMENTS", CommentsValue("From the attribute\r\n")));
+  ASSERT_TRUE(SetUserAttr(area.dl() / "B.ZIP", "mime", "application/zip"));  // no description
+  // C.ZIP has no attributes at all.
   Cfg().read_desc_from_ea = true;
-  AreaListCalls().read_comments_ea = [](const std::string& path, std::string& text) {
-    text.clear();
-    if (path.ends_with("A.ZIP")) text = "From the attribute\r\n";
-    if (path.ends_with("C.ZIP")) return 1;  // no attributes at all
-    return 0;
-  };
   area.Read();
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:5");
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP        From the attribute\r\n");

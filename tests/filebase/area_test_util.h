@@ -24,8 +24,6 @@ class TestArea {
   TestArea() {
     FreshContext();
     Cfg().start_unix_time = CurrentUnixTime();
-    AreaListCalls() = DefaultAreaListServices();
-    AreaListCalls().update_progress = [](uint32_t, uint32_t) {};
     dl_ = dir_.path() / "DL";
     std::filesystem::create_directories(dl_);
     division_ = NewDivisionRec();
@@ -63,11 +61,16 @@ class TestArea {
   }
   void List(const std::string& bytes) { WriteFileBytes(dl_ / "FILES.BBS", bytes); }
 
-  // Reads the area; opens the description store file as the main run does.
+  // Reads the area in the area's run (run()); opens the description store file as the main
+  // run does.
   void Read() {
     DeleteAndCreateFile(FileBaseRun().desc_store, "!TBN!.!!!", kModeReadWrite);
-    ReadAreaList(Context());
+    run_.where = where();
+    run_.calls = calls;
+    ReadAreaList(run_);
   }
+  // The run the area was read in, with what the reader counted.
+  RunContext& run() { return run_; }
 
   static std::string TextOf(const FileEntryRec& e) { return StoreRead(e.store_offset, e.length); }
 
@@ -95,4 +98,5 @@ class TestArea {
   std::filesystem::path dl_;
   DivisionRec* division_ = nullptr;
   AreaRec* area_ = nullptr;
+  RunContext run_{Cfg()};
 };

@@ -25,8 +25,9 @@ TEST(FilesBbsRewriteUnit, AFileThatQualifiedAndIsGoneKeepsItsLine) {
   area.List("OLD.ZIP      Old but listed\r\n");
   area.Read();
   std::filesystem::remove(area.dl() / "OLD.ZIP");  // gone before the rewrite
-  WriteBbsTotals(TestRunContext());
-  RewriteFilesBbs(TestRunContext());
+  RunContext run = TestRunContext();
+  WriteBbsTotals(run);
+  RewriteFilesBbs(run);
   EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), "OLD.ZIP      Old but listed\r\n");
   EXPECT_TRUE(LogHasPart("* Can't find ")) << CapturedLog().size();
   EXPECT_FALSE(LogHasPart("Erasing"));
@@ -85,8 +86,9 @@ TEST(FilesBbsRewriteUnit, AListChangedAfterItWasReadIsLeftForTheNextRun) {
     AreaList().area_template = header.get();
     c.change(area.dl() / "FILES.BBS");
     if (c.list_before) {
-      WriteBbsTotals(TestRunContext());
-      RewriteFilesBbs(TestRunContext());
+      RunContext run = TestRunContext();
+      WriteBbsTotals(run);
+      RewriteFilesBbs(run);
     } else {
       EXPECT_TRUE(WriteHeaderOnlyFilesBbs(TestRunContext())) << c.what;
     }

@@ -18,9 +18,13 @@ inline RunContext TestRunContext() {
   return run;
 }
 
-// The closing sequence of the run in that context, with the program's routines of `calls`.
-inline void FinishTestRun(const ProgramCalls& calls = {}) {
+// The closing sequence of the run in that context, with the program's routines of `calls` and
+// the counts the run's reader and rewrites kept.
+inline void FinishTestRun(const ProgramCalls& calls = {}, const AreaListTotals& read = {},
+                          const RewriteRunTotals& rewrite = {}) {
   RunContext run = TestRunContext();
   run.calls = calls;
+  run.read_totals = read;
+  run.rewrite_totals = rewrite;
   FinishRun(run);
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "filebase/area_list_reader.h"
-#include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
@@ -16,8 +15,6 @@
 
 FUZZ_TARGET(area_list) {
   FreshRunState();
-  AreaListCalls() = DefaultAreaListServices();
-  AreaListCalls().update_progress = [](uint32_t, uint32_t) {};
   WriteScratchFile("DL/FILES.BBS", std::string_view(reinterpret_cast<const char*>(data), size));
   WriteScratchFile("DL/A.ZIP", "a zip");
   WriteScratchFile("DL/README.TXT", "read me");

@@ -89,7 +89,6 @@ void FreshRunState() {
   FreeAreaRecords();
   AreaList() = AreaListState{};
   FileBaseRun() = FileBaseRunState{};
-  AreaListRunTotals() = AreaListTotals{};
   Cfg() = Settings{};
   Cfg().platform_bits = kPlatformOs2 | kPlatformOs2Build;
   Cfg().start_unix_time = kStartTime;

@@ -12,7 +12,6 @@
 #include "console/status_windows.h"
 #include "console/text_editor.h"
 #include "filebase/area_list_reader.h"
-#include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_output_common.h"
 #include "filebase/dupe_check.h"
@@ -44,7 +43,6 @@ namespace {
 struct StartTables {
   ProgramHooks hooks = Hooks();
   ExitServices exit_calls = ExitCalls();
-  AreaListServices area_list_calls = AreaListCalls();
   RunDisplay* display = &Display();
   IdleWaitClock idle_clock = IdleClock();
   PacketClockRec packet_clock = PacketClock();
@@ -59,7 +57,6 @@ void RestoreStartTables() {
   const StartTables& start = Start();
   Hooks() = start.hooks;
   ExitCalls() = start.exit_calls;
-  AreaListCalls() = start.area_list_calls;
   SetDisplay(start.display);
   SetPackedNowHook(nullptr);
   IdleClock() = start.idle_clock;
@@ -108,7 +105,6 @@ void FreshContext() {
   LogState() = LogFileRec{};
   FileBaseRun() = FileBaseRunState{};
   AreaList() = AreaListState{};
-  AreaListRunTotals() = AreaListTotals{};
   IndexCount() = IndexCounters{};
 }
 
