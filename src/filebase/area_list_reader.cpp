@@ -67,6 +67,7 @@ struct Reader {
   DescriptionImport import_description = ImportNameOnly;
   const ProgramCalls* calls = nullptr;  // the program's routines of the run
   AreaListTotals* totals = nullptr;     // the run's counts of what was read
+  FileBaseRunState* state = nullptr;    // the run's state: the area's paths and what was found
 };
 
 Reader g_reader;
@@ -95,7 +96,7 @@ bool IsSkippedFile(const std::string& name) {
   std::string ext;
   const std::string base = SplitBaseName(name, ext);
   std::string ftp_dir, ftp_name, ftp_ext;
-  SplitFileName(FileBaseRun().ftp_index_name, ftp_dir, ftp_name, ftp_ext);
+  SplitFileName(g_reader.state->ftp_index_name, ftp_dir, ftp_name, ftp_ext);
   return name == list.list_file_name || name == "FILES.BBS" || base == list.list_base_name ||
          name == "DESCRIPT.ION" || ext == "$$$" || ext == "B$$" || ext == "H$$" ||
          (!ftp_name.empty() && name == UpperCaseStr(ftp_name + ftp_ext));
@@ -491,7 +492,7 @@ bool ReadFilesBbs(ListBlockReader& reader) {
       comment_state = state_before;
       if (!reader.ReadFurther(kMaxListItem) && reader.MoreInFile()) {
         LogLine('!', "Line or entry longer than " + std::to_string(kMaxListItem >> 20) +
-                         " MB in " + FileBaseRun().files_bbs_path + ", list left as it is");
+                         " MB in " + g_reader.state->files_bbs_path + ", list left as it is");
         return false;
       }
       continue;
@@ -619,7 +620,7 @@ std::string SplitBaseName(std::string_view path, std::string& ext) {
 
 void ReadAreaList(RunContext& ctx) {
   AreaListState& list = AreaList();
-  FileBaseRunState& run = FileBaseRun();
+  FileBaseRunState& run = ctx.state;
   const Settings& cfg = ctx.settings;
   DisposeRunLists();
   StoreReset();
@@ -627,6 +628,7 @@ void ReadAreaList(RunContext& ctx) {
   g_reader.settings = &cfg;
   g_reader.calls = &ctx.calls;
   g_reader.totals = &ctx.read_totals;
+  g_reader.state = &ctx.state;
   if (ctx.calls.import_description != nullptr)
     g_reader.import_description = ctx.calls.import_description;
   g_reader.where = ctx.where;

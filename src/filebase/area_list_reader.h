@@ -15,7 +15,7 @@ struct RunContext;
 constexpr uint32_t kMaxEntryText = 8191;
 
 // Reads and checks the list of the run's area (the area and division of `ctx`; the FILES.BBS
-// path in FileBaseRun().files_bbs_path) and sets the area reading state; counts what it read
+// path in the run's state, files_bbs_path) and sets the area reading state; counts what it read
 // in the run's `read_totals`.
 void ReadAreaList(RunContext& ctx);
 

@@ -1,13 +1,10 @@
 #include "filebase/area_list_services.h"
 
-#include "console/run_display.h"
 #include "filebase/area_directory.h"
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
 #include "foundation/dos_files.h"
-#include "foundation/ext_attr.h"
 #include "foundation/settings.h"
-#include "services/file_operations.h"
 
 bool ImportNameOnly(const Settings& settings, const AreaContext&, const std::string& directory,
                     const std::string& name, const std::string&, const std::string&,

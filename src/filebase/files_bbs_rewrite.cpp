@@ -475,7 +475,7 @@ std::string RewriteTempPath(std::string_view files_bbs_path) {
 }
 
 void LongDescriptionPass(const RunContext& run) {
-  const uint16_t limit = FileBaseRun().long_desc_length;
+  const uint16_t limit = run.state.long_desc_length;
   if (limit == 0) return;
   Display().StartProgress("FRM", "", StatusWindow::kLeft);
   AreaListState& list = AreaList();
@@ -500,8 +500,8 @@ void LongDescriptionPass(const RunContext& run) {
   }
 }
 
-void WriteBbsTotals(const RunContext& run) {
-  AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
+void WriteBbsTotals(RunContext& run) {
+  AreaBbsTotalsRec& totals = run.state.area_bbs_totals;
   g_plan = BbsTotalsPass{};
   g_plan.order = BbsOrder(run);
   const LineFiles lines = FilesByLine();
@@ -528,7 +528,7 @@ void WriteBbsTotals(const RunContext& run) {
 
 void RewriteFilesBbs(RunContext& run) {
   const Settings& cfg = run.settings;
-  const FileBaseRunState& state = FileBaseRun();
+  const FileBaseRunState& state = run.state;
   const std::string bbs_path = state.files_bbs_path;
   TempList out;
   out.path = RewriteTempPath(bbs_path);
@@ -591,7 +591,7 @@ void RewriteFilesBbs(RunContext& run) {
 }
 
 bool WriteHeaderOnlyFilesBbs(const RunContext& ctx) {
-  const FileBaseRunState& run = FileBaseRun();
+  const FileBaseRunState& run = ctx.state;
   if (!run.rewrite_allowed || !ctx.settings.hdr_in_empty_bbs || FilesBbsNotWritten(ctx))
     return false;
   if (ctx.settings.debug_mode) return true;

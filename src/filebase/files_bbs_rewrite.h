@@ -36,7 +36,7 @@ void LongDescriptionPass(const RunContext& run);
 // list unless an entry of the name stands there already, or takes the ADDMOVEPATH path).
 void FindInterruptedMoves(const RunContext& run);
 // AreaBbsTotals and the last file of the area's FILES.BBS.
-void WriteBbsTotals(const RunContext& run);
+void WriteBbsTotals(RunContext& run);
 // Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description), for the
 // run's area; counts the files moved and erased in the run's `rewrite_totals`.
 void RewriteFilesBbs(RunContext& run);

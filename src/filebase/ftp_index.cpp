@@ -25,9 +25,7 @@
 
 namespace {
 
-std::string IndexPath(const FtpIndexRec& rec) {
-  return rec.directory + FileBaseRun().ftp_index_name;
-}
+const std::string& IndexPath(const FtpIndexRec& rec) { return rec.path; }
 
 // A failed write gives the new index up; the old one stays.
 bool Check(FtpIndexRec& rec, int rc) {
@@ -94,7 +92,8 @@ FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory) {
   if (found != set.by_identity.end()) return found->second;
   auto rec = std::make_unique<FtpIndexRec>();
   rec->directory = directory;
-  if (FileBaseRun().ftp_index_delete) {
+  rec->path = directory + set.index_name;
+  if (set.delete_old) {
     rec->state = kFtpIndexDelete;
   } else {
     const std::string path = IndexPath(*rec);
@@ -112,7 +111,7 @@ FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory) {
 }
 
 void WriteFtpIndex(const RunContext& ctx) {
-  const FileBaseRunState& run = FileBaseRun();
+  const FileBaseRunState& run = ctx.state;
   if (run.ftp_index_name.empty()) return;
   const TemplateRec* header = SelectTemplateForArea(ctx.settings.ftp_header_list, ctx.where);
   if (header == nullptr) return;
@@ -130,6 +129,8 @@ void WriteFtpIndex(const RunContext& ctx) {
   uint32_t handled = 0;
   EntryLayoutBuffers buffers;  // one entry after another is laid out in these
   FtpIndexSet set;
+  set.index_name = run.ftp_index_name;
+  set.delete_old = run.ftp_index_delete;
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();

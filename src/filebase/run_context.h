@@ -1,7 +1,8 @@
 // The context of the main run, which the run owns and hands down to the writers of the file
 // base (the FILES.BBS rewrite, the output lists, the per-area outputs): the settings, read-only
-// once the configuration is read; the area and division at work; the area's FILES.BBS totals;
-// the run's clock; the part numbers the lists show; the program's routines it calls; and what
+// once the configuration is read; the area and division at work; the run's state (its clock,
+// counters, the walk, the area's paths and FILES.BBS totals); the part numbers the lists show;
+// the program's routines it calls; the counts for the end of the run; and what
 // the run changes as it goes in place of the settings (the name width of an area's lists, the
 // announce index path). Each writer makes from it the template context of the output it writes
 // and sets in that the entry it lays out.
@@ -10,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/file_base_state.h"
 #include "template/template_context.h"
 
-struct AreaBbsTotalsRec;
 struct ListRec;
 
 // Gives the file (directory with a trailing '\', name as spelled on disk) of the area of
@@ -74,9 +75,8 @@ struct RunContext {
   explicit RunContext(const Settings& run_settings) : settings(run_settings) {}
 
   const Settings& settings;
-  AreaContext where;                             // the area and division at work
-  const AreaBbsTotalsRec* bbs_totals = nullptr;  // the area's FILES.BBS totals
-  uint32_t run_start_stamp = 0;                  // packed start of the run
+  AreaContext where;        // the area and division at work
+  FileBaseRunState state;  // the run's clock, counters, walk, the area at work and its totals
   uint16_t today_weekday = 0;
   // The part numbers CURNUMBER shows: a list writer sets them for the list it writes, and they
   // stay as it left them until the next one does.

@@ -18,6 +18,7 @@
 #include "filebase/process_file_base.h"
 #include "filebase/run_context.h"
 #include "foundation/dates.h"
+#include "foundation/desc_store.h"
 #include "foundation/dos_files.h"
 #include "foundation/error_text.h"
 #include "foundation/program_hooks.h"
@@ -108,8 +109,8 @@ void RunTabulon(const TabulonProbes& probes) {
   InstallHeapHook(OnHeapExhausted);
   ReadAreaFile(settings);
   if (probes.before_main_run != nullptr) probes.before_main_run();
-  ProcessFileBase(settings, TabulonProgramCalls());
-  if (probes.after_main_run != nullptr) probes.after_main_run();
+  const FileBaseRunState run = ProcessFileBase(settings, TabulonProgramCalls());
+  if (probes.after_main_run != nullptr) probes.after_main_run(run);
 }
 
 // What a run that ends while it works leaves open: the replacements still being flushed

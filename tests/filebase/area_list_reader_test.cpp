@@ -235,8 +235,8 @@ TEST(AreaListReader, NoOrphansWithoutAutoAdd) {
   area.File("A.ZIP", 5);
   area.Read();
   EXPECT_TRUE(AreaList().entries.empty());
-  EXPECT_EQ(FileBaseRun().bbs_open_result, 2);
-  EXPECT_TRUE(FileBaseRun().rewrite_allowed);
+  EXPECT_EQ(area.run().state.bbs_open_result, 2);
+  EXPECT_TRUE(area.run().state.rewrite_allowed);
 }
 
 TEST(AreaListReader, AnUnreadableListIsLeftAlone) {
@@ -246,9 +246,9 @@ TEST(AreaListReader, AnUnreadableListIsLeftAlone) {
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.Read();
   EXPECT_TRUE(AreaList().entries.empty());
-  EXPECT_EQ(FileBaseRun().bbs_open_result, 5);
-  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
-  EXPECT_FALSE(FileBaseRun().area_has_entries);
+  EXPECT_EQ(area.run().state.bbs_open_result, 5);
+  EXPECT_FALSE(area.run().state.rewrite_allowed);
+  EXPECT_FALSE(area.run().state.area_has_entries);
 }
 
 // A line of more than 16 MB is no text a sysop wrote (a damaged list): the list is neither
@@ -261,7 +261,7 @@ TEST(AreaListReader, AListWithALineOver16MbIsLeftAlone) {
   area.List("A.ZIP a\r\nB.ZIP " + std::string((16u << 20) + 10, 'b') + "\r\n");
   area.Read();
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
-  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
+  EXPECT_FALSE(area.run().state.rewrite_allowed);
   EXPECT_EQ(CapturedLog().back(),
             "! Line or entry longer than 16 MB in " + area.DownloadDir() +
                 "FILES.BBS, list left as it is");
@@ -273,7 +273,7 @@ TEST(AreaListReader, MissingListStillGetsOrphans) {
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.Read();
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
-  EXPECT_TRUE(FileBaseRun().rewrite_allowed);
+  EXPECT_TRUE(area.run().state.rewrite_allowed);
 }
 
 TEST(AreaListReader, PathsAreRelativeToTheDownloadDirectoryAndClaimTheirOwnFile) {
@@ -432,7 +432,7 @@ TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "B.ZIP        ");
   EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"& Reading descriptions from EAs",
                                                      "# No EAs fond (C.ZIP)"}));
-  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
+  EXPECT_FALSE(area.run().state.rewrite_allowed);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
+#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "support/fresh_context.h"
 #include "test_util.h"
@@ -34,7 +35,7 @@ class TestArea {
     AreaFile().default_division = division_;
     AreaFile().current_division = division_;
     AreaFile().current_area = area_;
-    FileBaseRun().files_bbs_path = area_->download_dir + "FILES.BBS";
+    run_.state.files_bbs_path = area_->download_dir + "FILES.BBS";
   }
 
   AreaRec& area() { return *area_; }
@@ -48,6 +49,7 @@ class TestArea {
     RunContext ctx(Cfg());
     ctx.where = where();
     ctx.calls = calls;
+    ctx.state.files_bbs_path = run_.state.files_bbs_path;
     return ctx;
   }
   // What the run calls in the program (a test puts its recorders in); none at first.
@@ -64,9 +66,10 @@ class TestArea {
   // Reads the area in the area's run (run()); opens the description store file as the main
   // run does.
   void Read() {
-    DeleteAndCreateFile(FileBaseRun().desc_store, "!TBN!.!!!", kModeReadWrite);
+    DeleteAndCreateFile(DescStoreFile(), "!TBN!.!!!", kModeReadWrite);
     run_.where = where();
     run_.calls = calls;
+    run_.today_weekday = Run().today_weekday;
     ReadAreaList(run_);
   }
   // The run the area was read in, with what the reader counted.

@@ -13,6 +13,7 @@
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "filebase/area_list_reader.h"
+#include "filebase/area_output_common.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_archive.h"
 #include "filebase/list_output_files.h"
@@ -109,12 +110,13 @@ class RunEndTest : public ::testing::Test {
     g_clock_reads = 0;
   }
   // The closing sequence with the recorders and the run's counts below.
-  void Finish() { FinishTestRun(calls_, read_, rewrite_); }
+  void Finish() { FinishTestRun(calls_, read_, rewrite_, state_); }
   StepDisplay display_;
   TempDir dir_;
   ProgramCalls calls_;  // the program's routines the run calls: recorders
   AreaListTotals read_;
   RewriteRunTotals rewrite_;
+  FileBaseRunState state_;
 };
 
 // The steps in their order: the lists counted and closed (with the FIN label), the OK files,
@@ -150,18 +152,18 @@ TEST_F(RunEndTest, StatisticsAndTimeLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CapturedLog().clear();
-    FileBaseRun().areas_processed = 3;
+    state_.areas_processed = 3;
     read_.files_counted = 7450;
     if (c.busy) {
       rewrite_ = {2, 123456, 1, 500};
       read_.orphans_added = 4;
       read_.orphan_bytes = 1234567;
-      FileBaseRun().dupes_found = 12;
-      FileBaseRun().dupe_bytes = 9876543;
+      state_.dupes_found = 12;
+      state_.dupe_bytes = 9876543;
     } else {
       rewrite_ = RewriteRunTotals{};
       read_.orphans_added = 0;
-      FileBaseRun().dupes_found = 0;
+      state_.dupes_found = 0;
     }
     ::Run().idle_seconds = 25;
     SetClock({1000 + 3750, 1000 + 3760});
@@ -298,7 +300,7 @@ TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
 TEST_F(RunEndTest, WriteFailureEndsWith101) {
   OpenListsAndOkFile();
   AddStringItem(Cfg().execute_list, "the command", 0);
-  FileBaseRun().output_write_failed = true;
+  OutputWriteFailed() = true;
   TerminalForceHeadless(false);
   try {
     Finish();
@@ -328,8 +330,8 @@ TEST_F(RunEndTest, StatusWindowsShowTheRun) {
   WriteAt(1, 0, "\x03[Processed]");
   SelectWindow(main);
   read_.files_counted = 500;
-  FileBaseRun().files_written = 480;
-  FileBaseRun().kbytes_written = 1234567.4;
+  state_.files_written = 480;
+  state_.kbytes_written = 1234567.4;
   SetClock({1000 + 200, 1000 + 200});
   Finish();
   EXPECT_EQ(CurrentWindowNumber(), main);

@@ -66,7 +66,7 @@ TEST(DescStore, EveryTextReadsBackWhereverItLies) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    DosFile& file = FileBaseRun().desc_store;
+    DosFile& file = DescStoreFile();
     if (c.file != StoreFile::kNone) {
       ASSERT_EQ(DeleteAndCreateFile(file, kDescStoreName, kModeReadWrite), 0);
       if (c.file == StoreFile::kRefusesWrites) {
@@ -95,7 +95,7 @@ TEST(DescStore, EveryTextReadsBackWhereverItLies) {
 // yet written or across the two, also right after the old text was read (and read ahead).
 TEST(DescStore, OverwrittenTextsReadBackNew) {
   TempDir dir;
-  DosFile& file = FileBaseRun().desc_store;
+  DosFile& file = DescStoreFile();
   ASSERT_EQ(DeleteAndCreateFile(file, kDescStoreName, kModeReadWrite), 0);
   StoreReset();
   std::vector<Placed> placed = AppendAll(SampleTexts());

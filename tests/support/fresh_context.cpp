@@ -21,6 +21,7 @@
 #include "filebase/run_end.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "foundation/line_reader.h"
 #include "foundation/process_reset.h"
@@ -103,7 +104,8 @@ void FreshContext() {
   while (LineReaders().depth > 0) CloseLineReader();
   ConfigLevels() = ConfigLevelStackRec{};
   LogState() = LogFileRec{};
-  FileBaseRun() = FileBaseRunState{};
+  DescStoreFile() = DosFile{};
+  OutputWriteFailed() = false;
   AreaList() = AreaListState{};
   IndexCount() = IndexCounters{};
 }
