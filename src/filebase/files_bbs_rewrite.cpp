@@ -537,7 +537,7 @@ void RewriteFilesBbs(RunContext& run) {
     DeleteFileForce(out.path);
     return;
   }
-  RecheckSemaphores(run.settings);
+  RecheckSemaphoresInArea(run.settings);
   SettleFilesBbsCommits(false);
   const int created = out.replaced.OpenAs(bbs_path, out.path);
   if (created < 0) {

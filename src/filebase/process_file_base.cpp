@@ -176,15 +176,19 @@ void IndexBookkeeping(DivisionRec* current, AreaRec* area, RunContext& ctx) {
   }
 }
 
-void CreateDescStore() {
-  if (DeleteAndCreateFile(DescStoreFile(), kDescStoreName, kModeReadWrite) < 0) {
+// The description store is made at the first area and kept open for the run: each area's reader
+// starts it empty (StoreReset), and what a larger area before left behind its end is never read.
+// It is removed after the last area (and by the exit step when a run ends early).
+void OpenDescStore() {
+  DosFile& store = DescStoreFile();
+  if (store.IsOpen()) return;
+  if (DeleteAndCreateFile(store, kDescStoreName, kModeReadWrite) < 0) {
     Run().error_detail = kDescStoreName;
     HaltRun(ExitCode::kCannotCreate);
   }
 }
 
 void EndArea(FileBaseRunState& run) {
-  RemoveDescStore();
   DisposeRunLists();
   Display().ShowFreeMemory();
   run.files_written += run.area_bbs_totals.file_count;
@@ -215,7 +219,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     LogLine('#', "\xC3\xC4" "File " + run.files_bbs_path);
     LogLine('#', "\xC0\xC4" "Desc " + area->description);
 
-    CreateDescStore();
+    OpenDescStore();
     run.ftp_index_delete = FindFtpIndexForArea(ctx.settings, ctx.where, run.ftp_index_name);
     run.area_bbs_totals = AreaBbsTotalsRec{};
     ctx.file_name_width = kDefaultFileNameWidth;
@@ -233,7 +237,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
       if (run.long_desc_length > 0) LongDescriptionPass(ctx);
       FindInterruptedMoves(ctx);
       IndexBookkeeping(division, area, ctx);
-      RecheckSemaphores(ctx.settings);
+      RecheckSemaphoresInArea(ctx.settings);
       ctx.file_name_width = GetFileNameWidth(ctx.where, ctx.settings.fname_len_list);
       WriteOutputLists(ctx);
       ctx.file_name_width = kDefaultFileNameWidth;
@@ -362,6 +366,7 @@ FileBaseRunState ProcessFileBase(const Settings& settings, const ProgramCalls& c
       ProcessArea(division, area, ctx);
     EndDivision(division, ctx);
   }
+  RemoveDescStore();
 
   FinishRun(ctx);
   return std::move(ctx.state);
