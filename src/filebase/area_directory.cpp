@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
+#include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
+#include "services/file_operations.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
@@ -293,18 +294,20 @@ void GetFileSizeAndStamp(const Settings& cfg, const std::string& path, int32_t& 
   EndFileSearch(search);
 }
 
-void ResetArchiveDate(const std::string& command_template, const std::string& path) {
-  AreaListCalls().run_external_program("^" + command_template, "Reset archive date", path);
-}
-
-void CheckFileDate(const Settings& cfg, const AreaContext& where, const std::string& directory,
-                   const std::string& name, uint32_t& stamp) {
+void CheckFileDate(const Settings& cfg, const ProgramCalls& calls, const AreaContext& where,
+                   const std::string& directory, const std::string& name, uint32_t& stamp) {
   if (!IsInFuture(stamp, cfg.start_unix_time)) return;
   LogLine('*', "Bad filedate (" + name + " - " + DateText(cfg, stamp) + ") in Area " +
                    GetAreaFullTag(where.area, where.division));
   if (!cfg.reset_bad_file_date) return;
   const std::string path = directory + name;
-  const std::string resdate = AreaListCalls().archiver_resdate_command(cfg, path, stamp);
+  std::string resdate;
+  if (calls.archiver_date_command != nullptr) {
+    resdate = calls.archiver_date_command(cfg, path, stamp);
+  } else {
+    int32_t size = 0;
+    GetFileSizeAndStamp(cfg, path, size, stamp);
+  }
   if (cfg.debug_mode) {
     // A dry run: RESDATE would rewrite the archive, and the file keeps its date too.
     LogLine('*', std::string("Debug mode: date not reset, ") +
@@ -312,7 +315,8 @@ void CheckFileDate(const Settings& cfg, const AreaContext& where, const std::str
     return;
   }
   if (!resdate.empty()) {
-    ResetArchiveDate(resdate, path);
+    if (calls.run_archive_command != nullptr)
+      calls.run_archive_command("^" + resdate, "Reset archive date", path);
     int32_t size = 0;
     GetFileSizeAndStamp(cfg, path, size, stamp);
     if (!IsInFuture(stamp, cfg.start_unix_time)) {
@@ -320,7 +324,7 @@ void CheckFileDate(const Settings& cfg, const AreaContext& where, const std::str
       return;
     }
   }
-  if (AreaListCalls().touch_file(path) == 0) {
+  if (TouchFile(path, cfg.creation_date_flag)) {
     int32_t size = 0;
     GetFileSizeAndStamp(cfg, path, size, stamp);
     LogLine('*', "Set to system date " + DateText(cfg, stamp));

@@ -7,6 +7,7 @@
 
 struct AreaContext;
 struct DirEntryRec;
+struct ProgramCalls;
 struct Settings;
 
 // The name part is longer than 8 characters or the extension (with its dot) longer than 4.
@@ -51,8 +52,7 @@ std::string NameAsOnDisk(const std::string& directory, const std::string& name);
 void GetFileSizeAndStamp(const Settings& cfg, const std::string& path, int32_t& size,
                          uint32_t& stamp);
 // Logs a date in the future (naming the area of `where`) and repairs it under
-// RESETBADFILEDATE; may change the stamp.
-void CheckFileDate(const Settings& cfg, const AreaContext& where, const std::string& directory,
-                   const std::string& name, uint32_t& stamp);
-// Runs the archiver's date-reset command for the archive.
-void ResetArchiveDate(const std::string& command_template, const std::string& path);
+// RESETBADFILEDATE: the archiver's date command through the program's `calls`, else the date
+// set to now; may change the stamp.
+void CheckFileDate(const Settings& cfg, const ProgramCalls& calls, const AreaContext& where,
+                   const std::string& directory, const std::string& name, uint32_t& stamp);

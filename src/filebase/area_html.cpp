@@ -80,7 +80,7 @@ std::string AreaHtmlPath(std::string_view files_bbs_path) {
 }
 
 void WriteAreaHtml(const RunContext& ctx) {
-  const std::string path = AreaHtmlPath(FileBaseRun().files_bbs_path);
+  const std::string path = AreaHtmlPath(ctx.state.files_bbs_path);
   const Settings& cfg = ctx.settings;
   // ERASEOLDHTMLBBS: an old page goes where no new one takes its place (a new one replaces it
   // only when complete). Debug mode keeps it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "console/run_display.h"
 #include "filebase/area_directory.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
@@ -12,6 +13,7 @@
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
 #include "foundation/entry_file_name.h"
+#include "foundation/ext_attr.h"
 #include "foundation/file_base_state.h"
 #include "foundation/heap_strings.h"
 #include "foundation/line_breaks.h"
@@ -63,6 +65,9 @@ struct Reader {
   // as the run context of the read gives them.
   const Settings* settings = nullptr;
   DescriptionImport import_description = ImportNameOnly;
+  const ProgramCalls* calls = nullptr;  // the program's routines of the run
+  AreaListTotals* totals = nullptr;     // the run's counts of what was read
+  FileBaseRunState* state = nullptr;    // the run's state: the area's paths and what was found
 };
 
 Reader g_reader;
@@ -91,7 +96,7 @@ bool IsSkippedFile(const std::string& name) {
   std::string ext;
   const std::string base = SplitBaseName(name, ext);
   std::string ftp_dir, ftp_name, ftp_ext;
-  SplitFileName(FileBaseRun().ftp_index_name, ftp_dir, ftp_name, ftp_ext);
+  SplitFileName(g_reader.state->ftp_index_name, ftp_dir, ftp_name, ftp_ext);
   return name == list.list_file_name || name == "FILES.BBS" || base == list.list_base_name ||
          name == "DESCRIPT.ION" || ext == "$$$" || ext == "B$$" || ext == "H$$" ||
          (!ftp_name.empty() && name == UpperCaseStr(ftp_name + ftp_ext));
@@ -180,7 +185,8 @@ int ResolveEntryPath(const std::string& resolved, FileEntryRec& record, std::str
   if (FileExists(directory + record.file_name)) {
     GetFileSizeAndStamp(*g_reader.settings, directory + record.file_name, record.size,
                         record.stamp);
-    CheckFileDate(*g_reader.settings, g_reader.where, directory, record.file_name, record.stamp);
+    CheckFileDate(*g_reader.settings, *g_reader.calls, g_reader.where, directory,
+                  record.file_name, record.stamp);
     if (!listed)
       AddDirEntry(*g_reader.settings, g_reader.where, directory, record.file_name, record.stamp,
                   record.size);
@@ -207,7 +213,7 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
     return;
   }
 
-  ++AreaListRunTotals().files_counted;
+  ++g_reader.totals->files_counted;
   record->list_name = NewStr(g_reader.parsed_name);
   record->directory = g_reader.download;
   record->store_offset =
@@ -227,7 +233,8 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
     return;
   }
   if (!with_path && node != nullptr) {
-    CheckFileDate(*g_reader.settings, g_reader.where, g_reader.download, node->name, node->stamp);
+    CheckFileDate(*g_reader.settings, *g_reader.calls, g_reader.where, g_reader.download,
+                  node->name, node->stamp);
     record->size = node->size;
     record->stamp = node->stamp;
   }
@@ -485,14 +492,14 @@ bool ReadFilesBbs(ListBlockReader& reader) {
       comment_state = state_before;
       if (!reader.ReadFurther(kMaxListItem) && reader.MoreInFile()) {
         LogLine('!', "Line or entry longer than " + std::to_string(kMaxListItem >> 20) +
-                         " MB in " + FileBaseRun().files_bbs_path + ", list left as it is");
+                         " MB in " + g_reader.state->files_bbs_path + ", list left as it is");
         return false;
       }
       continue;
     }
     reader.SetPos(pos);
     reader.RefillWhenLow();
-    AreaListCalls().update_progress(reader.ProgressDone(), reader.ProgressTotal());
+    Display().UpdateProgress(reader.ProgressDone(), reader.ProgressTotal(), StatusWindow::kLeft);
   }
   return true;
 }
@@ -506,7 +513,7 @@ void ReadFromExtAttributes() {
     const std::string name = list.dir_entries[i]->name;
     if (!IsSkippedFile(name)) {
       std::string text;
-      const int rc = AreaListCalls().read_comments_ea(g_reader.download + name, text);
+      const int rc = ReadCommentsEA(g_reader.download + name, text);
       if (rc == 0) {
         // The line names the file as it is spelled on disk (the list may be written from it).
         const std::string line =
@@ -518,7 +525,7 @@ void ReadFromExtAttributes() {
         LogLine('#', "No EAs fond (" + name + ")");
       }
     }
-    AreaListCalls().update_progress(static_cast<uint32_t>(i + 1), list.dir_count);
+    Display().UpdateProgress(static_cast<uint32_t>(i + 1), list.dir_count, StatusWindow::kLeft);
   }
 }
 
@@ -554,7 +561,7 @@ void AddOrphans() {
     }
     LogLine('&', "Add orphan file " + node.name + " (" + std::to_string(node.size) +
                      " Bytes) to Area " + g_reader.full_tag);
-    AreaListTotals& totals = AreaListRunTotals();
+    AreaListTotals& totals = *g_reader.totals;
     ++totals.orphans_added;
     totals.orphan_bytes += node.size;
     const std::string name = node.name;
@@ -575,11 +582,6 @@ void AddOrphans() {
 }
 
 }  // namespace
-
-AreaListTotals& AreaListRunTotals() {
-  static AreaListTotals totals;
-  return totals;
-}
 
 AreaListState& AreaList() {
   static AreaListState state;
@@ -616,14 +618,17 @@ std::string SplitBaseName(std::string_view path, std::string& ext) {
   return UpperCaseStr(name);
 }
 
-void ReadAreaList(const RunContext& ctx) {
+void ReadAreaList(RunContext& ctx) {
   AreaListState& list = AreaList();
-  FileBaseRunState& run = FileBaseRun();
+  FileBaseRunState& run = ctx.state;
   const Settings& cfg = ctx.settings;
   DisposeRunLists();
   StoreReset();
   g_reader = Reader{};
   g_reader.settings = &cfg;
+  g_reader.calls = &ctx.calls;
+  g_reader.totals = &ctx.read_totals;
+  g_reader.state = &ctx.state;
   if (ctx.calls.import_description != nullptr)
     g_reader.import_description = ctx.calls.import_description;
   g_reader.where = ctx.where;

@@ -14,17 +14,10 @@ struct RunContext;
 // The most of an entry's text that the lists show (FILES.BBS keeps a longer one whole).
 constexpr uint32_t kMaxEntryText = 8191;
 
-// Run-wide counts the reader keeps for the statistics at the end of the run.
-struct AreaListTotals {
-  uint32_t files_counted = 0;  // file entries read (a dropped duplicate included)
-  uint32_t orphans_added = 0;  // orphan files added
-  double orphan_bytes = 0;     // their bytes
-};
-AreaListTotals& AreaListRunTotals();
-
 // Reads and checks the list of the run's area (the area and division of `ctx`; the FILES.BBS
-// path in FileBaseRun().files_bbs_path) and sets the area reading state.
-void ReadAreaList(const RunContext& ctx);
+// path in the run's state, files_bbs_path) and sets the area reading state; counts what it read
+// in the run's `read_totals`.
+void ReadAreaList(RunContext& ctx);
 
 // Writes an entry's text (the caller has read it into `text`): CR LF is added when the text
 // does not end with a line break; with `comment_dashes` (comment runs in output lists) the

@@ -67,7 +67,12 @@ bool UnderARoot(const std::string& identity) {
 
 void ReportOutputWriteFailure(std::string_view path, int rc) {
   LogLine('!', "Error writing " + std::string(path) + ", Rc: " + std::to_string(rc < 0 ? -rc : rc));
-  FileBaseRun().output_write_failed = true;
+  OutputWriteFailed() = true;
+}
+
+bool& OutputWriteFailed() {
+  static bool failed = false;
+  return failed;
 }
 
 const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaContext& where,

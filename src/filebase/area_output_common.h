@@ -14,6 +14,12 @@ struct Settings;
 // A write or close of the output file failed: '!' names the file and the error, and the run
 // will end with the disk-write code. The caller keeps the old file.
 void ReportOutputWriteFailure(std::string_view path, int rc);
+// True once a list, part, OK file, ftp index or per-area HTML list of this process could not be
+// written whole: its old file stayed, the failure was logged, and the run ends with
+// ExitCode::kDiskWrite. Kept for the process, not in the run's context: the commit queue reports
+// a replacement it could not complete when it gets to it, which may be in the exit step, after
+// the run's context is gone.
+bool& OutputWriteFailed();
 
 // The MOVEOLDFILE item when the entry goes with an ADDMOVEPATH target (it stays listed here with
 // its new path), else nullptr. for_list: the move rule in list mode, else FILES.BBS mode.

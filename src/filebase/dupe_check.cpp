@@ -341,8 +341,6 @@ void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) 
     list->stats.files += 1;
     list->stats.bytes += entry.size;
   }
-  FileBaseRun().dupes_found += 1;
-  FileBaseRun().dupe_bytes += entry.size;
 }
 
 DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,

@@ -4,11 +4,11 @@
 
 #include "console/run_display.h"
 #include "filebase/files_bbs_rewrite.h"
-#include "foundation/file_base_state.h"
+#include "filebase/run_context.h"
 #include "foundation/program_hooks.h"
 
-void ApplyEmptyAreaRule(const RunContext& ctx) {
-  auto& run = FileBaseRun();
+void ApplyEmptyAreaRule(RunContext& ctx) {
+  FileBaseRunState& run = ctx.state;
   if (WriteHeaderOnlyFilesBbs(ctx)) run.bbs_open_result = 0;
   if (run.bbs_open_result == 0) return;
   LogLine('*', "Can't open file (" + run.files_bbs_path +

@@ -7,4 +7,4 @@ struct RunContext;
 // for a list that could not be read). Otherwise a list that could not be opened (missing, or
 // there but unreadable) is reported in the log and marked "ERR" on the area's screen row; the
 // list itself is left as it is. The area is the run's.
-void ApplyEmptyAreaRule(const RunContext& run);
+void ApplyEmptyAreaRule(RunContext& run);

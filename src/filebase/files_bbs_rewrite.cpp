@@ -293,7 +293,8 @@ int AppendToTargetList(TargetList& list, std::string_view entry) {
 // move never replaces or destroys a file. True when the line leaves this FILES.BBS.
 bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec& item,
                      const std::string& text, const std::string& source, uint32_t size,
-                     const std::string& sizes, const TemplateContext& bbs) {
+                     const std::string& sizes, const TemplateContext& bbs,
+                     RewriteRunTotals& totals) {
   const Settings& cfg = bbs.settings;
   const std::string name = entry.file_name;
   const AreaRec* area = bbs.where.area;
@@ -321,8 +322,8 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
                                        : "Not enough space on " + target_dir);
   }
   if (!cfg.debug_mode) {
-    ++RewriteTotals().files_moved;
-    RewriteTotals().bytes_moved += size;
+    ++totals.files_moved;
+    totals.bytes_moved += size;
   }
   LogLine('&', "Moving " + name + sizes);
 
@@ -421,7 +422,8 @@ bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string
 
 // An old file that goes: erased or moved. True when its line leaves this FILES.BBS.
 bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec& item,
-                       const std::string& text, const TemplateContext& bbs) {
+                       const std::string& text, const TemplateContext& bbs,
+                       RewriteRunTotals& totals) {
   const std::string name = entry.file_name;
   const std::string source = std::string(entry.directory) + name;
   FileSearchRec search;
@@ -445,13 +447,13 @@ bool HandleLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRe
         WriteEntryLine(out, entry, text, bbs);
         return false;
       }
-      ++RewriteTotals().files_erased;
-      RewriteTotals().bytes_erased += size;
+      ++totals.files_erased;
+      totals.bytes_erased += size;
     }
     TraceLeavingFile(entry, text, bbs);
     return true;
   }
-  return MoveLeavingFile(out, entry, item, text, source, size, sizes, bbs);
+  return MoveLeavingFile(out, entry, item, text, source, size, sizes, bbs, totals);
 }
 
 }  // namespace
@@ -468,17 +470,12 @@ std::string LineWithoutPath(const std::string& text) {
 
 const BbsTotalsPass& TotalsPass() { return g_plan; }
 
-RewriteRunTotals& RewriteTotals() {
-  static RewriteRunTotals totals;
-  return totals;
-}
-
 std::string RewriteTempPath(std::string_view files_bbs_path) {
   return ChangeExtension(files_bbs_path, ".B$$");
 }
 
 void LongDescriptionPass(const RunContext& run) {
-  const uint16_t limit = FileBaseRun().long_desc_length;
+  const uint16_t limit = run.state.long_desc_length;
   if (limit == 0) return;
   Display().StartProgress("FRM", "", StatusWindow::kLeft);
   AreaListState& list = AreaList();
@@ -503,8 +500,8 @@ void LongDescriptionPass(const RunContext& run) {
   }
 }
 
-void WriteBbsTotals(const RunContext& run) {
-  AreaBbsTotalsRec& totals = FileBaseRun().area_bbs_totals;
+void WriteBbsTotals(RunContext& run) {
+  AreaBbsTotalsRec& totals = run.state.area_bbs_totals;
   g_plan = BbsTotalsPass{};
   g_plan.order = BbsOrder(run);
   const LineFiles lines = FilesByLine();
@@ -529,9 +526,9 @@ void WriteBbsTotals(const RunContext& run) {
   }
 }
 
-void RewriteFilesBbs(const RunContext& run) {
+void RewriteFilesBbs(RunContext& run) {
   const Settings& cfg = run.settings;
-  const FileBaseRunState& state = FileBaseRun();
+  const FileBaseRunState& state = run.state;
   const std::string bbs_path = state.files_bbs_path;
   TempList out;
   out.path = RewriteTempPath(bbs_path);
@@ -573,7 +570,7 @@ void RewriteFilesBbs(const RunContext& run) {
           WriteEntryLine(out, entry, text, bbs);
       } else if (CheckMoveOldFile(cfg, run.where, entry, item, false) || item == nullptr) {
         WriteEntryLine(out, entry, text, bbs);
-      } else if (HandleLeavingFile(out, entry, *item, text, bbs)) {
+      } else if (HandleLeavingFile(out, entry, *item, text, bbs, run.rewrite_totals)) {
         // The other files of a wildcard line keep it: the next one takes it over.
         if (FileEntryRec* next = NextFileOfLine(lines, entry))
           WriteEntryLine(out, *next, text, bbs);
@@ -594,7 +591,7 @@ void RewriteFilesBbs(const RunContext& run) {
 }
 
 bool WriteHeaderOnlyFilesBbs(const RunContext& ctx) {
-  const FileBaseRunState& run = FileBaseRun();
+  const FileBaseRunState& run = ctx.state;
   if (!run.rewrite_allowed || !ctx.settings.hdr_in_empty_bbs || FilesBbsNotWritten(ctx))
     return false;
   if (ctx.settings.debug_mode) return true;

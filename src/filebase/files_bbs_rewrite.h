@@ -9,15 +9,6 @@
 #include <string_view>
 #include <vector>
 
-// What the run's rewrites moved and erased (the end-of-run statistics report them).
-struct RewriteRunTotals {
-  uint32_t files_moved = 0;
-  uint64_t bytes_moved = 0;
-  uint32_t files_erased = 0;
-  uint64_t bytes_erased = 0;
-};
-RewriteRunTotals& RewriteTotals();
-
 struct FileEntryRec;
 struct RunContext;
 
@@ -45,10 +36,10 @@ void LongDescriptionPass(const RunContext& run);
 // list unless an entry of the name stands there already, or takes the ADDMOVEPATH path).
 void FindInterruptedMoves(const RunContext& run);
 // AreaBbsTotals and the last file of the area's FILES.BBS.
-void WriteBbsTotals(const RunContext& run);
+void WriteBbsTotals(RunContext& run);
 // Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description), for the
-// run's area.
-void RewriteFilesBbs(const RunContext& run);
+// run's area; counts the files moved and erased in the run's `rewrite_totals`.
+void RewriteFilesBbs(RunContext& run);
 // Ends the run with its code when a FILES.BBS replacement completed so far could not be put in
 // place; with `wait`, every pending replacement is completed first (the commit queue).
 void SettleFilesBbsCommits(bool wait);

@@ -25,9 +25,7 @@
 
 namespace {
 
-std::string IndexPath(const FtpIndexRec& rec) {
-  return rec.directory + FileBaseRun().ftp_index_name;
-}
+const std::string& IndexPath(const FtpIndexRec& rec) { return rec.path; }
 
 // A failed write gives the new index up; the old one stays.
 bool Check(FtpIndexRec& rec, int rc) {
@@ -66,8 +64,7 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
 
 // Footers, the new files put in place, the erases of DELETE; the records freed.
 // The footer is that of a per-area output.
-void FinishArea(const TemplateContext& index) {
-  FtpIndexSet& set = FtpIndexes();
+void FinishArea(FtpIndexSet& set, const TemplateContext& index) {
   const TemplateRec* footer = SelectTemplateForArea(index.settings.ftp_footer_list, index.where);
   TemplateContext footer_ctx = index;
   footer_ctx.output.per_area_footer = true;
@@ -89,19 +86,14 @@ void FinishArea(const TemplateContext& index) {
 
 }  // namespace
 
-FtpIndexSet& FtpIndexes() {
-  static FtpIndexSet set;
-  return set;
-}
-
-FtpIndexRec* OpenFtpIndexFile(const std::string& directory) {
-  FtpIndexSet& set = FtpIndexes();
+FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory) {
   const std::string identity = DirIdentity(directory);
   auto found = set.by_identity.find(identity);
   if (found != set.by_identity.end()) return found->second;
   auto rec = std::make_unique<FtpIndexRec>();
   rec->directory = directory;
-  if (FileBaseRun().ftp_index_delete) {
+  rec->path = directory + set.index_name;
+  if (set.delete_old) {
     rec->state = kFtpIndexDelete;
   } else {
     const std::string path = IndexPath(*rec);
@@ -119,7 +111,7 @@ FtpIndexRec* OpenFtpIndexFile(const std::string& directory) {
 }
 
 void WriteFtpIndex(const RunContext& ctx) {
-  const FileBaseRunState& run = FileBaseRun();
+  const FileBaseRunState& run = ctx.state;
   if (run.ftp_index_name.empty()) return;
   const TemplateRec* header = SelectTemplateForArea(ctx.settings.ftp_header_list, ctx.where);
   if (header == nullptr) return;
@@ -136,6 +128,9 @@ void WriteFtpIndex(const RunContext& ctx) {
   std::set<std::string> outside;  // directories outside the file base, logged once
   uint32_t handled = 0;
   EntryLayoutBuffers buffers;  // one entry after another is laid out in these
+  FtpIndexSet set;
+  set.index_name = run.ftp_index_name;
+  set.delete_old = run.ftp_index_delete;
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
@@ -143,7 +138,7 @@ void WriteFtpIndex(const RunContext& ctx) {
     const std::string directory = IndexDirectory(*entry, index);
     if (!directory.empty()) {
       if (IsFileBaseDirectory(ctx.settings, directory)) {
-        WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header, index, buffers);
+        WriteIndexEntry(*OpenFtpIndexFile(set, directory), *entry, header, index, buffers);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
       }
@@ -152,6 +147,6 @@ void WriteFtpIndex(const RunContext& ctx) {
     Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
     SetDefine("FILEPREV", "");
   }
-  FinishArea(index);
+  FinishArea(set, index);
 }
 

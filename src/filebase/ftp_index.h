@@ -23,22 +23,25 @@ constexpr uint8_t kFtpIndexHeaderWritten = 0x10;
 // The index file of one directory met in the area.
 struct FtpIndexRec {
   std::string directory;  // as the first entry of the directory named it (DOS form, with '\')
+  std::string path;       // the index file: the directory and the area's index name
   ReplacedFile out;       // the new index while it is written
   uint8_t state = kFtpIndexFailed;
 };
 
 // The area's index records in order of creation, found by the directory's identity
-// (DirIdentity), so two spellings of one directory share one record and one file.
+// (DirIdentity), so two spellings of one directory share one record and one file. The writer of
+// an area's index makes one and ends it with the area.
 struct FtpIndexSet {
+  std::string index_name;   // the area's index file name
+  bool delete_old = false;  // DELETE given for the area
   std::vector<std::unique_ptr<FtpIndexRec>> records;
   std::unordered_map<std::string, FtpIndexRec*> by_identity;
 };
-FtpIndexSet& FtpIndexes();
 
-// Finds or makes the record of the directory: with DELETE for the area the state is DELETE and
-// nothing is created; otherwise the index (directory + the area's index name) is started, logged
+// Finds or makes the record of the directory in the set: with DELETE for the area the state is
+// DELETE and nothing is created; otherwise the index (directory + the area's index name) is started, logged
 // '%' "Creating ftp-index ...", or on failure '*' "Can't create ftp-index (...)" with state 0.
-FtpIndexRec* OpenFtpIndexFile(const std::string& directory);
+FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory);
 
 // The ftp index of the run's area (after the FILES.BBS rewrite).
 void WriteFtpIndex(const RunContext& run);

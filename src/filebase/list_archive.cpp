@@ -33,21 +33,15 @@ bool AddToArchive(ListArchiverRun run_add_command, const ArchiverRec& archiver,
 
 }  // namespace
 
-bool& ListArchivedThisRun() {
-  static bool archived = false;
-  return archived;
-}
-
-void ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRun run_add_command) {
-  if (list.dynamic || !list.open || list.archiver_name.empty()) return;
+bool ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRun run_add_command) {
+  if (list.dynamic || !list.open || list.archiver_name.empty()) return false;
   const ArchiverRec* archiver = ListArchiver(settings, list.archiver_name);
-  if (archiver == nullptr) return;
-  ListArchivedThisRun() = true;
+  if (archiver == nullptr) return false;
 
   const std::string& base =
       list.archive_name.empty() || list.archive_name == "." ? list.file_name : list.archive_name;
   const std::string archive = ChangeExtension(base, "." + archiver->extension);
-  if (CreatePath(archive, false) != 0) return;
+  if (CreatePath(archive, false) != 0) return true;
 
   std::string aside;
   if (list.delete_old_archive && FileExists(archive)) {
@@ -86,4 +80,5 @@ void ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRu
     DeleteMatchingFiles(target.file_name, Cfg().creation_date_flag);
     CloseCurrentWindow();
   }
+  return true;
 }

@@ -11,14 +11,12 @@ struct Settings;
 using ListArchiverRun = int (*)(const std::string& add_command, const std::string& archive,
                                 const std::string& file);
 
-// True once a list was archived in this run (the end of the run then writes an empty line).
-bool& ListArchivedThisRun();
-
 // Adds the list (and its ADDTOARCHIVE files) to its archive through the archiver's ADD
 // command. Nothing happens for a DYNAMIC list, a list that was not opened, or one whose
 // archiver is unknown or has no ADD command. Files are deleted (DELETE) only after the archiver
 // ended with 0 and the archive exists; with DELOLDARCHIVE the old archive is moved aside and
 // removed only once the new one exists, and put back when the archiver fails. The archivers
 // are those of `settings`; `run_add_command` runs the ADD command (none: nothing runs, so
-// nothing is ever deleted).
-void ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRun run_add_command);
+// nothing is ever deleted). True when the list has such an archiver, so its archiving was
+// tried (the end of the run writes an empty line after the lists once one was).
+bool ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRun run_add_command);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filebase/area_lookups.h"
+#include "filebase/area_output_common.h"
 #include "filebase/html_head.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
@@ -75,7 +76,7 @@ void Fail(ListRec& list, int64_t error) {
   LogLine('!', "Error writing " + list.file_name + ", Rc: " + std::to_string(code));
   if (list.output_file.IsOpen()) CloseFileChecked(list.output_file);
   if (state.replace) state.replace->Abort();
-  FileBaseRun().output_write_failed = true;
+  OutputWriteFailed() = true;
 }
 
 }  // namespace
@@ -373,7 +374,7 @@ bool CloseListFile(ListRec& list) {
     rc = state.replace->CommitInOrder([key, name](int result, bool) {
       if (result == 0) return;
       LogLine('!', "Error writing " + name + ", Rc: " + std::to_string(-result));
-      FileBaseRun().output_write_failed = true;
+      OutputWriteFailed() = true;
       auto found = State().lists.find(key);
       if (found != State().lists.end()) found->second.failed = true;
     });

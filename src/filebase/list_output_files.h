@@ -6,7 +6,7 @@
 // A list is written under a temporary name beside its file and takes the file's place in one
 // rename when it is closed whole: until then the old list stays as it was, for good when a
 // write fails or the run is killed. A write or close that fails is logged '!' with the file
-// and the error, the old list stays, FileBaseRun().output_write_failed is set, and the list
+// and the error, the old list stays, OutputWriteFailed() is set, and the list
 // takes no further writes in this run.
 //
 // A part that is not being written can give back its descriptor (ParkListFile); the next
@@ -86,7 +86,7 @@ void CutListPage(ListRec& list, bool force, const Settings& settings);
 // Whether the list can take writes now: open, not failed; a parked file is reopened.
 bool ListWritable(ListRec& list);
 // Checks the result of a write to the list (a byte count or minus an error): a failure is
-// logged, marks the list failed and sets FileBaseRun().output_write_failed. True on success.
+// logged, marks the list failed and sets OutputWriteFailed(). True on success.
 bool CheckListWrite(ListRec& list, int64_t result);
 // A template part (0 the body, 2 the entry line) written to the list in `ctx`, checked.
 bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part,

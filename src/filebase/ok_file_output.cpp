@@ -70,7 +70,7 @@ void WriteOkFileLines(const RunContext& run) {
       rec.header_written = true;
       if (!WriteHeader(rec)) continue;
     }
-    if (run.bbs_totals == nullptr || run.bbs_totals->file_count == 0 ||
+    if (run.state.area_bbs_totals.file_count == 0 ||
         !ListFilterPasses(run.where, rec.filter) || (rec.hide_type_cd && IsCdArea(area)))
       continue;
     const std::string download = area != nullptr ? area->download_dir : std::string();
@@ -107,7 +107,7 @@ void CloseOkFiles() {
             LogLine('!', "Can't rename " + temp + " to " + name + ", Rc: " + std::to_string(-result));
           else
             ReportOutputWriteFailure(name, result);
-          FileBaseRun().output_write_failed = true;
+          OutputWriteFailed() = true;
         })))
       continue;
     rec.in_place = true;

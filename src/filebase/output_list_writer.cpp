@@ -100,7 +100,7 @@ void CountAreaWithHits(ListRec& list) {
 
 // The duplicate check of a DUPE list for the current area; what it finds counts in the area's
 // statistics.
-void DupeStep(ListRec& list, const RunContext& run) {
+void DupeStep(ListRec& list, RunContext& run) {
   if (!DupeCheckIsOn()) return;
   const DupeAreaResult found =
       CheckAreaDupes(run.where, &list, [&list, &run](const FileEntryRec& entry) {
@@ -110,6 +110,8 @@ void DupeStep(ListRec& list, const RunContext& run) {
   list.current_area_stats->bytes += static_cast<double>(found.bytes);
   list.current_division_stats->files += static_cast<int32_t>(found.files);
   list.current_division_stats->bytes += static_cast<double>(found.bytes);
+  run.state.dupes_found += found.files;
+  run.state.dupe_bytes += static_cast<double>(found.bytes);
   if (list.current_area_stats->files > 0) CountAreaWithHits(list);
 }
 

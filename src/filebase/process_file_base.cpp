@@ -22,6 +22,7 @@
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/desc_store.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
@@ -48,8 +49,8 @@ void ShowAndLog(char log_class, const std::string& text) {
 // Set-up 1: start stamp, counters and description buffers. Listings read before the walk (the
 // configuration's, a control file's) stay: each is checked against its directory where it is
 // used, so one another process changed meanwhile is read anew there.
-void StartRun() {
-  FileBaseRunState& run = FileBaseRun();
+void StartRun(RunContext& ctx) {
+  FileBaseRunState& run = ctx.state;
   run.run_start_stamp = GetPackedNow();
   run.dupes_found = 0;
   run.dupe_bytes = 0;
@@ -60,17 +61,11 @@ void StartRun() {
   Display().ShowFreeMemory();
 }
 
-// The run's context: its settings, its clock, the area's totals, and the place the
-// configuration left current.
-RunContext StartRunContext(const Settings& settings) {
-  const FileBaseRunState& run = FileBaseRun();
-  RunContext ctx(settings);
+// The run's place (the one the configuration left current), its day and its announce index.
+void PlaceRun(RunContext& ctx) {
   ctx.where = {AreaFile().current_area, AreaFile().current_division};
-  ctx.bbs_totals = &run.area_bbs_totals;
-  ctx.run_start_stamp = run.run_start_stamp;
   ctx.today_weekday = Run().today_weekday;
   ctx.announce_index_path = ctx.settings.announce_index_path;
-  return ctx;
 }
 
 // Set-up 2: the duplicate check as the command line and the lists allow it.
@@ -107,7 +102,7 @@ void CreateListFiles(RunContext& ctx) {
 }
 
 void StartDivision(DivisionRec* division, RunContext& ctx) {
-  FileBaseRunState& run = FileBaseRun();
+  FileBaseRunState& run = ctx.state;
   ctx.where.division = division;
   if (division->depth <= 1) {
     run.top_division = division;
@@ -128,7 +123,7 @@ bool IsDefaultDivision(const DivisionRec* division) {
 }
 
 // Shows the heading of a division when its first area is processed.
-void ShowDivisionHeading(DivisionRec* division, const RunContext& ctx) {
+void ShowDivisionHeading(DivisionRec* division, RunContext& ctx) {
   Display().WriteMain("\r\n");
   if (!IsDefaultDivision(division)) {
     if (division->areas) {
@@ -144,7 +139,7 @@ void ShowDivisionHeading(DivisionRec* division, const RunContext& ctx) {
     if (others && division->areas) ShowAndLog('%', "Areas without FileDivision");
   }
   StartDivisionParts(ctx.where);
-  FileBaseRun().header_pending = nullptr;
+  ctx.state.header_pending = nullptr;
 }
 
 // Whether `tag` names a division above the one called `inner`: a dotted prefix of it.
@@ -154,8 +149,8 @@ bool IsAncestorTag(std::string_view tag, std::string_view inner) {
 }
 
 // Marks which index slots this area gives listable entries to.
-void IndexBookkeeping(DivisionRec* current, AreaRec* area, const RunContext& ctx) {
-  FileBaseRunState& run = FileBaseRun();
+void IndexBookkeeping(DivisionRec* current, AreaRec* area, RunContext& ctx) {
+  FileBaseRunState& run = ctx.state;
   DivisionRec* top = run.top_division ? run.top_division : current;
   const int slots = UsedIndexSlots();
   for (int k = 0; k < slots; ++k) {
@@ -185,16 +180,15 @@ void IndexBookkeeping(DivisionRec* current, AreaRec* area, const RunContext& ctx
 // starts it empty (StoreReset), and what a larger area before left behind its end is never read.
 // It is removed after the last area (and by the exit step when a run ends early).
 void OpenDescStore() {
-  FileBaseRunState& run = FileBaseRun();
-  if (run.desc_store.IsOpen()) return;
-  if (DeleteAndCreateFile(run.desc_store, kDescStoreName, kModeReadWrite) < 0) {
+  DosFile& store = DescStoreFile();
+  if (store.IsOpen()) return;
+  if (DeleteAndCreateFile(store, kDescStoreName, kModeReadWrite) < 0) {
     Run().error_detail = kDescStoreName;
     HaltRun(ExitCode::kCannotCreate);
   }
 }
 
-void EndArea() {
-  FileBaseRunState& run = FileBaseRun();
+void EndArea(FileBaseRunState& run) {
   DisposeRunLists();
   Display().ShowFreeMemory();
   run.files_written += run.area_bbs_totals.file_count;
@@ -202,7 +196,7 @@ void EndArea() {
 }
 
 void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
-  FileBaseRunState& run = FileBaseRun();
+  FileBaseRunState& run = ctx.state;
   const AreaFileState& areas = AreaFile();
   ctx.where.area = area;
 
@@ -254,7 +248,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
       WriteAreaHtml(ctx);
     }
 
-    EndArea();
+    EndArea(run);
 
     if (run.bbs_open_result == 0) {
       const uint32_t count = run.area_bbs_totals.file_count;
@@ -272,7 +266,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
 // After the last area of a division; the next division becomes the current one, so that the
 // index-list step sees where the block ends.
 void EndDivision(DivisionRec* division, RunContext& ctx) {
-  FileBaseRunState& run = FileBaseRun();
+  FileBaseRunState& run = ctx.state;
   const int slots = UsedIndexSlots();
   for (int k = 0; k < slots; ++k) {
     if (!(run.division_index_hits & (1u << k)) && division->areas) division->counter |= 1u << k;
@@ -295,7 +289,7 @@ void EndDivision(DivisionRec* division, RunContext& ctx) {
 }  // namespace
 
 void RemoveDescStore() {
-  DosFile& store = FileBaseRun().desc_store;
+  DosFile& store = DescStoreFile();
   if (!store.IsOpen()) return;
   CloseFileChecked(store);
   DeleteFileForce(kDescStoreName);
@@ -349,8 +343,9 @@ void LinkDefaultDivision(bool at_front) {
   }
 }
 
-void ProcessFileBase(const Settings& settings, const ProgramCalls& calls) {
-  StartRun();
+FileBaseRunState ProcessFileBase(const Settings& settings, const ProgramCalls& calls) {
+  RunContext ctx(settings);
+  StartRun(ctx);
   SetUpDupeCheck(settings);
   LinkDefaultDivision(settings.main_group_at_front);
   // The control-file pass hands back the place its last command named; the run goes on there.
@@ -360,7 +355,7 @@ void ProcessFileBase(const Settings& settings, const ProgramCalls& calls) {
   } else {
     Display().WriteMain("\r\n");
   }
-  RunContext ctx = StartRunContext(settings);
+  PlaceRun(ctx);
   if (ktx_place) ctx.where = *ktx_place;
   ctx.calls = calls;
   CreateListFiles(ctx);
@@ -374,4 +369,5 @@ void ProcessFileBase(const Settings& settings, const ProgramCalls& calls) {
   RemoveDescStore();
 
   FinishRun(ctx);
+  return std::move(ctx.state);
 }

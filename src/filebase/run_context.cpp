@@ -10,8 +10,8 @@ TemplateContext OutputTemplateContext(const RunContext& run, const OutputContext
   ctx.output.list_part_primary = run.list_part_primary;
   ctx.output.list_part_secondary = run.list_part_secondary;
   ctx.output.file_name_width = run.file_name_width;
-  ctx.bbs_totals = run.bbs_totals;
-  ctx.run_start_stamp = run.run_start_stamp;
+  ctx.bbs_totals = &run.state.area_bbs_totals;
+  ctx.run_start_stamp = run.state.run_start_stamp;
   ctx.today_weekday = run.today_weekday;
   ctx.area_stats = AreaStatsView;
   ctx.division_stats = DivisionStatsView;

@@ -1,7 +1,8 @@
 // The context of the main run, which the run owns and hands down to the writers of the file
 // base (the FILES.BBS rewrite, the output lists, the per-area outputs): the settings, read-only
-// once the configuration is read; the area and division at work; the area's FILES.BBS totals;
-// the run's clock; the part numbers the lists show; the program's routines it calls; and what
+// once the configuration is read; the area and division at work; the run's state (its clock,
+// counters, the walk, the area's paths and FILES.BBS totals); the part numbers the lists show;
+// the program's routines it calls; the counts for the end of the run; and what
 // the run changes as it goes in place of the settings (the name width of an area's lists, the
 // announce index path). Each writer makes from it the template context of the output it writes
 // and sets in that the entry it lays out.
@@ -10,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/file_base_state.h"
 #include "template/template_context.h"
 
-struct AreaBbsTotalsRec;
 struct ListRec;
 
 // Gives the file (directory with a trailing '\', name as spelled on disk) of the area of
@@ -43,15 +44,39 @@ struct ProgramCalls {
   // normally. None: nothing runs (-1), so nothing is ever deleted.
   int (*run_list_archiver)(const std::string& add_command, const std::string& archive,
                            const std::string& file) = nullptr;
+  // The RESDATE command of the archiver of the file (empty when it has none or the file is no
+  // archive of a known archiver); the file's stamp goes into `stamp`. None: no archiver, the
+  // stamp of the file.
+  std::string (*archiver_date_command)(const Settings& settings, const std::string& path,
+                                       uint32_t& stamp) = nullptr;
+  // Runs an archiver's command with a title; when `archive` is not empty, the first %A of the
+  // command stands for it (one whole argument, never part of the command's text). The child's
+  // result, 0 for success. None: nothing runs (-1).
+  int (*run_archive_command)(const std::string& command, const std::string& title,
+                             const std::string& archive) = nullptr;
+};
+
+// Run-wide counts the area list reader keeps for the statistics at the end of the run.
+struct AreaListTotals {
+  uint32_t files_counted = 0;  // file entries read (a dropped duplicate included)
+  uint32_t orphans_added = 0;  // orphan files added
+  double orphan_bytes = 0;     // their bytes
+};
+
+// What the run's rewrites moved and erased (the end-of-run statistics report them).
+struct RewriteRunTotals {
+  uint32_t files_moved = 0;
+  uint64_t bytes_moved = 0;
+  uint32_t files_erased = 0;
+  uint64_t bytes_erased = 0;
 };
 
 struct RunContext {
   explicit RunContext(const Settings& run_settings) : settings(run_settings) {}
 
   const Settings& settings;
-  AreaContext where;                             // the area and division at work
-  const AreaBbsTotalsRec* bbs_totals = nullptr;  // the area's FILES.BBS totals
-  uint32_t run_start_stamp = 0;                  // packed start of the run
+  AreaContext where;        // the area and division at work
+  FileBaseRunState state;  // the run's clock, counters, walk, the area at work and its totals
   uint16_t today_weekday = 0;
   // The part numbers CURNUMBER shows: a list writer sets them for the list it writes, and they
   // stay as it left them until the next one does.
@@ -64,6 +89,9 @@ struct RunContext {
   std::string announce_index_path;
   // The program's routines the run calls above the file base.
   ProgramCalls calls;
+  // The counts of the run that its end reports.
+  AreaListTotals read_totals;
+  RewriteRunTotals rewrite_totals;
 };
 
 // The template context of an output of the run: the run's place, totals, clock, part numbers

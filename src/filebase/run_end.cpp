@@ -8,6 +8,7 @@
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "filebase/area_list_reader.h"
+#include "filebase/area_output_common.h"
 #include "filebase/dupe_check.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/index_lists.h"
@@ -51,8 +52,8 @@ std::string Bytes(double value) { return FormatRealPicture(value, kBytesPicture)
 
 // Shows the run time and rate in the left status window, the files and kilobytes written
 // to the FILES.BBS files in the right one; the window that was current before stays current.
-void ShowRunInStatusWindows(const std::string& runtime, const std::string& rate) {
-  const FileBaseRunState& run = FileBaseRun();
+void ShowRunInStatusWindows(const FileBaseRunState& run, const std::string& runtime,
+                            const std::string& rate) {
   const int previous = CurrentWindowNumber();
   const int left = StatusSlots()[0].window_number;
   if (left >= 0) {
@@ -74,9 +75,8 @@ void ShowRunInStatusWindows(const std::string& runtime, const std::string& rate)
 
 // Releases the duplicate work file (erased only when this run created it), the description
 // buffers and the configuration.
-void ReleaseRunData(const Settings& cfg) {
+void ReleaseRunData(const Settings& cfg, FileBaseRunState& run) {
   if (cfg.dupe_check_mode > 0) AccessDupeFile(3);
-  FileBaseRunState& run = FileBaseRun();
   std::vector<char>().swap(run.desc_block);
   std::vector<char>().swap(run.desc_work);
   DisposeConfiguration(Cfg());
@@ -89,15 +89,16 @@ void ArchiveLists(const RunContext& run) {
   ListDefState& defs = ListDefs();
   if (!defs.archive_lists_used) return;
   LogLine('&', "Starting archiving all filelists");
+  bool archived = false;
   const int slots = UsedIndexSlots();
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = defs.index_slots[static_cast<std::size_t>(k)].lists;
     if (!lists.empty())
-      ArchiveFinishedList(*lists.front(), run.settings, run.calls.run_list_archiver);
+      archived |= ArchiveFinishedList(*lists.front(), run.settings, run.calls.run_list_archiver);
   }
   for (const auto& list : defs.list_def_list)
-    ArchiveFinishedList(*list, run.settings, run.calls.run_list_archiver);
-  if (ListArchivedThisRun()) Display().WriteMain("\r\n");
+    archived |= ArchiveFinishedList(*list, run.settings, run.calls.run_list_archiver);
+  if (archived) Display().WriteMain("\r\n");
 }
 
 // Runs the EXECUTE commands in configuration order.
@@ -125,12 +126,12 @@ void CreateNewMailNotifyFile(const Settings& cfg, const ProgramCalls& calls) {
 }
 
 // Logs the '$' lines, each only when it has something to say (the first always).
-void LogStatistics(uint32_t files_read) {
-  const FileBaseRunState& run = FileBaseRun();
-  const RewriteRunTotals& rewrite = RewriteTotals();
-  const AreaListTotals& read = AreaListRunTotals();
+void LogStatistics(const RunContext& ctx) {
+  const FileBaseRunState& run = ctx.state;
+  const RewriteRunTotals& rewrite = ctx.rewrite_totals;
+  const AreaListTotals& read = ctx.read_totals;
   LogLine('$', "Total areas:  " + Count(run.areas_processed) + "Total files:  " +
-                   std::to_string(files_read));
+                   std::to_string(read.files_counted));
   if (rewrite.files_moved > 0)
     LogLine('$', "Files moved:  " + Count(rewrite.files_moved) + "Bytes moved:  " +
                      Bytes(static_cast<double>(rewrite.bytes_moved)));
@@ -170,21 +171,21 @@ void FinishRun(RunContext& run) {
   CloseOkFiles();
 
   // 5-6: the run time without the idle waits, and the files read per second of it.
-  const uint32_t files_read = AreaListRunTotals().files_counted;
+  const uint32_t files_read = run.read_totals.files_counted;
   int64_t runtime = SecondsSinceStart(cfg) - static_cast<int64_t>(Run().idle_seconds);
   if (runtime < 0) runtime = 0;
   const std::string runtime_text = FormatSeconds(runtime);
   const std::string rate = FilesPerSecondText(files_read, runtime);
-  ShowRunInStatusWindows(runtime_text, rate);
+  ShowRunInStatusWindows(run.state, runtime_text, rate);
 
   // 7: every file of the run is in place (a failure to put one there is known before the run
   // decides what follows) and closed; the configuration goes.
   CompleteAllCommits();
-  ReleaseRunData(cfg);
+  ReleaseRunData(cfg, run.state);
 
   // 8: archiving and the external programs, neither in debug mode nor after output that could
   // not be written (an archive would take, and a DELETE remove, the old list kept in its place).
-  const bool write_failed = FileBaseRun().output_write_failed;
+  const bool write_failed = OutputWriteFailed();
   if (write_failed)
     LogLine('!', "Not all output could be written: no archiving, no external programs");
   if (!cfg.debug_mode && !write_failed) {
@@ -196,7 +197,7 @@ void FinishRun(RunContext& run) {
   if (!cfg.debug_mode) CreateNewMailNotifyFile(cfg, run.calls);
 
   // 10-11: the statistics and the times.
-  LogStatistics(files_read);
+  LogStatistics(run);
   LogLine('*', "Runtime: " + runtime_text + "    Files/sec: " + rate);
   const int64_t active = SecondsSinceStart(cfg);
   const int64_t extrn = active > runtime ? active - runtime : 0;

@@ -33,7 +33,7 @@ Store& TheStore() {
   return store;
 }
 
-DosFile& StoreFile() { return FileBaseRun().desc_store; }
+DosFile& StoreFile() { return DescStoreFile(); }
 
 bool UsesFile() { return !TheStore().memory_only && StoreFile().IsOpen(); }
 
@@ -97,6 +97,11 @@ void ReadFromFile(uint32_t offset, uint32_t count, std::string& out) {
 }
 
 }  // namespace
+
+DosFile& DescStoreFile() {
+  static DosFile file;
+  return file;
+}
 
 void StoreReset() { TheStore() = Store{}; }
 

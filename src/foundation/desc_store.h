@@ -1,6 +1,6 @@
 // The description store of the area being processed ("!TBN!.!!!"): the texts of the area's
 // entries, one after the other. The texts live in the store file that the main run created
-// (FileBaseRun().desc_store), so memory does not grow with the size of an area: only the texts
+// (DescStoreFile()), so memory does not grow with the size of an area: only the texts
 // not yet written (one block) and one block read back are held. Reads that follow each other
 // through the store are served from the block read ahead; other reads take just their bytes.
 // Without an open store file (or after a write to it failed) the texts are kept in memory, so
@@ -10,6 +10,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "foundation/dos_files.h"
+
+// The store's file: the main run creates it (kDescStoreName) for each area and closes and
+// removes it at the area's end; tests open their own.
+DosFile& DescStoreFile();
 
 // Empties the store (the main run creates the file anew for each area).
 void StoreReset();

@@ -1,5 +1,6 @@
 // The state of one main run over the file base: its counters, buffers and the per-area
-// values that the writers and the templates read.
+// values that the writers and the templates read. The main run owns it (RunContext's `state`)
+// and hands it down with its context.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "foundation/area_records.h"
-#include "foundation/dos_files.h"
 
 constexpr std::size_t kDescBlockSize = 32767;  // description block buffer
 constexpr std::size_t kDescWorkSize = 12287;   // description work copy
@@ -50,7 +50,6 @@ struct FileBaseRunState {
 
   // Per area.
   std::string files_bbs_path;     // the area's list file
-  DosFile desc_store;             // the description store (kDescStoreName)
   std::string ftp_index_name;     // the area's ftp index file, empty when none
   bool ftp_index_delete = false;  // DELETE given for it
   uint16_t bbs_open_result = 0;   // 0 when FILES.BBS was opened, else the error number
@@ -59,10 +58,4 @@ struct FileBaseRunState {
   uint16_t long_desc_length = 0;  // the area's long-description length (0: no long pass)
 
   AreaBbsTotalsRec area_bbs_totals;  // AreaBbsTotals
-
-  // A list, part, OK file, ftp index or per-area HTML list could not be written whole: its old
-  // file stayed, the failure was logged, and the run ends with ExitCode::kDiskWrite.
-  bool output_write_failed = false;
 };
-
-FileBaseRunState& FileBaseRun();

@@ -18,6 +18,7 @@
 #include "filebase/process_file_base.h"
 #include "filebase/run_context.h"
 #include "foundation/dates.h"
+#include "foundation/desc_store.h"
 #include "foundation/dos_files.h"
 #include "foundation/error_text.h"
 #include "foundation/program_hooks.h"
@@ -53,37 +54,6 @@ void ReleaseTabulonMemory() {
   DisposeProgramLists();
 }
 
-// The program's routines the main run calls above the file base.
-ProgramCalls TabulonProgramCalls() {
-  ProgramCalls calls;
-  calls.send_list_packet = SendListAsPacket;
-  calls.import_description = ImportDescription;
-  calls.run_execute_command = RunExecuteCommand;
-  calls.packet_written = PacketWasWritten;
-  calls.run_list_archiver = RunListArchiver;
-  return calls;
-}
-
-// The program's run, with the probes a test gives (none in the program itself). The settings
-// are filled by the start-up (the command line) and the configuration, then read only.
-void RunTabulon(const TabulonProbes& probes) {
-#ifdef TABULON_DOS_FLAVOUR
-  RaiseFileHandleLimit();
-  InitMultitaskerUnit();
-#endif
-  InitConsoleUnit();
-  InitServicesUnit(Cfg());
-
-  Settings& settings = Cfg();
-  StartUp(settings);
-  ReadConfigFiles(settings);
-  InstallHeapHook(OnHeapExhausted);
-  ReadAreaFile(settings);
-  if (probes.before_main_run != nullptr) probes.before_main_run();
-  ProcessFileBase(settings, TabulonProgramCalls());
-  if (probes.after_main_run != nullptr) probes.after_main_run();
-}
-
 // The date reset's command: the archive fills the first %A as one argument. It runs within the
 // bounds of an extraction, with room for a copy of the archive (an archiver may reset the date
 // by writing the archive anew); one that is cut short is logged and the run goes on.
@@ -110,6 +80,39 @@ std::string DateCommandOf(const Settings& settings, const std::string& path, uin
   return archiver != nullptr ? archiver->date_command : std::string();
 }
 
+// The program's routines the main run calls above the file base.
+ProgramCalls TabulonProgramCalls() {
+  ProgramCalls calls;
+  calls.send_list_packet = SendListAsPacket;
+  calls.import_description = ImportDescription;
+  calls.run_execute_command = RunExecuteCommand;
+  calls.packet_written = PacketWasWritten;
+  calls.run_list_archiver = RunListArchiver;
+  calls.archiver_date_command = DateCommandOf;
+  calls.run_archive_command = RunArchiveCommand;
+  return calls;
+}
+
+// The program's run, with the probes a test gives (none in the program itself). The settings
+// are filled by the start-up (the command line) and the configuration, then read only.
+void RunTabulon(const TabulonProbes& probes) {
+#ifdef TABULON_DOS_FLAVOUR
+  RaiseFileHandleLimit();
+  InitMultitaskerUnit();
+#endif
+  InitConsoleUnit();
+  InitServicesUnit(Cfg());
+
+  Settings& settings = Cfg();
+  StartUp(settings);
+  ReadConfigFiles(settings);
+  InstallHeapHook(OnHeapExhausted);
+  ReadAreaFile(settings);
+  if (probes.before_main_run != nullptr) probes.before_main_run();
+  const FileBaseRunState run = ProcessFileBase(settings, TabulonProgramCalls());
+  if (probes.after_main_run != nullptr) probes.after_main_run(run);
+}
+
 // What a run that ends while it works leaves open: the replacements still being flushed
 // (completed), the OK files' temporary files and the description store of the area at work.
 void RemoveTabulonWorkFiles() {
@@ -126,8 +129,6 @@ void InstallTabulonHooks() {
                        HandleProgramExit});
   ExitCalls().close_monitor_pipe = CloseMonitorPipe;
   ExitCalls().remove_work_files = RemoveTabulonWorkFiles;
-  AreaListCalls().run_external_program = RunArchiveCommand;
-  AreaListCalls().archiver_resdate_command = DateCommandOf;
   InstallDizImport();
   InstallTemplateVariables();
 }

@@ -17,9 +17,12 @@ int TabulonMain(int argc, const char* const* argv);
 
 // For tests: routines called as the program runs; each may look at what the run shows and
 // leaves, or end the program another way. None: nothing.
+struct FileBaseRunState;
+
 struct TabulonProbes {
   void (*before_main_run)() = nullptr;  // the configuration and the area file are read
-  void (*after_main_run)() = nullptr;   // the main run has ended; the program's end follows
+  // The main run has ended with the state it hands back; the program's end follows.
+  void (*after_main_run)(const FileBaseRunState& run) = nullptr;
 };
 // For tests: TabulonMain with probes.
 int TabulonMainWithProbes(int argc, const char* const* argv, const TabulonProbes& probes);

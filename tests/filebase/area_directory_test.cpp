@@ -64,11 +64,11 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
   area.File("LATER.ZIP", 4, -2);
   g_archive = area.dl() / "LATER.ZIP";
   Cfg().reset_bad_file_date = true;
-  AreaListCalls().archiver_resdate_command = [](const Settings&, const std::string&, uint32_t&) {
+  area.calls.archiver_date_command = [](const Settings&, const std::string&, uint32_t&) {
     return std::string("arc -d %a now");
   };
-  AreaListCalls().run_external_program = [](const std::string& command, const std::string& title,
-                                             const std::string& archive) {
+  area.calls.run_archive_command = [](const std::string& command, const std::string& title,
+                                      const std::string& archive) {
     g_command = command + " | " + archive + " | " + title;
     std::filesystem::last_write_time(
         g_archive, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "filebase/area_test_util.h"
+#include "foundation/xattr_test_util.h"
 #include "template/template_file.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST(AreaListReader, OrphansOnlyWhereAutoAddSelectsThem) {
   EXPECT_TRUE(AreaList().entries[1]->orphan_added);
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "A.ZIP\r\n");
   EXPECT_EQ(CapturedLog(), std::vector<std::string>{"& Add orphan file A.ZIP (5 Bytes) to Area TEST"});
-  EXPECT_EQ(AreaListRunTotals().orphans_added, 1u);
+  EXPECT_EQ(area.run().read_totals.orphans_added, 1u);
 }
 
 TEST(AreaListReader, NoOrphansWithoutAutoAdd) {
@@ -234,8 +235,8 @@ TEST(AreaListReader, NoOrphansWithoutAutoAdd) {
   area.File("A.ZIP", 5);
   area.Read();
   EXPECT_TRUE(AreaList().entries.empty());
-  EXPECT_EQ(FileBaseRun().bbs_open_result, 2);
-  EXPECT_TRUE(FileBaseRun().rewrite_allowed);
+  EXPECT_EQ(area.run().state.bbs_open_result, 2);
+  EXPECT_TRUE(area.run().state.rewrite_allowed);
 }
 
 TEST(AreaListReader, AnUnreadableListIsLeftAlone) {
@@ -245,9 +246,9 @@ TEST(AreaListReader, AnUnreadableListIsLeftAlone) {
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.Read();
   EXPECT_TRUE(AreaList().entries.empty());
-  EXPECT_EQ(FileBaseRun().bbs_open_result, 5);
-  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
-  EXPECT_FALSE(FileBaseRun().area_has_entries);
+  EXPECT_EQ(area.run().state.bbs_open_result, 5);
+  EXPECT_FALSE(area.run().state.rewrite_allowed);
+  EXPECT_FALSE(area.run().state.area_has_entries);
 }
 
 // A line of more than 16 MB is no text a sysop wrote (a damaged list): the list is neither
@@ -260,7 +261,7 @@ TEST(AreaListReader, AListWithALineOver16MbIsLeftAlone) {
   area.List("A.ZIP a\r\nB.ZIP " + std::string((16u << 20) + 10, 'b') + "\r\n");
   area.Read();
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
-  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
+  EXPECT_FALSE(area.run().state.rewrite_allowed);
   EXPECT_EQ(CapturedLog().back(),
             "! Line or entry longer than 16 MB in " + area.DownloadDir() +
                 "FILES.BBS, list left as it is");
@@ -272,7 +273,7 @@ TEST(AreaListReader, MissingListStillGetsOrphans) {
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.Read();
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
-  EXPECT_TRUE(FileBaseRun().rewrite_allowed);
+  EXPECT_TRUE(area.run().state.rewrite_allowed);
 }
 
 TEST(AreaListReader, PathsAreRelativeToTheDownloadDirectoryAndClaimTheirOwnFile) {
@@ -420,20 +421,18 @@ TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
   area.File("B.ZIP", 5);
   area.File("C.ZIP", 5);
   area.File("FILES.BBS", 5);
+  REQUIRE_USER_XATTRS(area.dl());
+  ASSERT_TRUE(SetUserAttr(area.dl() / "A.ZIP", ".COMMENTS", CommentsValue("From the attribute\r\n")));
+  ASSERT_TRUE(SetUserAttr(area.dl() / "B.ZIP", "mime", "application/zip"));  // no description
+  // C.ZIP has no attributes at all.
   Cfg().read_desc_from_ea = true;
-  AreaListCalls().read_comments_ea = [](const std::string& path, std::string& text) {
-    text.clear();
-    if (path.ends_with("A.ZIP")) text = "From the attribute\r\n";
-    if (path.ends_with("C.ZIP")) return 1;  // no attributes at all
-    return 0;
-  };
   area.Read();
   EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:5");
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP        From the attribute\r\n");
   EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "B.ZIP        ");
   EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"& Reading descriptions from EAs",
                                                      "# No EAs fond (C.ZIP)"}));
-  EXPECT_FALSE(FileBaseRun().rewrite_allowed);
+  EXPECT_FALSE(area.run().state.rewrite_allowed);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
+#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "support/fresh_context.h"
 #include "test_util.h"
@@ -24,8 +25,6 @@ class TestArea {
   TestArea() {
     FreshContext();
     Cfg().start_unix_time = CurrentUnixTime();
-    AreaListCalls() = DefaultAreaListServices();
-    AreaListCalls().update_progress = [](uint32_t, uint32_t) {};
     dl_ = dir_.path() / "DL";
     std::filesystem::create_directories(dl_);
     division_ = NewDivisionRec();
@@ -36,7 +35,7 @@ class TestArea {
     AreaFile().default_division = division_;
     AreaFile().current_division = division_;
     AreaFile().current_area = area_;
-    FileBaseRun().files_bbs_path = area_->download_dir + "FILES.BBS";
+    run_.state.files_bbs_path = area_->download_dir + "FILES.BBS";
   }
 
   AreaRec& area() { return *area_; }
@@ -50,6 +49,7 @@ class TestArea {
     RunContext ctx(Cfg());
     ctx.where = where();
     ctx.calls = calls;
+    ctx.state.files_bbs_path = run_.state.files_bbs_path;
     return ctx;
   }
   // What the run calls in the program (a test puts its recorders in); none at first.
@@ -63,11 +63,17 @@ class TestArea {
   }
   void List(const std::string& bytes) { WriteFileBytes(dl_ / "FILES.BBS", bytes); }
 
-  // Reads the area; opens the description store file as the main run does.
+  // Reads the area in the area's run (run()); opens the description store file as the main
+  // run does.
   void Read() {
-    DeleteAndCreateFile(FileBaseRun().desc_store, "!TBN!.!!!", kModeReadWrite);
-    ReadAreaList(Context());
+    DeleteAndCreateFile(DescStoreFile(), "!TBN!.!!!", kModeReadWrite);
+    run_.where = where();
+    run_.calls = calls;
+    run_.today_weekday = Run().today_weekday;
+    ReadAreaList(run_);
   }
+  // The run the area was read in, with what the reader counted.
+  RunContext& run() { return run_; }
 
   static std::string TextOf(const FileEntryRec& e) { return StoreRead(e.store_offset, e.length); }
 
@@ -95,4 +101,5 @@ class TestArea {
   std::filesystem::path dl_;
   DivisionRec* division_ = nullptr;
   AreaRec* area_ = nullptr;
+  RunContext run_{Cfg()};
 };

@@ -234,6 +234,7 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
   mode_ = 2;
   SetUp();
   uint32_t expected_files = 0;
+  DupeAreaResult found_total;  // what the check hands back, area by area
   for (int a = 0; a < 20; ++a) {
     std::vector<std::string> files;
     std::vector<bool> take;
@@ -265,7 +266,9 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
       if (take[i] && !entries[i]->dupe_key.empty() && !found[i])
         stored.push_back({entries[i]->dupe_key, tag});
     // The unit, with the list's test as the entries' flag.
-    Check([](const FileEntryRec& e) { return e.owns_line; });
+    const DupeAreaResult found_here = Check([](const FileEntryRec& e) { return e.owns_line; });
+    found_total.files += found_here.files;
+    found_total.bytes += found_here.bytes;
   }
   std::string expected;
   for (std::size_t r : model_order) {
@@ -278,8 +281,8 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
   EXPECT_EQ(Groups(), expected);
   EXPECT_EQ(DupFile().size(), stored.size() * 42);
   EXPECT_EQ(static_cast<uint32_t>(list_->stats.files), expected_files);
-  EXPECT_EQ(FileBaseRun().dupes_found, expected_files);
-  EXPECT_EQ(FileBaseRun().dupe_bytes, 100.0 * expected_files);
+  EXPECT_EQ(found_total.files, expected_files);
+  EXPECT_EQ(found_total.bytes, 100u * expected_files);
 }
 
 TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {

@@ -25,8 +25,9 @@ TEST(FilesBbsRewriteUnit, AFileThatQualifiedAndIsGoneKeepsItsLine) {
   area.List("OLD.ZIP      Old but listed\r\n");
   area.Read();
   std::filesystem::remove(area.dl() / "OLD.ZIP");  // gone before the rewrite
-  WriteBbsTotals(TestRunContext());
-  RewriteFilesBbs(TestRunContext());
+  RunContext& run = area.run();
+  WriteBbsTotals(run);
+  RewriteFilesBbs(run);
   EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), "OLD.ZIP      Old but listed\r\n");
   EXPECT_TRUE(LogHasPart("* Can't find ")) << CapturedLog().size();
   EXPECT_FALSE(LogHasPart("Erasing"));
@@ -38,8 +39,8 @@ TEST(FilesBbsRewriteUnit, LongDescriptionPassJoinsAWildcardLineOnce) {
   area.File("B.ZIP", 5);
   area.List("*.ZIP        First line\r\n                               second line\r\n");
   area.Read();
-  FileBaseRun().long_desc_length = 60;
-  LongDescriptionPass(TestRunContext());
+  area.run().state.long_desc_length = 60;
+  LongDescriptionPass(area.run());
   const auto& entries = AreaList().entries;
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]->store_offset, entries[1]->store_offset);
@@ -85,10 +86,11 @@ TEST(FilesBbsRewriteUnit, AListChangedAfterItWasReadIsLeftForTheNextRun) {
     AreaList().area_template = header.get();
     c.change(area.dl() / "FILES.BBS");
     if (c.list_before) {
-      WriteBbsTotals(TestRunContext());
-      RewriteFilesBbs(TestRunContext());
+      RunContext& run = area.run();
+      WriteBbsTotals(run);
+      RewriteFilesBbs(run);
     } else {
-      EXPECT_TRUE(WriteHeaderOnlyFilesBbs(TestRunContext())) << c.what;
+      EXPECT_TRUE(WriteHeaderOnlyFilesBbs(area.run())) << c.what;
     }
     EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.BBS"), c.after) << c.what;
     EXPECT_FALSE(std::filesystem::exists(area.dl() / "FILES.B$$")) << c.what;

@@ -35,8 +35,7 @@ TEST(ListArchive, ArchivesAndDeletesTheListWithDelete) {
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   ListRec list = FinishedList();
   list.delete_after_archiving = true;
-  ArchiveFinishedList(list, settings, RunListArchiver);
-  EXPECT_TRUE(ListArchivedThisRun());
+  EXPECT_TRUE(ArchiveFinishedList(list, settings, RunListArchiver));
   ASSERT_TRUE(std::filesystem::exists(tmp.path() / "LIST.ZIP"));
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "LIST.TXT"));
   EXPECT_EQ(std::system("unzip -l LIST.ZIP | grep -q LIST.TXT"), 0);
@@ -51,7 +50,7 @@ TEST(ListArchive, AFailingArchiverKeepsTheListAndTheOldArchive) {
   ListRec list = FinishedList();
   list.delete_after_archiving = true;
   list.delete_old_archive = true;
-  ArchiveFinishedList(list, settings, RunListArchiver);
+  EXPECT_TRUE(ArchiveFinishedList(list, settings, RunListArchiver));  // tried, though it failed
   EXPECT_EQ(ReadFileBytes(tmp.path() / "LIST.TXT"), "the list\r\n");
   EXPECT_EQ(ReadFileBytes(tmp.path() / "LIST.ZIP"), "old archive");
 }
@@ -63,10 +62,10 @@ TEST(ListArchive, NothingHappensForADynamicOrUnknownList) {
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   ListRec dynamic = FinishedList();
   dynamic.dynamic = true;
-  ArchiveFinishedList(dynamic, settings, RunListArchiver);
+  EXPECT_FALSE(ArchiveFinishedList(dynamic, settings, RunListArchiver));
   ListRec unknown = FinishedList();
   unknown.archiver_name = "RAR";
-  ArchiveFinishedList(unknown, settings, RunListArchiver);
+  EXPECT_FALSE(ArchiveFinishedList(unknown, settings, RunListArchiver));
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "LIST.ZIP"));
 }
 

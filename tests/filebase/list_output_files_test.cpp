@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/list_defs.h"
+#include "filebase/area_output_common.h"
 #include "filebase/run_context_util.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
@@ -55,7 +56,7 @@ class ListFilesTest : public ::testing::Test {
   static void ExpectOldListKeptAndReported() {
     EXPECT_EQ(ReadFileBytes("LIST.TXT"), "old list\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
-    EXPECT_TRUE(FileBaseRun().output_write_failed);
+    EXPECT_TRUE(OutputWriteFailed());
     EXPECT_TRUE(LogHasPart("! Error writing LIST.TXT, Rc: "));
   }
 
@@ -119,7 +120,7 @@ TEST_F(ListFilesTest, ListIsWrittenBesideItsFileAndTakesItsPlaceWhenClosed) {
             "<html>\r\n<!--\r\n  Produced by TABULON v3.10 at 16-Dec-2026\r\n//-->\r\n"
             "Header file\r\nTitle\r\n</html>\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator("OUT"), fs::directory_iterator{}), 1);
-  EXPECT_FALSE(FileBaseRun().output_write_failed);
+  EXPECT_FALSE(OutputWriteFailed());
 }
 
 // The disk under the list's temporary file is full from now on.
@@ -181,7 +182,7 @@ TEST_F(ListFilesTest, PagesClosedTogetherHoldEveryLineAndAFailureStaysWithItsPag
   EXPECT_TRUE(fs::is_directory("WWW/P2.TXT"));
   EXPECT_TRUE(ListWriteFailed(blocked));
   EXPECT_FALSE(ListWriteFailed(first));
-  EXPECT_TRUE(FileBaseRun().output_write_failed);
+  EXPECT_TRUE(OutputWriteFailed());
   EXPECT_TRUE(LogHasPart("! Error writing WWW\\P2.TXT, Rc: "));
   EXPECT_EQ(std::distance(fs::directory_iterator("WWW"), fs::directory_iterator{}), 3);
 }

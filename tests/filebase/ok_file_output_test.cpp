@@ -4,6 +4,7 @@
 
 #include "config/ok_files.h"
 #include "filebase/area_lookups.h"
+#include "filebase/area_output_common.h"
 #include "filebase/area_test_util.h"
 #include "filebase/run_context_util.h"
 #include "filebase/files_bbs_rewrite.h"
@@ -58,11 +59,12 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   OkFiles()[3].header_files = {{"HEAD.TXT", 0}};
   OkFiles()[3].filter = {Item(kSelectArea, "TEST", "")};
 
-  WriteBbsTotals(TestRunContext());
-  WriteOkFileLines(TestRunContext());
+  RunContext run = TestRunContext();
+  WriteBbsTotals(run);
+  WriteOkFileLines(run);
   // A later area without files on the disk: no lines, and no second header.
-  FileBaseRun().area_bbs_totals.file_count = 0;
-  WriteOkFileLines(TestRunContext());
+  run.state.area_bbs_totals.file_count = 0;
+  WriteOkFileLines(run);
   CloseOkFiles();
 
   const std::string dl = area.DownloadDir();
@@ -82,7 +84,7 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
     EXPECT_FALSE(fs::exists(ChangeExtension(names[i], ".$0" + std::to_string(i + 1))));
   }
   EXPECT_EQ(fs::status("LONG.OK").permissions() & fs::perms::others_read, fs::perms::none);
-  EXPECT_FALSE(FileBaseRun().output_write_failed);
+  EXPECT_FALSE(OutputWriteFailed());
   OkFiles().clear();
 }
 
@@ -97,7 +99,7 @@ TEST(OkFileOutput, AFailedRenameIsLoggedAndRemovesTheTemporaryFile) {
   EXPECT_TRUE(fs::is_directory("TAKEN.OK"));
   EXPECT_FALSE(fs::exists("TAKEN.$01"));
   EXPECT_TRUE(LogHasPart("! Can't rename TAKEN.$01 to TAKEN.OK")) << CapturedLog().size();
-  EXPECT_TRUE(FileBaseRun().output_write_failed);
+  EXPECT_TRUE(OutputWriteFailed());
   OkFiles().clear();
 }
 

@@ -173,11 +173,11 @@ TEST_F(WalkTest, DefaultDivisionPlacement) {
     Area(games, "A2");
     Area(Division("TOOLS", 1), "T1");
     Area(Division("", 0, true), "LOOSE");
-    ProcessFileBase(Cfg(), {});
+    const FileBaseRunState run = ProcessFileBase(Cfg(), {});
     EXPECT_EQ(Visited(), c.order);
     EXPECT_TRUE(LogHasLine("% Areas without FileDivision"));
     EXPECT_TRUE(LogHasLine("% FileDivision GAMES - Title of GAMES"));
-    EXPECT_EQ(FileBaseRun().areas_processed, 4u);
+    EXPECT_EQ(run.areas_processed, 4u);
     // "FileDivisionEnd" only between named divisions of the same depth.
     EXPECT_EQ(std::count(CapturedLog().begin(), CapturedLog().end(), "% FileDivisionEnd"), 1);
   }
@@ -220,7 +220,7 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   std::filesystem::rename(dir_.path() / "FILES" / "K" / "FILES.BBS", dir_.path() / "LISTS" / "K.BBS");
   kept->list_file = "LISTS\\K.BBS";
   Exclude({"OUT.X1", "MIX.X2"});
-  ProcessFileBase(Cfg(), {});
+  const FileBaseRunState run = ProcessFileBase(Cfg(), {});
   EXPECT_EQ(Visited(), std::vector<std::string>{"MIX.K"});
   EXPECT_TRUE(LogHasLine("% No process FILES\\X1\\FILES.BBS"));
   EXPECT_TRUE(LogHasLine("# \xC0\xC4" "Area OUT.X1, About X1"));
@@ -228,7 +228,6 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   EXPECT_TRUE(LogHasLine("% FileDivision MIX - Title of MIX"));
   EXPECT_TRUE(LogHasLine("# \xC3\xC4" "File LISTS\\K.BBS"));
   EXPECT_FALSE(LogHasLine("* Empty area (MIX.K)"));
-  const FileBaseRunState& run = FileBaseRun();
   EXPECT_EQ(run.areas_processed, 1u);
   EXPECT_EQ(run.areas_done, 3u);
   EXPECT_EQ(run.files_written, 3u);

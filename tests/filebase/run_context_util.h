@@ -1,5 +1,5 @@
 // The run context a test hands the writers of the file base: the settings, the area and
-// division the test made current, the area's totals and the run's clock.
+// division the test made current and the day; the run's state starts fresh.
 #pragma once
 
 #include "filebase/run_context.h"
@@ -12,15 +12,19 @@
 inline RunContext TestRunContext() {
   RunContext run(Cfg());
   run.where = {AreaFile().current_area, AreaFile().current_division};
-  run.bbs_totals = &FileBaseRun().area_bbs_totals;
-  run.run_start_stamp = FileBaseRun().run_start_stamp;
   run.today_weekday = Run().today_weekday;
   return run;
 }
 
-// The closing sequence of the run in that context, with the program's routines of `calls`.
-inline void FinishTestRun(const ProgramCalls& calls = {}) {
+// The closing sequence of the run in that context, with the program's routines of `calls`, the
+// counts the run's reader and rewrites kept and the run's state (its counters).
+inline void FinishTestRun(const ProgramCalls& calls = {}, const AreaListTotals& read = {},
+                          const RewriteRunTotals& rewrite = {},
+                          const FileBaseRunState& state = {}) {
   RunContext run = TestRunContext();
+  run.state = state;
   run.calls = calls;
+  run.read_totals = read;
+  run.rewrite_totals = rewrite;
   FinishRun(run);
 }

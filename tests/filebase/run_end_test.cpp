@@ -13,6 +13,7 @@
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "filebase/area_list_reader.h"
+#include "filebase/area_output_common.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/list_archive.h"
 #include "filebase/list_output_files.h"
@@ -69,7 +70,6 @@ class RunEndTest : public ::testing::Test {
     g_calls.clear();
     g_packet_written = false;
     g_slept_ms = 0;
-    RewriteTotals() = RewriteRunTotals{};
     SetClock({1000, 1000});
     SetElapsedClockHook(SteppingClock);
     Cfg().run_start_clock = 1000;
@@ -109,9 +109,14 @@ class RunEndTest : public ::testing::Test {
     g_clock = std::move(values);
     g_clock_reads = 0;
   }
+  // The closing sequence with the recorders and the run's counts below.
+  void Finish() { FinishTestRun(calls_, read_, rewrite_, state_); }
   StepDisplay display_;
   TempDir dir_;
   ProgramCalls calls_;  // the program's routines the run calls: recorders
+  AreaListTotals read_;
+  RewriteRunTotals rewrite_;
+  FileBaseRunState state_;
 };
 
 // The steps in their order: the lists counted and closed (with the FIN label), the OK files,
@@ -121,7 +126,7 @@ TEST_F(RunEndTest, StepsRunInOrder) {
   AddStringItem(Cfg().execute_list, "first command", 0);
   AddStringItem(Cfg().execute_list, "second command", 0);
   Cfg().execute_used = true;
-  FinishTestRun(calls_);
+  Finish();
   EXPECT_EQ(g_calls, (std::vector<std::string>{
                          "bar \x7F\xED" "FIN \x7F\xED", "closed 1/3", "closed 2/3", "closed 3/3",
                          "dispose configuration, in place: A.TXT B.TXT C.TXT RUN.OK",
@@ -147,22 +152,22 @@ TEST_F(RunEndTest, StatisticsAndTimeLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CapturedLog().clear();
-    FileBaseRun().areas_processed = 3;
-    AreaListRunTotals().files_counted = 7450;
+    state_.areas_processed = 3;
+    read_.files_counted = 7450;
     if (c.busy) {
-      RewriteTotals() = {2, 123456, 1, 500};
-      AreaListRunTotals().orphans_added = 4;
-      AreaListRunTotals().orphan_bytes = 1234567;
-      FileBaseRun().dupes_found = 12;
-      FileBaseRun().dupe_bytes = 9876543;
+      rewrite_ = {2, 123456, 1, 500};
+      read_.orphans_added = 4;
+      read_.orphan_bytes = 1234567;
+      state_.dupes_found = 12;
+      state_.dupe_bytes = 9876543;
     } else {
-      RewriteTotals() = RewriteRunTotals{};
-      AreaListRunTotals().orphans_added = 0;
-      FileBaseRun().dupes_found = 0;
+      rewrite_ = RewriteRunTotals{};
+      read_.orphans_added = 0;
+      state_.dupes_found = 0;
     }
     ::Run().idle_seconds = 25;
     SetClock({1000 + 3750, 1000 + 3760});
-    FinishTestRun(calls_);
+    Finish();
     EXPECT_EQ(LogOfClass('$'), c.dollar);
     EXPECT_EQ(LogOfClass('*'),
               (std::vector<std::string>{"* Runtime: 01:02:05    Files/sec: 2.00",
@@ -190,11 +195,11 @@ TEST_F(RunEndTest, ElapsedTimes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CapturedLog().clear();
-    AreaListRunTotals().files_counted = 1234;
+    read_.files_counted = 1234;
     Cfg().run_start_time = c.start_of_day;
     Cfg().run_start_clock = c.start;
     SetClock({c.at_statistics, c.at_end});
-    FinishTestRun(calls_);
+    Finish();
     EXPECT_EQ(LogOfClass('*'), (std::vector<std::string>{c.runtime_line, c.active_line}));
   }
   EXPECT_EQ(FilesPerSecondText(7, 0), "7.00");
@@ -232,7 +237,7 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     ListDefs().list_def_list.push_back(std::move(list));
     ListDefs().archive_lists_used = true;
 
-    FinishTestRun(calls_);
+    Finish();
     const bool ran = !debug;
     EXPECT_EQ(std::filesystem::exists(dir_.path() / "LIST.ZIP"), ran);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "execute the command"), ran ? 1 : 0);
@@ -266,7 +271,7 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
     if (c.existing) WriteFileBytes(path, "waiting");
     Cfg().new_mail_notify_file = "MAIL\\NEWMAIL.FLG";
     g_packet_written = c.packet;
-    FinishTestRun(calls_);
+    Finish();
     if (c.content.empty()) {
       EXPECT_FALSE(std::filesystem::exists(path));
     } else {
@@ -281,12 +286,12 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
 TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
   Cfg().dupe_check_mode = 2;
   ASSERT_GE(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
-  FinishTestRun(calls_);
+  Finish();
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "TABULON.DUP"));
 
   // A file of that name that this run did not make (no -D) stays.
   WriteFileBytes(dir_.path() / "TABULON.DUP", "someone's");
-  FinishTestRun(calls_);
+  Finish();
   EXPECT_EQ(ReadFileBytes(dir_.path() / "TABULON.DUP"), "someone's");
 }
 
@@ -295,10 +300,10 @@ TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
 TEST_F(RunEndTest, WriteFailureEndsWith101) {
   OpenListsAndOkFile();
   AddStringItem(Cfg().execute_list, "the command", 0);
-  FileBaseRun().output_write_failed = true;
+  OutputWriteFailed() = true;
   TerminalForceHeadless(false);
   try {
-    FinishTestRun(calls_);
+    Finish();
     ADD_FAILURE() << "the run went on";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 101);
@@ -324,11 +329,11 @@ TEST_F(RunEndTest, StatusWindowsShowTheRun) {
   StatusSlots()[1].window_number = OpenWindow({41, 22, 40, 4}, kFrameSingle, 4);
   WriteAt(1, 0, "\x03[Processed]");
   SelectWindow(main);
-  AreaListRunTotals().files_counted = 500;
-  FileBaseRun().files_written = 480;
-  FileBaseRun().kbytes_written = 1234567.4;
+  read_.files_counted = 500;
+  state_.files_written = 480;
+  state_.kbytes_written = 1234567.4;
   SetClock({1000 + 200, 1000 + 200});
-  FinishTestRun(calls_);
+  Finish();
   EXPECT_EQ(CurrentWindowNumber(), main);
   EXPECT_EQ(RowText(22, 1, 38), "Runtime: 00:03:20      Files/sec: 2.50");
   // The frame line's title is drawn over by the plain line.
@@ -340,10 +345,10 @@ TEST_F(RunEndTest, StatusWindowsShowTheRun) {
 // The closing box stays a second where a person sees it; headless it is not shown at all.
 TEST_F(RunEndTest, ClosingBoxOnlyWithATerminal) {
   TerminalForceHeadless(true);
-  FinishTestRun(calls_);
+  Finish();
   EXPECT_EQ(g_slept_ms, 0);
   TerminalForceHeadless(false);
-  FinishTestRun(calls_);
+  Finish();
   EXPECT_EQ(g_slept_ms, 1000);
 }
 

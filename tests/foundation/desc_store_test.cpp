@@ -68,7 +68,7 @@ TEST(DescStore, EveryTextReadsBackWhereverItLies) {
     std::string all;
     for (const std::string& t : texts) all += t;
     TempDir dir;
-    DosFile& file = FileBaseRun().desc_store;
+    DosFile& file = DescStoreFile();
     if (c.file != StoreFile::kNone) {
       ASSERT_EQ(DeleteAndCreateFile(file, kDescStoreName, kModeReadWrite), 0);
       if (c.file == StoreFile::kRefusesWrites) {
@@ -98,7 +98,7 @@ TEST(DescStore, EveryTextReadsBackWhereverItLies) {
 // nothing the file held before the reset is read.
 TEST(DescStore, TheFileKeptOpenServesTheNextAreaAlone) {
   TempDir dir;
-  DosFile& file = FileBaseRun().desc_store;
+  DosFile& file = DescStoreFile();
   ASSERT_EQ(DeleteAndCreateFile(file, kDescStoreName, kModeReadWrite), 0);
   const struct {
     const char* label;
@@ -128,7 +128,7 @@ TEST(DescStore, TheFileKeptOpenServesTheNextAreaAlone) {
 // yet written or across the two, also right after the old text was read (and read ahead).
 TEST(DescStore, OverwrittenTextsReadBackNew) {
   TempDir dir;
-  DosFile& file = FileBaseRun().desc_store;
+  DosFile& file = DescStoreFile();
   ASSERT_EQ(DeleteAndCreateFile(file, kDescStoreName, kModeReadWrite), 0);
   StoreReset();
   std::vector<Placed> placed = AppendAll(SampleTexts());

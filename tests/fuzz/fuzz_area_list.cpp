@@ -4,20 +4,18 @@
 #include <string>
 
 #include "filebase/area_list_reader.h"
-#include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
+#include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "foundation/settings.h"
 #include "harness.h"
 
 FUZZ_TARGET(area_list) {
   FreshRunState();
-  AreaListCalls() = DefaultAreaListServices();
-  AreaListCalls().update_progress = [](uint32_t, uint32_t) {};
   WriteScratchFile("DL/FILES.BBS", std::string_view(reinterpret_cast<const char*>(data), size));
   WriteScratchFile("DL/A.ZIP", "a zip");
   WriteScratchFile("DL/README.TXT", "read me");
@@ -31,12 +29,12 @@ FUZZ_TARGET(area_list) {
   area->download_dir = (FuzzScratch() / "DL").string() + "\\";
   division->areas = area;
   AreaFile().default_division = division;
-  FileBaseRun().files_bbs_path = area->download_dir + "FILES.BBS";
   Cfg().start_unix_time = CurrentUnixTime();
   RunContext ctx(Cfg());
   ctx.where = {area, division};
+  ctx.state.files_bbs_path = area->download_dir + "FILES.BBS";
   RunCatchingHalt([&ctx] {
-    DeleteAndCreateFile(FileBaseRun().desc_store, "!TBN!.!!!", kModeReadWrite);
+    DeleteAndCreateFile(DescStoreFile(), "!TBN!.!!!", kModeReadWrite);
     ReadAreaList(ctx);
   });
   return 0;

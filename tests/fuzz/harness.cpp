@@ -13,7 +13,9 @@
 #include "config/ok_files.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
+#include "filebase/area_output_common.h"
 #include "foundation/area_records.h"
+#include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "foundation/line_reader.h"
 #include "foundation/program_hooks.h"
@@ -86,8 +88,8 @@ void FreshRunState() {
   Banner() = BannerState{};
   FreeAreaRecords();
   AreaList() = AreaListState{};
-  FileBaseRun() = FileBaseRunState{};
-  AreaListRunTotals() = AreaListTotals{};
+  DescStoreFile() = DosFile{};
+  OutputWriteFailed() = false;
   Cfg() = Settings{};
   Cfg().platform_bits = kPlatformOs2 | kPlatformOs2Build;
   Cfg().start_unix_time = kStartTime;

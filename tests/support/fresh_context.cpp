@@ -12,7 +12,6 @@
 #include "console/status_windows.h"
 #include "console/text_editor.h"
 #include "filebase/area_list_reader.h"
-#include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_output_common.h"
 #include "filebase/dupe_check.h"
@@ -22,6 +21,7 @@
 #include "filebase/run_end.h"
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
+#include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "foundation/line_reader.h"
 #include "foundation/process_reset.h"
@@ -43,7 +43,6 @@ namespace {
 struct StartTables {
   ProgramHooks hooks = Hooks();
   ExitServices exit_calls = ExitCalls();
-  AreaListServices area_list_calls = AreaListCalls();
   RunDisplay* display = &Display();
   IdleWaitClock idle_clock = IdleClock();
   PacketClockRec packet_clock = PacketClock();
@@ -58,7 +57,6 @@ void RestoreStartTables() {
   const StartTables& start = Start();
   Hooks() = start.hooks;
   ExitCalls() = start.exit_calls;
-  AreaListCalls() = start.area_list_calls;
   SetDisplay(start.display);
   SetPackedNowHook(nullptr);
   IdleClock() = start.idle_clock;
@@ -101,9 +99,9 @@ void FreshContext() {
   Cfg() = Settings{};
   Run() = RunState{};
   LogState() = LogFileRec{};
-  FileBaseRun() = FileBaseRunState{};
+  DescStoreFile() = DosFile{};
+  OutputWriteFailed() = false;
   AreaList() = AreaListState{};
-  AreaListRunTotals() = AreaListTotals{};
 }
 
 std::vector<std::string> CapturedLogUnspaced() {

@@ -83,9 +83,9 @@ TEST(TabulonMainWiringTest, RunReachesConsoleClockAndSemaphores) {
   const char* argv[] = {program.c_str(), nullptr};
   TabulonProbes probes;
   probes.before_main_run = [] { g_screen_at_start = ScreenText(); };
-  probes.after_main_run = [] {
+  probes.after_main_run = [](const FileBaseRunState& run) {
     g_screen_at_end = ScreenText();
-    g_start_stamp_at_end = FileBaseRun().run_start_stamp;
+    g_start_stamp_at_end = run.run_start_stamp;
     g_semaphore_during_run = std::filesystem::exists("TABULON.SEM");
   };
   EXPECT_EQ(TabulonMainWithProbes(1, argv, probes), 0);
@@ -105,7 +105,7 @@ TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
   const std::string program = CopySample(dir);
   const char* argv[] = {program.c_str(), nullptr};
   TabulonProbes probes;
-  probes.after_main_run = [] { g_screen_at_end = ScreenText(); };
+  probes.after_main_run = [](const FileBaseRunState&) { g_screen_at_end = ScreenText(); };
   ASSERT_EQ(TabulonMainWithProbes(1, argv, probes), 0);
   std::istringstream rows(g_screen_at_end);
   const std::regex area_row(R"( Processing \[[A-Z.]+ *\] \S+ \.+\d+ )");
@@ -126,7 +126,7 @@ TEST(TabulonMainWiringTest, EachAreaTakesOneRowWithItsCount) {
 // user break. One process per case: the program block runs once per process.
 struct Ending {
   const char* name;
-  void (*after_run)();
+  void (*after_run)(const FileBaseRunState& run);
   int status;
 };
 
@@ -146,10 +146,11 @@ TEST_P(TabulonMainTest, EndsWithItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TabulonMainTest,
-    ::testing::Values(Ending{"Normal", [] {}, 0},
-                      Ending{"HeapExhausted", [] { throw HeapExhausted(); }, 203},
-                      Ending{"Fault", [] { throw std::runtime_error("fault"); }, 216},
-                      Ending{"UserBreak", [] { HaltRun(ExitCode::kUserBreak); }, 253}),
+    ::testing::Values(
+        Ending{"Normal", [](const FileBaseRunState&) {}, 0},
+        Ending{"HeapExhausted", [](const FileBaseRunState&) { throw HeapExhausted(); }, 203},
+        Ending{"Fault", [](const FileBaseRunState&) { throw std::runtime_error("fault"); }, 216},
+        Ending{"UserBreak", [](const FileBaseRunState&) { HaltRun(ExitCode::kUserBreak); }, 253}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,7 +29,7 @@ class Variables : public ::testing::Test {
     AreaFile().current_area = area_;
     AreaFile().current_division = division_;
     ctx_.where = {area_, division_};
-    ctx_.bbs_totals = &FileBaseRun().area_bbs_totals;
+    ctx_.bbs_totals = &totals_;
     ctx_.texts = &texts_;
   }
 
@@ -44,6 +44,7 @@ class Variables : public ::testing::Test {
   AreaRec* area_ = nullptr;
   DivisionRec* division_ = nullptr;
   BbsLineTexts texts_;
+  AreaBbsTotalsRec totals_;  // the area's FILES.BBS totals the variables read
   TemplateContext ctx_{Cfg()};
 };
 
@@ -91,9 +92,9 @@ TEST_F(Variables, HtmlOutputEscapesAndMaps) {
 }
 
 TEST_F(Variables, PerAreaTotalsAndTheListTitle) {
-  FileBaseRun().area_bbs_totals.file_count = 3;
-  FileBaseRun().area_bbs_totals.bytes = 2048;
-  FileBaseRun().area_bbs_totals.newest_name = "NEW.ZIP";
+  totals_.file_count = 3;
+  totals_.bytes = 2048;
+  totals_.newest_name = "NEW.ZIP";
   EXPECT_EQ(Expand("@FILES @BYTES(#) @NEWFNAME", 6), "3 2048 NEW.ZIP");
   ctx_.output.per_area_footer = true;  // footers of the per-area outputs read the same totals
   EXPECT_EQ(Expand("@FILES @NEWFNAME", 5), "3 NEW.ZIP");
