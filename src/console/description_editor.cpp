@@ -48,13 +48,13 @@ bool SaveDescription(std::string& text) {
 
 }  // namespace
 
-int EditDescription(std::string& text, std::string_view file_name) {
+int EditDescription(std::string& text, std::string_view file_name, EditorMode& mode) {
   int editor_window = OpenWindow(WindowRect{14, 5, 52, 18}, 3, 2);
   WriteAt(2, 0, "\xED Description for \x7F" + std::string(file_name) + " ");
   OpenWindow(WindowRect{15, 21, 49, 1}, 1, 1);
   WriteAt(1, 1, kKeyLineText);
   SelectWindow(editor_window);
-  uint16_t key = EditTextBuffer(text, kMaxDescriptionEdit);
+  uint16_t key = EditTextBuffer(text, kMaxDescriptionEdit, mode);
 
   int result = kDescCancelled;
   if ((key == kKeyF2 || key == kKeyF3) && SaveDescription(text)) {
@@ -74,9 +74,9 @@ ExternalEditorRunner g_external_editor = nullptr;
 void SetExternalEditorRunner(ExternalEditorRunner runner) { g_external_editor = runner; }
 
 int OpenDescriptionEditor(std::string& text, std::string_view file_name,
-                          const std::string& extern_editor) {
+                          const std::string& extern_editor, EditorMode& mode) {
   const std::string& command = extern_editor;
-  if (command.empty() || g_external_editor == nullptr) return EditDescription(text, file_name);
+  if (command.empty() || g_external_editor == nullptr) return EditDescription(text, file_name, mode);
   const std::string name = Run().home_dir + "FILE_ID.DIZ";
   {
     DosFile file;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct EditorMode;
+
 // Results of EditDescription.
 constexpr int kDescCancelled = 0;     // Esc, or FILE_ID.DIZ could not be created
 constexpr int kDescSaved = 1;         // F2
@@ -18,7 +20,8 @@ constexpr int kMaxDescriptionEdit = 8191;
 // Edits the CR LF separated text in place for the named file. On F2 or F3 the text is trimmed
 // of line breaks and blanks at both ends, given one final CR LF when not empty, and written as
 // FILE_ID.DIZ in the program's directory. Esc leaves the text as edited and writes nothing.
-int EditDescription(std::string& text, std::string_view file_name);
+// The editor inserts or overwrites as `mode` says (the run's, kept across its edits).
+int EditDescription(std::string& text, std::string_view file_name, EditorMode& mode);
 
 // Starts the external editor command on the file (host of the run-program layer, set by the
 // program at start-up); the child's result.
@@ -29,6 +32,6 @@ void SetExternalEditorRunner(ExternalEditorRunner runner);
 // (EXTERNEDITOR, `extern_editor`): the text is written as FILE_ID.DIZ in the program's
 // directory, the editor is started on it and the file is read back (at most 8191 bytes, a
 // regular file only); kDescSaved when it then holds text, else kDescCancelled with the text
-// emptied. Otherwise the built-in editor (EditDescription).
+// emptied. Otherwise the built-in editor (EditDescription) with the run's `mode`.
 int OpenDescriptionEditor(std::string& text, std::string_view file_name,
-                          const std::string& extern_editor);
+                          const std::string& extern_editor, EditorMode& mode);

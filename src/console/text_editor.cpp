@@ -123,8 +123,8 @@ EditorFrame CurrentEditorFrame() {
   return frame;
 }
 
-void SetEditorCursorShape() {
-  if (EditorInsertMode()) {
+void SetEditorCursorShape(const EditorMode& mode) {
+  if (mode.insert) {
     SetCursorShape(12, 15);
   } else {
     SetCursorShape(1, 15);
@@ -134,6 +134,7 @@ void SetEditorCursorShape() {
 struct EditorView {
   std::string& text;
   uint16_t maximum;
+  EditorMode& mode;
   EditorFrame frame;
   std::size_t width;
   std::size_t cursor = 0;
@@ -243,7 +244,7 @@ struct EditorView {
 
   void TypeCharacter(char c) {
     bool on_text = cursor < text.size() && text[cursor] != kCr;
-    if (!EditorInsertMode() && on_text) {
+    if (!mode.insert && on_text) {
       text[cursor] = c;
       redraw = true;
     } else {
@@ -255,7 +256,7 @@ struct EditorView {
   }
 
   void KeyEnter() {
-    if (EditorInsertMode() || cursor == text.size()) {
+    if (mode.insert || cursor == text.size()) {
       if (Insert(cursor, "\r\n")) cursor += 2;
     } else {
       cursor = MoveToLineStart(text, LineDownInText(text, cursor, frame.width));
@@ -312,8 +313,8 @@ struct EditorView {
         }
         break;
       case kKeyIns:
-        EditorInsertMode() = !EditorInsertMode();
-        SetEditorCursorShape();
+        mode.insert = !mode.insert;
+        SetEditorCursorShape(mode);
         break;
       case kKeyDel:
         if (cursor < text.size()) Remove(cursor, StepRightInText(text, cursor));
@@ -346,11 +347,6 @@ struct EditorView {
 };
 
 }  // namespace
-
-bool& EditorInsertMode() {
-  static bool insert_mode = true;
-  return insert_mode;
-}
 
 std::size_t StepRightInText(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return text.size();
@@ -441,12 +437,12 @@ std::string FormatRowCol(int column, int row) {
   return right3(column) + ":" + right3(row);
 }
 
-uint16_t EditTextBuffer(std::string& text, uint16_t maximum) {
+uint16_t EditTextBuffer(std::string& text, uint16_t maximum, EditorMode& mode) {
   if (CurrentWindow() == nullptr) return kKeyEsc;  // nowhere to edit: as if cancelled
   NormaliseLineBreaks(text);
-  EditorView view{text, maximum, CurrentEditorFrame(), 1};
+  EditorView view{text, maximum, mode, CurrentEditorFrame(), 1};
   view.width = static_cast<std::size_t>(view.frame.width);
-  SetEditorCursorShape();
+  SetEditorCursorShape(mode);
   for (;;) {
     view.LocateCursorInView();
     if (view.redraw) view.RedrawEditorView();

@@ -12,13 +12,17 @@
 #include <string>
 #include <string_view>
 
-// EditorInsertMode: on at program start; Ins toggles it and the choice lasts across calls.
-bool& EditorInsertMode();
+// The editor's mode, owned by the run that edits: insert on as the run starts; Ins toggles it
+// and the choice lasts across the edits the run makes with it.
+struct EditorMode {
+  bool insert = true;
+};
 
 // Edits the text until Esc, F2 or F3 and returns that key. The text never grows beyond
 // `maximum` by editing; a refused insertion beeps. Line breaks that are not CR LF (a lone CR
-// or a lone LF) are made CR LF first, so every break is one pair while editing.
-uint16_t EditTextBuffer(std::string& text, uint16_t maximum);
+// or a lone LF) are made CR LF first, so every break is one pair while editing. Typing inserts
+// or overwrites as `mode` says; Ins toggles it there.
+uint16_t EditTextBuffer(std::string& text, uint16_t maximum, EditorMode& mode);
 
 // The movement routines; offsets stay within 0..text size. `width` is the window's inner width.
 std::size_t StepRightInText(std::string_view text, std::size_t pos);

@@ -67,6 +67,7 @@ struct Reader {
   DescriptionImport import_description = ImportNameOnly;
   const ProgramCalls* calls = nullptr;  // the program's routines of the run
   AreaListTotals* totals = nullptr;     // the run's counts of what was read
+  EditorMode* editor_mode = nullptr;    // the run's description editor mode
   FileBaseRunState* state = nullptr;    // the run's state: the area's paths and what was found
 };
 
@@ -354,7 +355,8 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
         bare = NameAsOnDisk(dir, bare);  // the new line names the file as it is spelled
         g_reader.imported =
             g_reader.import_description(*g_reader.settings, g_reader.where, dir, bare, counter,
-                                        std::string(text), new_length, false);
+                                        std::string(text), new_length, false,
+                                        *g_reader.editor_mode);
       }
     }
     if (g_reader.imported)
@@ -572,7 +574,7 @@ void AddOrphans() {
     g_reader.imported = false;
     uint32_t length = 0;
     if (!g_reader.import_description(*g_reader.settings, g_reader.where, g_reader.download,
-                                     spelled, "", "", length, true)) {
+                                     spelled, "", "", length, true, *g_reader.editor_mode)) {
       const std::string text = spelled + "\r\n";
       StoreAppend(text);
       length = static_cast<uint32_t>(text.size());
@@ -628,6 +630,7 @@ void ReadAreaList(RunContext& ctx) {
   g_reader.settings = &cfg;
   g_reader.calls = &ctx.calls;
   g_reader.totals = &ctx.read_totals;
+  g_reader.editor_mode = &ctx.editor_mode;
   g_reader.state = &ctx.state;
   if (ctx.calls.import_description != nullptr)
     g_reader.import_description = ctx.calls.import_description;

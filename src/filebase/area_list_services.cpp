@@ -8,7 +8,7 @@
 
 bool ImportNameOnly(const Settings& settings, const AreaContext&, const std::string& directory,
                     const std::string& name, const std::string&, const std::string&,
-                    uint32_t& length, bool always) {
+                    uint32_t& length, bool always, EditorMode&) {
   int32_t size = 0;
   uint32_t stamp = 0;
   GetFileSizeAndStamp(settings, directory + name, size, stamp);

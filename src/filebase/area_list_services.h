@@ -6,12 +6,13 @@
 #include <string_view>
 
 struct AreaContext;
+struct EditorMode;
 struct Settings;
 
 // The reader's import when the run has none (a DescriptionImport, run_context.h): nothing is
 // imported; with `always` (an orphan) the bare name and CR LF are written, when the file is
-// there with a size above 0.
+// there with a size above 0. No editor opens.
 bool ImportNameOnly(const Settings& settings, const AreaContext& where,
                     const std::string& directory, const std::string& name,
                     const std::string& prefix, const std::string& old_text, uint32_t& length,
-                    bool always);
+                    bool always, EditorMode& editor_mode);

@@ -61,6 +61,7 @@ struct ImportCall {
   AreaContext where;  // the area being read
   std::string directory, name, prefix, old_text;
   bool always = false;
+  EditorMode& editor_mode;  // the run's description editor mode
   const ArchiverRec* archiver = nullptr;
   uint32_t archive_stamp = 0;
   std::string text;
@@ -141,7 +142,7 @@ bool ImportDizDescription(ImportCall& call) {
   const bool edit = (text.empty() || cfg.edit_imported_desc_mode) &&
                     (cfg.add_missing_desc_mode || cfg.edit_imported_desc_mode);
   if (edit) {
-    const int answer = OpenDescriptionEditor(text, call.name, cfg.extern_editor);
+    const int answer = OpenDescriptionEditor(text, call.name, cfg.extern_editor, call.editor_mode);
     if (answer == kDescCancelled) {
       text = ReadDizFile(OldTextPath());  // the old description, or nothing
     } else if (!cfg.extern_editor.empty()) {
@@ -196,20 +197,21 @@ bool FileHasSize(const Settings& settings, const std::string& path) {
 bool ImportDescription(const Settings& settings, const AreaContext& where,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always) {
+                       bool always, EditorMode& editor_mode) {
   return ImportDescription(settings, where, directory, name, prefix, old_text, length, always,
-                           kExtractBounds);
+                           editor_mode, kExtractBounds);
 }
 
 bool ImportDescription(const Settings& settings, const AreaContext& where,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always, const ChildBounds& bounds) {
+                       bool always, EditorMode& editor_mode, const ChildBounds& bounds) {
   const std::string path = directory + name;
   if (!FileHasSize(settings, path)) return false;
   RemoveWorkFile(DizWorkPath());
   RemoveWorkFile(OldTextPath());
-  ImportCall call{settings, where, directory, name, prefix, old_text, always, nullptr, 0, {}};
+  ImportCall call{settings, where, directory, name, prefix, old_text, always, editor_mode,
+                  nullptr, 0, {}};
   call.archiver = DetectArchiver(settings.archiver_list, path, call.archive_stamp);
   if (call.archiver != nullptr && !call.archiver->extract_command.empty())
     ExtractDiz(call, bounds);

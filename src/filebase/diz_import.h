@@ -9,6 +9,7 @@
 #include "platform/child_process.h"
 
 struct AreaContext;
+struct EditorMode;
 struct Settings;
 
 // Gives the file (directory with a trailing '\', name as spelled on disk: the entry line names
@@ -19,17 +20,18 @@ struct Settings;
 // nothing. The archiver that extracts FILE_ID.DIZ runs within kExtractBounds (run_program.h);
 // one cut short is logged as a failed import and the entry keeps its text. `where` is the area
 // being read: the log names it, and a file outside its download directory is named with its path.
-// `settings` are the run's (the editing modes -M and -E, the editor, the dates). The program
-// hands it to the main run as its DescriptionImport (run_context.h).
+// `settings` are the run's (the editing modes -M and -E, the editor, the dates); the built-in
+// description editor edits in the run's `editor_mode`. The program hands it to the main run as
+// its DescriptionImport (run_context.h).
 bool ImportDescription(const Settings& settings, const AreaContext& where,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always);
+                       bool always, EditorMode& editor_mode);
 // The same with the extracting archiver run within `bounds`.
 bool ImportDescription(const Settings& settings, const AreaContext& where,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always, const ChildBounds& bounds);
+                       bool always, EditorMode& editor_mode, const ChildBounds& bounds);
 
 // True when the file is there with a size above 0.
 bool FileHasSize(const Settings& settings, const std::string& path);

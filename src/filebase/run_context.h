@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/text_editor.h"
 #include "foundation/file_base_state.h"
 #include "template/template_context.h"
 
@@ -19,11 +20,11 @@ struct ListRec;
 // Gives the file (directory with a trailing '\', name as spelled on disk) of the area of
 // `where` a new entry text at the end of the description store (ImportDescription in
 // diz_import.h is the program's); `length` receives the bytes written. True when a text was
-// written.
+// written. A description editor it opens edits in the run's `editor_mode`.
 using DescriptionImport = bool (*)(const Settings& settings, const AreaContext& where,
                                    const std::string& directory, const std::string& name,
                                    const std::string& prefix, const std::string& old_text,
-                                   uint32_t& length, bool always);
+                                   uint32_t& length, bool always, EditorMode& editor_mode);
 
 // What the main run calls in the program above the file base, given with the run
 // (ProcessFileBase). Each one left empty: what its comment says happens instead.
@@ -89,6 +90,8 @@ struct RunContext {
   std::string announce_index_path;
   // The program's routines the run calls above the file base.
   ProgramCalls calls;
+  // The description editor's mode: what Ins chose in one edit holds for the run's next ones.
+  EditorMode editor_mode;
   // The counts of the run that its end reports.
   AreaListTotals read_totals;
   RewriteRunTotals rewrite_totals;

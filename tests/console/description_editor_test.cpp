@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/text_editor.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -24,6 +25,7 @@ class DescriptionEditorTest : public ::testing::Test {
   std::string Diz() { return ReadFileBytes(dir_.path() / "FILE_ID.DIZ"); }
   bool DizExists() { return std::filesystem::exists(dir_.path() / "FILE_ID.DIZ"); }
   TempDir dir_;
+  EditorMode mode_;  // the test's run's editor mode
 };
 
 TEST_F(DescriptionEditorTest, SavingTrimsTheTextAndWritesFileIdDiz) {
@@ -42,7 +44,7 @@ TEST_F(DescriptionEditorTest, SavingTrimsTheTextAndWritesFileIdDiz) {
   for (const Case& c : cases) {
     std::string text = c.text;
     PushScriptedKeys({c.key});
-    EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP"), c.result);
+    EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", mode_), c.result);
     EXPECT_EQ(text, c.saved);
     EXPECT_EQ(Diz(), c.saved);
   }
@@ -51,14 +53,14 @@ TEST_F(DescriptionEditorTest, SavingTrimsTheTextAndWritesFileIdDiz) {
 TEST_F(DescriptionEditorTest, EscKeepsTheEditInPlaceAndWritesNothing) {
   std::string text = "old";
   PushScriptedKeys({'n', 'e', 'w', ' ', kKeyEsc});
-  EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP"), kDescCancelled);
+  EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", mode_), kDescCancelled);
   EXPECT_EQ(text, "new old");
   EXPECT_FALSE(DizExists());
 }
 
 TEST_F(DescriptionEditorTest, HeadlessCancelsAtOnce) {
   std::string text = "old";
-  EXPECT_EQ(OpenDescriptionEditor(text, "ARCHIVE.ZIP", ""), kDescCancelled);
+  EXPECT_EQ(OpenDescriptionEditor(text, "ARCHIVE.ZIP", "", mode_), kDescCancelled);
   EXPECT_FALSE(DizExists());
 }
 
@@ -76,7 +78,7 @@ TEST_F(DescriptionEditorTest, ShowsTheEditorAndTheKeyLineAndRestoresTheScreen) {
   std::string text = "Hello";
   SetScriptTap(KeepScreen);
   PushScriptedKeys({kKeyEsc});
-  EditDescription(text, "ARCHIVE.ZIP");
+  EditDescription(text, "ARCHIVE.ZIP", mode_);
   SetScriptTap(nullptr);
 
   // Editor window: frame from column 14, row 5 (1-based), title from column 2 of its top line.
@@ -104,7 +106,7 @@ TEST_F(DescriptionEditorTest, AFileIdDizThatCannotBeCreatedIsLogged) {
   ASSERT_EQ(OpenLogFile(Cfg()), 0);
   std::string text = "kept";
   PushScriptedKeys({kF2});
-  EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP"), kDescCancelled);
+  EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", mode_), kDescCancelled);
   EXPECT_EQ(text, "kept");
   CloseLogFile(-1);
   std::string log = ReadFileBytes(dir_.path() / "TABULON.LOG");

@@ -107,12 +107,12 @@ TEST(TextEditor, KeyTable) {
   };
   for (const KeyCase& c : cases) {
     EditorWindow window;
-    EditorInsertMode() = c.insert_mode;
+    EditorMode mode{c.insert_mode};
     std::string text = c.text;
     std::vector<uint16_t> keys = c.keys;
     keys.push_back(kF2);
     PushScriptedKeys(keys);
-    EXPECT_EQ(EditTextBuffer(text, c.maximum), kF2) << c.name;
+    EXPECT_EQ(EditTextBuffer(text, c.maximum, mode), kF2) << c.name;
     EXPECT_EQ(text, c.result) << c.name;
     EXPECT_EQ(ShownPosition(), c.position) << c.name;
   }
@@ -120,13 +120,13 @@ TEST(TextEditor, KeyTable) {
 
 TEST(TextEditor, ViewScrollsAndShowsTheRowsAbove) {
   EditorWindow window;
-  EditorInsertMode() = true;
+  EditorMode mode;
   std::string text;
   for (char c = 'a'; c <= 'o'; ++c) text += std::string(1, c) + "\r\n";
   text.resize(text.size() - 2);  // 15 lines
   // To the end (view on rows 12-15), then up to row 11: the view moves up one row.
   PushScriptedKeys({kKeyCtrlEnd, kKeyHome, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyEsc});
-  EXPECT_EQ(EditTextBuffer(text, 8191), kKeyEsc);
+  EXPECT_EQ(EditTextBuffer(text, 8191, mode), kKeyEsc);
   EXPECT_EQ(ShownPosition(), "  1: 11");
   EXPECT_EQ(RowText(1, 1, 1) + RowText(4, 1, 1), "kn");
   EXPECT_EQ(Screen().cells[1][21], (ScreenCell{0x18, 0x74}));  // rows above
@@ -134,19 +134,20 @@ TEST(TextEditor, ViewScrollsAndShowsTheRowsAbove) {
 
   // Ctrl-PgDn with the cursor on the view's last row: the view comes back to the cursor.
   PushScriptedKeys({kKeyCtrlEnd, kKeyCtrlPgDn, kKeyEsc});
-  EditTextBuffer(text, 8191);
+  EditTextBuffer(text, 8191, mode);
   EXPECT_EQ(RowText(1, 1, 1) + RowText(4, 1, 1), "lo");
   EXPECT_EQ(Screen().cells[4][21], (ScreenCell{0xB3, 0x17}));  // nothing below: the frame
 }
 
 TEST(TextEditor, EditsBeforeTheViewKeepItOnTheText) {
+  EditorMode mode;
   EditorWindow window;
   std::string text;
   for (char c = 'a'; c <= 'o'; ++c) text += std::string(1, c) + "\r\n";
   text.resize(text.size() - 2);
   // Backspace on the view's first row joins it to the line above the view.
   PushScriptedKeys({kKeyCtrlEnd, kKeyHome, kKeyUp, kKeyUp, kKeyUp, kKeyBackspace, kKeyEsc});
-  EditTextBuffer(text, 8191);
+  EditTextBuffer(text, 8191, mode);
   EXPECT_EQ(ShownPosition(), "  2: 11");
   EXPECT_EQ(RowText(1, 1, 3) + RowText(4, 1, 3), "kl o  ");
 
@@ -154,17 +155,18 @@ TEST(TextEditor, EditsBeforeTheViewKeepItOnTheText) {
   // top row, the line below the full one.
   text = std::string(20, 'x') + "\r\nabc\r\nd\r\ne\r\nf";
   PushScriptedKeys({kKeyCtrlEnd, kKeyHome, kKeyUp, kKeyUp, kKeyUp, kKeyLeft, 'y', kKeyEsc});
-  EditTextBuffer(text, 8191);
+  EditTextBuffer(text, 8191, mode);
   EXPECT_EQ(text, std::string(20, 'x') + "y\r\nabc\r\nd\r\ne\r\nf");
   EXPECT_EQ(RowText(1, 1, 3), "y  ");
   EXPECT_EQ(ShownPosition(), "  2:  2");
 }
 
 TEST(TextEditor, DrawsTheTextAsItIsInPiecesOfTheWidth) {
+  EditorMode mode;
   EditorWindow window;
   std::string text = "~a\x7F\x03\x12" "bcdefghijklmnopqrstuvwxy\r\nz";
   PushScriptedKeys({kKeyEsc});
-  EditTextBuffer(text, 8191);
+  EditTextBuffer(text, 8191, mode);
   EXPECT_EQ(RowText(1, 1, 20), "~a\x7F\x03\x12" "bcdefghijklmnop");
   EXPECT_EQ(RowText(2, 1, 20), "qrstuvwxy           ");
   EXPECT_EQ(RowText(3, 1, 20), "z                   ");
@@ -178,27 +180,36 @@ TEST(TextEditor, DrawsTheTextAsItIsInPiecesOfTheWidth) {
   EXPECT_EQ(Screen().cursor_row * 100 + Screen().cursor_col, 101);
 }
 
-TEST(TextEditor, InsertModeLastsFromOneCallToTheNext) {
+TEST(TextEditor, InsertModeLastsFromOneCallToTheNextWithTheSameMode) {
   EditorWindow window;
-  EditorInsertMode() = true;
+  EditorMode mode;
   std::string text = "ab";
   PushScriptedKeys({kKeyIns, kKeyEsc});
-  EditTextBuffer(text, 8191);
+  EditTextBuffer(text, 8191, mode);
   EXPECT_EQ(Screen().cursor_start, 1);
   PushScriptedKeys({'X', kKeyEsc});
-  EditTextBuffer(text, 8191);
+  EditTextBuffer(text, 8191, mode);
   EXPECT_EQ(text, "Xb");
+  EXPECT_FALSE(mode.insert);
+
+  // Another run's mode is its own: it still inserts.
+  EditorMode other;
+  PushScriptedKeys({'Y', kKeyEsc});
+  EditTextBuffer(text, 8191, other);
+  EXPECT_EQ(text, "YXb");
+  EXPECT_EQ(Screen().cursor_start, 12);
 }
 
 TEST(TextEditor, HeadlessOrWithoutAWindowEndsAtOnceWithEsc) {
+  EditorMode mode;
   std::string text = "ab\rcd";
   PushScriptedKeys({kKeyDel});
-  EXPECT_EQ(EditTextBuffer(text, 8191), kKeyEsc);  // no window: nothing edited, nothing drawn
+  EXPECT_EQ(EditTextBuffer(text, 8191, mode), kKeyEsc);  // no window: nothing edited, nothing drawn
   EXPECT_EQ(text, "ab\rcd");
   EXPECT_EQ(Screen().cells[0][0], ScreenCell{});
   ClearScriptedInput();
   EditorWindow window;
-  EXPECT_EQ(EditTextBuffer(text, 8191), kKeyEsc);
+  EXPECT_EQ(EditTextBuffer(text, 8191, mode), kKeyEsc);
   EXPECT_EQ(text, "ab\r\ncd");
 }
 

@@ -399,7 +399,7 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
   Cfg().dl_counter_template = "[00]";
   area.calls.import_description = [](const Settings&, const AreaContext&, const std::string& dir,
                                      const std::string& name, const std::string& prefix,
-                                     const std::string&, uint32_t& length, bool) {
+                                     const std::string&, uint32_t& length, bool, EditorMode&) {
     g_imports.push_back(dir + "|" + name + "|" + prefix);
     const std::string text = name + " " + prefix + "imported\r\n";
     StoreAppend(text);

@@ -10,7 +10,6 @@
 #include "console/console_windows.h"
 #include "console/run_display.h"
 #include "console/status_windows.h"
-#include "console/text_editor.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_output_common.h"
@@ -77,7 +76,6 @@ void FreshContext() {
   ResetConsoleUnit();
   ResetExitStep();
   Screen() = ScreenModel{};
-  EditorInsertMode() = true;
   InvalidateDirCache();  // a new test's folder may have an old one's name
   StatusSlots() = {};
   std::set_new_handler(nullptr);
