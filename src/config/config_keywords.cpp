@@ -141,10 +141,10 @@ void KeywordSnoop(ConfigReaderState& r, Settings& cfg) {
                     std::string(kProgramWord) + " " + kVersionMajor + kVersionMinor + kBuildSuffix);
 }
 
-void KeywordLoadFont(ConfigReaderState& r) {
+void KeywordLoadFont(ConfigReaderState& r, Settings& cfg) {
   std::string file = WordUpper(r);
   bool spacing = WordUpper(r) != "NOSPACE";
-  int result = LoadBannerFont(file, spacing);
+  int result = LoadBannerFont(file, spacing, cfg.banner_fonts);
   if (result == 1) HaltRun(ExitCode::kOldFontVersion);
   if (result != 0) HaltRun(ExitCode::kBadFontFile);
 }
@@ -294,7 +294,7 @@ const Keyword kKeywords[] = {
          name = CutText(w, 3);
        }
      }},
-    {"LOADFONT", [](ConfigReaderState& r, Settings&) { KeywordLoadFont(r); }},
+    {"LOADFONT", KeywordLoadFont},
     {"MAXSIZEDATELEN", [](ConfigReaderState& r, Settings& cfg) {
        // A column wider than a whole line cannot be written: refused rather than cut.
        int32_t width = Number(r);

@@ -15,6 +15,7 @@ TemplateContext OutputTemplateContext(const RunContext& run, const OutputContext
   ctx.today_weekday = run.today_weekday;
   ctx.area_stats = AreaStatsView;
   ctx.division_stats = DivisionStatsView;
+  ctx.banner = &run.banner;
   return ctx;
 }
 

@@ -13,6 +13,7 @@
 
 #include "console/text_editor.h"
 #include "foundation/file_base_state.h"
+#include "template/banner_font.h"
 #include "template/template_context.h"
 
 struct ListRec;
@@ -92,6 +93,9 @@ struct RunContext {
   ProgramCalls calls;
   // The description editor's mode: what Ins chose in one edit holds for the run's next ones.
   EditorMode editor_mode;
+  // The banner FONTSTR is printing: it goes on from one output of the run to the next. The
+  // outputs take the run read-only; their template contexts point at it.
+  mutable BannerState banner;
   // The counts of the run that its end reports.
   AreaListTotals read_totals;
   RewriteRunTotals rewrite_totals;

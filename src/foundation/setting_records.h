@@ -11,6 +11,16 @@
 
 struct TemplateRec;  // a compiled template (template unit)
 
+// FontRec: one banner font LOADFONT loaded.
+struct FontRec {
+  std::string name;            // the font name from the file, trailing blanks removed
+  bool spacing = true;         // one blank between letters; off with NOSPACE
+  uint16_t width = 0;          // glyph width in cells
+  uint16_t height = 0;         // glyph height in cells: the number of banner rows
+  uint16_t data_size = 0;      // the number of cell bytes the file holds
+  std::vector<uint8_t> cells;  // the cells of the 65 glyphs 20h..60h (width x height x 65)
+};
+
 // SelectionType: the type word of a selection.
 enum SelectionType : uint8_t {
   kSelectNone = 0,

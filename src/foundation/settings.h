@@ -107,6 +107,7 @@ struct Settings {
   StringPairList ftp_map_path_list;       // FtpMapPathList (FTPMAPPATH)
   FlagCharList flag_char_list;            // FlagCharList (FLAGCHAR)
   ArchiverList archiver_list;             // ArchiverList (ARCHIVER blocks)
+  std::vector<FontRec> banner_fonts;      // the banner fonts (LOADFONT), in load order
 
   // Start-up values.
   uint32_t platform_bits = 0;             // PlatformBits

@@ -1,21 +1,12 @@
 #include "template/banner_font.h"
 
+#include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
 #include "template/font_file.h"
 #include "template/template_buffer.h"
 #include "template/template_expansion.h"
 #include "template/template_tables.h"
-
-std::vector<FontRec>& FontList() {
-  static std::vector<FontRec> fonts;
-  return fonts;
-}
-
-BannerState& Banner() {
-  static BannerState state;
-  return state;
-}
 
 namespace {
 
@@ -27,15 +18,15 @@ std::string TrimTrailingBlanks(std::string text) {
   return text;
 }
 
-const FontRec* FindFont(const std::string& name) {
-  for (const FontRec& font : FontList())
+const FontRec* FindFont(const std::vector<FontRec>& fonts, const std::string& name) {
+  for (const FontRec& font : fonts)
     if (font.name == name) return &font;
   return nullptr;
 }
 
 }  // namespace
 
-int LoadBannerFont(const std::string& file_name, bool spacing) {
+int LoadBannerFont(const std::string& file_name, bool spacing, std::vector<FontRec>& fonts) {
   if (file_name.empty()) return 2;
   FontFileHeader header;
   std::vector<uint8_t> cells(kFontDataCapacity);
@@ -58,23 +49,23 @@ int LoadBannerFont(const std::string& file_name, bool spacing) {
   font.data_size = header.size;
   cells.resize(FontCellCount(header.width, header.height));
   font.cells = std::move(cells);
-  FontList().push_back(std::move(font));
+  fonts.push_back(std::move(font));
   return 0;
 }
 
-void ExpandFontStr(std::string& buf, std::size_t pos, const TemplateContext&, uint8_t context,
-                   uint8_t) {
+void ExpandFontStr(std::string& buf, std::size_t pos, const TemplateContext& ctx,
+                   uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  if (context == kCtxListEntry || context == kCtxBbsEntry) return;
+  if (context == kCtxListEntry || context == kCtxBbsEntry || ctx.banner == nullptr) return;
   std::string font_name = args.ReadGroupString();
   std::string text = args.ReadGroupString();
-  BannerState& banner = Banner();
+  BannerState& banner = *ctx.banner;
   if (!text.empty()) {
     banner.text = CutText(UpperCaseStr(text));
     banner.row = 0;
     banner.font_name = CutText(font_name, 8);
   }
-  const FontRec* font = FindFont(banner.font_name);
+  const FontRec* font = FindFont(ctx.settings.banner_fonts, banner.font_name);
   if (font == nullptr || banner.row >= font->height) return;
   std::string line;
   for (char ch : banner.text) {

@@ -9,6 +9,7 @@
 #include "foundation/file_base_state.h"
 
 struct AreaRec;
+struct BannerState;
 struct DivisionRec;
 struct FileEntryRec;
 struct ListRec;
@@ -54,4 +55,5 @@ struct TemplateContext {
   bool (*area_stats)(const ListRec& list, ListStatsView& view) = nullptr;
   bool (*division_stats)(const ListRec& list, ListStatsView& view) = nullptr;
   EntryWriterState* layout = nullptr;  // where FILEDESC and FREEDWNLD record; nullptr: nowhere
+  BannerState* banner = nullptr;  // the banner FONTSTR prints (the run's); nullptr: none printed
 };

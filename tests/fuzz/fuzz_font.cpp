@@ -23,22 +23,25 @@ FUZZ_TARGET(font) {
   }
   InstallTemplateVariables();
   for (bool spacing : {false, true}) {
-    FontList().clear();
-    Banner() = BannerState{};
-    if (RunCatchingHalt([&] { LoadBannerFont("FUZZ.FNT", spacing); }) != 0) continue;
-    if (FontList().empty()) continue;
+    std::vector<FontRec>& fonts = Cfg().banner_fonts;
+    fonts.clear();
+    BannerState banner;
+    if (RunCatchingHalt([&] { LoadBannerFont("FUZZ.FNT", spacing, fonts); }) != 0) continue;
+    if (fonts.empty()) continue;
     // Every character of the font, row by row.
     std::string chars;
     for (int c = kFontFirstChar; c <= kFontLastChar; ++c)
       if (c != ',' && c != ')' && c != '(') chars += static_cast<char>(c);
     for (int row = 0; row <= kFontMaxHeight; ++row) {
-      std::string text = "@FONTSTR(" + FontList().front().name + "," + (row == 0 ? chars : "") + ")";
+      std::string text = "@FONTSTR(" + fonts.front().name + "," + (row == 0 ? chars : "") + ")";
       RunCatchingHalt([&] {
         CompileTemplateVars(text, "FUZZ.TPL");
-        ExpandTemplateCodes(text, TemplateContext(Cfg()), kCtxReport, kExpandText);
+        TemplateContext ctx(Cfg());
+        ctx.banner = &banner;
+        ExpandTemplateCodes(text, ctx, kCtxReport, kExpandText);
       });
     }
   }
-  FontList().clear();
+  Cfg().banner_fonts.clear();
   return 0;
 }

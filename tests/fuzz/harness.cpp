@@ -84,8 +84,6 @@ void FreshRunState() {
   LogState() = LogFileRec{};
   FreeListDefs();
   DisposeOkFileList();
-  FontList().clear();
-  Banner() = BannerState{};
   FreeAreaRecords();
   AreaList() = AreaListState{};
   DescStoreFile() = DosFile{};

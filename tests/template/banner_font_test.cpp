@@ -52,17 +52,26 @@ const Glyphs kTestGlyphs = {
 class BannerFont : public ::testing::Test {
  protected:
   void SetUp() override {
-    FontList().clear();
-    Banner() = BannerState{};
+    Fonts().clear();
     InstallTemplateVariables();
   }
-  // Compiles one template line and expands it like a written part.
-  static std::string Expand(std::string text, uint8_t context = kCtxReport) {
+  // The fonts the expansions find: the settings' ones.
+  static std::vector<FontRec>& Fonts() { return Cfg().banner_fonts; }
+  // Compiles one template line and expands it like a written part, with `banner` in the
+  // template context.
+  static std::string ExpandWith(std::string text, BannerState* banner,
+                                uint8_t context = kCtxReport) {
     CompileTemplateVars(text, "T.TPL");
-    ExpandTemplateCodes(text, TestTemplateContext(), context, kExpandText);
+    TemplateContext ctx = TestTemplateContext();
+    ctx.banner = banner;
+    ExpandTemplateCodes(text, ctx, context, kExpandText);
     return text;
   }
+  std::string Expand(std::string text, uint8_t context = kCtxReport) {
+    return ExpandWith(std::move(text), &banner_, context);
+  }
   TempDir dir_;
+  BannerState banner_;  // the test's run's banner
 };
 
 TEST_F(BannerFont, LoaderResults) {
@@ -94,26 +103,26 @@ TEST_F(BannerFont, LoaderResults) {
       {"cell value 255 in the last glyph", Patch(good, 1001, Bytes({255})), 4},
   };
   for (const Case& c : cases) {
-    FontList().clear();
+    Fonts().clear();
     WriteFileBytes(dir_.path() / "T.FNT", c.image);
-    EXPECT_EQ(LoadBannerFont("T.FNT", true), c.expected) << c.what;
-    EXPECT_EQ(FontList().size(), c.expected == 0 ? 1u : 0u) << c.what;
+    EXPECT_EQ(LoadBannerFont("T.FNT", true, Fonts()), c.expected) << c.what;
+    EXPECT_EQ(Fonts().size(), c.expected == 0 ? 1u : 0u) << c.what;
   }
-  FontList().clear();
-  EXPECT_EQ(LoadBannerFont("", true), 2);
-  EXPECT_EQ(LoadBannerFont("MISSING.FNT", true), 3);
+  Fonts().clear();
+  EXPECT_EQ(LoadBannerFont("", true, Fonts()), 2);
+  EXPECT_EQ(LoadBannerFont("MISSING.FNT", true, Fonts()), 3);
   std::filesystem::create_directory(dir_.path() / "DIR.FNT");
-  EXPECT_EQ(LoadBannerFont("DIR.FNT", true), 3);
-  EXPECT_TRUE(FontList().empty());
+  EXPECT_EQ(LoadBannerFont("DIR.FNT", true, Fonts()), 3);
+  EXPECT_TRUE(Fonts().empty());
 }
 
 TEST_F(BannerFont, LoadedFontsKeepTheirOrderNameAndSpacing) {
   WriteFileBytes(dir_.path() / "fonts" / "big.fnt", FontImage("big", 5, 3, kTestGlyphs));
   WriteFileBytes(dir_.path() / "WIDE.FNT", FontImage("WIDE", 9, 7, {}));
-  ASSERT_EQ(LoadBannerFont("FONTS\\BIG.FNT", true), 0);  // found case-blind
-  ASSERT_EQ(LoadBannerFont("WIDE.FNT", false), 0);
-  ASSERT_EQ(FontList().size(), 2u);
-  const FontRec& big = FontList()[0];
+  ASSERT_EQ(LoadBannerFont("FONTS\\BIG.FNT", true, Fonts()), 0);  // found case-blind
+  ASSERT_EQ(LoadBannerFont("WIDE.FNT", false, Fonts()), 0);
+  ASSERT_EQ(Fonts().size(), 2u);
+  const FontRec& big = Fonts()[0];
   EXPECT_EQ(big.name, "BIG");  // the header's name, trailing blanks removed
   EXPECT_TRUE(big.spacing);
   EXPECT_EQ(big.width, 5);
@@ -121,16 +130,16 @@ TEST_F(BannerFont, LoadedFontsKeepTheirOrderNameAndSpacing) {
   EXPECT_EQ(big.data_size, 975);
   EXPECT_EQ(big.cells.size(), 975u);
   EXPECT_EQ(big.cells[FontCellOffset(5, 3, 'H', 1, 2)], 2);
-  EXPECT_EQ(FontList()[1].name, "WIDE");
-  EXPECT_FALSE(FontList()[1].spacing);
-  EXPECT_EQ(FontList()[1].cells.size(), 4095u);
+  EXPECT_EQ(Fonts()[1].name, "WIDE");
+  EXPECT_FALSE(Fonts()[1].spacing);
+  EXPECT_EQ(Fonts()[1].cells.size(), 4095u);
 }
 
 TEST_F(BannerFont, BannerRows) {
   WriteFileBytes(dir_.path() / "T.FNT", FontImage("T", 5, 3, kTestGlyphs));
   WriteFileBytes(dir_.path() / "N.FNT", FontImage("N", 5, 3, kTestGlyphs));
-  ASSERT_EQ(LoadBannerFont("T.FNT", true), 0);
-  ASSERT_EQ(LoadBannerFont("N.FNT", false), 0);
+  ASSERT_EQ(LoadBannerFont("T.FNT", true, Fonts()), 0);
+  ASSERT_EQ(LoadBannerFont("N.FNT", false, Fonts()), 0);
   // Each case is a sequence of expansions from a fresh banner state, with the output of each.
   struct Step {
     std::string source;
@@ -172,19 +181,36 @@ TEST_F(BannerFont, BannerRows) {
       {"two rows in one part", {{"@FONTSTR(T,H)|@FONTSTR(T,)", "\xDB \xDB|\xDB\xDB\xDB"}}},
   };
   for (const Case& c : cases) {
-    Banner() = BannerState{};
+    banner_ = BannerState{};
     for (const Step& s : c.steps) EXPECT_EQ(Expand(s.source, s.context), s.output) << c.what;
   }
+}
+
+// Each template context prints into the banner it is given, and one without a banner prints
+// nothing: the banner of one run goes on untouched by another's.
+TEST_F(BannerFont, EachContextPrintsItsOwnBanner) {
+  WriteFileBytes(dir_.path() / "T.FNT", FontImage("T", 5, 3, kTestGlyphs));
+  ASSERT_EQ(LoadBannerFont("T.FNT", true, Fonts()), 0);
+  BannerState other;
+  EXPECT_EQ(Expand("@FONTSTR(T,H)"), "\xDB \xDB");
+  EXPECT_EQ(ExpandWith("<@FONTSTR(T,)>", &other), "<>");  // no banner started there
+  EXPECT_EQ(ExpandWith("<@FONTSTR(T,I)>", nullptr), "<>");
+  EXPECT_EQ(ExpandWith("@FONTSTR(T,I)", &other), "\xDB");
+  EXPECT_EQ(Expand("@FONTSTR(T,)"), "\xDB\xDB\xDB");
+  EXPECT_EQ(ExpandWith("@FONTSTR(T,)", &other), "\xDB");
+  EXPECT_EQ(Expand("@FONTSTR(T,)"), "\xDB \xDB");
 }
 
 // The sample font and title template of the examples print the demo's title.
 TEST_F(BannerFont, SampleTitle) {
   const std::string examples = TABULON_FIXTURES "/../../examples/";
-  ASSERT_EQ(LoadBannerFont(examples + "BIG.FNT", true), 0);
+  ASSERT_EQ(LoadBannerFont(examples + "BIG.FNT", true, Fonts()), 0);
   std::unique_ptr<TemplateRec> title = LoadTemplate(examples + "TITLE.TPL", false);
   ASSERT_TRUE(title);
   std::string text = title->body;
-  ExpandTemplateCodes(text, TestTemplateContext(), kCtxListTitle, kExpandText);
+  TemplateContext ctx = TestTemplateContext();
+  ctx.banner = &banner_;
+  ExpandTemplateCodes(text, ctx, kCtxListTitle, kExpandText);
   EXPECT_EQ(text, ReadFileBytes(TABULON_FIXTURES "/template/title.out"));
 }
 
