@@ -136,14 +136,23 @@ void WriteFtpIndex(const RunContext& ctx) {
   std::set<std::string> outside;  // directories outside the file base, logged once
   uint32_t handled = 0;
   EntryLayoutBuffers buffers;  // one entry after another is laid out in these
+  // The entries of one directory come one after another: the directory's index is looked up
+  // when the directory changes (nullptr: the directory lies outside the file base).
+  std::string last_directory;
+  FtpIndexRec* last_index = nullptr;
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
     if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
     const std::string directory = IndexDirectory(*entry, index);
     if (!directory.empty()) {
-      if (IsFileBaseDirectory(ctx.settings, directory)) {
-        WriteIndexEntry(*OpenFtpIndexFile(directory), *entry, header, index, buffers);
+      if (directory != last_directory) {
+        last_directory = directory;
+        last_index = IsFileBaseDirectory(ctx.settings, directory) ? OpenFtpIndexFile(directory)
+                                                                 : nullptr;
+      }
+      if (last_index != nullptr) {
+        WriteIndexEntry(*last_index, *entry, header, index, buffers);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
       }
