@@ -25,8 +25,11 @@ uint16_t SearchAttributes(const Settings& cfg) {
 
 // The number of a directory in the claim index; two spellings of one directory get one number.
 uint32_t DirNumber(DirClaimIndex& index, std::string_view directory) {
+  if (!index.dir_numbers.empty() && directory == index.last_dir) return index.last_number;
   const auto count = static_cast<uint32_t>(index.dir_numbers.size());
-  return index.dir_numbers.try_emplace(DirIdentity(directory), count).first->second;
+  index.last_number = index.dir_numbers.try_emplace(DirIdentity(directory), count).first->second;
+  index.last_dir = directory;
+  return index.last_number;
 }
 
 std::size_t SlotHash(uint32_t dir, std::string_view name) {

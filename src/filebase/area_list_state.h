@@ -24,6 +24,9 @@ struct DirClaimIndex {
   std::vector<uint32_t> next;    // per node: the next node of its directory and name
   std::vector<uint32_t> dir_of;  // per node: the number of its directory
   std::unordered_map<std::string, uint32_t> dir_numbers;  // by directory identity
+  // The directory text numbered last and its number: a scan numbers one directory's files.
+  std::string last_dir;
+  uint32_t last_number = 0;
 };
 
 // A wildcard name being resolved, one matching file per call.

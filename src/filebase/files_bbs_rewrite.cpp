@@ -540,7 +540,7 @@ void RewriteFilesBbs(const RunContext& run) {
     DeleteFileForce(out.path);
     return;
   }
-  RecheckSemaphores(run.settings);
+  RecheckSemaphoresInArea(run.settings);
   SettleFilesBbsCommits(false);
   const int created = out.replaced.OpenAs(bbs_path, out.path);
   if (created < 0) {

@@ -182,8 +182,12 @@ void IndexBookkeeping(DivisionRec* current, AreaRec* area, const RunContext& ctx
   }
 }
 
-void CreateDescStore() {
+// The description store is made at the first area and kept open for the run: each area's reader
+// starts it empty (StoreReset), and what a larger area before left behind its end is never read.
+// It is removed after the last area (and by the exit step when a run ends early).
+void OpenDescStore() {
   FileBaseRunState& run = FileBaseRun();
+  if (run.desc_store.IsOpen()) return;
   if (DeleteAndCreateFile(run.desc_store, kDescStoreName, kModeReadWrite) < 0) {
     Run().error_detail = kDescStoreName;
     HaltRun(ExitCode::kCannotCreate);
@@ -192,7 +196,6 @@ void CreateDescStore() {
 
 void EndArea() {
   FileBaseRunState& run = FileBaseRun();
-  RemoveDescStore();
   DisposeRunLists();
   Display().ShowFreeMemory();
   run.files_written += run.area_bbs_totals.file_count;
@@ -223,7 +226,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     LogLine('#', "\xC3\xC4" "File " + run.files_bbs_path);
     LogLine('#', "\xC0\xC4" "Desc " + area->description);
 
-    CreateDescStore();
+    OpenDescStore();
     run.ftp_index_delete = FindFtpIndexForArea(ctx.settings, ctx.where, run.ftp_index_name);
     run.area_bbs_totals = AreaBbsTotalsRec{};
     ctx.file_name_width = kDefaultFileNameWidth;
@@ -241,7 +244,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
       if (run.long_desc_length > 0) LongDescriptionPass(ctx);
       FindInterruptedMoves(ctx);
       IndexBookkeeping(division, area, ctx);
-      RecheckSemaphores(ctx.settings);
+      RecheckSemaphoresInArea(ctx.settings);
       // The entries laid out for the area's outputs, kept while the area is written. The page
       // is counted with the name column it is written with.
       SharedEntryLayouts shared;
@@ -373,6 +376,7 @@ void ProcessFileBase(const Settings& settings, const ProgramCalls& calls) {
       ProcessArea(division, area, ctx);
     EndDivision(division, ctx);
   }
+  RemoveDescStore();
 
   FinishRun(ctx);
 }

@@ -10,6 +10,10 @@ namespace {
 // Block size of the reads, of the read-ahead and of the texts gathered before a write (the
 // file routines count in 16 bits).
 constexpr std::size_t kBlockSize = 32767;
+// A store file of at most this many bytes is read whole at its first read that does not follow
+// the one before (the rewrite reads the texts in name order, not in the order they were stored):
+// one read in place of one per text, and memory stays flat.
+constexpr std::size_t kWholeFileRead = 8 * kBlockSize;
 
 struct Store {
   // Bytes [0, in_file) lie in the store file; `pending` holds the bytes from in_file on.
@@ -68,7 +72,11 @@ void ReadFromFile(uint32_t offset, uint32_t count, std::string& out) {
   const bool in_ahead = offset >= s.ahead_offset &&
                         offset + count <= s.ahead_offset + s.ahead.size();
   if (!in_ahead) {
-    if (offset == s.last_read_end && count < kBlockSize) {
+    if (s.in_file <= kWholeFileRead) {
+      s.ahead_offset = 0;
+      s.ahead.clear();
+      ReadAt(0, s.in_file, s.ahead);
+    } else if (offset == s.last_read_end && count < kBlockSize) {
       // Reads go through the store in order: one block serves the next ones.
       // (The block keeps its room from one read to the next.)
       s.ahead_offset = offset;
@@ -81,6 +89,10 @@ void ReadFromFile(uint32_t offset, uint32_t count, std::string& out) {
     }
   }
   const std::size_t from = offset - s.ahead_offset;
+  if (from > s.ahead.size()) {
+    ReadAt(offset, count, out);  // the read came short: these bytes alone
+    return;
+  }
   out.append(s.ahead, from, std::min<std::size_t>(count, s.ahead.size() - from));
 }
 

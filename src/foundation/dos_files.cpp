@@ -306,6 +306,9 @@ bool FillFromEntry(FileSearchRec& search, const std::string& host_dir, const std
 int NextEntry(FileSearchRec& search) {
   if (!search.listing) return -kDosNoMoreFiles;
   const DirListing& listing = *search.listing;
+  // "." and ".." are directories: a search that takes none passes them by unread.
+  if ((search.search_attr & kAttrDirectory) == 0)
+    search.next_index = std::max(search.next_index, search.dot_entries);
   while (search.next_index < search.dot_entries + listing.Size()) {
     std::size_t i = search.next_index++;
     static const std::string kDots[2] = {".", ".."};

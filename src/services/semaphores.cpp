@@ -105,6 +105,10 @@ bool IsOwnSemaphore(const SemaphoreList& list, const std::string& name) {
 void RecheckSemaphores(const Settings& cfg) {
   // The main run rechecks before every area: the busy file's stamp is kept fresh with it.
   RefreshBusyFile();
+  RecheckSemaphoresInArea(cfg);
+}
+
+void RecheckSemaphoresInArea(const Settings& cfg) {
   const SemaphoreList& list = cfg.semaphore_list;
   for (const SemaphoreRec& rec : list) {
     if ((rec.flags & kSemaphoreCheck) && !IsOwnSemaphore(list, rec.name))

@@ -25,7 +25,10 @@ void WaitForSemaphore(const std::string& name, int hours, uint16_t stamp_flag);
 // This run has created the semaphore file of that name (a SET entry of the list).
 bool IsOwnSemaphore(const SemaphoreList& list, const std::string& name);
 // Waits for every CHECK semaphore of cfg.semaphore_list, except those that this run created
-// itself.
+// itself, after refreshing the busy file's stamp.
 void RecheckSemaphores(const Settings& cfg);
+// The same without the refresh, for the looks within one area: its start refreshed the stamp,
+// which goes stale only after hours (a wait refreshes it as it goes).
+void RecheckSemaphoresInArea(const Settings& cfg);
 // Deletes the file of every SET semaphore of the list that this run created.
 void DeleteOwnSemaphores(const SemaphoreList& list);

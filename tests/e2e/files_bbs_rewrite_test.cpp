@@ -176,6 +176,49 @@ TEST(FilesBbsRewrite, AreasThatAreNotWrittenKeepTheirList) {
   }
 }
 
+// A list of `entries` entries with `lines` description lines each, every line led by `word`
+// (some tens of kilobytes: the descriptions go to the store file, not only to memory).
+std::string LongList(const std::string& word, int entries, int lines) {
+  std::string list;
+  for (int e = 0; e < entries; ++e) {
+    list += "F" + std::to_string(100 + e) + ".ZIP  " + word + " first line of entry " +
+            std::to_string(e) + "\r\n";
+    for (int l = 1; l < lines; ++l)
+      list += "                   " + word + " continued, line " + std::to_string(l) +
+              " of a long description\r\n";
+  }
+  return list;
+}
+
+// The areas share one description store: an area's list is what a run over that area alone
+// writes, whether the area before it left more text in the store or less.
+TEST(FilesBbsRewrite, AnAreasListDoesNotDependOnTheAreaBeforeIt) {
+  const struct {
+    const char* what;
+    int first_entries;
+  } cases[] = {{"a larger area before", 60}, {"a smaller area before", 2}};
+  const std::string second = LongList("second", 40, 12);
+  SmallBase alone;
+  alone.Config(kHeaderCfg);
+  alone.Write("HDR.TPL", "Header\r\n");
+  alone.Areas(SmallBase::Area("TWO", "TWO"));
+  alone.Write("TWO/FILES.BBS", second);
+  ASSERT_EQ(alone.Run().exit_code, 0);
+  const std::string expected = alone.Read("TWO/FILES.BBS");
+  for (const auto& c : cases) {
+    SmallBase base;
+    base.Config(kHeaderCfg);
+    base.Write("HDR.TPL", "Header\r\n");
+    base.Areas(SmallBase::Area("ONE", "ONE") + SmallBase::Area("TWO", "TWO"));
+    base.Write("ONE/FILES.BBS", LongList("first", c.first_entries, 15));
+    base.Write("TWO/FILES.BBS", second);
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(base.Read("TWO/FILES.BBS"), expected) << c.what;
+    EXPECT_FALSE(base.Exists("!TBN!.!!!")) << c.what;
+  }
+}
+
 TEST(FilesBbsRewrite, EmptyAreaGetsAHeaderOnlyListWithHdrInEmptyBbs) {
   enum class Before { kEmptyList, kNoList, kUnreadable };
   const struct {

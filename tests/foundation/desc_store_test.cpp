@@ -11,10 +11,10 @@
 
 namespace {
 
-// Texts of 1 to 300 bytes, about 150 KB in all: several write blocks and read-ahead blocks.
-std::vector<std::string> SampleTexts() {
+// Texts of 1 to 300 bytes, about 150 KB per 1,000: several write blocks and read-ahead blocks.
+std::vector<std::string> SampleTexts(int count = 1000) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::string text = "F" + std::to_string(i) + ".ZIP ";
     text.append(static_cast<std::size_t>(i * 37 % 300), static_cast<char>('a' + i % 26));
     texts.push_back(text + "\r\n");
@@ -53,18 +53,20 @@ enum class StoreFile { kNone, kWritable, kRefusesWrites };
 // The texts come back whole wherever they lie: in the store file, in the block not yet written,
 // in memory without a store file, and in memory after the file refused a write.
 TEST(DescStore, EveryTextReadsBackWhereverItLies) {
-  const std::vector<std::string> texts = SampleTexts();
-  std::string all;
-  for (const std::string& t : texts) all += t;
   struct Case {
     const char* label;
     StoreFile file;
+    int texts = 1000;
   } cases[] = {
       {"store file", StoreFile::kWritable},
+      {"a store file too large to be read whole", StoreFile::kWritable, 4000},
       {"no store file", StoreFile::kNone},
       {"a store file that refuses writes", StoreFile::kRefusesWrites},
   };
   for (const Case& c : cases) {
+    const std::vector<std::string> texts = SampleTexts(c.texts);
+    std::string all;
+    for (const std::string& t : texts) all += t;
     TempDir dir;
     DosFile& file = FileBaseRun().desc_store;
     if (c.file != StoreFile::kNone) {
@@ -89,6 +91,37 @@ TEST(DescStore, EveryTextReadsBackWhereverItLies) {
     }
     StoreReset();
   }
+}
+
+// The store file stays open from one area to the next: after a reset the texts of the next
+// area read back as written, whether the area before left more bytes in the file or fewer, and
+// nothing the file held before the reset is read.
+TEST(DescStore, TheFileKeptOpenServesTheNextAreaAlone) {
+  TempDir dir;
+  DosFile& file = FileBaseRun().desc_store;
+  ASSERT_EQ(DeleteAndCreateFile(file, kDescStoreName, kModeReadWrite), 0);
+  const struct {
+    const char* label;
+    int before, after;
+  } cases[] = {{"a larger area before", 3000, 600}, {"a smaller area before", 300, 1200}};
+  for (const auto& c : cases) {
+    StoreReset();
+    const std::vector<Placed> first = AppendAll(SampleTexts(c.before));
+    StoreFlush();
+    ExpectReadBack(first, c.label);
+    StoreReset();
+    std::vector<std::string> texts = SampleTexts(c.after);
+    for (std::string& t : texts) t.front() = 'G';  // not the bytes the first area left there
+    std::string all;
+    for (const std::string& t : texts) all += t;
+    const std::vector<Placed> second = AppendAll(texts);
+    StoreFlush();
+    ExpectReadBack(second, c.label);
+    EXPECT_EQ(StoreRead(0, StorePosition()), all) << c.label;
+    EXPECT_EQ(StoreRead(StorePosition() - 3, 10), all.substr(all.size() - 3)) << c.label;
+  }
+  CloseFileChecked(file);
+  StoreReset();
 }
 
 // A text overwritten in place is read back new, whether it lies in the file, in the block not
