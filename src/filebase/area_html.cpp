@@ -26,8 +26,16 @@
 
 namespace {
 
+// The page's output.
+TemplateContext PageContext(const RunContext& run) {
+  OutputContext output;
+  output.html = true;
+  return OutputTemplateContext(run, output);
+}
+
 // The entries, the footer and "</html>"; 0 or the result of the first write that failed.
-int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& page) {
+int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& page,
+              const SharedEntryLayouts& shared) {
   const BbsTotalsPass& pass = TotalsPass();
   int rc = WriteHtmlHead(file);
   if (rc < 0) return rc;
@@ -38,6 +46,7 @@ int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& p
 
   uint32_t handled = 0;
   EntryLayoutBuffers buffers;  // one entry after another is laid out in these
+  const int form = SharedPageForm(shared, header, page);
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
@@ -45,6 +54,7 @@ int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& p
     std::string text = ListedEntryText(*entry);
     const SelectionItemRec* item = nullptr;
     bool taken = CheckMoveOldFile(page.settings, page.where, *entry, item, false);
+    bool listed_text = taken;  // the entry's text is the one the lists read
     if (!taken) {
       // A file that goes with ADDMOVEPATH stays listed, with its new directory in front.
       if (const SelectionItemRec* moving =
@@ -56,8 +66,11 @@ int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& p
     if (taken) {
       TemplateContext ctx = page;
       ctx.entry = entry;
-      const EntryWriteResult result = WriteFileEntry(file, text, header, BbsMinIndent(),
-                                                     AreaList().desc_column, true, ctx, buffers);
+      const EntryWriteResult result =
+          listed_text ? WritePageEntry(file, *entry, text, header, BbsMinIndent(),
+                                       AreaList().desc_column, ctx, shared, form, buffers)
+                      : WriteFileEntry(file, text, header, BbsMinIndent(),
+                                       AreaList().desc_column, true, ctx, buffers);
       if (result.written < 0) return result.written;
     }
     ++handled;
@@ -79,7 +92,12 @@ std::string AreaHtmlPath(std::string_view files_bbs_path) {
   return ChangeExtension(files_bbs_path, ".HTM");
 }
 
-void WriteAreaHtml(const RunContext& ctx) {
+void CountAreaHtmlForm(const RunContext& ctx, SharedEntryLayouts& shared) {
+  const TemplateRec* header = SelectTemplateForArea(ctx.settings.html_bbs_header_list, ctx.where);
+  if (header != nullptr) CountSharedPageForm(shared, header, PageContext(ctx));
+}
+
+void WriteAreaHtml(const RunContext& ctx, const SharedEntryLayouts& shared) {
   const std::string path = AreaHtmlPath(ctx.state.files_bbs_path);
   const Settings& cfg = ctx.settings;
   // ERASEOLDHTMLBBS: an old page goes where no new one takes its place (a new one replaces it
@@ -98,9 +116,7 @@ void WriteAreaHtml(const RunContext& ctx) {
     return;
   }
   Display().StartProgress("HTM", "", StatusWindow::kLeft);
-  OutputContext output;
-  output.html = true;
-  int rc = WriteBody(out.file, header, OutputTemplateContext(ctx, output));
+  int rc = WriteBody(out.file, header, PageContext(ctx), shared);
   // The page takes its name once its bytes are on the disk (the commit queue); a failure then
   // is reported as a failed write and the old page stays.
   if (rc >= 0)

@@ -131,14 +131,23 @@ void WriteFtpIndex(const RunContext& ctx) {
   FtpIndexSet set;
   set.index_name = run.ftp_index_name;
   set.delete_old = run.ftp_index_delete;
+  // The entries of one directory come one after another: the directory's index is looked up
+  // when the directory changes (nullptr: the directory lies outside the file base).
+  std::string last_directory;
+  FtpIndexRec* last_index = nullptr;
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
     if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
     const std::string directory = IndexDirectory(*entry, index);
     if (!directory.empty()) {
-      if (IsFileBaseDirectory(ctx.settings, directory)) {
-        WriteIndexEntry(*OpenFtpIndexFile(set, directory), *entry, header, index, buffers);
+      if (directory != last_directory) {
+        last_directory = directory;
+        last_index = IsFileBaseDirectory(ctx.settings, directory) ? OpenFtpIndexFile(set, directory)
+                                                                 : nullptr;
+      }
+      if (last_index != nullptr) {
+        WriteIndexEntry(*last_index, *entry, header, index, buffers);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
       }

@@ -374,10 +374,8 @@ void CountEntryForms(const RunContext& run, SharedEntryLayouts& shared) {
 
 }  // namespace
 
-void WriteOutputLists(RunContext& run) {
+void WriteOutputLists(RunContext& run, SharedEntryLayouts& shared) {
   auto& chain = ListDefs().list_def_list;
-  // The entries laid out for this area, kept while its lists are written.
-  SharedEntryLayouts shared;
   CountEntryForms(run, shared);
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec& list = *chain[i];

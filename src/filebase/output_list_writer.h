@@ -7,10 +7,13 @@
 #include <cstdint>
 
 struct RunContext;
+struct SharedEntryLayouts;
 
 // Every list of the chain, in chain order, for the run's area. The lists set the part numbers
-// of `run` as they write.
-void WriteOutputLists(RunContext& run);
+// of `run` as they write. An entry laid out alike for several outputs of the area is laid out
+// once and kept in `shared` (whose forms may count outputs that come later, such as the area's
+// HTML page).
+void WriteOutputLists(RunContext& run, SharedEntryLayouts& shared);
 
 // The open lists at the end of the run: the open lists of the used index slots and the open
 // lists of the chain that are not DYNAMIC.

@@ -34,6 +34,7 @@
 #include "foundation/short_text.h"
 #include "interchange/ktx_control.h"
 #include "services/semaphores.h"
+#include "template/entry_writer.h"
 
 namespace {
 
@@ -238,14 +239,18 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
       FindInterruptedMoves(ctx);
       IndexBookkeeping(division, area, ctx);
       RecheckSemaphoresInArea(ctx.settings);
+      // The entries laid out for the area's outputs, kept while the area is written. The page
+      // is counted with the name column it is written with.
+      SharedEntryLayouts shared;
+      CountAreaHtmlForm(ctx, shared);
       ctx.file_name_width = GetFileNameWidth(ctx.where, ctx.settings.fname_len_list);
-      WriteOutputLists(ctx);
+      WriteOutputLists(ctx, shared);
       ctx.file_name_width = kDefaultFileNameWidth;
       WriteBbsTotals(ctx);
       WriteOkFileLines(ctx);
       RewriteFilesBbs(ctx);
       WriteFtpIndex(ctx);
-      WriteAreaHtml(ctx);
+      WriteAreaHtml(ctx, shared);
     }
 
     EndArea(run);

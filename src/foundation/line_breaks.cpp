@@ -1,5 +1,8 @@
 #include "foundation/line_breaks.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/short_text.h"
@@ -14,7 +17,22 @@ bool IsBreak(char c) { return c == kCR || c == kLF; }
 }  // namespace
 
 int IndexOfLineBreak(std::string_view buffer) {
-  for (std::size_t i = 0; i < buffer.size(); ++i)
+  // Eight bytes at a time: a byte of a word that equals CR or LF becomes a zero byte after the
+  // XOR, and the word test flags it. A flag may also stand above a true one (a borrow), never
+  // below it, so the lowest flag is the first line break of the word.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  const auto zero_bytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= buffer.size(); i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, buffer.data() + i, 8);
+      const uint64_t flags = zero_bytes(word ^ (kCR * kOnes)) | zero_bytes(word ^ (kLF * kOnes));
+      if (flags != 0) return static_cast<int>(i) + std::countr_zero(flags) / 8;
+    }
+  }
+  for (; i < buffer.size(); ++i)
     if (IsBreak(buffer[i])) return static_cast<int>(i);
   return -1;
 }

@@ -1,6 +1,7 @@
 #include "foundation/text_numbers.h"
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -63,25 +64,67 @@ std::string FormatLongInt(int32_t value, int width, int flags) {
   return PadStr(text, width, (flags & kFormatLeft) ? 0 : 1);
 }
 
-std::string FormatRealPicture(double value, std::string_view picture_in) {
-  std::string picture = UpperCaseStr(picture_in);
+namespace {
+
+// The picture with the codes at its end taken off (each K or M divides `value`, R aligns right),
+// its width before '_' becomes a blank.
+struct PictureText {
+  std::string text;
+  std::size_t width = 0;
   bool right = false;
-  while (!picture.empty()) {
-    char code = picture.back();
-    if (code == kPictureKilo)
-      value /= 1024.0;
-    else if (code == kPictureMega)
-      value /= 1048576.0;
+};
+
+PictureText ReadPicture(std::string_view picture_in, double* value) {
+  PictureText picture{UpperCaseStr(picture_in)};
+  while (!picture.text.empty()) {
+    const char code = picture.text.back();
+    if (code == kPictureKilo && value != nullptr)
+      *value /= 1024.0;
+    else if (code == kPictureMega && value != nullptr)
+      *value /= 1048576.0;
     else if (code == kPictureRight)
-      right = true;
+      picture.right = true;
     else
       break;
-    picture.pop_back();
+    picture.text.pop_back();
   }
-  std::size_t picture_width = picture.size();
-  for (char& c : picture)
+  picture.width = picture.text.size();
+  for (char& c : picture.text)
     if (c == '_') c = ' ';
+  return picture;
+}
 
+// The digits put into the picture: picture and digits walked from their ends, each '#' taking
+// a digit, digits left over in front.
+std::string FillPicture(const PictureText& picture, std::string_view digits) {
+  std::string out;
+  std::size_t p = picture.text.size(), d = digits.size();
+  while (p > 0 && d > 0) {
+    char c = picture.text[--p];
+    if (c == '#')
+      out.insert(out.begin(), digits[--d]);
+    else
+      out.insert(out.begin(), c);
+  }
+  out.insert(0, digits, 0, d);  // digits left over stay in front
+  if (picture.right && out.size() < picture.width)
+    out.insert(0, picture.width - out.size(), ' ');
+  CutTextInPlace(out);
+  return out;
+}
+
+bool ScalesTheValue(std::string_view picture) {
+  for (auto it = picture.rbegin(); it != picture.rend(); ++it) {
+    if (*it == kPictureKilo || *it == kPictureMega) return true;
+    if (*it != kPictureRight) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FormatRealPicture(double value, std::string_view picture_in) {
+  const PictureText picture = ReadPicture(picture_in, &value);
   // The nearest whole number, a half going to the even neighbour.
   int old_mode = std::fegetround();
   std::fesetround(FE_TONEAREST);
@@ -89,26 +132,15 @@ std::string FormatRealPicture(double value, std::string_view picture_in) {
   std::fesetround(old_mode);
   char buf[400];
   std::snprintf(buf, sizeof buf, "%.0f", whole);
-  std::string digits = buf;
-
-  // Walk picture and digits from their ends.
-  std::string out;
-  std::size_t p = picture.size(), d = digits.size();
-  while (p > 0 && d > 0) {
-    char c = picture[--p];
-    if (c == '#')
-      out.insert(out.begin(), digits[--d]);
-    else
-      out.insert(out.begin(), c);
-  }
-  out.insert(0, digits, 0, d);  // digits left over stay in front
-  if (right && out.size() < picture_width) out.insert(0, picture_width - out.size(), ' ');
-  CutTextInPlace(out);
-  return out;
+  return FillPicture(picture, buf);
 }
 
 std::string FormatLongPicture(int32_t value, std::string_view picture) {
-  return FormatRealPicture(static_cast<double>(value), picture);
+  // Unscaled, the value is its own nearest whole number: its decimal digits go in as they are.
+  if (ScalesTheValue(picture)) return FormatRealPicture(static_cast<double>(value), picture);
+  char buf[16];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return FillPicture(ReadPicture(picture, nullptr), std::string_view(buf, end - buf));
 }
 
 int32_t StrToIntDef(std::string_view text, int16_t def) {

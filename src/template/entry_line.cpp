@@ -72,6 +72,7 @@ void CompileEntryLine(std::string_view source, CompiledEntryLine& line) {
   line.pieces.clear();
   line.by_pieces = true;
   line.same_for_every_list = true;
+  line.same_for_lists_and_pages = true;
   line.has_file_date = false;
   line.desc = FileDescSettings{};
   line.max_lines_fixed = true;
@@ -91,6 +92,9 @@ void CompileEntryLine(std::string_view source, CompiledEntryLine& line) {
     }
     const auto code = static_cast<uint8_t>(text[i + 1]);
     if (DependsOnTheList(code)) line.same_for_every_list = false;
+    if (code == kVarFilePath ||
+        VarGivesTextIn(code, kCtxListEntry) != VarGivesTextIn(code, kCtxBbsEntry))
+      line.same_for_lists_and_pages = false;
     if (ExpandedInOrder(code)) line.by_pieces = false;
     if (code == kVarFileDate) {
       line.has_file_date = true;

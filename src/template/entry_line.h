@@ -40,6 +40,10 @@ struct CompiledEntryLine {
   // run's settings, not on the list being written or on the defines: the same entry laid out
   // through the same line for another list gives the same text.
   bool same_for_every_list = false;
+  // Every variable of the line gives the same text in an output list's entry (context 2) as in
+  // a per-area page's (context 3), and none shows the path of the entry's own line: an entry
+  // laid out for an HTML list is the one its area's HTML page shows.
+  bool same_for_lists_and_pages = false;
   bool has_file_date = false;  // FILEDATE, whose new-file mark in a list depends on its days
   FileDescSettings desc;       // the settings of its first FILEDESC (defaults without one)
   bool max_lines_fixed = true;  // the maximum-lines parameter holds no variable

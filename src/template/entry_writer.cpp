@@ -41,8 +41,8 @@ const std::string kDefaultEntryFormat = kDefaultNameCode + " " + kDefaultDescCod
 constexpr std::string_view kBreakStrings[] = {".\r", ",\r", ". ", ", ", " ", "-",
                                               "!",   "?",   ":",  ";",  ")"};
 
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
-bool IsFiller(char c) {
+constexpr bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+constexpr bool IsFiller(char c) {
   switch (c) {
     case '\n': case '\r': case ' ': case '#': case '*': case '+': case '-': case '=': case '_':
     case '|':
@@ -59,7 +59,7 @@ constexpr std::array<bool, 256> kSeparators = [] {
   return table;
 }();
 bool IsSeparator(char c) { return kSeparators[static_cast<unsigned char>(c)]; }
-bool IsHtmlKept(char c) {
+constexpr bool IsHtmlKept(char c) {
   const auto u = static_cast<unsigned char>(c);
   if ((u >= 0x21 && u <= 0x7B) || u == 0x7D) return true;
   return std::string_view("\x81\x84\x8E\x94\x99\x9A\xE1").find(c) != std::string_view::npos;
@@ -248,9 +248,113 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.append(text, from, text.size() - from);
 }
 
+// The end of the run of separators that starts at `i`: blanks with '+', '-' or '=' behind them
+// carry the run on.
+std::size_t SeparatorRunEnd(std::string_view in, std::size_t i) {
+  std::size_t j = i;
+  while (true) {
+    while (j < in.size() && IsSeparator(in[j])) ++j;
+    std::size_t k = j;
+    while (k < in.size() && in[k] == ' ') ++k;
+    if (k > j && k < in.size() && (in[k] == '+' || in[k] == '-' || in[k] == '=')) {
+      j = k;
+      continue;
+    }
+    return j;
+  }
+}
+
+// What the HTML form does with a byte outside a run of separators: keep it, make it a blank,
+// drop it, or write its entity; or the byte starts a run of separators.
+enum class HtmlByte : uint8_t { kKeep, kBlank, kDrop, kEntity, kSeparator };
+constexpr std::array<HtmlByte, 256> kHtmlByte = [] {
+  std::array<HtmlByte, 256> table{};
+  for (std::size_t u = 0; u < 256; ++u) {
+    const auto c = static_cast<char>(u);
+    table[u] = kSeparators[u]                      ? HtmlByte::kSeparator
+               : kMayHaveEntity[u]                 ? HtmlByte::kEntity
+               : c == ' ' || c == '\r' || c == '\n' ? HtmlByte::kBlank
+               : IsHtmlKept(c)                     ? HtmlByte::kKeep
+                                                   : HtmlByte::kDrop;
+  }
+  return table;
+}();
+
+// Steps 1, 2, 4 and 5 of FormatHtmlDescriptionIn in one pass, for the usual case of no
+// HTMLREPLACE pairs (step 3): each byte step 2 would give goes through the rule of steps 4 and
+// 5 as it is made, a rule that looks only at the byte kept last. (Every byte of an entity is
+// kept.) The bytes are gathered in a small block that is appended to `work` when full.
+class HtmlFormPass {
+ public:
+  explicit HtmlFormPass(std::string& work) : work_(work) { work_.clear(); }
+
+  void Keep(char c) {
+    block_[used_++] = c;
+    last_ = c;
+    if (used_ > sizeof block_ - 8) Flush();  // room for the longest entity
+  }
+  // A blank, unless nothing is kept yet or the byte kept last is one.
+  void Blank() {
+    if (last_ != '\0' && last_ != ' ') Keep(' ');
+  }
+  // A byte of a run of at most two separators, or one with an entity.
+  void Escaped(char c) {
+    if (const char* entity = kMayHaveEntity[static_cast<unsigned char>(c)] ? HtmlEntityOf(c)
+                                                                           : nullptr) {
+      for (; *entity != '\0'; ++entity) Keep(*entity);
+    } else if (IsHtmlKept(c)) {
+      Keep(c);
+    }
+  }
+  // The text trimmed, with its line end.
+  void Finish() {
+    Flush();
+    while (!work_.empty() && work_.back() == ' ') work_.pop_back();
+    work_ += "\r\n";
+  }
+
+ private:
+  void Flush() {
+    work_.append(block_, used_);
+    used_ = 0;
+  }
+
+  std::string& work_;
+  char block_[256];
+  std::size_t used_ = 0;
+  char last_ = '\0';  // no kept byte is NUL
+};
+
+void FormatHtmlDescriptionOnePass(std::string_view in, std::string& work) {
+  HtmlFormPass pass(work);
+  for (std::size_t i = 0; i < in.size();) {
+    const char c = in[i];
+    switch (kHtmlByte[static_cast<unsigned char>(c)]) {
+      case HtmlByte::kKeep: pass.Keep(c); ++i; continue;
+      case HtmlByte::kBlank: pass.Blank(); ++i; continue;
+      case HtmlByte::kDrop: ++i; continue;
+      case HtmlByte::kEntity: pass.Escaped(c); ++i; continue;
+      case HtmlByte::kSeparator: break;
+    }
+    const std::size_t j = SeparatorRunEnd(in, i);
+    if (j - i > 2) {
+      pass.Blank();
+    } else {
+      for (std::size_t k = i; k < j; ++k) pass.Escaped(in[k]);
+    }
+    i = j;
+  }
+  pass.Finish();
+}
+
 // FormatHtmlDescription with the buffer it builds the text in; `text` and `work` swap.
 void FormatHtmlDescriptionIn(std::string& text, const Settings& settings, std::string& work) {
   const std::string_view in = text;
+  if (settings.html_replace_list.empty()) {
+    FormatHtmlDescriptionOnePass(in, work);
+    text.swap(work);
+    return;
+  }
   work.clear();
   // 1. Separator runs longer than two characters become one blank; 2. entities.
   for (std::size_t i = 0; i < in.size();) {
@@ -261,17 +365,7 @@ void FormatHtmlDescriptionIn(std::string& text, const Settings& settings, std::s
       i = j;
       continue;
     }
-    std::size_t j = i;
-    while (true) {
-      while (j < in.size() && IsSeparator(in[j])) ++j;
-      std::size_t k = j;
-      while (k < in.size() && in[k] == ' ') ++k;
-      if (k > j && k < in.size() && (in[k] == '+' || in[k] == '-' || in[k] == '=')) {
-        j = k;
-        continue;
-      }
-      break;
-    }
+    const std::size_t j = SeparatorRunEnd(in, i);
     if (j - i > 2)
       work += ' ';
     else
@@ -419,6 +513,21 @@ void NormaliseImportedText(std::string& text) {
   ReindentContinuationLines(text, 0, 0);
 }
 
+namespace {
+// The bytes a joined description shows (NOFILTERCHARS adds more), and those of them that are
+// no filler.
+constexpr std::array<bool, 256> kShownBytes = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 0x21; b <= 0x7E; ++b) table[b] = true;
+  return table;
+}();
+constexpr std::array<bool, 256> kCountedBytes = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 0x21; b <= 0x7E; ++b) table[b] = !IsFiller(static_cast<char>(b));
+  return table;
+}();
+}  // namespace
+
 void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings) {
   // A text of one line (its line end aside) has nothing to join, whatever its length: it is
   // left as it is without being parsed. (Making the entry's text plain never adds a line break.)
@@ -434,11 +543,14 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
     return;
   // Which bytes show (printable, or kept by NOFILTERCHARS), looked up once per byte value
   // rather than searched for at every character.
-  std::array<bool, 256> shows{};
-  for (int b = 0x21; b <= 0x7E; ++b) shows[static_cast<std::size_t>(b)] = true;
-  for (const char c : settings.no_filter_chars) shows[static_cast<unsigned char>(c)] = true;
+  std::array<bool, 256> shows = kShownBytes;
+  std::array<bool, 256> counted = kCountedBytes;  // shown and no filler
+  for (const char c : settings.no_filter_chars) {
+    shows[static_cast<unsigned char>(c)] = true;
+    counted[static_cast<unsigned char>(c)] = !IsFiller(c);
+  }
   const auto shown = [&shows](char c) { return shows[static_cast<unsigned char>(c)]; };
-  const auto counts = [&shown](char c) { return shown(c) && !IsFiller(c); };
+  const auto counts = [&counted](char c) { return counted[static_cast<unsigned char>(c)]; };
   // The description joined in place behind the head: the joined text is never longer.
   std::size_t out = desc;
   for (std::size_t i = desc; i < end;) {
@@ -782,7 +894,8 @@ bool IsFormOf(const SharedEntryLayouts::Form& form, const CompiledEntryLine& lin
   // FILEDATE marks new files in a list that has no day limit.
   const bool new_mark =
       line.has_file_date && (ctx.output.list == nullptr || ctx.output.list->days == 0);
-  return form.html == ctx.output.html && form.new_mark == new_mark && form.line == line.text;
+  return form.html == ctx.output.html && form.new_mark == new_mark &&
+         form.name_width == ctx.output.file_name_width && form.line == line.text;
 }
 
 // The entry line of an output list's template when its layouts can be shared, else nullptr.
@@ -793,6 +906,14 @@ const CompiledEntryLine* ShareableLine(const TemplateRec* templ, const TemplateC
   return &line;
 }
 
+// The entry line of an area's HTML page when an HTML list's layouts of its entries are the
+// page's, else nullptr.
+const CompiledEntryLine* ShareablePageLine(const TemplateRec* templ, const TemplateContext& page) {
+  if (!page.output.html || page.output.list != nullptr) return nullptr;
+  const CompiledEntryLine* line = ShareableLine(templ, page);
+  return line != nullptr && line->same_for_lists_and_pages ? line : nullptr;
+}
+
 int FindForm(const SharedEntryLayouts& shared, const CompiledEntryLine& line,
              const TemplateContext& ctx) {
   for (std::size_t k = 0; k < shared.forms.size(); ++k)
@@ -800,11 +921,9 @@ int FindForm(const SharedEntryLayouts& shared, const CompiledEntryLine& line,
   return -1;
 }
 
-}  // namespace
-
-int CountSharedEntryForm(SharedEntryLayouts& shared, const TemplateRec* templ,
-                         const TemplateContext& ctx) {
-  const CompiledEntryLine* line = ShareableLine(templ, ctx);
+// Counts one more output of the form of `line` in the context, made when it is the first.
+int CountForm(SharedEntryLayouts& shared, const CompiledEntryLine* line,
+              const TemplateContext& ctx) {
   if (line == nullptr) return -1;
   int k = FindForm(shared, *line, ctx);
   if (k < 0) {
@@ -813,6 +932,7 @@ int CountSharedEntryForm(SharedEntryLayouts& shared, const TemplateRec* templ,
     form.html = ctx.output.html;
     form.new_mark =
         line->has_file_date && (ctx.output.list == nullptr || ctx.output.list->days == 0);
+    form.name_width = ctx.output.file_name_width;
     shared.forms.push_back(std::move(form));
     k = static_cast<int>(shared.forms.size() - 1);
   }
@@ -820,12 +940,54 @@ int CountSharedEntryForm(SharedEntryLayouts& shared, const TemplateRec* templ,
   return k;
 }
 
-int SharedEntryForm(const SharedEntryLayouts& shared, const TemplateRec* templ,
-                    const TemplateContext& ctx) {
-  const CompiledEntryLine* line = ShareableLine(templ, ctx);
+// The form of `line` in the context when at least two outputs lay entries out through it.
+int UsedForm(const SharedEntryLayouts& shared, const CompiledEntryLine* line,
+             const TemplateContext& ctx) {
   if (line == nullptr) return -1;
   const int k = FindForm(shared, *line, ctx);
   return k >= 0 && shared.forms[static_cast<std::size_t>(k)].outputs >= 2 ? k : -1;
+}
+
+}  // namespace
+
+int CountSharedEntryForm(SharedEntryLayouts& shared, const TemplateRec* templ,
+                         const TemplateContext& ctx) {
+  return CountForm(shared, ShareableLine(templ, ctx), ctx);
+}
+
+int SharedEntryForm(const SharedEntryLayouts& shared, const TemplateRec* templ,
+                    const TemplateContext& ctx) {
+  return UsedForm(shared, ShareableLine(templ, ctx), ctx);
+}
+
+int CountSharedPageForm(SharedEntryLayouts& shared, const TemplateRec* templ,
+                        const TemplateContext& page) {
+  return CountForm(shared, ShareablePageLine(templ, page), page);
+}
+
+int SharedPageForm(const SharedEntryLayouts& shared, const TemplateRec* templ,
+                   const TemplateContext& page) {
+  return UsedForm(shared, ShareablePageLine(templ, page), page);
+}
+
+EntryWriteResult WritePageEntry(DosFile& file, const FileEntryRec& entry, std::string_view text,
+                                const TemplateRec* templ, int bbs_min_indent, int bbs_column,
+                                const TemplateContext& ctx, const SharedEntryLayouts& shared,
+                                int form, EntryLayoutBuffers& buffers) {
+  // A kept text that is empty (an entry left out or not parsed) is laid out again: the page
+  // logs what a list does not.
+  if (form >= 0 && static_cast<std::size_t>(form) < shared.forms.size() && entry.size != 0) {
+    const auto& kept = shared.forms[static_cast<std::size_t>(form)].kept;
+    const auto found = kept.find(&entry);
+    if (found != kept.end() && found->second.store_offset == entry.store_offset &&
+        found->second.length == entry.length && !found->second.text.empty()) {
+      EntryWriteResult result;
+      result.desc_length = static_cast<uint32_t>(found->second.text.size());
+      WriteAll(file, found->second.text, result.written);
+      return result;
+    }
+  }
+  return WriteFileEntry(file, text, templ, bbs_min_indent, bbs_column, true, ctx, buffers);
 }
 
 EntryWriteResult WriteSharedFileEntry(DosFile& file, const FileEntryRec& entry,

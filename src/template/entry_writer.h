@@ -106,9 +106,11 @@ void FormatHtmlDescription(std::string& text, const Settings& settings);
 int WriteHtmlCommentRun(DosFile& file, std::string text, const Settings& settings);
 
 // The laid-out entries of one area, kept for the outputs that lay them out alike: the same
-// entry line, expanded for the same kind of output with the same new-file mark. A line whose
-// expansion depends on the list being written or on the defines is never shared. Texts are
-// kept up to `byte_limit` bytes; past it an entry is laid out again for each output.
+// entry line, expanded for the same kind of output with the same new-file mark and name column.
+// A line whose expansion depends on the list being written or on the defines is never shared.
+// The area's HTML page takes the entries of an HTML list where its line gives the same text in
+// both (see CompiledEntryLine). Texts are kept up to `byte_limit` bytes; past it an entry is
+// laid out again for each output.
 struct SharedEntryLayouts {
   struct Kept {
     uint32_t store_offset = 0;  // the description the text was laid out from
@@ -119,6 +121,7 @@ struct SharedEntryLayouts {
     std::string line;      // the compiled entry line
     bool html = false;
     bool new_mark = false;  // FILEDATE marks new files
+    uint16_t name_width = 0;  // the width of the name column
     int outputs = 0;        // the outputs that lay entries out through it
     std::unordered_map<const FileEntryRec*, Kept> kept;
   };
@@ -145,3 +148,19 @@ EntryWriteResult WriteSharedFileEntry(DosFile& file, const FileEntryRec& entry,
                                       const TemplateRec* templ, int bbs_min_indent,
                                       int bbs_column, const TemplateContext& ctx,
                                       SharedEntryLayouts& shared, int form);
+
+// The form of the area's HTML page (laid out in the context `page`), counted as one more output
+// of it, when its entries come out as those of an HTML list through the same line; else -1.
+int CountSharedPageForm(SharedEntryLayouts& shared, const TemplateRec* templ,
+                        const TemplateContext& page);
+// The form of the area's HTML page when an HTML list lays its entries out alike; else -1.
+int SharedPageForm(const SharedEntryLayouts& shared, const TemplateRec* templ,
+                   const TemplateContext& page);
+// WriteFileEntry of an entry of the area's HTML page (FILES.BBS-type output) whose text is the
+// one the lists read for it: the text an HTML list laid out for it through the form when there
+// is one, else the entry laid out in `buffers`. An entry that a page could leave out where a
+// list does not (an offline file) is always laid out.
+EntryWriteResult WritePageEntry(DosFile& file, const FileEntryRec& entry, std::string_view text,
+                                const TemplateRec* templ, int bbs_min_indent, int bbs_column,
+                                const TemplateContext& ctx, const SharedEntryLayouts& shared,
+                                int form, EntryLayoutBuffers& buffers);

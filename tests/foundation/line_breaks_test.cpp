@@ -19,6 +19,19 @@ TEST(LineBreaks, FirstCrOrLfEndsTheLine) {
       {"ABC", 3, -1, -1},
       {"", 0, -1, -1},
       {"\n\r", 0, 0, 1},
+      // Longer lines are searched eight bytes at a time: a break in the first, the middle and
+      // the last byte of a word, behind a whole word, in the tail behind the last whole word;
+      // bytes that differ from CR or LF only in their top bit (8Dh, 8Ah) or by one (0Ch, 0Bh,
+      // 0Eh) are no break; a break with such a byte right behind it is found where it stands.
+      {"ABCDEFGH\nX", 8, 8, 9},
+      {"ABC\rDEFGH", 3, 3, 4},
+      {"ABCDEFG\r\nX", 7, 7, 9},
+      {"ABCDEFGHIJKLMNOPQRS\r", 19, 19, 20},
+      {"\x8D\x8A\x0C\x0B\x0E\x01\x02\xFF" "ABCDEFGH\x8D\nX", 17, 17, 18},
+      {std::string("\x00\x0E\r", 3) + "12345678", 2, 2, 3},
+      {"ABCDE\r\x0CX", 5, 5, 6},
+      {"ABCDEF\n\x0B", 6, 6, 7},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 26, -1, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LengthToLineBreak(c.buffer), c.length_to_break) << c.buffer;

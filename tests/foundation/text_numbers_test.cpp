@@ -66,6 +66,22 @@ TEST(TextNumbers, FormatRealPicture) {
   EXPECT_EQ(FormatLongPicture(1234567, "#.###.###"), "1.234.567");
 }
 
+// A whole number in a picture comes out as the same number taken as a real one, whatever the
+// picture's codes (those that scale it and those that do not, in either order).
+TEST(TextNumbers, FormatLongPictureAsTheRealOne) {
+  const std::string kilo(1, kPictureKilo), mega(1, kPictureMega), right(1, kPictureRight);
+  const int32_t values[] = {0, 5, -5, 1536, 1234567, 2147483647, -2147483647 - 1};
+  const std::string pictures[] = {"",          "#",          "###",
+                                  "#.###.###", "#_#_#" + right, "####" + kilo + right,
+                                  "####" + right + kilo, "# mb" + mega, "#,###" + right};
+  for (const int32_t v : values)
+    for (const std::string& picture : pictures)
+      EXPECT_EQ(FormatLongPicture(v, picture), FormatRealPicture(v, picture))
+          << v << " " << picture;
+  EXPECT_EQ(FormatLongPicture(-1234567, "#,###,###"), "-1,234,567");
+  EXPECT_EQ(FormatLongPicture(42, "#####" + right), "   42");
+}
+
 TEST(TextNumbers, StrToIntDef) {
   struct Case {
     const char* text;

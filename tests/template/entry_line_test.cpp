@@ -19,6 +19,7 @@ struct LineCase {
   bool colour_groups;       // compiled as a BBSHEADER template
   bool by_pieces;           // expanded piece by piece
   bool same_for_every_list;
+  bool same_for_lists_and_pages;  // the same text in a list's entry as in a page's
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.format; }
@@ -45,6 +46,7 @@ TEST_P(EntryLineTable, ExpandsAsTheWholeLineDoes) {
   EXPECT_EQ(line.text, templ->entry_line);
   EXPECT_EQ(line.by_pieces, c.by_pieces);
   EXPECT_EQ(line.same_for_every_list, c.same_for_every_list);
+  EXPECT_EQ(line.same_for_lists_and_pages, c.same_for_lists_and_pages);
 
   for (const uint8_t context : {kCtxListEntry, kCtxBbsEntry}) {
     for (const bool html : {false, true}) {
@@ -84,22 +86,29 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, EntryLineTable,
     ::testing::Values(
         LineCase{"@FILENAME @FILESIZE(#,###,###) @FILEDATE(mm-dd-yy) @FILEDESC(31,79,0,,)", false,
-                 true, true},
+                 true, true, true},
+        // FILEPATH shows the path of a page's entry line; FREEDWNLD gives text in a page only.
         LineCase{"<a href='@FILEPATH@FILENAME(NOFILL)'>@FILENAME</a>@DLCOUNTER@FREEDWNLD "
                  "@FILEDESC(30,78,3,T,| )",
-                 false, true, true},
+                 false, true, true, false},
+        LineCase{"@FILENAME @FREEDWNLD @FILEDESC(31,79,0,,)", false, true, true, false},
+        LineCase{"@UNIXSTYLE(@FILEPATH) @FILENAME @FILEDESC(31,79,0,,)", false, true, true, false},
+        // OFFLINE gives text in a list only.
+        LineCase{"@FILENAME @OFFLINE @FILEDESC(31,79,0,,)", false, true, true, false},
         LineCase{"@ADJUST(@FILENAME,R,14,T) @COPY(@SHORTDESC,3,10) @AREADESC @FILEDESC(31,79,0,,)",
-                 false, true, true},
-        LineCase{"@AREATAG (@AREADESC) @FLAGS(x) @FILEDESC(20,60,3,TF,)", false, true, true},
+                 false, true, true, true},
+        LineCase{"@AREATAG (@AREADESC) @FLAGS(x) @FILEDESC(20,60,3,TF,)", false, true, true, true},
         // A variable in FILEDESC's list is replaced before FILEDESC reads it.
-        LineCase{"@AREATAG @FILEDESC(20,60,@AREATAG,TF,)", false, false, true},
+        LineCase{"@AREATAG @FILEDESC(20,60,@AREATAG,TF,)", false, false, true, true},
         // ARGLEN stands inside ADJUST's list and has the lower code: replaced first.
-        LineCase{"@ADJUST(@AREATAG,L,@ARGLEN(abcdef),T) @FILEDESC(31,79,0,,)", false, false, true},
-        LineCase{"@IFEQ(@FILENAME,TOOL.ZIP,yes,no) @FILEDESC(31,79,0,,)", false, false, false},
-        LineCase{"@VAR(X,@FILENAME)%X% @FILEDESC(31,79,0,,)", false, false, false},
-        LineCase{"@LISTTYP @CURNUMBER @FILENAME @FILEDESC(31,79,0,,)", false, true, false},
+        LineCase{"@ADJUST(@AREATAG,L,@ARGLEN(abcdef),T) @FILEDESC(31,79,0,,)", false, false, true,
+                 true},
+        LineCase{"@IFEQ(@FILENAME,TOOL.ZIP,yes,no) @FILEDESC(31,79,0,,)", false, false, false,
+                 true},
+        LineCase{"@VAR(X,@FILENAME)%X% @FILEDESC(31,79,0,,)", false, false, false, true},
+        LineCase{"@LISTTYP @CURNUMBER @FILENAME @FILEDESC(31,79,0,,)", false, true, false, false},
         LineCase{"[yellow on blue]@FILENAME[RED] @FILESIZE(#) @FILEDESC(31,79,0,,)", true, true,
-                 true}));
+                 true, true}));
 
 // The settings of the line's FILEDESC and FILEDATE are read when it is compiled; a line without
 // them has the defaults.

@@ -134,14 +134,19 @@ TEST(EntryWriter, ReflowEndsWithOneCharacterOfRoomPerLine) {
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), expected);
 }
 
-TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
-  TestArea area;
-  InstallTemplateVariables();
+// Every area loses its offline files: with `flags` 1 in the lists only, with 0 in every output.
+void RemoveOfflineFilesEverywhere(uint8_t flags) {
   SelectionItemRec item;
   item.type = kSelectArea;
   item.value = "*";
-  item.flags = 1;  // LIST: only the lists lose them
+  item.flags = flags;
   Cfg().remove_offline_list = {item};
+}
+
+TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
+  TestArea area;
+  InstallTemplateVariables();
+  RemoveOfflineFilesEverywhere(1);
   FileEntryRec entry;
   entry.file_name = "GONE.ZIP";
   TemplateContext ctx = TestTemplateContext();
@@ -212,6 +217,63 @@ TEST(EntryWriter, LayoutsInReusedBuffersMatchLayoutsAlone) {
   }
 }
 
+// The area's HTML page takes the entries an HTML list laid out through the same line, and comes
+// out as laid out alone; an offline file that the page leaves out and the list keeps (a NOT item
+// for the lists only cancels the removal there) is not taken from the list.
+TEST(EntryWriter, AreaPageTakesWhatAnHtmlListLaidOut) {
+  TestArea area;
+  InstallTemplateVariables();
+  RemoveOfflineFilesEverywhere(0);
+  SelectionItemRec lists_keep = Cfg().remove_offline_list[0];
+  lists_keep.flags = 0x80 | 1;  // NOT, in the lists only
+  Cfg().remove_offline_list.push_back(lists_keep);
+  const auto templ =
+      CompileTemplate("@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))", false, "T.TPL");
+  ListRec list;
+  TemplateContext list_ctx = TestTemplateContext();
+  list_ctx.output.html = true;
+  list_ctx.output.list = &list;
+  TemplateContext page_ctx = TestTemplateContext();
+  page_ctx.output.html = true;
+  SharedEntryLayouts shared;
+  CountSharedEntryForm(shared, templ.get(), list_ctx);
+  CountSharedPageForm(shared, templ.get(), page_ctx);
+  const int form = SharedEntryForm(shared, templ.get(), list_ctx);
+  ASSERT_GE(form, 0);
+  EXPECT_EQ(SharedPageForm(shared, templ.get(), page_ctx), form);
+
+  std::string (*const read)(const FileEntryRec&) = [](const FileEntryRec& e) {
+    return e.file_name + "  A <tool> --- for all\r\n   +second line\r\n";
+  };
+  FileEntryRec online, offline;
+  online.file_name = "A.ZIP";
+  online.size = 1234;
+  offline.file_name = "GONE.ZIP";
+  offline.store_offset = 100;
+  DosFile list_out, page_out, alone_out;
+  DeleteAndCreateFile(list_out, "LIST.HTM", kModeReadWrite);
+  DeleteAndCreateFile(page_out, "PAGE.HTM", kModeReadWrite);
+  DeleteAndCreateFile(alone_out, "ALONE.HTM", kModeReadWrite);
+  EntryLayoutBuffers buffers;
+  for (const FileEntryRec* e : {&online, &offline}) {
+    TemplateContext lc = list_ctx;
+    lc.entry = e;
+    WriteSharedFileEntry(list_out, *e, read, templ.get(), -1, 31, lc, shared, form);
+    TemplateContext pc = page_ctx;
+    pc.entry = e;
+    WritePageEntry(page_out, *e, read(*e), templ.get(), -1, 31, pc, shared, form, buffers);
+    WriteFileEntry(alone_out, read(*e), templ.get(), -1, 31, true, pc);
+  }
+  CloseFileChecked(list_out);
+  CloseFileChecked(page_out);
+  CloseFileChecked(alone_out);
+  EXPECT_EQ(ReadFileBytes("LIST.HTM"),
+            "A.ZIP 1234 A &lt;tool for all +second line\r\n"
+            "GONE.ZIP 0 A &lt;tool for all +second line\r\n");
+  EXPECT_EQ(ReadFileBytes("PAGE.HTM"), "A.ZIP 1234 A &lt;tool for all +second line\r\n");
+  EXPECT_EQ(ReadFileBytes("PAGE.HTM"), ReadFileBytes("ALONE.HTM"));
+}
+
 TEST(EntryWriter, JoinDescriptionLines) {
   struct Case {
     std::string entry;
@@ -274,6 +336,37 @@ TEST(EntryWriter, JoinedTextNeverOverwritesTheNextText) {
   WriteJoinedDescription(third, 60, Cfg());
   EXPECT_EQ(third.store_offset, before);  // shorter: in place
   EXPECT_EQ(StoreRead(third.store_offset, third.length), "C.ZIP one two\r\n");
+}
+
+// The HTML form of a description, with and without HTMLREPLACE pairs (which take a pass of
+// their own between the entities and the choice of kept characters).
+TEST(EntryWriter, HtmlDescriptionForm) {
+  struct Case {
+    std::string text;
+    bool replace;  // with the pair "ab" -> "<i>"
+    std::string html;
+  } cases[] = {
+      {"a <b> & \"c\"\r\n", false, "a &lt;b&gt; &amp; &quot;c&quot;\r\n"},
+      {"gr\x94\xE1" "e \xB0x\xFF\r\n", false, "gr&ouml;&szlig;e x\r\n"},
+      // A run of up to two separators stays, a longer one is a blank; blanks with + - or =
+      // behind them carry a run on.
+      {"a -- b --- c ===== d\r\n", false, "a -- b c d\r\n"},
+      {"x -- - y\r\n", false, "x y\r\n"},
+      {"a<>b <<>> c\r\n", false, "a&lt;&gt;b c\r\n"},
+      {"\"\"\" first\r\n     second  \r\n\r\n", false, "first second\r\n"},
+      {"a|b ~c\x01\td\r\n", false, "ab cd\r\n"},
+      {"", false, "\r\n"},
+      {"  \r\n  \r\n", false, "\r\n"},
+      {"ab <ab> AB\r\n", true, "<i> &lt;<i>&gt; <i>\r\n"},
+      {"x --- \x84 ab\r\n", true, "x &auml; <i>\r\n"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    if (c.replace) settings.html_replace_list = {{"ab", "<i>"}};
+    std::string text = c.text;
+    FormatHtmlDescription(text, settings);
+    EXPECT_EQ(text, c.html) << c.text;
+  }
 }
 
 TEST(EntryWriter, CommentRunsInHtmlListsFollowTheHtmlRules) {
