@@ -60,7 +60,7 @@ struct ProgramCalls {
 
 // Run-wide counts the area list reader keeps for the statistics at the end of the run.
 struct AreaListTotals {
-  uint32_t files_counted = 0;  // file entries read (a dropped duplicate included)
+  uint32_t files_counted = 0;  // file entries taken in, a dropped duplicate included
   uint32_t orphans_added = 0;  // orphan files added
   double orphan_bytes = 0;     // their bytes
 };

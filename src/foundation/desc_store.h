@@ -13,11 +13,12 @@
 
 #include "foundation/dos_files.h"
 
-// The store's file: the main run creates it (kDescStoreName) for each area and closes and
-// removes it at the area's end; tests open their own.
+// The store's file: the main run creates it (kDescStoreName) at its first area, keeps it for the
+// run (each area starts the store empty) and removes it after the last area or in the exit
+// step; tests open their own.
 DosFile& DescStoreFile();
 
-// Empties the store (the main run creates the file anew for each area).
+// Empties the store for the next area; the bytes a larger area left in the file are never read.
 void StoreReset();
 // The current write position (the length of the store).
 uint32_t StorePosition();
