@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +18,12 @@ struct Settings;
 void ReadConfigFiles(Settings& cfg);
 
 // What a program makes of the statements of its configuration lines (both programs read the
-// same files, each taking what it needs).
+// same files, each taking what it needs). A dialect may carry the state of its own reading.
 struct ConfigDialect {
   std::string_view caption;  // shown while a file of the levels is read
-  void (*end)(ConfigReaderState& reader);  // END, with the rest of its line
+  std::function<void(ConfigReaderState& reader)> end;  // END, with the rest of its line
   // Any other statement word, with the settings being filled.
-  void (*dispatch)(ConfigReaderState& reader, const std::string& word, Settings& cfg);
+  std::function<void(ConfigReaderState& reader, const std::string& word, Settings& cfg)> dispatch;
 };
 
 // One line as ReadCleanLine gives it: the shared first half (TakeStatementWord), then END to

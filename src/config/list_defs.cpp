@@ -153,8 +153,7 @@ void AddArchiveTarget(ListRec& list, const std::string& file_name,
 }
 
 void AddFilterItem(ConfigReaderState& r, SelectionList& filter) {
-  ParsedSelection sel = ReadSelectionArgument(r, true);
-  AddSelectionItem(filter, sel.value, sel.type);
+  AddSelectionItem(filter, ReadSelectionArgument(r, true));
 }
 
 void BeginFileListBlock(ConfigReaderState& r, const Settings& cfg) {

@@ -49,8 +49,7 @@ OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number
 }
 
 void AddPasswordItem(ConfigReaderState& r, SelectionList& list) {
-  ParsedSelection sel = ReadSelectionArgument(r, true);
-  SelectionItemRec& item = AddSelectionItem(list, sel.value, sel.type);
+  SelectionItemRec& item = AddSelectionItem(list, ReadSelectionArgument(r, true));
   item.parameter = CutText(Word(r));
 }
 

@@ -11,6 +11,8 @@
 #include "foundation/setting_records.h"
 #include "platform/atomic_replace.h"
 
+struct ConfigReaderState;
+
 // OK file modes.
 constexpr uint8_t kOkModeNone = 0;
 constexpr uint8_t kOkModeLong = 1;
@@ -45,7 +47,7 @@ OkFileList& OkFiles();
 // 240; a file that cannot be created with the file error's code.
 OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number);
 // [NOT] type value password: the selection, then the next word (upper case) as its parameter.
-void AddPasswordItem(SelectionList& list);
+void AddPasswordItem(ConfigReaderState& reader, SelectionList& list);
 // Closes every OK file not put under its configured name and removes its temporary file: a run
 // that ends early leaves no half-written list of passwords behind. The old OK file stays.
 void RemoveOkFileTemporaries();
