@@ -3,6 +3,7 @@
 #include "foundation/build_flavour.h"
 
 #include "config/config_blocks.h"
+#include "config/config_output.h"
 #include "config/config_reader.h"
 #include "config/config_reader_state.h"
 #include "foundation/build_flavour.h"
@@ -47,8 +48,6 @@ int WordIndex(const std::string& word, const char* const (&words)[N]) {
     if (word == words[i]) return static_cast<int>(i);
   return -1;
 }
-
-DosFile g_dupe_file;
 
 // A DD.MM.YY date word: two digits, a dot, two digits, a dot, two digits, day 1-31 and month
 // 1-12. Anything else is no date.
@@ -112,8 +111,9 @@ void KeywordDupeCheck(ConfigReaderState& r, Settings& cfg) {
   if (mode < 0) Refuse();
   cfg.dupe_check_mode = static_cast<uint8_t>(mode + 2);
   if (!cfg.dupe_check_requested) return;
-  if (g_dupe_file.IsOpen()) CloseFileChecked(g_dupe_file);
-  if (DeleteAndCreateFile(g_dupe_file, "TABULON.DUP", kModeReadWrite) < 0)
+  DosFile& dupe_file = r.output->dupe_work_file;
+  if (dupe_file.IsOpen()) CloseFileChecked(dupe_file);
+  if (DeleteAndCreateFile(dupe_file, "TABULON.DUP", kModeReadWrite) < 0)
     cfg.dupe_check_mode = 1;
 }
 
@@ -509,5 +509,3 @@ SelectionItemRec& AddTemplateSelection(SelectionList& list, const ParsedSelectio
   list.push_back(std::move(item));
   return list.back();
 }
-
-DosFile& DupeWorkFile() { return g_dupe_file; }

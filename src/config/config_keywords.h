@@ -14,7 +14,7 @@ struct ConfigReaderState;
 struct Settings;
 
 // Handles one top-level keyword (upper case) with its arguments from reader.pos on, into
-// `cfg`; false when the word is no top-level keyword. INCLUDE is handled by the reader itself.
+// `cfg` (the blocks and DUPECHECK's work file TABULON.DUP into reader.output); false when the word is no top-level keyword. INCLUDE is handled by the reader itself.
 bool HandleTopLevelKeyword(ConfigReaderState& reader, const std::string& word, Settings& cfg);
 // The words HandleTopLevelKeyword takes, in the order in which they are compared (the manual
 // page is checked against them).
@@ -38,6 +38,3 @@ SelectionItemRec& AddTemplateSelection(SelectionList& list, const ParsedSelectio
 // Reads a selection argument from the current line: 233 without a valid type word, 232 for
 // FILE where it is not allowed, 231 without a value.
 ParsedSelection ReadSelectionArgument(ConfigReaderState& reader, bool allow_file);
-
-// The dupe work file TABULON.DUP that DUPECHECK creates with -D (open for the whole run).
-DosFile& DupeWorkFile();

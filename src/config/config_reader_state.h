@@ -9,6 +9,7 @@
 #include "config/config_levels.h"
 
 struct ArchiverRec;
+struct ConfigOutput;
 
 // Build constants of this build.
 constexpr const char* kProgramWord = "TABULON";
@@ -48,4 +49,6 @@ struct ConfigReaderState {
   bool end_of_file = false;    // END alone: the current file ends here
   std::string os_name;         // the lead of the log header's system line (the program sets it)
   ConfigLevelStackRec levels;  // the configuration file and the files it includes
+  // Where the FILELIST and OKFILE blocks and DUPECHECK's work file go (Tabulon's reading).
+  ConfigOutput* output = nullptr;
 };

@@ -38,8 +38,6 @@ struct OkFileRec {
 };
 using OkFileList = std::vector<OkFileRec>;  // configuration order
 
-OkFileList& OkFiles();
-
 // Creates the record with its temporary output file: the name's extension becomes ".$" and
 // the block's number as two digits (each block its own), any old file of that name is
 // deleted and the new one created readable by owner and group only (it holds passwords) and
@@ -50,6 +48,6 @@ OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number
 void AddPasswordItem(ConfigReaderState& reader, SelectionList& list);
 // Closes every OK file not put under its configured name and removes its temporary file: a run
 // that ends early leaves no half-written list of passwords behind. The old OK file stays.
-void RemoveOkFileTemporaries();
+void RemoveOkFileTemporaries(OkFileList& list);
 // Closes and frees every OK file; temporary files not put in place are removed.
-void DisposeOkFileList();
+void DisposeOkFileList(OkFileList& list);
