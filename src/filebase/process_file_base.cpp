@@ -67,7 +67,7 @@ void StartRun(RunContext& ctx) {
 // The run's place (the one the configuration left current), its day and its announce index.
 void PlaceRun(RunContext& ctx) {
   ctx.where = {AreaFile().current_area, AreaFile().current_division};
-  ctx.today_weekday = Run().today_weekday;
+  ctx.today_weekday = TodayWeekday();
   ctx.announce_index_path = ctx.settings.announce_index_path;
 }
 

@@ -12,7 +12,6 @@
 inline RunContext TestRunContext() {
   RunContext run(Cfg());
   run.where = {AreaFile().current_area, AreaFile().current_division};
-  run.today_weekday = Run().today_weekday;
   return run;
 }
 
