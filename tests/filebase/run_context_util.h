@@ -14,18 +14,19 @@
 inline RunContext TestRunContext(ConfigOutput& config_output) {
   RunContext run(Cfg(), config_output);
   run.where = {AreaFile().current_area, AreaFile().current_division};
-  run.today_weekday = Run().today_weekday;
   return run;
 }
 
 // The closing sequence of the run in that context with the configuration's output, the
-// program's routines of `calls`, the counts the run's reader and rewrites kept and the run's
-// state (its counters).
+// program's routines of `calls`, the counts the run's reader and rewrites kept, the run's state
+// (its counters) and its packets.
 inline void FinishTestRun(ConfigOutput& config_output, const ProgramCalls& calls = {},
                           const AreaListTotals& read = {}, const RewriteRunTotals& rewrite = {},
-                          const FileBaseRunState& state = {}) {
+                          const FileBaseRunState& state = {},
+                          const PacketUnitState& packets = {}) {
   RunContext run = TestRunContext(config_output);
   run.state = state;
+  run.packets = packets;
   run.calls = calls;
   run.read_totals = read;
   run.rewrite_totals = rewrite;
