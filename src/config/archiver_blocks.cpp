@@ -12,8 +12,6 @@
 
 namespace {
 
-ArchiverRec* g_current = nullptr;
-
 std::string RestOfLine(ConfigReaderState& r) {
   std::string rest = CutRest(r.line, r.pos);
   while (!rest.empty() && rest.back() == ' ') rest.pop_back();
@@ -72,7 +70,7 @@ void SetCommand(ConfigReaderState& r, std::string& field, const char* keyword, b
     field = text;
     return;
   }
-  LogLine(':', std::string(keyword) + " of archiver " + g_current->name + " ignored (" +
+  LogLine(':', std::string(keyword) + " of archiver " + r.archiver->name + " ignored (" +
                    (needs_file ? "needs %A and %F" : "needs %A") + ")");
 }
 
@@ -85,7 +83,7 @@ ArchiverRec& CreateArchiverRec(ArchiverList& list, const std::string& name) {
 }
 
 void BeginArchiverBlock(ConfigReaderState& r, Settings& cfg) {
-  g_current = &CreateArchiverRec(cfg.archiver_list, CutWordUpper(r.line, r.pos));
+  r.archiver = &CreateArchiverRec(cfg.archiver_list, CutWordUpper(r.line, r.pos));
 }
 
 namespace {
@@ -111,10 +109,10 @@ const ArchiverKeyword kArchiverKeywords[] = {
 }  // namespace
 
 bool HandleArchiverKeyword(ConfigReaderState& r, const std::string& word) {
-  if (g_current == nullptr) return false;
+  if (r.archiver == nullptr) return false;
   for (const ArchiverKeyword& keyword : kArchiverKeywords) {
     if (word == keyword.word) {
-      keyword.handler(r, *g_current);
+      keyword.handler(r, *r.archiver);
       return true;
     }
   }
@@ -127,4 +125,4 @@ std::vector<std::string_view> ArchiverKeywordWords() {
   return words;
 }
 
-void EndArchiverBlock(ConfigReaderState&) { g_current = nullptr; }
+void EndArchiverBlock(ConfigReaderState& r) { r.archiver = nullptr; }

@@ -10,11 +10,13 @@
 #include <vector>
 
 struct ConfigReaderState;
+struct ListDefState;
 struct Settings;
 
 // Each Begin* reads the rest of the block's header line from reader.pos on, into the
-// settings being read (ARCHIVER appends to cfg.archiver_list; FILELIST skips a DUPE list
-// without cfg.dupe_check_requested).
+// settings being read (ARCHIVER appends to cfg.archiver_list) or the reader's output
+// (reader.output: FILELIST and OKFILE; FILELIST skips a DUPE list without
+// cfg.dupe_check_requested).
 void BeginFileListBlock(ConfigReaderState& reader, const Settings& cfg);
 void BeginArchiverBlock(ConfigReaderState& reader, Settings& cfg);
 void BeginOkFileBlock(ConfigReaderState& reader);
@@ -31,4 +33,4 @@ void EndFileListBlock(ConfigReaderState& reader);
 void EndArchiverBlock(ConfigReaderState& reader);
 void EndOkFileBlock(ConfigReaderState& reader);
 // True when at least one list (an ordinary or an INDEX list) has been defined.
-bool AnyFileListDefined();
+bool AnyFileListDefined(const ListDefState& defs);

@@ -3,6 +3,7 @@
 #include "foundation/build_flavour.h"
 
 #include "config/config_blocks.h"
+#include "config/config_output.h"
 #include "config/config_reader.h"
 #include "config/config_reader_state.h"
 #include "foundation/build_flavour.h"
@@ -37,8 +38,7 @@ void Refuse() { HaltRun(ExitCode::kBadConfigLine); }
 
 // sel, not FILE where !allow_file; appends the item to the list.
 SelectionItemRec& AddSelection(ConfigReaderState& r, SelectionList& list, bool allow_file) {
-  ParsedSelection sel = ReadSelectionArgument(r, allow_file);
-  return AddSelectionItem(list, sel.value, sel.type);
+  return AddSelectionItem(list, ReadSelectionArgument(r, allow_file));
 }
 
 // NAME -> value of a table of words; -1 when the word is none of them.
@@ -48,8 +48,6 @@ int WordIndex(const std::string& word, const char* const (&words)[N]) {
     if (word == words[i]) return static_cast<int>(i);
   return -1;
 }
-
-DosFile g_dupe_file;
 
 // A DD.MM.YY date word: two digits, a dot, two digits, a dot, two digits, day 1-31 and month
 // 1-12. Anything else is no date.
@@ -64,8 +62,8 @@ bool IsValidShortDate(const std::string& word) {
 
 void KeywordMoveOldFile(ConfigReaderState& r, Settings& cfg) {
   ParsedSelection sel = ReadSelectionArgument(r, true);
-  SelectionItemRec& item = AddSelectionItem(cfg.move_old_file_list, sel.value, sel.type);
-  if (g_selection_not_flag) return;
+  SelectionItemRec& item = AddSelectionItem(cfg.move_old_file_list, sel);
+  if (sel.negated) return;
   std::string age = WordUpper(r);
   int64_t days = 0;
   int32_t number = StrToIntDef(age, 0);
@@ -113,8 +111,9 @@ void KeywordDupeCheck(ConfigReaderState& r, Settings& cfg) {
   if (mode < 0) Refuse();
   cfg.dupe_check_mode = static_cast<uint8_t>(mode + 2);
   if (!cfg.dupe_check_requested) return;
-  if (g_dupe_file.IsOpen()) CloseFileChecked(g_dupe_file);
-  if (DeleteAndCreateFile(g_dupe_file, "TABULON.DUP", kModeReadWrite) < 0)
+  DosFile& dupe_file = r.output->dupe_work_file;
+  if (dupe_file.IsOpen()) CloseFileChecked(dupe_file);
+  if (DeleteAndCreateFile(dupe_file, "TABULON.DUP", kModeReadWrite) < 0)
     cfg.dupe_check_mode = 1;
 }
 
@@ -186,21 +185,21 @@ void ReadStringPair(ConfigReaderState& r, StringPairList& list, bool control_cod
 void KeywordTemplateSelection(ConfigReaderState& r, SelectionList& list, bool colour_groups) {
   ParsedSelection sel = ReadSelectionArgument(r, false);
   std::string file = WordUpper(r);
-  AddTemplateSelection(list, sel.type, sel.value, file, colour_groups);
+  AddTemplateSelection(list, sel, file, colour_groups);
 }
 
 void KeywordNoSort(ConfigReaderState& r, Settings& cfg) {
   ParsedSelection sel = ReadSelectionArgument(r, false);
   int target = ParseNoSortTarget(WordUpper(r));
-  if (g_selection_not_flag) return;
-  if (target != 2) AddSelectionItem(cfg.no_sort_list_list, sel.value, sel.type);
-  if (target != 1) AddSelectionItem(cfg.no_sort_bbs_list, sel.value, sel.type);
+  if (sel.negated) return;
+  if (target != 2) AddSelectionItem(cfg.no_sort_list_list, sel);
+  if (target != 1) AddSelectionItem(cfg.no_sort_bbs_list, sel);
 }
 
 void KeywordFreeDownload(ConfigReaderState& r, Settings& cfg) {
   ParsedSelection sel = ReadSelectionArgument(r, true);
-  SelectionItemRec& item = AddSelectionItem(cfg.free_download_list, sel.value, sel.type);
-  if (g_selection_not_flag && sel.type != kSelectFile) return;
+  SelectionItemRec& item = AddSelectionItem(cfg.free_download_list, sel);
+  if (sel.negated && sel.type != kSelectFile) return;
   static const char* const kOptions[] = {"TIME", "BYTE", "BOTH"};
   int option = WordIndex(WordUpper(r), kOptions);
   if (option < 0) Refuse();
@@ -212,7 +211,7 @@ void KeywordAutoAddFiles(ConfigReaderState& r, Settings& cfg) {
   std::string mask = WordUpper(r);
   if (sel.type == kSelectFile && !mask.empty()) HaltRun(ExitCode::kTooManyFileParameters);
   if (sel.type != kSelectFile && mask.empty()) HaltRun(ExitCode::kMissingFileMask);
-  SelectionItemRec& item = AddSelectionItem(cfg.auto_add_files_list, sel.value, sel.type);
+  SelectionItemRec& item = AddSelectionItem(cfg.auto_add_files_list, sel);
   item.parameter = sel.type == kSelectFile ? sel.value : mask;
 }
 
@@ -220,7 +219,7 @@ void KeywordFtpIndexList(ConfigReaderState& r, Settings& cfg) {
   ParsedSelection sel = ReadSelectionArgument(r, false);
   std::string file = WordUpper(r);
   if (file.empty()) HaltRun(ExitCode::kMissingParameter);
-  SelectionItemRec& item = AddSelectionItem(cfg.ftp_index_list, sel.value, sel.type);
+  SelectionItemRec& item = AddSelectionItem(cfg.ftp_index_list, sel);
   item.parameter = file;
   // Only DELETE is taken here; any other word is left to the leftover test.
   int before_option = r.pos;
@@ -396,7 +395,7 @@ const Keyword kKeywords[] = {
     {"USERLEVEL", [](ConfigReaderState& r, Settings& cfg) {
        ParsedSelection sel = ReadSelectionArgument(r, false);
        std::string level = WordUpper(r);
-       AddUserLevel(cfg.user_level_list, sel.type, sel.value, level, Rest(r));
+       AddUserLevel(cfg.user_level_list, sel, level, Rest(r));
      }},
     {"OKFILE", [](ConfigReaderState& r, Settings& cfg) { 
        r.in_ok_file = true;
@@ -436,11 +435,11 @@ ParsedSelection ReadSelectionArgument(ConfigReaderState& r, bool allow_file) {
   return sel;
 }
 
-SelectionItemRec& AddSelectionItem(SelectionList& list, const std::string& value, uint8_t type) {
+SelectionItemRec& AddSelectionItem(SelectionList& list, const ParsedSelection& sel) {
   SelectionItemRec item;
-  item.type = type;
-  item.value = CutText(value);
-  if (g_selection_not_flag) item.flags = kSelectionNot;
+  item.type = sel.type;
+  item.value = CutText(sel.value);
+  if (sel.negated) item.flags = kSelectionNot;
   list.push_back(std::move(item));
   return list.back();
 }
@@ -453,14 +452,14 @@ void AddStringPair(StringPairList& list, const std::string& from, const std::str
   list.push_back(StringPairRec{CutText(from), CutText(to)});
 }
 
-void AddUserLevel(UserLevelList& list, uint8_t type, const std::string& value,
-                  const std::string& level, const std::string& text) {
+void AddUserLevel(UserLevelList& list, const ParsedSelection& sel, const std::string& level,
+                  const std::string& text) {
   UserLevelRec rec;
-  rec.type = type;
-  rec.value = CutText(value);
+  rec.type = sel.type;
+  rec.value = CutText(sel.value);
   rec.level = CutText(level);
   rec.text = CutText(text);
-  if (g_selection_not_flag) rec.flags = kSelectionNot;
+  if (sel.negated) rec.flags = kSelectionNot;
   list.push_back(std::move(rec));
 }
 
@@ -492,13 +491,12 @@ int ParseNoSortTarget(const std::string& word) {
   HaltRun(ExitCode::kBadConfigLine);
 }
 
-SelectionItemRec& AddTemplateSelection(SelectionList& list, uint8_t type,
-                                       const std::string& value, const std::string& file,
-                                       bool colour_groups) {
+SelectionItemRec& AddTemplateSelection(SelectionList& list, const ParsedSelection& sel,
+                                       const std::string& file, bool colour_groups) {
   SelectionItemRec item;
-  item.type = type;
-  item.value = CutText(value);
-  if (g_selection_not_flag) item.flags = kSelectionNot;
+  item.type = sel.type;
+  item.value = CutText(sel.value);
+  if (sel.negated) item.flags = kSelectionNot;
   if (file.empty() || !FileExists(file)) {
     Run().error_context_text = CutText("Templatefile " + file + " not found!");
     HaltRun(ExitCode::kBadConfigLine);
@@ -511,5 +509,3 @@ SelectionItemRec& AddTemplateSelection(SelectionList& list, uint8_t type,
   list.push_back(std::move(item));
   return list.back();
 }
-
-DosFile& DupeWorkFile() { return g_dupe_file; }

@@ -4,6 +4,7 @@
 
 #include "config/config_blocks.h"
 #include "config/config_keywords.h"
+#include "config/config_output.h"
 #include "config/config_levels.h"
 #include "config/config_reader_state.h"
 #include "console/run_display.h"
@@ -312,8 +313,9 @@ void ReadConfigLevels(ConfigReaderState& r, const ConfigDialect& dialect, Settin
   }
 }
 
-void ReadConfigFiles(Settings& cfg) {
+void ReadConfigFiles(Settings& cfg, ConfigOutput& output) {
   ConfigReaderState reader;
+  reader.output = &output;
   reader.os_name = "Operatingsystem is ";
   ReadConfigLevels(reader, kTabulonDialect, cfg);
   FinishConfigReading(reader, cfg);
@@ -323,7 +325,7 @@ void FinishConfigReading(ConfigReaderState& r, Settings& cfg) {
   Display().ShowFreeMemory();
   std::fflush(stdout);
   Run().current_line_no = 0;
-  if (!AnyFileListDefined()) HaltRun(ExitCode::kNoListDefined);
+  if (!AnyFileListDefined(r.output->lists)) HaltRun(ExitCode::kNoListDefined);
   if (cfg.area_file_path.empty()) HaltRun(ExitCode::kNoAreaFile);
   if (cfg.ktx_control_dir.empty()) cfg.ktx_processing = false;
 

@@ -2,27 +2,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/setting_records.h"
 
+struct ConfigOutput;
 struct ConfigReaderState;
 struct Settings;
 
-// Reads the configuration file with its include files (after the start-up) into `cfg`, then
-// runs the end-of-reading checks, mode lines, semaphores and the debug mark. The reading's own
-// state lives and ends with the call.
-void ReadConfigFiles(Settings& cfg);
+// Reads the configuration file with its include files (after the start-up) into `cfg` and
+// `output` (the lists, the OK files, the dupe work file), then runs the end-of-reading checks,
+// mode lines, semaphores and the debug mark. The reading's own state lives and ends with the
+// call.
+void ReadConfigFiles(Settings& cfg, ConfigOutput& output);
 
 // What a program makes of the statements of its configuration lines (both programs read the
-// same files, each taking what it needs).
+// same files, each taking what it needs). A dialect may carry the state of its own reading.
 struct ConfigDialect {
   std::string_view caption;  // shown while a file of the levels is read
-  void (*end)(ConfigReaderState& reader);  // END, with the rest of its line
+  std::function<void(ConfigReaderState& reader)> end;  // END, with the rest of its line
   // Any other statement word, with the settings being filled.
-  void (*dispatch)(ConfigReaderState& reader, const std::string& word, Settings& cfg);
+  std::function<void(ConfigReaderState& reader, const std::string& word, Settings& cfg)> dispatch;
 };
 
 // One line as ReadCleanLine gives it: the shared first half (TakeStatementWord), then END to
@@ -71,5 +74,6 @@ extern int64_t (*g_drive_free_bytes)(int drive);
 // The log header (cfg.begin_line, the running system, %OS%), written right after LOGFILE has
 // opened the log.
 void WriteLogHeader(ConfigReaderState& reader, const Settings& cfg);
-// The end-of-reading steps after the last line, on the settings read.
+// The end-of-reading steps after the last line, on the settings and the output read
+// (reader.output).
 void FinishConfigReading(ConfigReaderState& reader, Settings& cfg);

@@ -8,6 +8,9 @@
 
 #include "config/config_levels.h"
 
+struct ArchiverRec;
+struct ConfigOutput;
+
 // Build constants of this build.
 constexpr const char* kProgramWord = "TABULON";
 constexpr const char* kVersionMajor = "3.";
@@ -37,6 +40,7 @@ struct ConfigReaderState {
   bool in_file_list = false;   // inside a FILELIST block
   bool in_archiver = false;    // inside an ARCHIVER block
   bool in_ok_file = false;     // inside an OKFILE block
+  ArchiverRec* archiver = nullptr;  // the ARCHIVER block being read (in the settings' list)
   bool dupe_skip = false;      // a skipped DUPE list's block is being passed over
   bool createpkt_read = false; // a CREATEPKT was read anywhere
   bool index_flag = false;     // the FILELIST header being read is an INDEX list
@@ -45,4 +49,6 @@ struct ConfigReaderState {
   bool end_of_file = false;    // END alone: the current file ends here
   std::string os_name;         // the lead of the log header's system line (the program sets it)
   ConfigLevelStackRec levels;  // the configuration file and the files it includes
+  // Where the FILELIST and OKFILE blocks and DUPECHECK's work file go (Tabulon's reading).
+  ConfigOutput* output = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "config/config_blocks.h"
 #include "config/config_keywords.h"
+#include "config/config_output.h"
 #include "config/config_reader_state.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
@@ -63,9 +64,7 @@ bool IsIndexType(const ListRec& list) {
 
 }  // namespace
 
-void FreeListDefs() { ListDefs() = ListDefState{}; }
-
-void DisposeListOwnedData() {
+void DisposeListOwnedData(ListDefState& defs) {
   auto release = [](ListRec& list) {
     SelectionList().swap(list.filter);
     for (auto& t : list.templates) t.reset();
@@ -76,7 +75,6 @@ void DisposeListOwnedData() {
     list.current_division_stats = nullptr;
     list.current_area_stats = nullptr;
   };
-  auto& defs = ListDefs();
   for (auto& list : defs.list_def_list) release(*list);
   for (auto& slot : defs.index_slots)
     for (auto& list : slot.lists) release(*list);
@@ -86,7 +84,7 @@ void DisposeListOwnedData() {
 ListRec* CreateListRec(ConfigReaderState& r, std::vector<std::unique_ptr<ListRec>>& chain,
                        const std::string& type_word, const std::string& file_name, bool index_list,
                        bool dupe_check_requested) {
-  auto& defs = ListDefs();
+  ListDefState& defs = r.output->lists;
   uint8_t type = 0;
   bool known = false;
   for (const TypeWord& t : kTypeWords)
@@ -153,13 +151,11 @@ void AddArchiveTarget(ListRec& list, const std::string& file_name,
 }
 
 void AddFilterItem(ConfigReaderState& r, SelectionList& filter) {
-  ParsedSelection sel = ReadSelectionArgument(r, true);
-  AddSelectionItem(filter, sel.value, sel.type);
+  AddSelectionItem(filter, ReadSelectionArgument(r, true));
 }
 
 void BeginFileListBlock(ConfigReaderState& r, const Settings& cfg) {
-  auto& defs = ListDefs();
-  AddConfigurationDisposer(DisposeListOwnedData);
+  ListDefState& defs = r.output->lists;
   bool dynamic = false;
   r.index_flag = false;
   r.dupe_skip = false;
@@ -204,11 +200,11 @@ void BeginFileListBlock(ConfigReaderState& r, const Settings& cfg) {
 
 void EndFileListBlock(ConfigReaderState& r) {
   r.dupe_skip = false;
-  ListDefs().current_pkt_dest = nullptr;
+  r.output->lists.current_pkt_dest = nullptr;
 }
 
-bool AnyFileListDefined() {
-  return !ListDefs().list_def_list.empty() || ListDefs().index_list_count >= 0;
+bool AnyFileListDefined(const ListDefState& defs) {
+  return !defs.list_def_list.empty() || defs.index_list_count >= 0;
 }
 
 namespace {
@@ -220,8 +216,8 @@ struct ListKeyword {
   void (*handler)(ConfigReaderState& r, ListRec& list);
 };
 
-PktDestRec& CurrentPktDest() {
-  PktDestRec* dest = ListDefs().current_pkt_dest;
+PktDestRec& CurrentPktDest(ConfigReaderState& r) {
+  PktDestRec* dest = r.output->lists.current_pkt_dest;
   if (dest == nullptr) HaltRun(ExitCode::kBadConfigLine);
   return *dest;
 }
@@ -239,20 +235,20 @@ const ListKeyword kListKeywords[] = {
      [](ConfigReaderState& r, ListRec& list) {
        std::string origin = Word(r), destination = Word(r), area = Word(r);
        if (origin.empty() || destination.empty()) HaltRun(ExitCode::kMissingParameter);
-       ListDefs().current_pkt_dest = &CreatePktDestRec(list, origin, destination, area);
+       r.output->lists.current_pkt_dest = &CreatePktDestRec(list, origin, destination, area);
        r.createpkt_read = true;
      }},
     {"MSGHEADER",
      [](ConfigReaderState& r, ListRec&) {
-       PktDestRec& dest = CurrentPktDest();
+       PktDestRec& dest = CurrentPktDest(r);
        dest.from_name = Quoted(r);
        dest.to_name = Quoted(r);
        dest.subject = Quoted(r);
      }},
-    {"MSGORIGIN", [](ConfigReaderState& r, ListRec&) { CurrentPktDest().origin_line = Quoted(r); }},
+    {"MSGORIGIN", [](ConfigReaderState& r, ListRec&) { CurrentPktDest(r).origin_line = Quoted(r); }},
     {"MSGKLUDGE",
      [](ConfigReaderState& r, ListRec&) {
-       PktDestRec& dest = CurrentPktDest();
+       PktDestRec& dest = CurrentPktDest(r);
        if (Word(r) == "SEENBY") dest.kludge_flags |= kKludgeSeenBy;
        if (Word(r) == "PATH") dest.kludge_flags |= kKludgePath;
      }},
@@ -293,7 +289,7 @@ const ListKeyword kListKeywords[] = {
        list.archiver_name = archiver;
        list.archive_name = Word(r);
        list.delete_after_archiving = Word(r) == "DELETE";
-       ListDefs().archive_lists_used = true;
+       r.output->lists.archive_lists_used = true;
      }},
     {"ADDTOARCHIVE",
      [](ConfigReaderState& r, ListRec& list) {
@@ -315,7 +311,7 @@ const ListKeyword kListKeywords[] = {
 }  // namespace
 
 bool HandleFileListKeyword(ConfigReaderState& r, const std::string& word) {
-  auto& defs = ListDefs();
+  ListDefState& defs = r.output->lists;
   if (r.dupe_skip || defs.current_list == nullptr) {
     CutRest(r.line, r.pos);  // the block of a skipped DUPE list is passed over
     return true;

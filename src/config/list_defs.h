@@ -12,7 +12,8 @@
 
 struct ConfigReaderState;
 
-// Creates a list record from the header's type word and file name, appended to `chain`;
+// Creates a list record from the header's type word and file name, appended to `chain` (a chain
+// of the reader's output lists);
 // nullptr for a DUPE list that is skipped (without `dupe_check_requested`, or a second one:
 // the reader then passes over its block).
 // Ends the run with 240 for an unknown type word.
@@ -33,8 +34,6 @@ std::vector<std::string_view> FileListKeywordWords();
 std::vector<std::string_view> FileListTypeWords();
 
 // Frees what each list owns (filter, templates, header and footer files, packet destinations,
-// statistics); the list records themselves stay until the process ends. Registered with the
-// configuration's disposal by the first FILELIST header.
-void DisposeListOwnedData();
-// Forgets every list definition.
-void FreeListDefs();
+// statistics); the list records themselves stay (the end of the main run, with the
+// configuration's disposal).
+void DisposeListOwnedData(ListDefState& defs);

@@ -2,6 +2,7 @@
 // HIDETYPECD. Words after a sub-keyword's arguments are not looked at.
 #include "config/config_blocks.h"
 #include "config/config_keywords.h"
+#include "config/config_output.h"
 #include "config/config_reader_state.h"
 #include "config/list_defs.h"
 #include "config/ok_files.h"
@@ -24,11 +25,6 @@ std::string BlockNumberText(int n) {
 
 }  // namespace
 
-OkFileList& OkFiles() {
-  static OkFileList list;
-  return list;
-}
-
 OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number) {
   if (name.empty()) HaltRun(ExitCode::kBadConfigLine);
   for (const OkFileRec& other : list)
@@ -49,27 +45,25 @@ OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number
 }
 
 void AddPasswordItem(ConfigReaderState& r, SelectionList& list) {
-  ParsedSelection sel = ReadSelectionArgument(r, true);
-  SelectionItemRec& item = AddSelectionItem(list, sel.value, sel.type);
+  SelectionItemRec& item = AddSelectionItem(list, ReadSelectionArgument(r, true));
   item.parameter = CutText(Word(r));
 }
 
-void RemoveOkFileTemporaries() {
-  for (OkFileRec& rec : OkFiles()) {
+void RemoveOkFileTemporaries(OkFileList& list) {
+  for (OkFileRec& rec : list) {
     if (rec.in_place) continue;
     rec.output_file = DosFile{};
     if (rec.replace) rec.replace->Abort();
   }
 }
 
-void DisposeOkFileList() {
-  RemoveOkFileTemporaries();
-  OkFiles().clear();
+void DisposeOkFileList(OkFileList& list) {
+  RemoveOkFileTemporaries(list);
+  list.clear();
 }
 
 void BeginOkFileBlock(ConfigReaderState& r) {
-  AddConfigurationDisposer(DisposeOkFileList);
-  CreateOkFileRec(OkFiles(), Word(r), r.ok_file_number);
+  CreateOkFileRec(r.output->ok_files, Word(r), r.ok_file_number);
   ++r.ok_file_number;
 }
 
@@ -107,10 +101,11 @@ const OkFileKeyword kOkFileKeywords[] = {
 }  // namespace
 
 bool HandleOkFileKeyword(ConfigReaderState& r, const std::string& word) {
-  if (OkFiles().empty()) return false;
+  OkFileList& list = r.output->ok_files;
+  if (list.empty()) return false;
   for (const OkFileKeyword& keyword : kOkFileKeywords) {
     if (word == keyword.word) {
-      keyword.handler(r, OkFiles().back());
+      keyword.handler(r, list.back());
       return true;
     }
   }

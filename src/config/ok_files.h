@@ -11,6 +11,8 @@
 #include "foundation/setting_records.h"
 #include "platform/atomic_replace.h"
 
+struct ConfigReaderState;
+
 // OK file modes.
 constexpr uint8_t kOkModeNone = 0;
 constexpr uint8_t kOkModeLong = 1;
@@ -36,8 +38,6 @@ struct OkFileRec {
 };
 using OkFileList = std::vector<OkFileRec>;  // configuration order
 
-OkFileList& OkFiles();
-
 // Creates the record with its temporary output file: the name's extension becomes ".$" and
 // the block's number as two digits (each block its own), any old file of that name is
 // deleted and the new one created readable by owner and group only (it holds passwords) and
@@ -45,9 +45,9 @@ OkFileList& OkFiles();
 // 240; a file that cannot be created with the file error's code.
 OkFileRec& CreateOkFileRec(OkFileList& list, const std::string& name, int number);
 // [NOT] type value password: the selection, then the next word (upper case) as its parameter.
-void AddPasswordItem(SelectionList& list);
+void AddPasswordItem(ConfigReaderState& reader, SelectionList& list);
 // Closes every OK file not put under its configured name and removes its temporary file: a run
 // that ends early leaves no half-written list of passwords behind. The old OK file stays.
-void RemoveOkFileTemporaries();
+void RemoveOkFileTemporaries(OkFileList& list);
 // Closes and frees every OK file; temporary files not put in place are removed.
-void DisposeOkFileList();
+void DisposeOkFileList(OkFileList& list);

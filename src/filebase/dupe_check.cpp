@@ -6,8 +6,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "config/config_keywords.h"
-#include "config/list_defs.h"
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "filebase/area_list_state.h"
@@ -15,6 +13,7 @@
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
+#include "foundation/list_records.h"
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "platform/dos_errors.h"
@@ -191,15 +190,14 @@ void AllocateDupeBuffer(uint8_t mode) {
   AddConfigurationDisposer(DisposeDupeGroups);
 }
 
-bool HasDupeList() { return ListDefs().dupe_list_defined; }
+bool HasDupeList(const ListDefState& lists) { return lists.dupe_list_defined; }
 
 bool DupeCheckIsOn() { return CheckIsOn(); }
 
 void SwitchOffDupeCheck() { State().switched_off = true; }
 
-uint8_t AccessDupeFile(int mode) {
+uint8_t AccessDupeFile(DosFile& file, int mode) {
   DupeCheckState& s = State();
-  DosFile& file = DupeWorkFile();
   switch (mode) {
     case 0:
       s.record_offset = 0;
@@ -260,10 +258,10 @@ uint8_t AccessDupeFile(int mode) {
   }
 }
 
-uint8_t ReadNextDupeRec() {
+uint8_t ReadNextDupeRec(DosFile& file) {
   DupeCheckState& s = State();
   if (s.valid == 0 || s.valid < s.position + kDupeRecSize) {
-    if (AccessDupeFile(1) == 0) return 0;
+    if (AccessDupeFile(file, 1) == 0) return 0;
     if (s.valid < kDupeRecSize) return 0;
   }
   std::memcpy(s.image.bytes.data(), &s.buffer[s.position], kDupeRecSize);
@@ -272,9 +270,9 @@ uint8_t ReadNextDupeRec() {
   return 1;
 }
 
-void AppendDupeRec(const FileEntryRec& entry, const AreaContext& where) {
+void AppendDupeRec(DosFile& file, const FileEntryRec& entry, const AreaContext& where) {
   DupeCheckState& s = State();
-  if (!CheckIsOn() || s.buffer.empty() || !DupeWorkFile().IsOpen()) return;
+  if (!CheckIsOn() || s.buffer.empty() || !file.IsOpen()) return;
   while (s.position < s.valid) s.position += kDupeRecSize;
   // New records go after every stored one: a buffer that ends before the stored records end
   // (a read that stopped early) starts again at their end instead of writing over them.
@@ -283,7 +281,7 @@ void AppendDupeRec(const FileEntryRec& entry, const AreaContext& where) {
     s.position = s.valid = 0;
   }
   if (s.valid + kDupeRecSize > kDupeBufferSize) {
-    AccessDupeFile(2);
+    AccessDupeFile(file, 2);
     if (!CheckIsOn()) return;
   }
   const AreaFileState& areas = AreaFile();
@@ -296,9 +294,8 @@ void AppendDupeRec(const FileEntryRec& entry, const AreaContext& where) {
   s.valid += kDupeRecSize;
 }
 
-bool ReadDupeRecAt(uint32_t position) {
+bool ReadDupeRecAt(DosFile& file, uint32_t position) {
   DupeCheckState& s = State();
-  DosFile& file = DupeWorkFile();
   if (!file.IsOpen() || position + kDupeRecSize > s.stored_end) {
     SwitchOff("reading", -kDosUnknownError);
     return false;
@@ -343,7 +340,7 @@ void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) 
   }
 }
 
-DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
+DupeAreaResult CheckAreaDupes(DosFile& file, const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes) {
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
@@ -372,7 +369,7 @@ DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
   for (const auto& [position, index] : matches) {
     if (s.group_at.find(position) == s.group_at.end()) {
       // A new group takes its directory from the stored record, read back from the file.
-      if (!ReadDupeRecAt(position)) return result;
+      if (!ReadDupeRecAt(file, position)) return result;
     } else {
       s.record_offset = position;
     }
@@ -384,14 +381,15 @@ DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
   }
 
   for (std::size_t i = 0; i < entries.size() && CheckIsOn(); ++i)
-    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(*entries[i], where);
-  if (CheckIsOn()) AccessDupeFile(2);
+    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(file, *entries[i], where);
+  if (CheckIsOn()) AccessDupeFile(file, 2);
   return result;
 }
 
-const DupeItemView* SelectDupeGroup(const DupeGroupRec& group, AreaContext& where) {
+const DupeItemView* SelectDupeGroup(DosFile& file, const DupeGroupRec& group,
+                                    AreaContext& where) {
   DupeCheckState& s = State();
-  if (!ReadDupeRecAt(group.record_position)) return nullptr;
+  if (!ReadDupeRecAt(file, group.record_position)) return nullptr;
   where.area = AreaOfOrdinal(DupeRecAreaOrdinal(s.image));
   where.division = DivisionOfOrdinal(DupeRecDivisionOrdinal(s.image));
   s.first_view.name = DupeRecName(s.image);

@@ -2,7 +2,8 @@
 // area, found while the areas are walked and written as a DUPE list at the end of the run.
 //
 // Every file that the DUPE list takes is stored as a 42-byte record in the work file
-// TABULON.DUP (created while the configuration is read, DupeWorkFile()); every later area's
+// TABULON.DUP (created while the configuration is read, the reader's dupe_work_file, which
+// the routines here that read or write it are given); every later area's
 // files are compared with the records stored so far, and each match is registered as a
 // duplicate of the stored record, its first occurrence. The registrations form the dupe
 // groups, in order of creation, each with its duplicates in order of registration.
@@ -36,7 +37,9 @@
 
 struct AreaRec;
 struct DivisionRec;
+struct DosFile;
 struct FileEntryRec;
+struct ListDefState;
 struct ListRec;
 
 constexpr std::size_t kDupeRecSize = 42;
@@ -84,7 +87,7 @@ uint32_t DupeLastRecordPosition();
 // Set-up: takes the 32767-byte buffer for the check in the configured `mode` (DupeCheckMode;
 // the check is on again, as configured) and tells whether a DUPE list is defined.
 void AllocateDupeBuffer(uint8_t mode);
-bool HasDupeList();
+bool HasDupeList(const ListDefState& lists);
 // Whether the check compares and stores records: DupeCheckMode 2 or 3, and not switched off.
 bool DupeCheckIsOn();
 // Switches the check off for the rest of the run; the settings keep the configured mode.
@@ -96,15 +99,15 @@ void SwitchOffDupeCheck();
 // A read or write that fails switches the check off (SwitchOffDupeCheck) with a log line; the
 // records stored before stay as they are and pending records are dropped, never written
 // over stored ones.
-uint8_t AccessDupeFile(int mode);
+uint8_t AccessDupeFile(DosFile& file, int mode);
 // Copies the next record into DupeRecImage: 1, or 0 at the end of the stored records.
-uint8_t ReadNextDupeRec();
+uint8_t ReadNextDupeRec(DosFile& file);
 // Stores the entry (of the area and division of `where`) as a new record after the stored
 // ones; the records go to the file with AccessDupeFile(2) or when the buffer is full.
-void AppendDupeRec(const FileEntryRec& entry, const AreaContext& where);
+void AppendDupeRec(DosFile& file, const FileEntryRec& entry, const AreaContext& where);
 // Reads the record at a file offset into DupeRecImage; false (with the check switched off and
 // a log line) when the stored records do not hold it or it cannot be read.
-bool ReadDupeRecAt(uint32_t position);
+bool ReadDupeRecAt(DosFile& file, uint32_t position);
 // Registers the entry (of the area and division of `where`) as a duplicate of the record last
 // read: sets its dupe-found flag, adds it to the group of that record (made when it is the
 // first), and counts it in the statistics of `list` (when given) and the run's dupe totals.
@@ -125,14 +128,15 @@ using DupeEntryTest = std::function<bool(const FileEntryRec& entry)>;
 // found is stored and the records are written. Entries without a key (comments, files of
 // size 0) are neither compared nor stored. The result is what the area's and the division's
 // statistics of the list count besides the list itself.
-DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
+DupeAreaResult CheckAreaDupes(DosFile& file, const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes);
 
 // While the dupe list is written: a group's first occurrence is read back into DupeRecImage,
 // `where` becomes its area and division and the result shows it (nullptr when it cannot be
 // read back: the group is left out); for a duplicate `where` becomes its area and division and
 // the result shows it.
-const DupeItemView* SelectDupeGroup(const DupeGroupRec& group, AreaContext& where);
+const DupeItemView* SelectDupeGroup(DosFile& file, const DupeGroupRec& group,
+                                    AreaContext& where);
 const DupeItemView& SelectDupeEntry(const DupeEntryRec& entry, AreaContext& where);
 
 // Frees the groups (DisposeDupeGroups; registered with the configuration's disposal).

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/config_output.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
 #include "filebase/list_output_files.h"
@@ -43,15 +44,17 @@ std::array<SlotPages, kMaxIndexLists>& Pages() {
   return pages;
 }
 
-IndexListSlotRec& Slot(int slot) { return ListDefs().index_slots[static_cast<std::size_t>(slot)]; }
+IndexListSlotRec& Slot(ListDefState& lists, int slot) {
+  return lists.index_slots[static_cast<std::size_t>(slot)];
+}
 
-ListRec& BaseList(int slot) { return *Slot(slot).lists.front(); }
+ListRec& BaseList(ListDefState& lists, int slot) { return *Slot(lists, slot).lists.front(); }
 
-SlotPages& PagesOf(int slot) {
+SlotPages& PagesOf(ListDefState& lists, int slot) {
   SlotPages& pages = Pages()[static_cast<std::size_t>(slot)];
   if (pages.by_name.empty()) {
     AddConfigurationDisposer(ResetIndexLists);
-    for (const auto& list : Slot(slot).lists)
+    for (const auto& list : Slot(lists, slot).lists)
       pages.by_name.emplace(ExtractFileName(list->file_name), list.get());
   }
   return pages;
@@ -77,7 +80,8 @@ TemplateContext PageContext(const RunContext& run, const ListRec& page, bool htm
 
 // A page is opened with its first line: the list head, then the GROUPTITLE body.
 void OpenPage(int slot, ListRec& page, const RunContext& run, bool html) {
-  SlotPages& pages = PagesOf(slot);
+  ListDefState& lists = run.config_output.lists;
+  SlotPages& pages = PagesOf(lists, slot);
   if (pages.touched.empty() || pages.touched.back() != &page) pages.touched.push_back(&page);
   if (page.open) return;
   CreateListFile(page, false, run);
@@ -89,7 +93,8 @@ void OpenPage(int slot, ListRec& page, const RunContext& run, bool html) {
 // The last area written stays the current one (page names take its tag).
 void WriteAreaLines(int slot, ListRec& page, DivisionRec& division, RunContext& run,
                     bool html) {
-  ListRec& base = BaseList(slot);
+  ListDefState& lists = run.config_output.lists;
+  ListRec& base = BaseList(lists, slot);
   const uint32_t bit = 1u << slot;
   for (AreaRec* area = division.areas; area; area = area->next) {
     if (!(area->index_bits & bit)) continue;
@@ -103,8 +108,9 @@ void WriteAreaLines(int slot, ListRec& page, DivisionRec& division, RunContext& 
 }
 
 // A page of the slot made from its first list.
-ListRec* MakePage(int slot, const std::string& leaf, int level, const AreaContext& where) {
-  ListRec& base = BaseList(slot);
+ListRec* MakePage(ListDefState& lists, int slot, const std::string& leaf, int level,
+                  const AreaContext& where) {
+  ListRec& base = BaseList(lists, slot);
   if (leaf.empty()) {
     // Without SUBIDXNAME the pages of the divisions would have no names.
     Run().error_detail = "SUBIDXNAME of " + base.file_name;
@@ -117,42 +123,43 @@ ListRec* MakePage(int slot, const std::string& leaf, int level, const AreaContex
   page->file_name = ExtractDir(base.file_name) + leaf;
   page->title = ExpandPartFileName(where, 0, base.sub_index_title, level - 1, level - 1);
   ListRec* made = page.get();
-  Slot(slot).lists.push_back(std::move(page));
-  PagesOf(slot).by_name.emplace(ExtractFileName(made->file_name), made);
+  Slot(lists, slot).lists.push_back(std::move(page));
+  PagesOf(lists, slot).by_name.emplace(ExtractFileName(made->file_name), made);
   return made;
 }
 
-int CountUsedSlots() {
-  const int last = ListDefs().index_list_count;
+int CountUsedSlots(const ListDefState& lists) {
+  const int last = lists.index_list_count;
   return last < 0 ? 0 : (last + 1 < kMaxIndexLists ? last + 1 : kMaxIndexLists);
 }
 
 }  // namespace
 
-int UsedIndexSlots() { return CountUsedSlots(); }
+int UsedIndexSlots(const ListDefState& lists) { return CountUsedSlots(lists); }
 
-std::string IndexSlotListName(int slot) {
-  if (slot < 0 || slot >= CountUsedSlots() || Slot(slot).lists.empty()) return {};
-  return BaseList(slot).file_name;
+std::string IndexSlotListName(ListDefState& lists, int slot) {
+  if (slot < 0 || slot >= CountUsedSlots(lists) || Slot(lists, slot).lists.empty()) return {};
+  return BaseList(lists, slot).file_name;
 }
 
-uint32_t* IndexSlotLevelSet(int slot) {
-  if (slot < 0 || slot >= CountUsedSlots()) return nullptr;
-  return &Slot(slot).level_set;
+uint32_t* IndexSlotLevelSet(ListDefState& lists, int slot) {
+  if (slot < 0 || slot >= CountUsedSlots(lists)) return nullptr;
+  return &Slot(lists, slot).level_set;
 }
 
-void StartIndexBlock(int slot) {
-  if (slot < 0 || slot >= CountUsedSlots()) return;
-  IndexListSlotRec& rec = Slot(slot);
+void StartIndexBlock(ListDefState& lists, int slot) {
+  if (slot < 0 || slot >= CountUsedSlots(lists)) return;
+  IndexListSlotRec& rec = Slot(lists, slot);
   rec.depth_mark = static_cast<uint16_t>(rec.level - 1);
   rec.depth_marks.fill(0);
   rec.level_set = 0;
 }
 
 void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed, const RunContext& run) {
+  ListDefState& lists = run.config_output.lists;
   any = listed = 0;
-  if (slot < 0 || slot >= CountUsedSlots() || Slot(slot).lists.empty()) return;
-  const ListRec& list = BaseList(slot);
+  if (slot < 0 || slot >= CountUsedSlots(lists) || Slot(lists, slot).lists.empty()) return;
+  const ListRec& list = BaseList(lists, slot);
   const AreaRec* area = run.where.area;
   const bool keeps_offline =
       !IsRemoveOfflineArea(run.settings, area, run.where.division, false);
@@ -176,16 +183,16 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed, const RunConte
   }
 }
 
-std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, int level,
-                               const AreaContext& where) {
-  IndexListSlotRec& rec = Slot(slot);
-  ListRec& base = BaseList(slot);
+std::string FindIndexLevelList(ListDefState& lists, int slot, ListRec*& list,
+                               std::string_view name, int level, const AreaContext& where) {
+  IndexListSlotRec& rec = Slot(lists, slot);
+  ListRec& base = BaseList(lists, slot);
   list = &base;
   if (level >= 2) {
     const std::string wanted =
         name.empty() ? ExpandPartFileName(where, 0, base.sub_index_name, rec.depth_mark, level - 1)
                      : std::string(name);
-    SlotPages& pages = PagesOf(slot);
+    SlotPages& pages = PagesOf(lists, slot);
     auto found = pages.by_name.find(wanted);
     if (found != pages.by_name.end()) {
       list = found->second;
@@ -193,7 +200,7 @@ std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, 
       const std::string leaf =
           name.empty() ? ExpandPartFileName(where, 0, base.sub_index_name, rec.depth_mark, level)
                        : std::string(name);
-      list = MakePage(slot, leaf, level, where);
+      list = MakePage(lists, slot, leaf, level, where);
     }
   }
   if (!name.empty()) return {};
@@ -201,10 +208,12 @@ std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, 
 }
 
 void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
-  if (slot < 0 || slot >= CountUsedSlots() || Slot(slot).lists.empty() || top == nullptr)
+  ListDefState& lists = run.config_output.lists;
+  if (slot < 0 || slot >= CountUsedSlots(lists) || Slot(lists, slot).lists.empty() ||
+      top == nullptr)
     return;
-  IndexListSlotRec& rec = Slot(slot);
-  ListRec& base = BaseList(slot);
+  IndexListSlotRec& rec = Slot(lists, slot);
+  ListRec& base = BaseList(lists, slot);
   // The division at work follows the walk (page names take its tag) and is the same afterwards.
   const uint32_t bit = 1u << slot;
 
@@ -225,7 +234,7 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
       if (own_level && base.part_counter == -1 && AnyAreaWithBit(*division, bit))
         ++base.part_number;
       ListRec* page = nullptr;
-      sub_name = FindIndexLevelList(slot, page, "", d, run.where);
+      sub_name = FindIndexLevelList(lists, slot, page, "", d, run.where);
       const bool html = page->html_format;
       run.list_part_primary = base.part_number;
       run.list_part_secondary = base.part_counter;
@@ -246,7 +255,7 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
         // Its own page, with the lines of its areas.
         SetDefine("IDXPREV", previous);
         SetDefine("IDXNEXT", "");
-        FindIndexLevelList(slot, page, sub_name, d + 1, run.where);
+        FindIndexLevelList(lists, slot, page, sub_name, d + 1, run.where);
         SetDefine("IDXDEPTH", std::to_string(d));
         WriteAreaLines(slot, *page, *division, run, html);
         written = true;
@@ -271,7 +280,7 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
 
   // Pages give back their descriptors until their next line: a tree of hundreds of pages
   // never holds hundreds of open files.
-  SlotPages& pages = PagesOf(slot);
+  SlotPages& pages = PagesOf(lists, slot);
   for (ListRec* page : pages.touched)
     if (page != &base) ParkListFile(*page);
   pages.touched.clear();

@@ -19,17 +19,21 @@
 
 struct AreaContext;
 struct DivisionRec;
+struct ListDefState;
 struct ListRec;
 struct RunContext;
 
+// The slots are those of the INDEX lists of `lists` (the reader's output; the run's
+// config_output).
+
 // The number of index slots in use.
-int UsedIndexSlots();
+int UsedIndexSlots(const ListDefState& lists);
 // The file name of the slot's first list (the base page).
-std::string IndexSlotListName(int slot);
+std::string IndexSlotListName(ListDefState& lists, int slot);
 // The slot's level set (bit d: the block had entries at depth d or below it).
-uint32_t* IndexSlotLevelSet(int slot);
+uint32_t* IndexSlotLevelSet(ListDefState& lists, int slot);
 // Start of a division block: the depth mark := level - 1, the level set empty.
-void StartIndexBlock(int slot);
+void StartIndexBlock(ListDefState& lists, int slot);
 
 // Counts the entries of the run's area for a slot: `any` the file entries (not comment runs) that
 // are on disk or kept offline; `listed` those the slot's first list takes: they pass its FILE
@@ -42,8 +46,8 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed, const RunConte
 // named from SUBIDXNAME with the depth mark for the level above. With an empty `name` the
 // result is the name of the sub-index page below the level (SUBIDXNAME with the slot's level),
 // else empty. Names take the tags of the area and division of `where`.
-std::string FindIndexLevelList(int slot, ListRec*& list, std::string_view name, int level,
-                               const AreaContext& where);
+std::string FindIndexLevelList(ListDefState& lists, int slot, ListRec*& list,
+                               std::string_view name, int level, const AreaContext& where);
 
 // Writes the lines of the division block that starts at `top` and ends before the run's
 // division into the slot's pages, in the run's context. The run's division is the same

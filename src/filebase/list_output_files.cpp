@@ -135,11 +135,11 @@ void NamePart(ListRec& part, const ListRec& list, const AreaContext& where) {
 
 }  // namespace
 
-void StartDivisionParts(const AreaContext& where) {
+void StartDivisionParts(ListDefState& lists, const AreaContext& where) {
   std::vector<ListRec*> dynamic;
-  for (const auto& list : ListDefs().list_def_list)
+  for (const auto& list : lists.list_def_list)
     if (list->dynamic && list->part_counter < 0) dynamic.push_back(list.get());
-  for (ListRec* list : dynamic) StartListPart(*list, where);
+  for (ListRec* list : dynamic) StartListPart(lists, *list, where);
 }
 
 // --- Creating -------------------------------------------------------------------------------
@@ -219,7 +219,7 @@ std::string ExpandPartFileName(const AreaContext& where, int32_t number, std::st
 
 // --- Parts ----------------------------------------------------------------------------------
 
-ListRec* StartListPart(ListRec& list, const AreaContext& where) {
+ListRec* StartListPart(ListDefState& lists, ListRec& list, const AreaContext& where) {
   if (list.part_counter >= 0) {
     list.file_name = ExpandPartFileName(where, list.part_counter + 1, list.sub_index_name,
                                         list.part_number, 0);
@@ -252,7 +252,7 @@ ListRec* StartListPart(ListRec& list, const AreaContext& where) {
 
   // Behind the records that directly follow the DYNAMIC list without being DYNAMIC
   // themselves, so that the parts of one list stay together behind it.
-  auto& chain = ListDefs().list_def_list;
+  auto& chain = lists.list_def_list;
   std::size_t at = 0;
   while (at < chain.size() && chain[at].get() != &list) ++at;
   if (at < chain.size()) ++at;
@@ -422,8 +422,8 @@ void ParkListFile(ListRec& list) {
   if (rc < 0) Fail(list, rc);
 }
 
-void ClosePendingAnnounceLists() {
-  for (const auto& list : ListDefs().list_def_list) {
+void ClosePendingAnnounceLists(const ListDefState& lists) {
+  for (const auto& list : lists.list_def_list) {
     if (list->type != kListAnnounce || list->open) continue;
     auto found = State().lists.find(list.get());
     if (found == State().lists.end() || !found->second.erase_pending) continue;

@@ -24,6 +24,7 @@
 
 struct AreaContext;
 struct DivisionRec;
+struct ListDefState;
 struct ListRec;
 struct RunContext;
 struct Settings;
@@ -60,8 +61,9 @@ std::string TakeTagParts(std::string_view tag, int count);
 // area of `where` and made an ordinary closed list for it; returns the list. A DYNAMIC list
 // split per division: the part numbered part number + 1, found again when its file was never
 // made (its FILTER, name and title made anew for the division of `where`) or else made as a
-// copy of the list, linked into the chain behind the list's other parts; returns the part.
-ListRec* StartListPart(ListRec& list, const AreaContext& where);
+// copy of the list, linked into the chain of `lists` behind the list's other parts; returns
+// the part.
+ListRec* StartListPart(ListDefState& lists, ListRec& list, const AreaContext& where);
 // A copy of a list's definition for a part or a page made from it: everything the list
 // defines but its FILTER, nothing of what a written list keeps (file, pages, statistics).
 std::unique_ptr<ListRec> CopyListDefinition(const ListRec& list);
@@ -113,11 +115,11 @@ void CloseListFilesTogether(const std::vector<ListRec*>& lists);
 void ParkListFile(ListRec& list);
 
 // ANNOUNCE lists that got no new file in this run lose their old one (end of the run).
-void ClosePendingAnnounceLists();
+void ClosePendingAnnounceLists(const ListDefState& lists);
 
 // Forgets what this unit keeps of the lists (their temporary files are removed); the exit step
 // calls it through the configuration's disposal, tests between runs.
 void ResetListFiles();
 
 // Starts a part of every DYNAMIC list that has none open (at a division's first processed area).
-void StartDivisionParts(const AreaContext& where);
+void StartDivisionParts(ListDefState& lists, const AreaContext& where);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/ok_files.h"
+#include "config/config_output.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_lookups.h"
 #include "filebase/area_output_common.h"
@@ -64,7 +64,7 @@ void WriteLongLines(OkFileRec& rec, const RunContext& run) {
 
 void WriteOkFileLines(const RunContext& run) {
   const AreaRec* area = run.where.area;
-  for (OkFileRec& rec : OkFiles()) {
+  for (OkFileRec& rec : run.config_output.ok_files) {
     if (rec.write_failed) continue;
     if (!rec.header_written) {
       rec.header_written = true;
@@ -90,8 +90,8 @@ void WriteOkFileLines(const RunContext& run) {
   }
 }
 
-void CloseOkFiles() {
-  for (OkFileRec& rec : OkFiles()) {
+void CloseOkFiles(OkFileList& list) {
+  for (OkFileRec& rec : list) {
     if (rec.write_failed || !rec.output_file.IsOpen()) continue;
     bool written = true;
     for (const StringItemRec& file : rec.footer_files)

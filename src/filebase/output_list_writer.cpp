@@ -5,6 +5,7 @@
 
 #include "console/break_question.h"
 #include "console/run_display.h"
+#include "config/config_output.h"
 #include "console/status_windows.h"
 #include "filebase/announce_check.h"
 #include "filebase/area_list_reader.h"
@@ -103,9 +104,10 @@ void CountAreaWithHits(ListRec& list) {
 void DupeStep(ListRec& list, RunContext& run) {
   if (!DupeCheckIsOn()) return;
   const DupeAreaResult found =
-      CheckAreaDupes(run.where, &list, [&list, &run](const FileEntryRec& entry) {
-        return ListTakesEntry(list, entry, run);
-      });
+      CheckAreaDupes(run.config_output.dupe_work_file, run.where, &list,
+                     [&list, &run](const FileEntryRec& entry) {
+                       return ListTakesEntry(list, entry, run);
+                     });
   list.current_area_stats->files += static_cast<int32_t>(found.files);
   list.current_area_stats->bytes += static_cast<double>(found.bytes);
   list.current_division_stats->files += static_cast<int32_t>(found.files);
@@ -272,9 +274,10 @@ void CloseIndexLists(uint32_t& closed, uint32_t open_count, const RunContext& ru
   // The pages are finished one by one and give back their descriptors, then put in place
   // together: one flush for all of them rather than one per page.
   std::vector<ListRec*> finished;
-  const int slots = UsedIndexSlots();
+  ListDefState& defs = run.config_output.lists;
+  const int slots = UsedIndexSlots(defs);
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
-    auto& lists = ListDefs().index_slots[static_cast<std::size_t>(k)].lists;
+    auto& lists = defs.index_slots[static_cast<std::size_t>(k)].lists;
     if (lists.empty()) continue;
     Display().WriteMain("Finalize indexlist:  " + lists.front()->file_name + "\r\n");
     for (auto& list : lists) {
@@ -300,7 +303,8 @@ void WriteDupeList(ListRec& list, RunContext& run) {
   WriteListTemplate(list, header, kCtxReport, kBody, ListTemplateContext(run, list));
   for (const auto& group : DupeGroupList()) {
     CutListPage(list, false, run.settings);
-    const DupeItemView* first = SelectDupeGroup(*group, run.where);
+    const DupeItemView* first =
+        SelectDupeGroup(run.config_output.dupe_work_file, *group, run.where);
     if (first == nullptr) continue;
     TemplateContext first_ctx = ListTemplateContext(run, list);
     first_ctx.dupe_first = first;
@@ -358,7 +362,8 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
 }
 
 void WriteListForArea(ListRec& list, RunContext& run, SharedEntryLayouts& shared) {
-  if (list.dynamic && list.part_counter >= 0) StartListPart(list, run.where);
+  if (list.dynamic && list.part_counter >= 0)
+    StartListPart(run.config_output.lists, list, run.where);
   if (!list.dynamic) WriteAreaIntoList(list, run, shared);
   if (list.part_counter >= 0 && !list.dynamic) CloseAreaList(list);
 }
@@ -366,7 +371,7 @@ void WriteListForArea(ListRec& list, RunContext& run, SharedEntryLayouts& shared
 // Counts the lists that lay out the area's entries through each entry line: a DYNAMIC list
 // for the parts it writes, the parts already made standing for themselves.
 void CountEntryForms(const RunContext& run, SharedEntryLayouts& shared) {
-  for (const auto& list : ListDefs().list_def_list) {
+  for (const auto& list : run.config_output.lists.list_def_list) {
     if (list->type == kListDupe || list->type == kListReport) continue;
     CountSharedEntryForm(shared, Tpl(*list, kTplAreaHeader), ListTemplateContext(run, *list));
   }
@@ -375,7 +380,7 @@ void CountEntryForms(const RunContext& run, SharedEntryLayouts& shared) {
 }  // namespace
 
 void WriteOutputLists(RunContext& run, SharedEntryLayouts& shared) {
-  auto& chain = ListDefs().list_def_list;
+  auto& chain = run.config_output.lists.list_def_list;
   CountEntryForms(run, shared);
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec& list = *chain[i];
@@ -387,13 +392,13 @@ void WriteOutputLists(RunContext& run, SharedEntryLayouts& shared) {
   Display().ShowFreeMemory();
 }
 
-uint32_t CountOpenLists() {
+uint32_t CountOpenLists(const ListDefState& lists) {
   uint32_t count = 0;
-  const int slots = UsedIndexSlots();
+  const int slots = UsedIndexSlots(lists);
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k)
-    for (const auto& list : ListDefs().index_slots[static_cast<std::size_t>(k)].lists)
+    for (const auto& list : lists.index_slots[static_cast<std::size_t>(k)].lists)
       if (list->open) ++count;
-  for (const auto& list : ListDefs().list_def_list)
+  for (const auto& list : lists.list_def_list)
     if (list->open && !list->dynamic) ++count;
   return count;
 }
@@ -401,7 +406,7 @@ uint32_t CountOpenLists() {
 void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
   CloseIndexLists(closed, open_count, run);
 
-  auto& chain = ListDefs().list_def_list;
+  auto& chain = run.config_output.lists.list_def_list;
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec& list = *chain[i];
     run.list_part_primary = list.part_number;
@@ -428,5 +433,5 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
       if (run.calls.send_list_packet != nullptr) run.calls.send_list_packet(run.packets, list);
     ShowProgress(++closed, open_count);
   }
-  ClosePendingAnnounceLists();
+  ClosePendingAnnounceLists(run.config_output.lists);
 }

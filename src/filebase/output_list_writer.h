@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct ListDefState;
 struct RunContext;
 struct SharedEntryLayouts;
 
@@ -16,8 +17,8 @@ struct SharedEntryLayouts;
 void WriteOutputLists(RunContext& run, SharedEntryLayouts& shared);
 
 // The open lists at the end of the run: the open lists of the used index slots and the open
-// lists of the chain that are not DYNAMIC.
-uint32_t CountOpenLists();
+// lists of the chain that are not DYNAMIC, of `lists`.
+uint32_t CountOpenLists(const ListDefState& lists);
 // Finishes and closes the index lists and every open list of the chain: the dupe list, the
 // area reports, the footer files and the closing line, the last page; a list with CREATEPKT
 // destinations that is in its place goes to the run's `calls.send_list_packet` (with the run's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "config/config_output.h"
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "filebase/area_html.h"
@@ -72,12 +73,12 @@ void PlaceRun(RunContext& ctx) {
 }
 
 // Set-up 2: the duplicate check as the command line and the lists allow it.
-void SetUpDupeCheck(const Settings& cfg) {
+void SetUpDupeCheck(const Settings& cfg, const ListDefState& lists) {
   if (cfg.dupe_check_mode > 0) AllocateDupeBuffer(cfg.dupe_check_mode);
   if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
     ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
   if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
-      !HasDupeList()) {
+      !HasDupeList(lists)) {
     ShowAndLog('!', "No Dupelist defined, dupecheck disabled.");
     SwitchOffDupeCheck();
   }
@@ -87,7 +88,7 @@ void SetUpDupeCheck(const Settings& cfg) {
 // the walk) and ORPHAN lists (made at their first orphan). An ANNOUNCE list only loses its old
 // file, and without an announce index the announce check is off.
 void CreateListFiles(RunContext& ctx) {
-  auto& chain = ListDefs().list_def_list;
+  auto& chain = ctx.config_output.lists.list_def_list;
   for (std::size_t i = 0; i < chain.size(); ++i) {
     ListRec* list = chain[i].get();
     if (list->dynamic || list->type == kListOrphan) continue;
@@ -109,11 +110,12 @@ void StartDivision(DivisionRec* division, RunContext& ctx) {
   ctx.where.division = division;
   if (division->depth <= 1) {
     run.top_division = division;
-    const int slots = UsedIndexSlots();
-    for (int k = 0; k < slots; ++k) StartIndexBlock(k);
+    ListDefState& lists = ctx.config_output.lists;
+    const int slots = UsedIndexSlots(lists);
+    for (int k = 0; k < slots; ++k) StartIndexBlock(lists, k);
     // The block's group title is pending for every list but the DYNAMIC ones; the list
     // writer shows it once, at the block's first area with files for the list.
-    for (const auto& list : ListDefs().list_def_list)
+    for (const auto& list : lists.list_def_list)
       if (!list->dynamic) list->division = division;
   }
   run.header_pending = division;
@@ -141,7 +143,7 @@ void ShowDivisionHeading(DivisionRec* division, RunContext& ctx) {
     const bool others = AreaFile().division_list != division || division->next != nullptr;
     if (others && division->areas) ShowAndLog('%', "Areas without FileDivision");
   }
-  StartDivisionParts(ctx.where);
+  StartDivisionParts(ctx.config_output.lists, ctx.where);
   ctx.state.header_pending = nullptr;
 }
 
@@ -155,13 +157,14 @@ bool IsAncestorTag(std::string_view tag, std::string_view inner) {
 void IndexBookkeeping(DivisionRec* current, AreaRec* area, RunContext& ctx) {
   FileBaseRunState& run = ctx.state;
   DivisionRec* top = run.top_division ? run.top_division : current;
-  const int slots = UsedIndexSlots();
+  ListDefState& lists = ctx.config_output.lists;
+  const int slots = UsedIndexSlots(lists);
   for (int k = 0; k < slots; ++k) {
     uint32_t any = 0, listed = 0;
     CountIndexEntries(k, any, listed, ctx);
     const uint32_t bit = 1u << k;
     if (listed > 0) {
-      if (uint32_t* level_set = IndexSlotLevelSet(k))
+      if (uint32_t* level_set = IndexSlotLevelSet(lists, k))
         *level_set |= DepthBits(top->depth, current->depth);
       area->index_bits |= bit;
       // The divisions above the current one in the tree get the levels down to it; an
@@ -274,7 +277,8 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
 // index-list step sees where the block ends.
 void EndDivision(DivisionRec* division, RunContext& ctx) {
   FileBaseRunState& run = ctx.state;
-  const int slots = UsedIndexSlots();
+  ListDefState& lists = ctx.config_output.lists;
+  const int slots = UsedIndexSlots(lists);
   for (int k = 0; k < slots; ++k) {
     if (!(run.division_index_hits & (1u << k)) && division->areas) division->counter |= 1u << k;
   }
@@ -285,7 +289,7 @@ void EndDivision(DivisionRec* division, RunContext& ctx) {
   if ((next == nullptr || next->depth <= 1) && slots > 0) {
     Display().StartProgress(HighlightedLabel("IDX "), "", StatusWindow::kLeft);
     for (int k = 0; k < slots; ++k) {
-      LogLine('%', "Processing indexlist " + IndexSlotListName(k));
+      LogLine('%', "Processing indexlist " + IndexSlotListName(lists, k));
       Display().UpdateProgress(static_cast<uint32_t>(k + 1), static_cast<uint32_t>(slots),
                                      StatusWindow::kLeft);
       WriteIndexLevel(k, run.top_division, ctx);
@@ -350,10 +354,11 @@ void LinkDefaultDivision(bool at_front) {
   }
 }
 
-FileBaseRunState ProcessFileBase(const Settings& settings, const ProgramCalls& calls) {
-  RunContext ctx(settings);
+FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_output,
+                                 const ProgramCalls& calls) {
+  RunContext ctx(settings, config_output);
   StartRun(ctx);
-  SetUpDupeCheck(settings);
+  SetUpDupeCheck(settings, config_output.lists);
   LinkDefaultDivision(settings.main_group_at_front);
   // The control-file pass hands back the place its last command named; the run goes on there.
   std::optional<AreaContext> ktx_place;

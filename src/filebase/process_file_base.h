@@ -10,11 +10,14 @@
 struct DivisionRec;
 struct AreaRec;
 
-// The whole main run with the settings the configuration and the command line gave; returns
-// the run's state (its clock and counters) after the end of the run. Failures end the run (RunHalt). `calls` are the program's routines
+// The whole main run with the settings the configuration and the command line gave and what
+// the configuration built beside them (`config_output`: the lists it writes, the OK files, the
+// dupe work file); returns the run's state (its clock and counters) after the end of the run.
+// Failures end the run (RunHalt). `calls` are the program's routines
 // the run calls above the file base (the packet writer, the description import, the EXECUTE
 // commands, the list archiver); one left empty does what RunContext's ProgramCalls says.
-FileBaseRunState ProcessFileBase(const Settings& settings, const ProgramCalls& calls);
+FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_output,
+                                 const ProgramCalls& calls);
 
 // Closes the current area's description store and removes its file (the end of an area, and
 // every ending of the run while an area is at work).

@@ -17,6 +17,7 @@
 #include "template/banner_font.h"
 #include "template/template_context.h"
 
+struct ConfigOutput;
 struct ListRec;
 
 // Gives the file (directory with a trailing '\', name as spelled on disk) of the area of
@@ -74,9 +75,13 @@ struct RewriteRunTotals {
 };
 
 struct RunContext {
-  explicit RunContext(const Settings& run_settings) : settings(run_settings) {}
+  RunContext(const Settings& run_settings, ConfigOutput& run_config_output)
+      : settings(run_settings), config_output(run_config_output) {}
 
   const Settings& settings;
+  // What the configuration built beside the settings: the lists the run writes, its OK files
+  // and the duplicate work file.
+  ConfigOutput& config_output;
   AreaContext where;        // the area and division at work
   FileBaseRunState state;  // the run's clock, counters, walk, the area at work and its totals
   uint16_t today_weekday = 0;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "config/config_output.h"
+#include "config/list_defs.h"
 #include "console/console_windows.h"
 #include "console/keyboard.h"
 #include "console/message_box.h"
@@ -75,11 +77,14 @@ void ShowRunInStatusWindows(const FileBaseRunState& run, const std::string& runt
 }
 
 // Releases the duplicate work file (erased only when this run created it), the description
-// buffers and the configuration.
-void ReleaseRunData(const Settings& cfg, FileBaseRunState& run) {
-  if (cfg.dupe_check_mode > 0) AccessDupeFile(3);
+// buffers and the configuration: what the lists own (their records stay) and the OK files
+// first, then the settings' lists and the records the run's units built.
+void ReleaseRunData(const Settings& cfg, ConfigOutput& config_output, FileBaseRunState& run) {
+  if (cfg.dupe_check_mode > 0) AccessDupeFile(config_output.dupe_work_file, 3);
   std::vector<char>().swap(run.desc_block);
   std::vector<char>().swap(run.desc_work);
+  DisposeListOwnedData(config_output.lists);
+  DisposeOkFileList(config_output.ok_files);
   DisposeConfiguration(Cfg());
   Display().ShowFreeMemory();
 }
@@ -87,11 +92,11 @@ void ReleaseRunData(const Settings& cfg, FileBaseRunState& run) {
 // Archives the first list of every used index slot, then every list of the chain. The list
 // records outlive the configuration's disposal.
 void ArchiveLists(const RunContext& run) {
-  ListDefState& defs = ListDefs();
+  ListDefState& defs = run.config_output.lists;
   if (!defs.archive_lists_used) return;
   LogLine('&', "Starting archiving all filelists");
   bool archived = false;
-  const int slots = UsedIndexSlots();
+  const int slots = UsedIndexSlots(defs);
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = defs.index_slots[static_cast<std::size_t>(k)].lists;
     if (!lists.empty())
@@ -164,11 +169,11 @@ void FinishRun(RunContext& run) {
   SettleFilesBbsCommits(true);
   // 1-4: the index lists, the lists of the chain and the OK files closed.
   Display().WriteMain("\r\n");
-  const uint32_t open_count = CountOpenLists();
+  const uint32_t open_count = CountOpenLists(run.config_output.lists);
   Display().StartProgress(HighlightedLabel("FIN "), "", StatusWindow::kLeft);
   uint32_t closed = 0;
   CloseOutputLists(closed, open_count, run);
-  CloseOkFiles();
+  CloseOkFiles(run.config_output.ok_files);
 
   // 5-6: the run time without the idle waits, and the files read per second of it.
   const uint32_t files_read = run.read_totals.files_counted;
@@ -181,7 +186,7 @@ void FinishRun(RunContext& run) {
   // 7: every file of the run is in place (a failure to put one there is known before the run
   // decides what follows) and closed; the configuration goes.
   CompleteAllCommits();
-  ReleaseRunData(cfg, run.state);
+  ReleaseRunData(cfg, run.config_output, run.state);
 
   // 8: archiving and the external programs, neither in debug mode nor after output that could
   // not be written (an archive would take, and a DELETE remove, the old list kept in its place).

@@ -151,5 +151,3 @@ struct ListDefState {
   bool dupe_list_defined = false;       // DupeListDefined
   bool archive_lists_used = false;      // ArchiveListsUsed
 };
-
-ListDefState& ListDefs();

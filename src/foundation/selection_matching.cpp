@@ -7,7 +7,6 @@
 #include "foundation/text_search.h"
 #include "foundation/text_words.h"
 
-bool g_selection_not_flag = false;
 
 namespace {
 
@@ -116,8 +115,8 @@ std::string LevelDisplay(std::string_view level, std::string_view flags) {
 ParsedSelection ParseSelection(const std::string& line, int& pos) {
   ParsedSelection result;
   std::string word = CutWordUpper(line, pos);
-  g_selection_not_flag = word == "NOT";
-  if (g_selection_not_flag) word = CutWordUpper(line, pos);
+  result.negated = word == "NOT";
+  if (result.negated) word = CutWordUpper(line, pos);
   for (const TypeWord& tw : kTypeWords)
     if (word == tw.word) result.type = tw.type;
   if (result.type == kSelectNone) HaltRun(ExitCode::kUnknownSelection);

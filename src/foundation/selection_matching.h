@@ -14,18 +14,16 @@
 struct AreaRec;
 struct DivisionRec;
 
-// SelectionNotFlag: set by ParseSelection when the selection began with NOT.
-extern bool g_selection_not_flag;
-
 struct ParsedSelection {
   uint8_t type = kSelectNone;
   std::string value;  // upper case; empty when the line held none
+  bool negated = false;  // the selection began with NOT
 };
 
 // A missing area or division counts as empty tag, level and flags.
 
 // Reads [NOT] type value from the 1-based position of the line; ends the run with 233 for a
-// missing or unknown type word. Sets g_selection_not_flag.
+// missing or unknown type word.
 ParsedSelection ParseSelection(const std::string& line, int& pos);
 // The selection value: one word, or a range written A..B, A .. B, A ..B or A.. B.
 std::string ReadSelectionValue(const std::string& line, int& pos);

@@ -28,34 +28,34 @@ namespace {
 constexpr std::string_view kConfigCaption = "\x7F Reading config:   ";
 constexpr std::size_t kMaxLogClasses = 20;
 
-// The Tabulon block being skipped ("ARCHIVER", "OKFILE", "FILELIST"), empty outside one.
-std::string g_block;
-// The run state of the reading in progress: the keyword handlers are called through the
-// shared reader's dialect, which passes only the settings.
-const KordexState* g_reading_for = nullptr;
+// One reading of the configuration by Kordex: the run state it reads for (LOGFILE reports
+// Kordex's switches) and the Tabulon block being skipped.
+struct KordexReading {
+  const KordexState& kordex;
+  std::string block;  // "ARCHIVER", "OKFILE" or "FILELIST"; empty outside one
+};
 
 std::string NextWordUpper(ConfigReaderState& r) { return CutWordUpper(r.line, r.pos); }
 std::string NextWord(ConfigReaderState& r) { return CutWord(r.line, r.pos); }
 
-void HandleEnd(ConfigReaderState& r) {
+void HandleEnd(ConfigReaderState& r, KordexReading& reading) {
   std::string word = NextWordUpper(r);
   if (word.empty()) {
     // END alone ends the file, also inside a block (whose flag then stays set).
     r.end_of_file = true;
-  } else if (!g_block.empty() && word == g_block) {
-    g_block.clear();
+  } else if (!reading.block.empty() && word == reading.block) {
+    reading.block.clear();
   } else {
     HaltRun(ExitCode::kBadConfigLine);
   }
 }
 
-void HandleInclude(ConfigReaderState& r) {
-  OpenKordexConfigLevel(r, IncludeFileName(NextWordUpper(r), Cfg().config_file_path));
+void HandleInclude(ConfigReaderState& r, const Settings& cfg) {
+  OpenKordexConfigLevel(r, IncludeFileName(NextWordUpper(r), cfg.config_file_path));
   Run().current_line_no = 0;
 }
 
-void HandleMaxAreaFile(ConfigReaderState& r) {
-  Settings& cfg = Cfg();
+void HandleMaxAreaFile(ConfigReaderState& r, Settings& cfg) {
   // As written: a missing area file is reported under the name the configuration gives it
   // (names are looked up without regard to case).
   std::string path = NextWord(r);
@@ -74,13 +74,11 @@ void HandleSnoop(ConfigReaderState& r) {
   if (!pipe_name.empty()) StartLogMonitor(pipe_name, KordexProgramText());
 }
 
-void HandleLogFile(ConfigReaderState& r) {
-  Settings& cfg = Cfg();
+void HandleLogFile(ConfigReaderState& r, const KordexState& k, Settings& cfg) {
   std::string path = NextWordUpper(r);
   // A second LOGFILE replaces the first without an end line.
   CloseLogFile(-1);
   cfg.log_file_name = path;
-  const KordexState& k = *g_reading_for;
   if (OpenKordexLogFile(k.ignore_busy_and_semaphores) < 0) {
     Run().error_context_text = path;
     HaltRun(ExitCode::kCannotCreate);
@@ -97,17 +95,23 @@ void HandleLogFile(ConfigReaderState& r) {
 // its line.
 struct KordexKeyword {
   const char* word;
-  void (*handler)(ConfigReaderState& r, const std::string& word);
+  void (*handler)(ConfigReaderState& r, const std::string& word, KordexReading& reading,
+                  Settings& cfg);
 };
 
-void SkipBlock(ConfigReaderState&, const std::string& word) { g_block = word; }
+void SkipBlock(ConfigReaderState&, const std::string& word, KordexReading& reading, Settings&) {
+  reading.block = word;
+}
 // The same meaning as in Tabulon: the shared keyword handlers.
-void SharedKeyword(ConfigReaderState& r, const std::string& word) {
-  HandleTopLevelKeyword(r, word, Cfg());
+void SharedKeyword(ConfigReaderState& r, const std::string& word, KordexReading&, Settings& cfg) {
+  HandleTopLevelKeyword(r, word, cfg);
 }
 
 const KordexKeyword kKordexKeywords[] = {
-    {"INCLUDE", [](ConfigReaderState& r, const std::string&) { HandleInclude(r); }},
+    {"INCLUDE",
+     [](ConfigReaderState& r, const std::string&, KordexReading&, Settings& cfg) {
+       HandleInclude(r, cfg);
+     }},
     {"ARCHIVER", SkipBlock},
     {"OKFILE", SkipBlock},
     {"FILELIST", SkipBlock},
@@ -116,21 +120,27 @@ const KordexKeyword kKordexKeywords[] = {
     {"USEFCREATIONDATE", SharedKeyword},
     {"SEMAPHORE", SharedKeyword},
     {"DEFINE", SharedKeyword},
-    {"MAXAREAFILE", [](ConfigReaderState& r, const std::string&) { HandleMaxAreaFile(r); }},
-    {"SNOOP", [](ConfigReaderState& r, const std::string&) { HandleSnoop(r); }},
-    {"LOGFILE", [](ConfigReaderState& r, const std::string&) { HandleLogFile(r); }},
+    {"MAXAREAFILE",
+     [](ConfigReaderState& r, const std::string&, KordexReading&, Settings& cfg) {
+       HandleMaxAreaFile(r, cfg);
+     }},
+    {"SNOOP",
+     [](ConfigReaderState& r, const std::string&, KordexReading&, Settings&) { HandleSnoop(r); }},
+    {"LOGFILE",
+     [](ConfigReaderState& r, const std::string&, KordexReading& reading, Settings& cfg) {
+       HandleLogFile(r, reading.kordex, cfg);
+     }},
 };
 
-void Dispatch(ConfigReaderState& r, const std::string& word, Settings&) {
-  if (!g_block.empty()) return;
+void Dispatch(ConfigReaderState& r, const std::string& word, KordexReading& reading,
+              Settings& cfg) {
+  if (!reading.block.empty()) return;
   for (const KordexKeyword& keyword : kKordexKeywords)
     if (word == keyword.word) {
-      keyword.handler(r, word);
+      keyword.handler(r, word, reading, cfg);
       return;
     }
 }
-
-const ConfigDialect kKordexDialect{kConfigCaption, HandleEnd, Dispatch};
 
 }  // namespace
 
@@ -149,14 +159,13 @@ void ReadKordexConfig(const KordexState& kordex) {
   // The log header names the system itself.
   reader.os_name = DetectOperatingSystem();
   Run().error_context_text.clear();
-  g_block.clear();
-  struct Reading {
-    explicit Reading(const KordexState& k) { g_reading_for = &k; }
-    ~Reading() { g_reading_for = nullptr; }
-    Reading(const Reading&) = delete;
-    Reading& operator=(const Reading&) = delete;
-  } reading(kordex);
-  ReadConfigLevels(reader, kKordexDialect, Cfg());
+  KordexReading reading{kordex, {}};
+  const ConfigDialect dialect{
+      kConfigCaption, [&reading](ConfigReaderState& r) { HandleEnd(r, reading); },
+      [&reading](ConfigReaderState& r, const std::string& word, Settings& cfg) {
+        Dispatch(r, word, reading, cfg);
+      }};
+  ReadConfigLevels(reader, dialect, Cfg());
   Run().current_line_no = 0;
   Run().error_context_text.clear();
   // -B: no semaphore is waited for or created.

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "config/area_file.h"
+#include "config/config_output.h"
 #include "config/config_reader.h"
-#include "config/ok_files.h"
 #include "console/console_windows.h"
 #include "console/run_display.h"
 #include "filebase/area_list_services.h"
@@ -92,7 +92,9 @@ ProgramCalls TabulonProgramCalls() {
 }
 
 // The program's run, with the probes a test gives (none in the program itself). The settings
-// are filled by the start-up (the command line) and the configuration, then read only.
+// are filled by the start-up (the command line) and the configuration, then read only; the
+// lists, OK files and dupe work file the configuration builds beside them belong to the run
+// (an OK file's temporary file not put in place goes with them, however the run ends).
 void RunTabulon(const TabulonProbes& probes) {
 #ifdef TABULON_DOS_FLAVOUR
   RaiseFileHandleLimit();
@@ -103,20 +105,21 @@ void RunTabulon(const TabulonProbes& probes) {
 
   Settings& settings = Cfg();
   StartUp(settings);
-  ReadConfigFiles(settings);
+  ConfigOutput config_output;
+  ReadConfigFiles(settings, config_output);
   InstallHeapHook(OnHeapExhausted);
   ReadAreaFile(settings);
   if (probes.before_main_run != nullptr) probes.before_main_run();
-  const FileBaseRunState run = ProcessFileBase(settings, TabulonProgramCalls());
+  const FileBaseRunState run = ProcessFileBase(settings, config_output, TabulonProgramCalls());
   if (probes.after_main_run != nullptr) probes.after_main_run(run);
 }
 
 // What a run that ends while it works leaves open: the replacements still being flushed
-// (completed), the OK files' temporary files and the description store of the area at work.
+// (completed) and the description store of the area at work. (The OK files' temporary files
+// went with the run's configuration output.)
 void RemoveTabulonWorkFiles() {
   CompletePendingCommits();
   RemoveDescStore();
-  RemoveOkFileTemporaries();
 }
 
 }  // namespace

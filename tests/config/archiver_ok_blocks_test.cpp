@@ -14,7 +14,6 @@
 namespace {
 
 Settings Reset() {
-  OkFiles().clear();
   CapturedLog().clear();
   return FreshSettings();
 }
@@ -107,8 +106,8 @@ TEST(OkFileBlocks, RecordsAndTheirTemporaryFiles) {
                   "PASSWORD NOT AREA FREE secret", "END OKFILE", "OKFILE FILES.LST",
                   "MODE LONG", "END OKFILE"}, cfg),
             0);
-  ASSERT_EQ(OkFiles().size(), 2u);
-  const OkFileRec& first = OkFiles()[0];
+  ASSERT_EQ(TestOutput().ok_files.size(), 2u);
+  const OkFileRec& first = TestOutput().ok_files[0];
   EXPECT_EQ(first.name, "FILES.OK");
   EXPECT_EQ(first.mode, kOkModeShort);
   EXPECT_EQ(first.magic_file, "MAGIC.TXT");
@@ -121,7 +120,7 @@ TEST(OkFileBlocks, RecordsAndTheirTemporaryFiles) {
   EXPECT_EQ(first.passwords[0].value, "FREE");
   EXPECT_EQ(first.passwords[0].parameter, "SECRET");
   EXPECT_NE(first.passwords[0].flags & kSelectionNot, 0);
-  EXPECT_EQ(OkFiles()[1].mode, kOkModeLong);
+  EXPECT_EQ(TestOutput().ok_files[1].mode, kOkModeLong);
   // Two blocks with one base name keep their temporary files apart; both are open, empty and
   // readable by owner and group only (they will hold passwords).
   for (const char* name : {"FILES.$01", "FILES.$02"}) {
@@ -131,7 +130,7 @@ TEST(OkFileBlocks, RecordsAndTheirTemporaryFiles) {
     EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
   }
   EXPECT_TRUE(first.output_file.IsOpen());
-  EXPECT_TRUE(OkFiles()[1].output_file.IsOpen());
+  EXPECT_TRUE(TestOutput().ok_files[1].output_file.IsOpen());
 }
 
 TEST(OkFileBlocks, TemporaryFileStaysWhenTheRunEndsWithAnError) {

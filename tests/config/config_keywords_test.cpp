@@ -273,7 +273,7 @@ TEST(ConfigKeywordsTest, DupeCheckCreatesTheWorkFileOnlyWithTheOption) {
   ASSERT_EQ(LineCode("DUPECHECK NAME.EXT", cfg), 0);  // the second closes the first
   EXPECT_EQ(cfg.dupe_check_mode, 3);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "TABULON.DUP"));
-  EXPECT_TRUE(DupeWorkFile().IsOpen());
+  EXPECT_TRUE(TestOutput().dupe_work_file.IsOpen());
 }
 
 TEST(ConfigKeywordsTest, ASecondLogFileClosesTheFirst) {

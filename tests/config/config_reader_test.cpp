@@ -178,13 +178,14 @@ class ConfigFilesTest : public ::testing::Test {
   }
   int Read() {
     try {
-      ReadConfigFiles(Cfg());
+      ReadConfigFiles(Cfg(), output_);
     } catch (const RunHalt& halt) {
       return halt.code;
     }
     return 0;
   }
   TempDir dir_;
+  ConfigOutput output_;
 };
 
 const char kComplete[] = "MAXAREAFILE AREAS.BBS\nFILELIST X.TXT ALL\nEND FILELIST\n";

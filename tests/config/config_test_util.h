@@ -5,26 +5,44 @@
 #include <string>
 #include <vector>
 
+#include "config/config_output.h"
 #include "config/config_reader.h"
 #include "config/config_reader_state.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 
-// The reader the lines of one test go through (FreshSettings starts it afresh): a block or a
-// condition may span several lines.
+// What the lines of one test build beside the settings (FreshSettings starts it afresh).
+inline ConfigOutput& TestOutput() {
+  static ConfigOutput output;
+  return output;
+}
+
+// The reader the lines of one test go through (FreshSettings starts it afresh), filling
+// TestOutput(): a block or a condition may span several lines.
 inline ConfigReaderState& TestReader() {
-  static ConfigReaderState reader;
+  static ConfigReaderState reader = [] {
+    ConfigReaderState fresh;
+    fresh.output = &TestOutput();
+    return fresh;
+  }();
   return reader;
 }
 
+// A fresh reader filling a fresh TestOutput().
+inline void FreshReader() {
+  TestOutput() = ConfigOutput{};
+  TestReader() = ConfigReaderState{};
+  TestReader().output = &TestOutput();
+}
+
 // Settings as the start-up leaves them for the lines of one test (the platform of the native
-// build, a fixed start time), with a fresh reader.
+// build, a fixed start time), with a fresh reader and output.
 inline Settings FreshSettings() {
   Settings cfg;
   cfg.platform_bits = kPlatformOs2 | kPlatformOs2Build;
   cfg.start_unix_time = 1700000000;
-  TestReader() = ConfigReaderState{};
+  FreshReader();
   Run().error_context_text.clear();
   return cfg;
 }

@@ -17,8 +17,7 @@
 namespace {
 
 void Reset(bool dupe_check) {
-  TestReader() = ConfigReaderState{};
-  FreeListDefs();
+  FreshReader();
   Cfg().dupe_check_requested = dupe_check;
   CapturedLog().clear();
 }
@@ -75,7 +74,7 @@ TEST(ListDefs, EveryListTypeAndSubKeyword) {
                 "END FILELIST",
             }),
             0);
-  auto& defs = ListDefs();
+  auto& defs = TestOutput().lists;
   ASSERT_EQ(defs.list_def_list.size(), 8u);
   const ListRec& all = *defs.list_def_list[0];
   EXPECT_EQ(all.file_name, "D:\\LISTS\\ALL.TXT");
@@ -144,7 +143,7 @@ TEST(ListDefs, EveryListTypeAndSubKeyword) {
 TEST(ListDefs, DynamicSingleAreaListNamesItsSubLists) {
   Reset(false);
   ASSERT_EQ(Feed({"FILELIST DYNAMIC dyn.txt ALL Per area", "SINGLEAREALIST", "END FILELIST"}), 0);
-  const ListRec& dyn = *ListDefs().list_def_list[0];
+  const ListRec& dyn = *TestOutput().lists.list_def_list[0];
   EXPECT_TRUE(dyn.dynamic);
   EXPECT_EQ(dyn.sub_index_name, "DYN.TXT");
   EXPECT_EQ(dyn.sub_index_title, "Per area");
@@ -157,8 +156,8 @@ TEST(ListDefs, DupeListsAreSkippedWithTheirBlocks) {
   EXPECT_EQ(Feed({"FILELIST d.txt DUPE any words", "NOSUCHWORD x y", "SUBIDXNAME z",
                   "END FILELIST"}),
             0);
-  EXPECT_TRUE(ListDefs().list_def_list.empty());
-  EXPECT_FALSE(AnyFileListDefined());
+  EXPECT_TRUE(TestOutput().lists.list_def_list.empty());
+  EXPECT_FALSE(AnyFileListDefined(TestOutput().lists));
   EXPECT_TRUE(CapturedLog().empty());
 
   Reset(true);
@@ -166,9 +165,9 @@ TEST(ListDefs, DupeListsAreSkippedWithTheirBlocks) {
                   "HTMLFORMAT", "END FILELIST", "FILELIST a.txt ALL", "HTMLFORMAT",
                   "END FILELIST"}),
             0);
-  ASSERT_EQ(ListDefs().list_def_list.size(), 2u);
-  EXPECT_EQ(ListDefs().list_def_list[1]->file_name, "A.TXT");
-  EXPECT_TRUE(ListDefs().list_def_list[1]->html_format);
+  ASSERT_EQ(TestOutput().lists.list_def_list.size(), 2u);
+  EXPECT_EQ(TestOutput().lists.list_def_list[1]->file_name, "A.TXT");
+  EXPECT_TRUE(TestOutput().lists.list_def_list[1]->html_format);
   EXPECT_EQ(CapturedLogUnspaced(), (std::vector<std::string>{":More then one Dupelist defined, skiped"}));
 }
 
@@ -216,7 +215,7 @@ TEST(ListDefs, ErrorCodes) {
   // Without -D a DUPE list is skipped; among the index lists it is refused all the same.
   Reset(false);
   EXPECT_EQ(Feed({"FILELIST INDEX x.txt DUPE"}), 240);
-  EXPECT_EQ(ListDefs().index_list_count, -1);
+  EXPECT_EQ(TestOutput().lists.index_list_count, -1);
 }
 
 TEST(ListDefs, FtnAddresses) {
@@ -251,8 +250,8 @@ TEST(ListDefs, DisposalFreesWhatTheListsOwn) {
   ASSERT_EQ(Feed({"FILELIST a ALL", "LISTTITLE t.tpl", "FILTER AREA A", "CREATEPKT 1:1/1 1:1/2",
                   "END FILELIST"}),
             0);
-  DisposeConfiguration(Cfg());
-  const ListRec& list = *ListDefs().list_def_list[0];
+  DisposeListOwnedData(TestOutput().lists);
+  const ListRec& list = *TestOutput().lists.list_def_list[0];
   EXPECT_EQ(list.templates[kTplListTitle], nullptr);
   EXPECT_TRUE(list.filter.empty());
   EXPECT_TRUE(list.packet_destinations.empty());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_output.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_services.h"
 #include "filebase/area_list_state.h"
@@ -43,10 +44,10 @@ class TestArea {
   std::string DownloadDir() const { return area_->download_dir; }
   // The place the area's units are handed: this area in its division.
   AreaContext where() const { return {area_, division_}; }
-  // The context of a run at work in this area, with the settings of Cfg() and the program's
-  // routines of `calls`.
-  RunContext Context() const {
-    RunContext ctx(Cfg());
+  // The context of a run at work in this area, with the settings of Cfg(), the fixture's
+  // configuration output and the program's routines of `calls`.
+  RunContext Context() {
+    RunContext ctx(Cfg(), config_output_);
     ctx.where = where();
     ctx.calls = calls;
     ctx.state.files_bbs_path = run_.state.files_bbs_path;
@@ -73,6 +74,8 @@ class TestArea {
   }
   // The run the area was read in, with what the reader counted.
   RunContext& run() { return run_; }
+  // What the configuration built for the area's run (its lists, OK files, dupe work file).
+  ConfigOutput& config_output() { return config_output_; }
 
   static std::string TextOf(const FileEntryRec& e) { return StoreRead(e.store_offset, e.length); }
 
@@ -100,5 +103,6 @@ class TestArea {
   std::filesystem::path dl_;
   DivisionRec* division_ = nullptr;
   AreaRec* area_ = nullptr;
-  RunContext run_{Cfg()};
+  ConfigOutput config_output_;
+  RunContext run_{Cfg(), config_output_};
 };

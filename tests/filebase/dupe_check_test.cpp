@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/config_keywords.h"
-#include "config/list_defs.h"
+#include "config/config_output.h"
 #include "filebase/area_list_state.h"
 #include "filebase/process_file_base.h"
 #include "foundation/area_records.h"
@@ -38,7 +37,7 @@ class DupeCheckTest : public ::testing::Test {
     FreshContext();
     Cfg().dupe_check_requested = true;
     Cfg().dupe_check_mode = mode_;
-    ASSERT_EQ(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
+    ASSERT_EQ(DeleteAndCreateFile(work_file(), "TABULON.DUP", kModeReadWrite), 0);
     AllocateDupeBuffer(mode_);
     division_ = NewDivisionRec();
     division_->tag = "DIV";
@@ -46,7 +45,7 @@ class DupeCheckTest : public ::testing::Test {
     list_->type = kListDupe;
   }
   void TearDown() override {
-    AccessDupeFile(3);
+    AccessDupeFile(work_file(), 3);
     AreaList().entries.clear();
   }
 
@@ -84,11 +83,11 @@ class DupeCheckTest : public ::testing::Test {
   static std::string DupFile() { return ReadFileBytes("TABULON.DUP"); }
 
   // "FIRST@AREA: NAME@AREA NAME@AREA" per group, groups separated by " | ".
-  static std::string Groups() {
+  std::string Groups() {
     std::string out;
     for (const auto& group : DupeGroupList()) {
       AreaContext where;
-      const DupeItemView* first = SelectDupeGroup(*group, where);
+      const DupeItemView* first = SelectDupeGroup(work_file(), *group, where);
       EXPECT_TRUE(first);
       if (!out.empty()) out += " | ";
       out += first->name + "@" + where.area->tag + ":";
@@ -102,10 +101,14 @@ class DupeCheckTest : public ::testing::Test {
 
   // The check and the store for the area made last, counting in the fixture's DUPE list.
   DupeAreaResult Check(const DupeEntryTest& takes) {
-    return CheckAreaDupes(where_, list_.get(), takes);
+    return CheckAreaDupes(work_file(), where_, list_.get(), takes);
   }
-  void Append(const FileEntryRec& entry) { AppendDupeRec(entry, where_); }
+  void Append(const FileEntryRec& entry) { AppendDupeRec(work_file(), entry, where_); }
 
+  // The work file TABULON.DUP, as the configuration's output holds it.
+  DosFile& work_file() { return config_output_.dupe_work_file; }
+
+  ConfigOutput config_output_;
   uint8_t mode_ = 3;  // the check's mode (DupeCheckMode) SetUp sets it up with
   DivisionRec* division_ = nullptr;
   AreaContext where_;
@@ -128,7 +131,7 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   shorter.stamp = 7;
   Append(full);
   Append(shorter);
-  EXPECT_EQ(AccessDupeFile(2), 1);
+  EXPECT_EQ(AccessDupeFile(work_file(), 2), 1);
   ASSERT_EQ(second, AreaFile().area_store[1].get());
 
   const std::string expected =
@@ -141,13 +144,13 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   EXPECT_EQ(DupFile(), expected);
 
   // Read back: the fields and the records' places.
-  ASSERT_TRUE(ReadDupeRecAt(42));
+  ASSERT_TRUE(ReadDupeRecAt(work_file(), 42));
   EXPECT_EQ(DupeRecName(DupeRecImage()), "A.B");
   EXPECT_EQ(DupeRecKey(DupeRecImage()), "A");
   EXPECT_EQ(DupeRecSize(DupeRecImage()), -2);
   EXPECT_EQ(AreaOfOrdinal(DupeRecAreaOrdinal(DupeRecImage())), second);
   EXPECT_EQ(DivisionOfOrdinal(DupeRecDivisionOrdinal(DupeRecImage())), division_);
-  EXPECT_FALSE(ReadDupeRecAt(84)) << "no record is made up past the stored ones";
+  EXPECT_FALSE(ReadDupeRecAt(work_file(), 84)) << "no record is made up past the stored ones";
 }
 
 TEST_F(DupeCheckTest, RecordsAcrossTheBlockEdge) {
@@ -162,22 +165,22 @@ TEST_F(DupeCheckTest, RecordsAcrossTheBlockEdge) {
   }
   // The buffer was written when full: 780 records; the 781st is still pending.
   EXPECT_EQ(DupFile().size(), 780u * 42);
-  EXPECT_EQ(AccessDupeFile(2), 1);
+  EXPECT_EQ(AccessDupeFile(work_file(), 2), 1);
   const std::string bytes = DupFile();
   ASSERT_EQ(bytes.size(), 781u * 42);
   EXPECT_EQ(bytes.substr(780 * 42, 14), Hex("09 46 31 30 30 37 38 30 2E 5A 00 00 00 09"));
 
-  AccessDupeFile(0);
+  AccessDupeFile(work_file(), 0);
   for (int i = 0; i < kCount; ++i) {
-    ASSERT_EQ(ReadNextDupeRec(), 1) << i;
+    ASSERT_EQ(ReadNextDupeRec(work_file()), 1) << i;
     EXPECT_EQ(DupeLastRecordPosition(), static_cast<uint32_t>(i * 42));
     ASSERT_EQ(DupeRecName(DupeRecImage()), entries[i].file_name);
     ASSERT_EQ(DupeRecSize(DupeRecImage()), i + 1);
   }
-  EXPECT_EQ(ReadNextDupeRec(), 0);
+  EXPECT_EQ(ReadNextDupeRec(work_file()), 0);
   // Appending after the read goes on at the end.
   Append(entries[0]);
-  AccessDupeFile(2);
+  AccessDupeFile(work_file(), 2);
   EXPECT_EQ(DupFile().size(), 782u * 42);
   EXPECT_EQ(DupFile().substr(0, 781 * 42), bytes);
 }
@@ -274,7 +277,7 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
   for (std::size_t r : model_order) {
     if (!expected.empty()) expected += " | ";
     // The first occurrence's name: read it back from the model's stored order.
-    ASSERT_TRUE(ReadDupeRecAt(static_cast<uint32_t>(r * 42)));
+    ASSERT_TRUE(ReadDupeRecAt(work_file(), static_cast<uint32_t>(r * 42)));
     expected += DupeRecName(DupeRecImage()) + "@" + model_groups[r];
   }
   EXPECT_FALSE(model_order.empty());
@@ -300,7 +303,7 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   EXPECT_EQ(group.record_position, 0u);
   EXPECT_EQ(group.directory, "/BBS/FIRST/");
   TemplateContext ctx(Cfg());
-  ctx.dupe_first = SelectDupeGroup(group, ctx.where);
+  ctx.dupe_first = SelectDupeGroup(work_file(), group, ctx.where);
   ASSERT_TRUE(ctx.dupe_first);
   EXPECT_EQ(ctx.where.area, first);
   EXPECT_NE(ctx.where.division, other);
@@ -339,7 +342,7 @@ TEST_F(DupeCheckTest, EmptyKeysNeverMatch) {
   keyless.file_name = "X.ZIP";
   keyless.size = 5;
   Append(keyless);  // a record without key
-  AccessDupeFile(2);
+  AccessDupeFile(work_file(), 2);
   Area("TWO", {"X.ZIP:0", "-"});
   AreaList().entries[0]->size = 5;  // a file whose key is empty all the same
   Check(TakeAll);
@@ -365,13 +368,13 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
     const std::string stored = DupFile();
     ASSERT_EQ(stored.size(), 84u);
     // The work file behind the check's back: read-only, or write-only.
-    ASSERT_EQ(OpenExistingFile(DupeWorkFile(), "TABULON.DUP", c.reopen_mode), 0);
+    ASSERT_EQ(OpenExistingFile(work_file(), "TABULON.DUP", c.reopen_mode), 0);
     Area("TWO", {"A.ZIP", "C.ZIP"});
     Check(TakeAll);
     EXPECT_FALSE(DupeCheckIsOn());
     EXPECT_EQ(Cfg().dupe_check_mode, 3);
     EXPECT_EQ(CapturedLog(), std::vector<std::string>{c.log});
-    ASSERT_EQ(OpenExistingFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
+    ASSERT_EQ(OpenExistingFile(work_file(), "TABULON.DUP", kModeReadWrite), 0);
     Area("THREE", {"C.ZIP", "D.ZIP"});
     Check(TakeAll);
     EXPECT_EQ(DupFile(), stored);
@@ -396,21 +399,21 @@ TEST_F(DupeCheckTest, PartOfABlockWrittenIsNoRecord) {
   EXPECT_FALSE(DupeCheckIsOn());
   ASSERT_EQ(CapturedLog().size(), 1u);
   EXPECT_EQ(CapturedLog()[0].rfind("! Error writing TABULON.DUP, Rc: ", 0), 0u) << CapturedLog()[0];
-  AccessDupeFile(0);
+  AccessDupeFile(work_file(), 0);
   int records = 0;
-  while (ReadNextDupeRec()) ++records;
+  while (ReadNextDupeRec(work_file())) ++records;
   EXPECT_EQ(records, 2);
   EXPECT_EQ(DupFile().size(), 94u) << "the disk took ten bytes of the block";
-  EXPECT_FALSE(ReadDupeRecAt(84));
+  EXPECT_FALSE(ReadDupeRecAt(work_file(), 84));
 }
 
 TEST_F(DupeCheckTest, WorkFileErasedOnlyWhenThisRunMadeIt) {
-  EXPECT_EQ(AccessDupeFile(3), 1);
+  EXPECT_EQ(AccessDupeFile(work_file(), 3), 1);
   EXPECT_FALSE(std::filesystem::exists("TABULON.DUP"));
-  EXPECT_FALSE(DupeWorkFile().IsOpen());
+  EXPECT_FALSE(work_file().IsOpen());
   // Not made by this run (it could not be created): a file of that name is left alone.
   WriteFileBytes(dir_.path() / "TABULON.DUP", "not ours");
-  EXPECT_EQ(AccessDupeFile(3), 1);
+  EXPECT_EQ(AccessDupeFile(work_file(), 3), 1);
   EXPECT_TRUE(std::filesystem::exists("TABULON.DUP"));
 }
 
@@ -418,8 +421,8 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
   for (bool defined : {false, true}) {
     CapturedLog().clear();
     Cfg().dupe_check_mode = 2;
-    ListDefs().dupe_list_defined = defined;
-    ProcessFileBase(Cfg(), {});
+    config_output_.lists.dupe_list_defined = defined;
+    ProcessFileBase(Cfg(), config_output_, {});
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
     EXPECT_EQ(DupeCheckIsOn(), defined);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "config/list_defs.h"
+#include "config/config_output.h"
 #include "filebase/area_test_util.h"
 #include "foundation/area_records.h"
 #include "foundation/list_records.h"
@@ -20,15 +20,16 @@ class IndexPagesTest : public ::testing::Test {
     list->sub_index_name = "S{NUM}_{GTAG}.HTM";
     list->sub_index_title = "Sub {GTAG}";
     base_ = list.get();
-    ListDefs().index_slots[0].lists.push_back(std::move(list));
-    ListDefs().index_slots[0].level = 5;
-    ListDefs().index_slots[0].depth_mark = 2;
-    ListDefs().index_list_count = 0;
+    lists_.index_slots[0].lists.push_back(std::move(list));
+    lists_.index_slots[0].level = 5;
+    lists_.index_slots[0].depth_mark = 2;
+    lists_.index_list_count = 0;
     DivisionRec* division = NewDivisionRec();
     division->tag = "T.A.X";
     division->depth = 3;
     where_.division = division;
   }
+  ListDefState lists_;
   ListRec* base_ = nullptr;
   AreaContext where_;  // the division the pages are named for
 };
@@ -38,37 +39,37 @@ class IndexPagesTest : public ::testing::Test {
 // below takes the slot's level.
 TEST_F(IndexPagesTest, PagesAreFoundOrMadeByName) {
   ListRec* page = nullptr;
-  EXPECT_EQ(FindIndexLevelList(0, page, "", 1, where_), "S5_T.HTM");
+  EXPECT_EQ(FindIndexLevelList(lists_, 0, page, "", 1, where_), "S5_T.HTM");
   EXPECT_EQ(page, base_);
 
-  EXPECT_EQ(FindIndexLevelList(0, page, "", 3, where_), "S5_T.A.X.HTM");
+  EXPECT_EQ(FindIndexLevelList(lists_, 0, page, "", 3, where_), "S5_T.A.X.HTM");
   ASSERT_NE(page, base_);
   EXPECT_EQ(page->file_name, "WEB\\S2_T.A.X.HTM");
   EXPECT_EQ(page->title, "Sub T.A");
   EXPECT_TRUE(page->generated_part);
   EXPECT_FALSE(page->open);
-  EXPECT_EQ(ListDefs().index_slots[0].lists.size(), 2u);
+  EXPECT_EQ(lists_.index_slots[0].lists.size(), 2u);
 
   // By its name the same page is found again; a new name makes a new page.
   ListRec* again = nullptr;
-  EXPECT_EQ(FindIndexLevelList(0, again, "S2_T.A.X.HTM", 4, where_), "");
+  EXPECT_EQ(FindIndexLevelList(lists_, 0, again, "S2_T.A.X.HTM", 4, where_), "");
   EXPECT_EQ(again, page);
-  EXPECT_EQ(FindIndexLevelList(0, again, "S7_T.A.X.HTM", 4, where_), "");
+  EXPECT_EQ(FindIndexLevelList(lists_, 0, again, "S7_T.A.X.HTM", 4, where_), "");
   EXPECT_NE(again, page);
   EXPECT_EQ(again->file_name, "WEB\\S7_T.A.X.HTM");
-  EXPECT_EQ(ListDefs().index_slots[0].lists.size(), 3u);
+  EXPECT_EQ(lists_.index_slots[0].lists.size(), 3u);
 }
 
 TEST_F(IndexPagesTest, BlockStartResetsTheRunFields) {
-  uint32_t* set = IndexSlotLevelSet(0);
+  uint32_t* set = IndexSlotLevelSet(lists_, 0);
   ASSERT_NE(set, nullptr);
   *set = 0x6;
-  StartIndexBlock(0);
+  StartIndexBlock(lists_, 0);
   EXPECT_EQ(*set, 0u);
-  EXPECT_EQ(ListDefs().index_slots[0].depth_mark, 4);
-  EXPECT_EQ(UsedIndexSlots(), 1);
-  EXPECT_EQ(IndexSlotListName(0), "WEB\\INDEX.HTM");
-  EXPECT_EQ(IndexSlotLevelSet(1), nullptr);
+  EXPECT_EQ(lists_.index_slots[0].depth_mark, 4);
+  EXPECT_EQ(UsedIndexSlots(lists_), 1);
+  EXPECT_EQ(IndexSlotListName(lists_, 0), "WEB\\INDEX.HTM");
+  EXPECT_EQ(IndexSlotLevelSet(lists_, 1), nullptr);
 }
 
 // What an area gives an index slot: `any` counts the file entries on disk or kept offline,
@@ -104,19 +105,18 @@ TEST(IndexEntries, CountsWhatTheListTakes) {
     area.area().type = kAreaTypeCd;
     area.Read();
     ASSERT_EQ(TestArea::Names(TestArea::FileOrder()), "(OLD.ZIP) OLD.ZIP:10 NEW.ZIP:10 GONE.ZIP:0");
-    FreeListDefs();
+    ListDefState& lists = area.config_output().lists;
     auto list = std::make_unique<ListRec>();
     list->type = c.type;
     list->days = c.days;
     list->filter = c.filter;
     list->hide_type_cd = c.hide_cd;
-    ListDefs().index_slots[0].lists.push_back(std::move(list));
-    ListDefs().index_list_count = 0;
+    lists.index_slots[0].lists.push_back(std::move(list));
+    lists.index_list_count = 0;
     uint32_t any = 99, listed = 99;
     CountIndexEntries(0, any, listed, area.Context());
     EXPECT_EQ(any, c.any) << c.what;
     EXPECT_EQ(listed, c.listed) << c.what;
-    FreeListDefs();
   }
 }
 

@@ -40,16 +40,19 @@ class ListFilesTest : public ::testing::Test {
     SetPackedNowHook(nullptr);
   }
 
+  // What the configuration built: the chain of lists the tests add to.
+  ConfigOutput config_output_;
+
   ListRec& AddList(const std::string& name, bool dynamic = false) {
     auto list = std::make_unique<ListRec>();
     list->file_name = name;
     list->dynamic = dynamic;
-    ListDefs().list_def_list.push_back(std::move(list));
-    return *ListDefs().list_def_list.back();
+    config_output_.lists.list_def_list.push_back(std::move(list));
+    return *config_output_.lists.list_def_list.back();
   }
-  static std::vector<std::string> ChainNames() {
+  std::vector<std::string> ChainNames() const {
     std::vector<std::string> names;
-    for (const auto& list : ListDefs().list_def_list) names.push_back(list->file_name);
+    for (const auto& list : config_output_.lists.list_def_list) names.push_back(list->file_name);
     return names;
   }
   // After a failed LIST.TXT: the old list stands alone, the failure is logged and flagged.
@@ -109,7 +112,7 @@ TEST_F(ListFilesTest, ListIsWrittenBesideItsFileAndTakesItsPlaceWhenClosed) {
   list.header_files.push_back({"HEAD.TXT", 0});
   list.templates[kTplListTitle] = title;
 
-  CreateListFile(list, false, TestRunContext());
+  CreateListFile(list, false, TestRunContext(config_output_));
   EXPECT_TRUE(list.open);
   EXPECT_TRUE(LogHasPart("% Creating filelist OUT\\LIST.HTM"));
   // While it is written the old list stays whole.
@@ -134,7 +137,7 @@ void FillDiskUnder(ListRec& list) {
 TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
   WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
   ListRec& list = AddList("LIST.TXT");
-  CreateListFile(list, false, TestRunContext());
+  CreateListFile(list, false, TestRunContext(config_output_));
   ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
   // Lines are gathered in blocks: the failure shows when a block is handed over.
   int written = 0;
@@ -150,7 +153,7 @@ TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
 TEST_F(ListFilesTest, AFailureInTheLastGatheredBlockShowsAtTheClose) {
   WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
   ListRec& list = AddList("LIST.TXT");
-  CreateListFile(list, false, TestRunContext());
+  CreateListFile(list, false, TestRunContext(config_output_));
   ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
   EXPECT_TRUE(WriteListLine(list, "one entry"));  // gathered
   EXPECT_FALSE(CloseListFile(list));
@@ -168,7 +171,7 @@ TEST_F(ListFilesTest, PagesClosedTogetherHoldEveryLineAndAFailureStaysWithItsPag
   ListRec& blocked = AddList("WWW\\P2.TXT");
   ListRec& parked = AddList("WWW\\P3.TXT");
   for (ListRec* page : {&first, &blocked, &parked}) {
-    CreateListFile(*page, false, TestRunContext());
+    CreateListFile(*page, false, TestRunContext(config_output_));
     EXPECT_TRUE(WriteListLine(*page, "first line of " + page->file_name));
     ParkListFile(*page);
   }
@@ -191,16 +194,16 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   ListRec& list = AddList("MAIL.TXT");
   list.packet_destinations.emplace_back();
   Cfg().max_msg_size = 16384;
-  CreateListFile(list, false, TestRunContext());
+  CreateListFile(list, false, TestRunContext(config_output_));
   TemplateRec block;
   block.body = std::string(4096, 'x');
   for (int i = 0; i < 3; ++i) {
     CutListPage(list, false, Cfg());
-    WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
+    WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(config_output_), list));
   }
   CutListPage(list, false, Cfg());
   EXPECT_TRUE(list.pages.empty());  // 12288 bytes: not yet
-  WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(), list));
+  WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(config_output_), list));
   WriteListLine(list, "ab");
   CutListPage(list, false, Cfg());  // 16388 bytes: page 1 takes all of it
   ASSERT_EQ(list.pages.size(), 1u);
@@ -224,7 +227,7 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   html.html_format = true;
   html.packet_destinations.emplace_back();
   for (ListRec* other : {&plain, &html}) {
-    CreateListFile(*other, false, TestRunContext());
+    CreateListFile(*other, false, TestRunContext(config_output_));
     CutListPage(*other, true, Cfg());
     EXPECT_TRUE(other->pages.empty()) << other->file_name;
   }
@@ -244,7 +247,7 @@ TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
   AddList("ALL.TXT");
   AddList("D2.TXT", true);
 
-  ListRec* part = StartListPart(dynamic, {nullptr, first});
+  ListRec* part = StartListPart(config_output_.lists, dynamic, {nullptr, first});
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"P{NUM}{GTAG}.TXT", "ALL.TXT", "P1ONE.TXT",
                                                     "D2.TXT"}));
   EXPECT_TRUE(part->generated_part);
@@ -255,14 +258,14 @@ TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
 
   // A part whose file was never made serves the next division, named for it.
   const AreaContext in_second{nullptr, second};
-  EXPECT_EQ(StartListPart(dynamic, in_second), part);
+  EXPECT_EQ(StartListPart(config_output_.lists, dynamic, in_second), part);
   EXPECT_EQ(part->file_name, "P1TWO.TXT");
   EXPECT_EQ(part->filter[0].value, "TWO");
 
-  CreateListFile(*part, false, TestRunContext());
+  CreateListFile(*part, false, TestRunContext(config_output_));
   NextListPartNumber(*part);
   EXPECT_EQ(dynamic.part_number, 1);
-  ListRec* next = StartListPart(dynamic, in_second);
+  ListRec* next = StartListPart(config_output_.lists, dynamic, in_second);
   EXPECT_NE(next, part);
   EXPECT_EQ(next->file_name, "P2TWO.TXT");
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"P{NUM}{GTAG}.TXT", "ALL.TXT", "P1TWO.TXT",
@@ -284,18 +287,18 @@ TEST_F(ListFilesTest, ListSplitPerAreaIsNamedForEachAreaAndCountsOnlyCreatedFile
   list.part_number = -1;
   list.sub_index_name = "A{NUM}-{ATAG}.TXT";
   list.sub_index_title = "Area {ATAG}";
-  EXPECT_EQ(StartListPart(list, where), &list);
+  EXPECT_EQ(StartListPart(config_output_.lists, list, where), &list);
   EXPECT_EQ(list.file_name, "A1-GAMES.TXT");
   EXPECT_EQ(list.title, "Area GAMES");
   EXPECT_FALSE(list.dynamic);
   CloseListPart(list);
   EXPECT_TRUE(list.dynamic);
-  StartListPart(list, where);
-  CreateListFile(list, false, TestRunContext());
+  StartListPart(config_output_.lists, list, where);
+  CreateListFile(list, false, TestRunContext(config_output_));
   NextListPartNumber(list);
   EXPECT_TRUE(CloseListFile(list));
   CloseListPart(list);
-  StartListPart(list, where);
+  StartListPart(config_output_.lists, list, where);
   EXPECT_EQ(list.file_name, "A2-GAMES.TXT");
   EXPECT_TRUE(fs::exists("A1-GAMES.TXT"));
 }
@@ -307,13 +310,13 @@ TEST_F(ListFilesTest, AnnounceListLosesItsOldFileOnlyWhenNoNewOneWasWritten) {
   quiet.type = kListAnnounce;
   ListRec& busy = AddList("ANN2.TXT");
   busy.type = kListAnnounce;
-  CreateListFile(quiet, true, TestRunContext());
-  CreateListFile(busy, true, TestRunContext());
+  CreateListFile(quiet, true, TestRunContext(config_output_));
+  CreateListFile(busy, true, TestRunContext(config_output_));
   EXPECT_TRUE(fs::exists("ANN.TXT"));  // kept while the run lasts
-  CreateListFile(busy, false, TestRunContext());
+  CreateListFile(busy, false, TestRunContext(config_output_));
   WriteListLine(busy, "new");
   CloseListFile(busy);
-  ClosePendingAnnounceLists();
+  ClosePendingAnnounceLists(config_output_.lists);
   EXPECT_FALSE(fs::exists("ANN.TXT"));
   EXPECT_EQ(ReadFileBytes("ANN2.TXT"), "new\r\n");
 }
@@ -339,7 +342,7 @@ TEST_F(ListFilesTest, MissingListFoldersAreMadeOnceAndAFolderThatCannotBeMadeEnd
     ListRec& list = AddList(c.name);
     bool halted = false;
     try {
-      CreateListFile(list, false, TestRunContext());
+      CreateListFile(list, false, TestRunContext(config_output_));
     } catch (const RunHalt& halt) {
       halted = true;
       EXPECT_EQ(halt.code, 55) << c.name;

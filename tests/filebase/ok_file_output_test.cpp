@@ -26,7 +26,7 @@ SelectionItemRec Item(uint8_t type, const std::string& value, const std::string&
 
 TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   TestArea area;
-  OkFiles().clear();
+  OkFileList& ok_files = area.config_output().ok_files;
   // A target relative to the program's directory is named from there.
   ::Run().home_dir = "C:\\BBS\\";
   SelectionItemRec rule = Item(kSelectArea, "*", "OLD\\");
@@ -45,27 +45,27 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   WriteFileBytes(fs::current_path() / "LONG.OK", "an old OK file\r\n");
 
   const char* names[] = {"LONG.OK", "SHORT.OK", "WILD.OK", "FILTERED.OK"};
-  for (int i = 0; i < 4; ++i) CreateOkFileRec(OkFiles(), names[i], i + 1);
-  OkFileRec& long_ok = OkFiles()[0];
+  for (int i = 0; i < 4; ++i) CreateOkFileRec(ok_files, names[i], i + 1);
+  OkFileRec& long_ok = ok_files[0];
   long_ok.mode = kOkModeLong;
   long_ok.header_files = {{"HEAD.TXT", 0}};
   long_ok.magic_file = "MAGIC.TXT";
   long_ok.footer_files = {{"FOOT.TXT", 0}};
   long_ok.passwords = {Item(kSelectFile, "B.ZIP", "SECRET")};
-  OkFiles()[1].mode = kOkModeShort;
-  OkFiles()[1].passwords = {Item(kSelectArea, "TEST", "AREAPW")};
-  OkFiles()[2].mode = kOkModeWildcard;
-  OkFiles()[3].mode = kOkModeWildcard;
-  OkFiles()[3].header_files = {{"HEAD.TXT", 0}};
-  OkFiles()[3].filter = {Item(kSelectArea, "TEST", "")};
+  ok_files[1].mode = kOkModeShort;
+  ok_files[1].passwords = {Item(kSelectArea, "TEST", "AREAPW")};
+  ok_files[2].mode = kOkModeWildcard;
+  ok_files[3].mode = kOkModeWildcard;
+  ok_files[3].header_files = {{"HEAD.TXT", 0}};
+  ok_files[3].filter = {Item(kSelectArea, "TEST", "")};
 
-  RunContext run = TestRunContext();
+  RunContext run = TestRunContext(area.config_output());
   WriteBbsTotals(run);
   WriteOkFileLines(run);
   // A later area without files on the disk: no lines, and no second header.
   run.state.area_bbs_totals.file_count = 0;
   WriteOkFileLines(run);
-  CloseOkFiles();
+  CloseOkFiles(ok_files);
 
   const std::string dl = area.DownloadDir();
   const std::string moved = UpperCaseStr("C:\\BBS\\OLD\\" + MoveSubPath(dl));
@@ -85,22 +85,22 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   }
   EXPECT_EQ(fs::status("LONG.OK").permissions() & fs::perms::others_read, fs::perms::none);
   EXPECT_FALSE(OutputWriteFailed());
-  OkFiles().clear();
+  ok_files.clear();
 }
 
 // The temporary file (it may hold passwords) goes with the failed rename.
 TEST(OkFileOutput, AFailedRenameIsLoggedAndRemovesTheTemporaryFile) {
   TestArea area;
-  OkFiles().clear();
+  OkFileList& ok_files = area.config_output().ok_files;
   fs::create_directories("TAKEN.OK");  // a directory stands where the OK file should go
-  CreateOkFileRec(OkFiles(), "TAKEN.OK", 1);
-  OkFiles()[0].mode = kOkModeWildcard;
-  CloseOkFiles();
+  CreateOkFileRec(ok_files, "TAKEN.OK", 1);
+  ok_files[0].mode = kOkModeWildcard;
+  CloseOkFiles(ok_files);
   EXPECT_TRUE(fs::is_directory("TAKEN.OK"));
   EXPECT_FALSE(fs::exists("TAKEN.$01"));
   EXPECT_TRUE(LogHasPart("! Can't rename TAKEN.$01 to TAKEN.OK")) << CapturedLog().size();
   EXPECT_TRUE(OutputWriteFailed());
-  OkFiles().clear();
+  ok_files.clear();
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ class CloseOutputListsTest : public ::testing::Test {
   }
   void TearDown() override { ResetListFiles(); }
   // The run's context with a packet writer that records the lists it is given.
-  static RunContext RecordingRun() {
-    RunContext run = TestRunContext();
+  RunContext RecordingRun() {
+    RunContext run = TestRunContext(config_output_);
     run.calls.send_list_packet = [](PacketUnitState&, ListRec& list) {
       packets.push_back(list.file_name);
     };
@@ -47,23 +47,24 @@ class CloseOutputListsTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  ConfigOutput config_output_;  // the lists the tests close
 };
 
 TEST_F(CloseOutputListsTest, IndexListsEndWithTheirGroupFooterAndTheirOwnClosingLine) {
   auto footer = std::make_shared<TemplateRec>();
   footer->body = "GF\r\n";
-  auto& slot = ListDefs().index_slots[0].lists;
+  auto& slot = config_output_.lists.index_slots[0].lists;
   slot.push_back(MakeList("IDX.HTM", true));
   slot.push_back(MakeList("IDX.TXT", false));
   for (auto& list : slot) {
     list->templates[kTplGroupFooter] = footer;
-    CreateListFile(*list, false, TestRunContext());
+    CreateListFile(*list, false, TestRunContext(config_output_));
   }
-  ListDefs().list_def_list.push_back(MakeList("ALL.TXT", false));
-  CreateListFile(*ListDefs().list_def_list.back(), false, TestRunContext());
-  ListDefs().index_list_count = 0;  // one index slot in use
+  config_output_.lists.list_def_list.push_back(MakeList("ALL.TXT", false));
+  CreateListFile(*config_output_.lists.list_def_list.back(), false, TestRunContext(config_output_));
+  config_output_.lists.index_list_count = 0;  // one index slot in use
 
-  const uint32_t open = CountOpenLists();
+  const uint32_t open = CountOpenLists(config_output_.lists);
   EXPECT_EQ(open, 3u);
   uint32_t closed = 0;
   RunContext run = RecordingRun();
@@ -87,15 +88,15 @@ TEST_F(CloseOutputListsTest, OnlyAListWrittenWholeGoesOutAsPacketsAndNotInDebugM
       {"write failed", false, true, {}},
   };
   for (const auto& c : cases) {
-    FreeListDefs();
+    config_output_ = ConfigOutput{};
     ResetListFiles();
     packets.clear();
     Cfg().debug_mode = c.debug;
-    ListDefs().list_def_list.push_back(MakeList("MAIL.TXT", false));
-    ListDefs().list_def_list.push_back(MakeList("PLAIN.TXT", false));
-    ListRec& mail = *ListDefs().list_def_list.front();
+    config_output_.lists.list_def_list.push_back(MakeList("MAIL.TXT", false));
+    config_output_.lists.list_def_list.push_back(MakeList("PLAIN.TXT", false));
+    ListRec& mail = *config_output_.lists.list_def_list.front();
     mail.packet_destinations.emplace_back();
-    for (auto& list : ListDefs().list_def_list) CreateListFile(*list, false, TestRunContext());
+    for (auto& list : config_output_.lists.list_def_list) CreateListFile(*list, false, TestRunContext(config_output_));
     if (c.fail) {
       const int full = open("/dev/full", O_WRONLY);
       ASSERT_GE(full, 0);
@@ -104,7 +105,7 @@ TEST_F(CloseOutputListsTest, OnlyAListWrittenWholeGoesOutAsPacketsAndNotInDebugM
     }
     uint32_t closed = 0;
     RunContext run = RecordingRun();
-    CloseOutputLists(closed, CountOpenLists(), run);
+    CloseOutputLists(closed, CountOpenLists(config_output_.lists), run);
     EXPECT_EQ(packets, c.sent) << c.what;
     EXPECT_EQ(mail.pages.empty(), c.fail) << c.what;  // the last page is cut when it is whole
   }

@@ -11,6 +11,7 @@
 #include "filebase/dupe_check.h"
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
+#include "config/config_output.h"
 #include "foundation/list_records.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
@@ -39,6 +40,7 @@ IndexMarks marks_at_end;
 // (its FIN label), the index marks.
 class ScreenDisplay : public HeadlessDisplay {
  public:
+  const ListDefState* lists = nullptr;  // the run's lists
   void StartProgress(std::string_view label, std::string_view, StatusWindow) override {
     if (label.find("FIN") == std::string_view::npos) return;
     marks_at_end = IndexMarks{};
@@ -50,8 +52,8 @@ class ScreenDisplay : public HeadlessDisplay {
   }
   void WriteMain(std::string_view text) override {
     screen += text;
-    if (text.rfind(" ~Processing ", 0) != 0 || ListDefs().list_def_list.size() < 2) return;
-    const auto& chain = ListDefs().list_def_list;
+    if (text.rfind(" ~Processing ", 0) != 0 || lists->list_def_list.size() < 2) return;
+    const auto& chain = lists->list_def_list;
     const DivisionRec* pending = chain[0]->division;
     // The row names the area by its full tag: "~[~" tag (padded) "~]~".
     const std::size_t from = text.find("~[~") + 3;
@@ -91,6 +93,8 @@ class WalkTest : public ::testing::Test {
   // Also called for each row of a table: every row starts from a fresh context.
   void SetUp() override {
     FreshContext();
+    config_output_ = ConfigOutput{};
+    display_.lists = &config_output_.lists;
     SetDisplay(&display_);
     screen.clear();
     pending_titles.clear();
@@ -157,6 +161,7 @@ class WalkTest : public ::testing::Test {
 
   ScreenDisplay display_;
   TempDir dir_;
+  ConfigOutput config_output_;  // the lists the configuration defined for the run
 };
 
 TEST_F(WalkTest, DefaultDivisionPlacement) {
@@ -173,7 +178,7 @@ TEST_F(WalkTest, DefaultDivisionPlacement) {
     Area(games, "A2");
     Area(Division("TOOLS", 1), "T1");
     Area(Division("", 0, true), "LOOSE");
-    const FileBaseRunState run = ProcessFileBase(Cfg(), {});
+    const FileBaseRunState run = ProcessFileBase(Cfg(), config_output_, {});
     EXPECT_EQ(Visited(), c.order);
     EXPECT_TRUE(LogHasLine("% Areas without FileDivision"));
     EXPECT_TRUE(LogHasLine("% FileDivision GAMES - Title of GAMES"));
@@ -187,7 +192,7 @@ TEST_F(WalkTest, DefaultDivisionIsLinkedOnce) {
   Area(Division("GAMES", 1), "A1");
   Area(Division("", 0, true), "LOOSE");
   LinkDefaultDivision(true);
-  ProcessFileBase(Cfg(), {});  // links it again: the list must stay a list
+  ProcessFileBase(Cfg(), config_output_, {});  // links it again: the list must stay a list
   EXPECT_EQ(Visited(), (std::vector<std::string>{"LOOSE", "GAMES.A1"}));
 }
 
@@ -195,7 +200,7 @@ TEST_F(WalkTest, AreaFileWithoutDivisionsShowsNoHeading) {
   DivisionRec* def = Division("", 0, true);
   Area(def, "ONE");
   Area(def, "TWO");
-  ProcessFileBase(Cfg(), {});
+  ProcessFileBase(Cfg(), config_output_, {});
   EXPECT_EQ(Visited(), (std::vector<std::string>{"ONE", "TWO"}));
   for (const std::string& l : CapturedLog()) {
     EXPECT_EQ(l.find("FileDivision"), std::string::npos) << l;
@@ -220,7 +225,7 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   std::filesystem::rename(dir_.path() / "FILES" / "K" / "FILES.BBS", dir_.path() / "LISTS" / "K.BBS");
   kept->list_file = "LISTS\\K.BBS";
   Exclude({"OUT.X1", "MIX.X2"});
-  const FileBaseRunState run = ProcessFileBase(Cfg(), {});
+  const FileBaseRunState run = ProcessFileBase(Cfg(), config_output_, {});
   EXPECT_EQ(Visited(), std::vector<std::string>{"MIX.K"});
   EXPECT_TRUE(LogHasLine("% No process FILES\\X1\\FILES.BBS"));
   EXPECT_TRUE(LogHasLine("# \xC0\xC4" "Area OUT.X1, About X1"));
@@ -239,7 +244,7 @@ TEST_F(WalkTest, DescriptionStoreThatCannotBeCreatedEndsWith54) {
   std::filesystem::create_directory(dir_.path() / "!TBN!.!!!");  // a directory in its place
   Area(Division("", 0, true), "ONE");
   try {
-    ProcessFileBase(Cfg(), {});
+    ProcessFileBase(Cfg(), config_output_, {});
     FAIL() << "no halt";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 54);
@@ -265,8 +270,8 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     SetUp();
     Cfg().dupe_check_mode = c.mode;
     Cfg().dupe_check_requested = c.requested;
-    ListDefs().dupe_list_defined = c.has_dupe_list;
-    ProcessFileBase(Cfg(), {});
+    config_output_.lists.dupe_list_defined = c.has_dupe_list;
+    ProcessFileBase(Cfg(), config_output_, {});
     EXPECT_EQ(LogBeforeTheEnd().size(), c.message ? 1u : 0u) << int(c.mode);
     if (c.message) {
       EXPECT_EQ(LogBeforeTheEnd()[0], c.message);
@@ -298,10 +303,10 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   leave_out.type = kSelectFile;
   leave_out.value = "SKIP.ZIP";
   index->filter = {leave_out};
-  ListDefs().index_slots[0].lists.push_back(std::move(index));
-  ListDefs().index_slots[0].level = 1;
-  ListDefs().index_list_count = 0;
-  ProcessFileBase(Cfg(), {});
+  config_output_.lists.index_slots[0].lists.push_back(std::move(index));
+  config_output_.lists.index_slots[0].level = 1;
+  config_output_.lists.index_list_count = 0;
+  ProcessFileBase(Cfg(), config_output_, {});
   EXPECT_EQ(Visited(), (std::vector<std::string>{"TOP.EMPTY", "TOP.SUB.DEEP.D", "index INDEX.HTM",
                                                  "NEXT.N", "index INDEX.HTM"}));
   // The block of TOP, written as NEXT starts, had entries down to depth 3: a page for each
@@ -347,11 +352,11 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
       list->file_name = d.name;
       list->type = d.type;
       list->dynamic = d.dynamic;
-      ListDefs().list_def_list.push_back(std::move(list));
+      config_output_.lists.list_def_list.push_back(std::move(list));
     }
     Cfg().announce_index_path = "TBNANNO.IDX";
     if (c.index_there) WriteFileBytes(dir_.path() / "tbnanno.idx", "");
-    ProcessFileBase(Cfg(), {});
+    ProcessFileBase(Cfg(), config_output_, {});
     std::vector<std::string> created;
     for (const std::string& line : CapturedLog())
       if (line.rfind("% Creating filelist ", 0) == 0) created.push_back(line.substr(20));
@@ -364,7 +369,7 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     EXPECT_EQ(screen.find("ANN.TXT"), std::string::npos);
     std::filesystem::remove(dir_.path() / "tbnanno.idx");
   }
-  ListDefs() = ListDefState{};
+  config_output_ = ConfigOutput{};
 }
 
 TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
@@ -372,15 +377,15 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
     auto list = std::make_unique<ListRec>();
     list->file_name = dynamic ? "DYN.TXT" : "ALL.TXT";
     list->dynamic = dynamic;
-    ListDefs().list_def_list.push_back(std::move(list));
+    config_output_.lists.list_def_list.push_back(std::move(list));
   }
   Area(Division("TOP", 1), "A");
   Area(Division("TOP.SUB", 2), "B");  // deeper: the block goes on
   Area(Division("NEXT", 1), "C");
-  ProcessFileBase(Cfg(), {});
+  ProcessFileBase(Cfg(), config_output_, {});
   EXPECT_EQ(pending_titles,
             (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
-  ListDefs() = ListDefState{};
+  config_output_ = ConfigOutput{};
 }
 
 // What a run shows as it goes: the start, each area's row with its reading bar and count, the
@@ -392,7 +397,7 @@ TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
   DivisionRec* loose = Division("", 0, true);
   Area(loose, "ONE");
   Area(loose, "TWO");
-  ProcessFileBase(Cfg(), {});
+  ProcessFileBase(Cfg(), config_output_, {});
   // The run's end starts with an empty row and the FIN label; what came before is the walk's.
   const auto fin = std::find_if(shown.calls.begin(), shown.calls.end(), [](const std::string& call) {
     return call.rfind("start left ", 0) == 0 && call.find("FIN") != std::string::npos;

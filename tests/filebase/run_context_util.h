@@ -1,7 +1,9 @@
-// The run context a test hands the writers of the file base: the settings, the area and
-// division the test made current and the day; the run's state starts fresh.
+// The run context a test hands the writers of the file base: the settings, the configuration's
+// output the test gives, the area and division the test made current and the day; the run's
+// state starts fresh.
 #pragma once
 
+#include "config/config_output.h"
 #include "filebase/run_context.h"
 #include "filebase/run_end.h"
 #include "foundation/area_records.h"
@@ -9,19 +11,20 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 
-inline RunContext TestRunContext() {
-  RunContext run(Cfg());
+inline RunContext TestRunContext(ConfigOutput& config_output) {
+  RunContext run(Cfg(), config_output);
   run.where = {AreaFile().current_area, AreaFile().current_division};
   return run;
 }
 
-// The closing sequence of the run in that context, with the program's routines of `calls`, the
-// counts the run's reader and rewrites kept, the run's state (its counters) and its packets.
-inline void FinishTestRun(const ProgramCalls& calls = {}, const AreaListTotals& read = {},
-                          const RewriteRunTotals& rewrite = {},
+// The closing sequence of the run in that context with the configuration's output, the
+// program's routines of `calls`, the counts the run's reader and rewrites kept, the run's state
+// (its counters) and its packets.
+inline void FinishTestRun(ConfigOutput& config_output, const ProgramCalls& calls = {},
+                          const AreaListTotals& read = {}, const RewriteRunTotals& rewrite = {},
                           const FileBaseRunState& state = {},
                           const PacketUnitState& packets = {}) {
-  RunContext run = TestRunContext();
+  RunContext run = TestRunContext(config_output);
   run.state = state;
   run.packets = packets;
   run.calls = calls;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/config_output.h"
 #include "config/config_keywords.h"
-#include "config/ok_files.h"
 #include "console/console_test_util.h"
 #include "console/keyboard.h"
 #include "console/run_display.h"
@@ -87,14 +87,14 @@ class RunEndTest : public ::testing::Test {
     });
   }
   // Three open lists of the chain and an open OK file, as the areas left them.
-  static void OpenListsAndOkFile() {
+  void OpenListsAndOkFile() {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
       auto list = std::make_unique<ListRec>();
       list->file_name = name;
-      CreateListFile(*list, false, TestRunContext());
-      ListDefs().list_def_list.push_back(std::move(list));
+      CreateListFile(*list, false, TestRunContext(config_output_));
+      config_output_.lists.list_def_list.push_back(std::move(list));
     }
-    CreateOkFileRec(OkFiles(), "RUN.OK", 1).mode = kOkModeWildcard;
+    CreateOkFileRec(config_output_.ok_files, "RUN.OK", 1).mode = kOkModeWildcard;
   }
   void TearDown() override {
     SetDisplay(nullptr);
@@ -107,9 +107,10 @@ class RunEndTest : public ::testing::Test {
     g_clock_reads = 0;
   }
   // The closing sequence with the recorders and the run's counts below.
-  void Finish() { FinishTestRun(calls_, read_, rewrite_, state_, packets_); }
+  void Finish() { FinishTestRun(config_output_, calls_, read_, rewrite_, state_, packets_); }
   StepDisplay display_;
   TempDir dir_;
+  ConfigOutput config_output_;  // the lists, the OK file and the dupe work file the run ends
   ProgramCalls calls_;  // the program's routines the run calls: recorders
   AreaListTotals read_;
   RewriteRunTotals rewrite_;
@@ -226,14 +227,14 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     Cfg().new_mail_notify_file = "NOTIFY.FLG";
     packets_.packet_written = true;
     ResetListFiles();
-    ListDefs() = ListDefState{};
+    config_output_.lists = ListDefState{};
     auto list = std::make_unique<ListRec>();
     list->file_name = "LIST.TXT";
     list->archiver_name = "ZIP";
     list->archive_name = ".";
-    CreateListFile(*list, false, TestRunContext());
-    ListDefs().list_def_list.push_back(std::move(list));
-    ListDefs().archive_lists_used = true;
+    CreateListFile(*list, false, TestRunContext(config_output_));
+    config_output_.lists.list_def_list.push_back(std::move(list));
+    config_output_.lists.archive_lists_used = true;
 
     Finish();
     const bool ran = !debug;
@@ -283,7 +284,7 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
 // TABULON.DUP goes at the end only when this run created it.
 TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
   Cfg().dupe_check_mode = 2;
-  ASSERT_GE(DeleteAndCreateFile(DupeWorkFile(), "TABULON.DUP", kModeReadWrite), 0);
+  ASSERT_GE(DeleteAndCreateFile(config_output_.dupe_work_file, "TABULON.DUP", kModeReadWrite), 0);
   Finish();
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "TABULON.DUP"));
 

@@ -83,7 +83,7 @@ class SelectionListTest : public ::testing::Test {
       SelectionItemRec item;
       item.type = sel.type;
       item.value = sel.value;
-      if (g_selection_not_flag) item.flags = kSelectionNot;
+      if (sel.negated) item.flags = kSelectionNot;
       list.push_back(item);
     }
     return list;
@@ -170,7 +170,7 @@ TEST(ParseSelectionTest, ValuesAndRanges) {
     ParsedSelection sel = ParseSelection(line, pos);
     EXPECT_EQ(sel.type, c.type) << c.line;
     EXPECT_EQ(sel.value, c.value) << c.line;
-    EXPECT_EQ(g_selection_not_flag, c.negated) << c.line;
+    EXPECT_EQ(sel.negated, c.negated) << c.line;
     EXPECT_EQ(line.substr(std::min<std::size_t>(pos - 1, line.size())), c.rest) << c.line;
   }
 }

@@ -3,6 +3,7 @@
 // download directory of a few files (others named by the list are missing, the rest orphans).
 #include <string>
 
+#include "config/config_output.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
 #include "filebase/run_context.h"
@@ -30,7 +31,8 @@ FUZZ_TARGET(area_list) {
   division->areas = area;
   AreaFile().default_division = division;
   Cfg().start_unix_time = CurrentUnixTime();
-  RunContext ctx(Cfg());
+  ConfigOutput config_output;
+  RunContext ctx(Cfg(), config_output);
   ctx.where = {area, division};
   ctx.state.files_bbs_path = area->download_dir + "FILES.BBS";
   RunCatchingHalt([&ctx] {

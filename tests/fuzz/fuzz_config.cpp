@@ -1,6 +1,7 @@
 // The configuration reader over a TABULON.CFG: every keyword, the conditional words, the
 // variables, and the ARCHIVER, OKFILE and FILELIST blocks, then the end-of-reading checks. The
 // part of the input after a NUL byte is INC.CFG, for INCLUDE.
+#include "config/config_output.h"
 #include "config/config_reader.h"
 #include "foundation/settings.h"
 #include "harness.h"
@@ -13,6 +14,7 @@ FUZZ_TARGET(config) {
   WriteScratchFile("TABULON.CFG", main_file);
   if (has_include) WriteScratchFile("INC.CFG", include_file);
   Cfg().config_file_path = (FuzzScratch() / "TABULON.CFG").string();
-  RunCatchingHalt([] { ReadConfigFiles(Cfg()); });
+  ConfigOutput output;
+  RunCatchingHalt([&output] { ReadConfigFiles(Cfg(), output); });
   return 0;
 }

@@ -9,8 +9,6 @@
 #include "config/config_levels.h"
 #include "config/config_reader.h"
 #include "config/config_reader_state.h"
-#include "config/list_defs.h"
-#include "config/ok_files.h"
 #include "filebase/area_list_reader.h"
 #include "filebase/area_list_state.h"
 #include "filebase/area_output_common.h"
@@ -82,8 +80,6 @@ void WriteScratchFile(const std::string& relative, std::string_view bytes) {
 void FreshRunState() {
   if (LogState().file.IsOpen()) CloseFileChecked(LogState().file);
   LogState() = LogFileRec{};
-  FreeListDefs();
-  DisposeOkFileList();
   FreeAreaRecords();
   AreaList() = AreaListState{};
   DescStoreFile() = DosFile{};

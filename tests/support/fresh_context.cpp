@@ -5,8 +5,6 @@
 
 #include "config/config_levels.h"
 #include "config/config_reader_state.h"
-#include "config/list_defs.h"
-#include "config/ok_files.h"
 #include "console/console_windows.h"
 #include "console/run_display.h"
 #include "console/status_windows.h"
@@ -83,12 +81,10 @@ void FreshContext() {
   };
   // Records a run fills: what the configuration and the area file built first (their
   // disposers may still point into them), then the rest.
-  DisposeOkFileList();
   ResetListFiles();
   ResetIndexLists();
   ResetDupeCheck();
   ResetFileBaseDirectories();
-  FreeListDefs();
   FreeAreaRecords();
   ResetConfigurationDisposal();
   Cfg() = Settings{};

@@ -58,19 +58,20 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
 
     // An open list of the chain with destinations and two pages; the list writer's closing
     // step sends it once it is in its place.
+    ConfigOutput config_output;
     auto owned = std::make_unique<ListRec>();
     ListRec& list = *owned;
-    ListDefs().list_def_list.push_back(std::move(owned));
+    config_output.lists.list_def_list.push_back(std::move(owned));
     list.file_name = "LIST.TXT";
     list.title = "New files";
     list.packet_destinations = {Dest(Ftn(2, 200, 108, 7), Ftn(2, 200, 108))};
-    CreateListFile(list, false, TestRunContext());
+    CreateListFile(list, false, TestRunContext(config_output));
     ASSERT_TRUE(WriteListLine(list, std::string(300, 'x')));
     CutListPage(list, true, Cfg());
     ASSERT_TRUE(WriteListLine(list, "second page"));
 
     g_file_size_limit = c.file_size_limit;
-    RunContext run = TestRunContext();
+    RunContext run = TestRunContext(config_output);
     BuildPidAndTearLine(run.packets);
     run.calls.send_list_packet = SendUnderLimit;
     run.calls.run_execute_command = RunExecuteCommand;

@@ -1,6 +1,0 @@
-#include "foundation/list_records.h"
-
-ListDefState& ListDefs() {
-  static ListDefState state;
-  return state;
-}
