@@ -343,7 +343,7 @@ void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) 
   }
 }
 
-DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
+DupeAreaResult CheckAreaDupes(const AreaListState& lists, const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes) {
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
@@ -351,7 +351,7 @@ DupeAreaResult CheckAreaDupes(const AreaContext& where, ListRec* list,
   RecheckSemaphores(Cfg());
   Display().StartProgress(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
-  auto& entries = AreaList().entries;
+  const auto& entries = lists.entries;
   std::vector<bool> taken(entries.size(), false);
   // Matches as (record position, entry index): sorted, they come in the order of comparing
   // every stored record, in file order, with every entry of the area, in list order.

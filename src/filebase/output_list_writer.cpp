@@ -103,7 +103,7 @@ void CountAreaWithHits(ListRec& list) {
 void DupeStep(ListRec& list, RunContext& run) {
   if (!DupeCheckIsOn()) return;
   const DupeAreaResult found =
-      CheckAreaDupes(run.where, &list, [&list, &run](const FileEntryRec& entry) {
+      CheckAreaDupes(run.area_lists, run.where, &list, [&list, &run](const FileEntryRec& entry) {
         return ListTakesEntry(list, entry, run);
       });
   list.current_area_stats->files += static_cast<int32_t>(found.files);
@@ -165,7 +165,8 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
       } else {
         const EntryWriteResult result =
             WriteSharedFileEntry(list.output_file, entry, ListedEntryText, header,
-                                 BbsMinIndent(), AreaList().desc_column, ctx, shared, form);
+                                 BbsMinIndent(run.area_lists), run.area_lists.desc_column, ctx,
+                                 shared, form);
         CheckListWrite(list, result.written);
         if (result.written > 0) ++written;
       }
@@ -204,7 +205,7 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   }
   if (!passes) return;
 
-  auto& entries = AreaList().entries;
+  const auto& entries = run.area_lists.entries;
   if (list.type == kListOrphan && !list.open) {
     for (const auto& entry : entries) {
       if (entry->orphan_added) {
@@ -215,13 +216,13 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   }
   if (list.type == kListAnnounce) {
     const uint8_t found = CheckAnnounceIndex(
-        run.announce_index_path, run.where.area, AnnounceAgeOfDays(list.days),
+        run.area_lists, run.announce_index_path, run.where.area, AnnounceAgeOfDays(list.days),
         [&list, &run](const FileEntryRec& entry) { return ListTakesEntry(list, entry, run); });
     if (found != 0) CreateOnDemand(list, run);
   }
 
   const std::vector<FileEntryRec*> order = EntriesInOutputOrder(
-      AreaList(), run.settings.no_sort_list_list, run.where.area, run.where.division);
+      run.area_lists, run.settings.no_sort_list_list, run.where.area, run.where.division);
   const bool hide = list.hide_type_cd && IsCdArea(run.where.area);
   const FileEntryRec* last_selected = nullptr;
   for (FileEntryRec* entry : order) {

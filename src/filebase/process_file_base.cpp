@@ -189,8 +189,8 @@ void OpenDescStore() {
   }
 }
 
-void EndArea(FileBaseRunState& run) {
-  DisposeRunLists();
+void EndArea(FileBaseRunState& run, AreaListState& lists) {
+  DisposeRunLists(lists);
   Display().ShowFreeMemory();
   run.files_written += run.area_bbs_totals.file_count;
   run.kbytes_written += static_cast<double>(run.area_bbs_totals.bytes) / 1024.0;
@@ -253,7 +253,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
       WriteAreaHtml(ctx, shared);
     }
 
-    EndArea(run);
+    EndArea(run, ctx.area_lists);
 
     if (run.bbs_open_result == 0) {
       const uint32_t count = run.area_bbs_totals.file_count;

@@ -74,6 +74,8 @@ class TestArea {
   }
   // The run the area was read in, with what the reader counted.
   RunContext& run() { return run_; }
+  // The area's lists the read filled.
+  AreaListState& lists() { return run_.area_lists; }
 
   static std::string TextOf(const FileEntryRec& e) { return StoreRead(e.store_offset, e.length); }
 
@@ -90,9 +92,9 @@ class TestArea {
     }
     return out;
   }
-  static std::vector<FileEntryRec*> FileOrder() {
+  std::vector<FileEntryRec*> FileOrder() const {
     std::vector<FileEntryRec*> out;
-    for (auto& e : AreaList().entries) out.push_back(e.get());
+    for (auto& e : run_.area_lists.entries) out.push_back(e.get());
     return out;
   }
 

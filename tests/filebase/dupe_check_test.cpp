@@ -47,7 +47,6 @@ class DupeCheckTest : public ::testing::Test {
   }
   void TearDown() override {
     AccessDupeFile(3);
-    AreaList().entries.clear();
   }
 
   // A new area with these entries: "NAME" a file of 100 bytes, "NAME:0" offline, "-" a
@@ -57,7 +56,7 @@ class DupeCheckTest : public ::testing::Test {
     area->tag = tag;
     area->download_dir = "/BBS/" + tag + "/";
     where_ = {area, division_};
-    AreaListState& list = AreaList();
+    AreaListState& list = lists_;
     list.entries.clear();
     list.name_order.clear();
     for (const std::string& wanted : files) {
@@ -102,13 +101,14 @@ class DupeCheckTest : public ::testing::Test {
 
   // The check and the store for the area made last, counting in the fixture's DUPE list.
   DupeAreaResult Check(const DupeEntryTest& takes) {
-    return CheckAreaDupes(where_, list_.get(), takes);
+    return CheckAreaDupes(lists_, where_, list_.get(), takes);
   }
   void Append(const FileEntryRec& entry) { AppendDupeRec(entry, where_); }
 
   uint8_t mode_ = 3;  // the check's mode (DupeCheckMode) SetUp sets it up with
   DivisionRec* division_ = nullptr;
   AreaContext where_;
+  AreaListState lists_;  // the entries of the area made last
   std::unique_ptr<ListRec> list_;
   TempDir dir_;
 };
@@ -245,7 +245,7 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
     }
     const std::string tag = "A" + std::to_string(a);
     Area(tag, files);
-    auto& entries = AreaList().entries;
+    auto& entries = lists_.entries;
     for (std::size_t i = 0; i < entries.size(); ++i) entries[i]->owns_line = take[i];
     // Model.
     std::vector<bool> found(files.size(), false);
@@ -294,7 +294,7 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   const DupeAreaResult result = Check(TakeAll);
   EXPECT_EQ(result.files, 1u);
   EXPECT_EQ(result.bytes, 100u);
-  EXPECT_TRUE(AreaList().entries[0]->dupe_found);
+  EXPECT_TRUE(lists_.entries[0]->dupe_found);
   ASSERT_EQ(DupeGroupList().size(), 1u);
   const DupeGroupRec& group = *DupeGroupList()[0];
   EXPECT_EQ(group.record_position, 0u);
@@ -328,7 +328,7 @@ TEST_F(DupeCheckTest, EntriesTheListLeavesOutAreNeitherComparedNorStored) {
   Check(TakeAll);
   Area("TWO", {"A.ZIP", "C.ZIP"});
   Check([](const FileEntryRec& e) { return e.file_name != "A.ZIP"; });
-  EXPECT_FALSE(AreaList().entries[0]->dupe_found);
+  EXPECT_FALSE(lists_.entries[0]->dupe_found);
   EXPECT_TRUE(DupeGroupList().empty());
   EXPECT_EQ(DupFile().size(), 3u * 42);
 }
@@ -341,7 +341,7 @@ TEST_F(DupeCheckTest, EmptyKeysNeverMatch) {
   Append(keyless);  // a record without key
   AccessDupeFile(2);
   Area("TWO", {"X.ZIP:0", "-"});
-  AreaList().entries[0]->size = 5;  // a file whose key is empty all the same
+  lists_.entries[0]->size = 5;  // a file whose key is empty all the same
   Check(TakeAll);
   EXPECT_TRUE(DupeGroupList().empty());
   EXPECT_EQ(DupFile().size(), 42u);
@@ -375,7 +375,7 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
     Area("THREE", {"C.ZIP", "D.ZIP"});
     Check(TakeAll);
     EXPECT_EQ(DupFile(), stored);
-    EXPECT_FALSE(AreaList().entries[0]->dupe_found);
+    EXPECT_FALSE(lists_.entries[0]->dupe_found);
     TearDown();
   }
 }

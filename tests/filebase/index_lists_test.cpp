@@ -103,7 +103,7 @@ TEST(IndexEntries, CountsWhatTheListTakes) {
     area.List("-- a comment run\r\nOLD.ZIP old\r\nNEW.ZIP new\r\nGONE.ZIP not on disk\r\n");
     area.area().type = kAreaTypeCd;
     area.Read();
-    ASSERT_EQ(TestArea::Names(TestArea::FileOrder()), "(OLD.ZIP) OLD.ZIP:10 NEW.ZIP:10 GONE.ZIP:0");
+    ASSERT_EQ(TestArea::Names(area.FileOrder()), "(OLD.ZIP) OLD.ZIP:10 NEW.ZIP:10 GONE.ZIP:0");
     FreeListDefs();
     auto list = std::make_unique<ListRec>();
     list->type = c.type;
@@ -113,7 +113,7 @@ TEST(IndexEntries, CountsWhatTheListTakes) {
     ListDefs().index_slots[0].lists.push_back(std::move(list));
     ListDefs().index_list_count = 0;
     uint32_t any = 99, listed = 99;
-    CountIndexEntries(0, any, listed, area.Context());
+    CountIndexEntries(0, any, listed, area.run());
     EXPECT_EQ(any, c.any) << c.what;
     EXPECT_EQ(listed, c.listed) << c.what;
     FreeListDefs();

@@ -11,8 +11,6 @@
 #include "config/config_reader_state.h"
 #include "config/list_defs.h"
 #include "config/ok_files.h"
-#include "filebase/area_list_reader.h"
-#include "filebase/area_list_state.h"
 #include "filebase/area_output_common.h"
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
@@ -85,7 +83,6 @@ void FreshRunState() {
   FreeListDefs();
   DisposeOkFileList();
   FreeAreaRecords();
-  AreaList() = AreaListState{};
   DescStoreFile() = DosFile{};
   OutputWriteFailed() = false;
   Cfg() = Settings{};
