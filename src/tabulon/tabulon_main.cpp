@@ -109,7 +109,7 @@ void RunTabulon(const TabulonProbes& probes) {
   InstallHeapHook(OnHeapExhausted);
   ReadAreaFile(settings);
   if (probes.before_main_run != nullptr) probes.before_main_run();
-  const FileBaseRunState run = ProcessFileBase(settings, TabulonProgramCalls());
+  const FileBaseRunState run = ProcessFileBase(settings, AreaFile(), TabulonProgramCalls());
   if (probes.after_main_run != nullptr) probes.after_main_run(run);
 }
 

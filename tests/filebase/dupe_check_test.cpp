@@ -419,7 +419,7 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     CapturedLog().clear();
     Cfg().dupe_check_mode = 2;
     ListDefs().dupe_list_defined = defined;
-    ProcessFileBase(Cfg(), {});
+    ProcessFileBase(Cfg(), AreaFile(), {});
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
     EXPECT_EQ(DupeCheckIsOn(), defined);
