@@ -170,13 +170,13 @@ uint32_t DupeRecStamp(const DupeRec& rec) { return GetNumber(rec, kStampOffset);
 uint32_t DupeRecAreaOrdinal(const DupeRec& rec) { return GetNumber(rec, kAreaOffset); }
 uint32_t DupeRecDivisionOrdinal(const DupeRec& rec) { return GetNumber(rec, kDivisionOffset); }
 
-AreaRec* AreaOfOrdinal(uint32_t ordinal) {
-  const auto& store = AreaFile().area_store;
+AreaRec* AreaOfOrdinal(const AreaFileState& areas, uint32_t ordinal) {
+  const auto& store = areas.area_store;
   return ordinal < store.size() ? store[ordinal].get() : nullptr;
 }
 
-DivisionRec* DivisionOfOrdinal(uint32_t ordinal) {
-  const auto& store = AreaFile().division_store;
+DivisionRec* DivisionOfOrdinal(const AreaFileState& areas, uint32_t ordinal) {
+  const auto& store = areas.division_store;
   return ordinal < store.size() ? store[ordinal].get() : nullptr;
 }
 
@@ -272,7 +272,8 @@ uint8_t ReadNextDupeRec() {
   return 1;
 }
 
-void AppendDupeRec(const FileEntryRec& entry, const AreaContext& where) {
+void AppendDupeRec(const AreaFileState& areas, const FileEntryRec& entry,
+                   const AreaContext& where) {
   DupeCheckState& s = State();
   if (!CheckIsOn() || s.buffer.empty() || !DupeWorkFile().IsOpen()) return;
   while (s.position < s.valid) s.position += kDupeRecSize;
@@ -286,7 +287,6 @@ void AppendDupeRec(const FileEntryRec& entry, const AreaContext& where) {
     AccessDupeFile(2);
     if (!CheckIsOn()) return;
   }
-  const AreaFileState& areas = AreaFile();
   s.image =
       MakeDupeRec(entry.file_name, entry.dupe_key, entry.size, entry.stamp,
                   OrdinalIn(areas.area_store, s.area_ordinal, where.area),
@@ -313,7 +313,8 @@ bool ReadDupeRecAt(uint32_t position) {
   return true;
 }
 
-void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) {
+void RegisterDupe(const AreaFileState& areas, FileEntryRec& entry, const AreaContext& where,
+                  ListRec* list) {
   DupeCheckState& s = State();
   entry.dupe_found = true;
   DupeEntryRec dupe;
@@ -330,7 +331,7 @@ void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) 
   } else {
     auto group = std::make_unique<DupeGroupRec>();
     group->record_position = s.record_offset;
-    if (const AreaRec* area = AreaOfOrdinal(DupeRecAreaOrdinal(s.image)))
+    if (const AreaRec* area = AreaOfOrdinal(areas, DupeRecAreaOrdinal(s.image)))
       group->directory = area->download_dir;
     group->entries.push_back(std::move(dupe));
     s.group_at[s.record_offset] = group.get();
@@ -343,7 +344,8 @@ void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) 
   }
 }
 
-DupeAreaResult CheckAreaDupes(const AreaListState& lists, const AreaContext& where, ListRec* list,
+DupeAreaResult CheckAreaDupes(const AreaFileState& areas, const AreaListState& lists,
+                              const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes) {
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
@@ -377,23 +379,24 @@ DupeAreaResult CheckAreaDupes(const AreaListState& lists, const AreaContext& whe
       s.record_offset = position;
     }
     FileEntryRec& entry = *entries[index];
-    RegisterDupe(entry, where, list);
+    RegisterDupe(areas, entry, where, list);
     result.files += 1;
     result.bytes += static_cast<uint64_t>(entry.size);
     Display().UpdateProgress(++done, found, StatusWindow::kLeft);
   }
 
   for (std::size_t i = 0; i < entries.size() && CheckIsOn(); ++i)
-    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(*entries[i], where);
+    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(areas, *entries[i], where);
   if (CheckIsOn()) AccessDupeFile(2);
   return result;
 }
 
-const DupeItemView* SelectDupeGroup(const DupeGroupRec& group, AreaContext& where) {
+const DupeItemView* SelectDupeGroup(const AreaFileState& areas, const DupeGroupRec& group,
+                                    AreaContext& where) {
   DupeCheckState& s = State();
   if (!ReadDupeRecAt(group.record_position)) return nullptr;
-  where.area = AreaOfOrdinal(DupeRecAreaOrdinal(s.image));
-  where.division = DivisionOfOrdinal(DupeRecDivisionOrdinal(s.image));
+  where.area = AreaOfOrdinal(areas, DupeRecAreaOrdinal(s.image));
+  where.division = DivisionOfOrdinal(areas, DupeRecDivisionOrdinal(s.image));
   s.first_view.name = DupeRecName(s.image);
   s.first_view.directory = group.directory;
   s.first_view.size = DupeRecSize(s.image);

@@ -144,8 +144,9 @@ void WriteFtpIndex(const RunContext& ctx) {
     if (!directory.empty()) {
       if (directory != last_directory) {
         last_directory = directory;
-        last_index = IsFileBaseDirectory(ctx.settings, directory) ? OpenFtpIndexFile(set, directory)
-                                                                 : nullptr;
+        last_index = IsFileBaseDirectory(ctx.settings, ctx.areas, directory)
+                         ? OpenFtpIndexFile(set, directory)
+                         : nullptr;
       }
       if (last_index != nullptr) {
         WriteIndexEntry(*last_index, *entry, header, index, buffers, ctx.area_lists);

@@ -103,7 +103,7 @@ void CountAreaWithHits(ListRec& list) {
 void DupeStep(ListRec& list, RunContext& run) {
   if (!DupeCheckIsOn()) return;
   const DupeAreaResult found =
-      CheckAreaDupes(run.area_lists, run.where, &list, [&list, &run](const FileEntryRec& entry) {
+      CheckAreaDupes(run.areas, run.area_lists, run.where, &list, [&list, &run](const FileEntryRec& entry) {
         return ListTakesEntry(list, entry, run);
       });
   list.current_area_stats->files += static_cast<int32_t>(found.files);
@@ -301,7 +301,7 @@ void WriteDupeList(ListRec& list, RunContext& run) {
   WriteListTemplate(list, header, kCtxReport, kBody, ListTemplateContext(run, list));
   for (const auto& group : DupeGroupList()) {
     CutListPage(list, false, run.settings);
-    const DupeItemView* first = SelectDupeGroup(*group, run.where);
+    const DupeItemView* first = SelectDupeGroup(run.areas, *group, run.where);
     if (first == nullptr) continue;
     TemplateContext first_ctx = ListTemplateContext(run, list);
     first_ctx.dupe_first = first;

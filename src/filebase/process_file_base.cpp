@@ -350,7 +350,7 @@ void LinkDefaultDivision(AreaFileState& areas, bool at_front) {
 
 FileBaseRunState ProcessFileBase(const Settings& settings, AreaFileState& areas,
                                  const ProgramCalls& calls) {
-  RunContext ctx(settings);
+  RunContext ctx(settings, areas);
   StartRun(ctx);
   SetUpDupeCheck(settings);
   LinkDefaultDivision(areas, settings.main_group_at_front);

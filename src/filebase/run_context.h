@@ -17,6 +17,7 @@
 #include "template/banner_font.h"
 #include "template/template_context.h"
 
+struct AreaFileState;
 struct ListRec;
 
 // Gives the file (directory with a trailing '\', name as spelled on disk) of the area of
@@ -77,9 +78,13 @@ struct RewriteRunTotals {
 };
 
 struct RunContext {
-  explicit RunContext(const Settings& run_settings) : settings(run_settings) {}
+  RunContext(const Settings& run_settings, const AreaFileState& area_file)
+      : settings(run_settings), areas(area_file) {}
 
   const Settings& settings;
+  // The division and area records the area file's reader built: the walk goes over them, and
+  // the duplicate records and the file base's directories refer to them.
+  const AreaFileState& areas;
   AreaContext where;        // the area and division at work
   // The lists of the area at work (its entries, its directory list) and what its reader found;
   // the reader fills them, the area's writers take them.

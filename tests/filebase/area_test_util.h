@@ -46,7 +46,7 @@ class TestArea {
   // The context of a run at work in this area, with the settings of Cfg() and the program's
   // routines of `calls`.
   RunContext Context() const {
-    RunContext ctx(Cfg());
+    RunContext ctx(Cfg(), AreaFile());
     ctx.where = where();
     ctx.calls = calls;
     ctx.state.files_bbs_path = run_.state.files_bbs_path;
@@ -103,5 +103,5 @@ class TestArea {
   std::filesystem::path dl_;
   DivisionRec* division_ = nullptr;
   AreaRec* area_ = nullptr;
-  RunContext run_{Cfg()};
+  RunContext run_{Cfg(), AreaFile()};
 };

@@ -87,7 +87,7 @@ class DupeCheckTest : public ::testing::Test {
     std::string out;
     for (const auto& group : DupeGroupList()) {
       AreaContext where;
-      const DupeItemView* first = SelectDupeGroup(*group, where);
+      const DupeItemView* first = SelectDupeGroup(AreaFile(), *group, where);
       EXPECT_TRUE(first);
       if (!out.empty()) out += " | ";
       out += first->name + "@" + where.area->tag + ":";
@@ -101,9 +101,9 @@ class DupeCheckTest : public ::testing::Test {
 
   // The check and the store for the area made last, counting in the fixture's DUPE list.
   DupeAreaResult Check(const DupeEntryTest& takes) {
-    return CheckAreaDupes(lists_, where_, list_.get(), takes);
+    return CheckAreaDupes(AreaFile(), lists_, where_, list_.get(), takes);
   }
-  void Append(const FileEntryRec& entry) { AppendDupeRec(entry, where_); }
+  void Append(const FileEntryRec& entry) { AppendDupeRec(AreaFile(), entry, where_); }
 
   uint8_t mode_ = 3;  // the check's mode (DupeCheckMode) SetUp sets it up with
   DivisionRec* division_ = nullptr;
@@ -145,8 +145,8 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   EXPECT_EQ(DupeRecName(DupeRecImage()), "A.B");
   EXPECT_EQ(DupeRecKey(DupeRecImage()), "A");
   EXPECT_EQ(DupeRecSize(DupeRecImage()), -2);
-  EXPECT_EQ(AreaOfOrdinal(DupeRecAreaOrdinal(DupeRecImage())), second);
-  EXPECT_EQ(DivisionOfOrdinal(DupeRecDivisionOrdinal(DupeRecImage())), division_);
+  EXPECT_EQ(AreaOfOrdinal(AreaFile(), DupeRecAreaOrdinal(DupeRecImage())), second);
+  EXPECT_EQ(DivisionOfOrdinal(AreaFile(), DupeRecDivisionOrdinal(DupeRecImage())), division_);
   EXPECT_FALSE(ReadDupeRecAt(84)) << "no record is made up past the stored ones";
 }
 
@@ -300,7 +300,7 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   EXPECT_EQ(group.record_position, 0u);
   EXPECT_EQ(group.directory, "/BBS/FIRST/");
   TemplateContext ctx(Cfg());
-  ctx.dupe_first = SelectDupeGroup(group, ctx.where);
+  ctx.dupe_first = SelectDupeGroup(AreaFile(), group, ctx.where);
   ASSERT_TRUE(ctx.dupe_first);
   EXPECT_EQ(ctx.where.area, first);
   EXPECT_NE(ctx.where.division, other);

@@ -10,7 +10,7 @@
 #include "foundation/settings.h"
 
 inline RunContext TestRunContext() {
-  RunContext run(Cfg());
+  RunContext run(Cfg(), AreaFile());
   run.where = {AreaFile().current_area, AreaFile().current_division};
   run.today_weekday = Run().today_weekday;
   return run;

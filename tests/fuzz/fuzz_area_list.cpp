@@ -30,7 +30,7 @@ FUZZ_TARGET(area_list) {
   division->areas = area;
   AreaFile().default_division = division;
   Cfg().start_unix_time = CurrentUnixTime();
-  RunContext ctx(Cfg());
+  RunContext ctx(Cfg(), AreaFile());
   ctx.where = {area, division};
   ctx.state.files_bbs_path = area->download_dir + "FILES.BBS";
   RunCatchingHalt([&ctx] {
