@@ -481,25 +481,39 @@ void VarShortDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t
 void VarFileDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t mode) {
   ArgReader args = TakeArgList(buf, pos);
   if (ctx.layout == nullptr) return;  // no entry is being laid out
-  EntryWriterState& writer = *ctx.layout;
   if (mode != kExpandText) {
-    if (writer.has_description) Put(buf, pos, "True");
+    if (ctx.layout->has_description) Put(buf, pos, "True");
     return;
   }
-  args.ReadHex4();
-  args.ReadHex4();
-  args.ReadGroupString();
-  args.ReadGroupString();
-  writer.prefix = args.ReadGroupString();
-  writer.desc_pos = pos;
-  writer.line_start = 0;
-  if (!ctx.output.html) {
-    const std::size_t cr = buf.find_last_of("\r\n", pos == 0 ? std::string::npos : pos - 1);
-    writer.line_start = pos == 0 || cr == std::string::npos ? 0 : cr + 1;
-  }
+  MarkFileDescPlace(buf, pos, ctx, FileDescPrefix(std::move(args.args)));
 }
 
 }  // namespace
+
+std::string FileDescPrefix(std::string args) {
+  ArgReader reader;
+  reader.args = std::move(args);
+  reader.ReadHex4();
+  reader.ReadHex4();
+  reader.ReadGroupString();
+  reader.ReadGroupString();
+  return reader.ReadGroupString();
+}
+
+void MarkFileDescPlace(std::string_view buf, std::size_t pos, const TemplateContext& ctx,
+                       std::string_view prefix) {
+  EntryWriterState& writer = *ctx.layout;
+  writer.prefix.assign(prefix);
+  writer.desc_pos = pos;
+  writer.line_start = 0;
+  if (!ctx.output.html) {
+    // Behind the last line break in front of it (searched byte by byte from the right: a
+    // search for either of two bytes would call the library once per byte).
+    std::size_t start = pos;
+    while (start > 0 && buf[start - 1] != '\r' && buf[start - 1] != '\n') --start;
+    writer.line_start = start;
+  }
+}
 
 std::string NewFileMark(const Settings& settings, uint32_t stamp) {
   for (const FlagCharRec& rec : settings.flag_char_list)

@@ -9,6 +9,7 @@
 #include "template/files_bbs_line.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
+#include "template/template_tables.h"
 #include "template/template_context_util.h"
 #include "template/template_variables.h"
 
@@ -108,7 +109,39 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"@VAR(X,@FILENAME)%X% @FILEDESC(31,79,0,,)", false, false, false, true},
         LineCase{"@LISTTYP @CURNUMBER @FILENAME @FILEDESC(31,79,0,,)", false, true, false, false},
         LineCase{"[yellow on blue]@FILENAME[RED] @FILESIZE(#) @FILEDESC(31,79,0,,)", true, true,
-                 true, true}));
+                 true, true},
+        // FILEDESC's prefix, read once when the line is compiled: one with brackets, and one
+        // on the second line of the entry (its line starts behind the line break CRLF gives).
+        LineCase{"@FILENAME (x) @FILEDESC(31,79,0,T,(a) [b] )", false, true, true, true},
+        LineCase{"@FILENAME@CRLF  > @FILEDESC(4,79,2,,:: )", false, true, true, true}));
+
+// FILEDESC's argument list is read when the line is compiled unless it holds a code byte; its
+// prefix is the one the routine reads from the expanded line.
+TEST(EntryLineFileDesc, PrefixIsReadOnceFromAListWithoutCodes) {
+  struct Case {
+    const char* format;
+    bool read;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {"@FILENAME @FILEDESC(31,79,0,,| x)", true, "| x"},
+      {"@FILENAME @FILEDESC(31,79,0,,)", true, ""},
+      {"@FILENAME @FILEDESC(31,79,0,,(a) b)", true, "(a) b"},
+      // A variable in the list: the line is expanded the general way, nothing is read.
+      {"@AREATAG @FILEDESC(20,60,@AREATAG,TF,)", false, ""},
+  };
+  for (const Case& c : cases) {
+    const auto templ = CompileTemplate(std::string("@FORMAT(") + c.format + ")", false, "T.TPL");
+    ASSERT_NE(templ, nullptr) << c.format;
+    const EntryLinePiece* desc = nullptr;
+    for (const EntryLinePiece& piece : templ->entry_pieces.pieces)
+      if (piece.code == kVarFileDesc) desc = &piece;
+    EXPECT_EQ(desc != nullptr && desc->prefix_read, c.read) << c.format;
+    if (desc != nullptr && c.read) {
+      EXPECT_EQ(desc->prefix, c.prefix) << c.format;
+    }
+  }
+}
 
 // The settings of the line's FILEDESC and FILEDATE are read when it is compiled; a line without
 // them has the defaults.
