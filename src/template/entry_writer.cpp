@@ -41,6 +41,14 @@ const std::string kDefaultEntryFormat = kDefaultNameCode + " " + kDefaultDescCod
 constexpr std::string_view kBreakStrings[] = {".\r", ",\r", ". ", ", ", " ", "-",
                                               "!",   "?",   ":",  ";",  ")"};
 
+// The bytes a break string starts with: a place whose byte is none of them is passed over
+// without trying each string.
+constexpr std::array<bool, 256> kBreakStarts = [] {
+  std::array<bool, 256> table{};
+  for (std::string_view s : kBreakStrings) table[static_cast<unsigned char>(s[0])] = true;
+  return table;
+}();
+
 constexpr bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 constexpr bool IsFiller(char c) {
   switch (c) {
@@ -171,6 +179,7 @@ std::size_t LastBreakPoint(std::string_view text, std::size_t from, std::size_t 
   std::size_t best = std::string::npos;
   for (std::size_t p = to; p-- > from;) {
     if (best != std::string::npos && p + kLongestBreak <= best) break;
+    if (!kBreakStarts[static_cast<unsigned char>(text[p])]) continue;
     for (std::string_view s : kBreakStrings) {
       if (text[p] != s[0] || text.compare(p, s.size(), s) != 0) continue;
       const std::size_t bp = p + s.size();
