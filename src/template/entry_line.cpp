@@ -143,10 +143,13 @@ void CompileEntryLine(std::string_view source, CompiledEntryLine& line) {
     piece.code = code;
     piece.start = static_cast<uint32_t>(group);
     piece.length = static_cast<uint32_t>(length);
-    if (code == kVarFileDesc && text.substr(group, length).find(kCodeByte) == std::string_view::npos) {
+    if ((code == kVarFileDesc || code == kVarFileName) &&
+        text.substr(group, length).find(kCodeByte) == std::string_view::npos) {
       std::size_t copied = 0;
-      piece.prefix = FileDescPrefix(CopyParenGroup(text, group, copied));
-      piece.prefix_read = true;
+      ArgReader args;
+      args.args = CopyParenGroup(text, group, copied);
+      piece.arg = code == kVarFileDesc ? FileDescPrefix(std::move(args.args)) : args.ReadGroupString();
+      piece.arg_read = true;
     }
     literal = group + length;
     i = NextCodeByte(text, literal);
@@ -172,18 +175,23 @@ void ExpandEntryLine(const CompiledEntryLine& line, const TemplateContext& ctx, 
       }
       const TemplateVarHandler handler = TemplateVarHandlers[piece.code];
       if (handler == nullptr || !VarGivesTextIn(piece.code, context)) continue;
-      // FILEDESC inserts nothing: it marks its place. Its argument list, read once, is read as
-      // the routine would read it here, unless a code byte in front of it would take its
-      // opening bracket.
-      if (piece.prefix_read && (out.empty() || out.back() != kCodeByte)) {
-        if (ctx.layout != nullptr) MarkFileDescPlace(out, out.size(), ctx, piece.prefix);
-        continue;
-      }
-      // The routine sees the text before it as it stands and its own argument list behind it,
-      // as it would in the whole line; it takes the list and inserts its value.
       const std::size_t pos = out.size();
-      out.append(line.text, piece.start, piece.length);
-      handler(out, pos, ctx, context, kExpandText);
+      // An argument list read once is read as the routine would read it here, unless a code
+      // byte in front of it would take its opening bracket. FILEDESC inserts nothing: it marks
+      // its place.
+      if (piece.arg_read && (out.empty() || out.back() != kCodeByte)) {
+        if (piece.code == kVarFileName) {
+          PutFileName(out, pos, ctx, context, piece.arg);
+        } else {
+          if (ctx.layout != nullptr) MarkFileDescPlace(out, pos, ctx, piece.arg);
+          continue;
+        }
+      } else {
+        // The routine sees the text before it as it stands and its own argument list behind
+        // it, as it would in the whole line; it takes the list and inserts its value.
+        out.append(line.text, piece.start, piece.length);
+        handler(out, pos, ctx, context, kExpandText);
+      }
       for (std::size_t k = pos; k < out.size(); ++k) {
         if (out[k] == kCodeByte) out[k] = ' ';
         else if (out[k] == '\x16') colour_byte = true;

@@ -245,18 +245,7 @@ void VarFilePath(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t 
 
 void VarFileName(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  const std::string option = args.ReadGroupString();
-  const TemplateContext& run = ctx;
-  std::string name;
-  if (context == kCtxDupeFirst && run.dupe_first) name = run.dupe_first->name;
-  else if (context == kCtxDupeOther && run.dupe_current) name = run.dupe_current->name;
-  else if (context == kCtxListEntry || context == kCtxBbsEntry) name = Texts(ctx).name_column;
-  if (option == "NOFILL" || ctx.output.html) {
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-  } else {
-    name = PadStr(name, ctx.output.file_name_width, 0);
-  }
-  Put(buf, pos, HtmlEscapeName(name, ctx.output.html));
+  PutFileName(buf, pos, ctx, context, args.ReadGroupString());
 }
 
 // The file whose date and size FILEDATE, FILESIZE and FLAGS show, or false.
@@ -489,6 +478,21 @@ void VarFileDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t,
 }
 
 }  // namespace
+
+void PutFileName(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context,
+                 std::string_view option) {
+  const TemplateContext& run = ctx;
+  std::string name;
+  if (context == kCtxDupeFirst && run.dupe_first) name = run.dupe_first->name;
+  else if (context == kCtxDupeOther && run.dupe_current) name = run.dupe_current->name;
+  else if (context == kCtxListEntry || context == kCtxBbsEntry) name = Texts(ctx).name_column;
+  if (option == "NOFILL" || ctx.output.html) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+  } else {
+    name = PadStr(name, ctx.output.file_name_width, 0);
+  }
+  Put(buf, pos, HtmlEscapeName(name, ctx.output.html));
+}
 
 std::string FileDescPrefix(std::string args) {
   ArgReader reader;

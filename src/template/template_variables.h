@@ -18,6 +18,10 @@ std::string NewFileMark(const Settings& settings, uint32_t stamp);
 // The program name with its version, as PROGNAME gives it.
 inline constexpr char kProgramNameText[] = "TABULON v3.10";
 
+// Inserts at `pos` of `buf` what FILENAME with its option (its one parameter) gives in the
+// context.
+void PutFileName(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context,
+                 std::string_view option);
 // The prefix parameter of FILEDESC (its fifth) read from its argument list without the outer
 // brackets.
 std::string FileDescPrefix(std::string args);

@@ -113,32 +113,36 @@ INSTANTIATE_TEST_SUITE_P(
         // FILEDESC's prefix, read once when the line is compiled: one with brackets, and one
         // on the second line of the entry (its line starts behind the line break CRLF gives).
         LineCase{"@FILENAME (x) @FILEDESC(31,79,0,T,(a) [b] )", false, true, true, true},
-        LineCase{"@FILENAME@CRLF  > @FILEDESC(4,79,2,,:: )", false, true, true, true}));
+        LineCase{"@FILENAME@CRLF  > @FILEDESC(4,79,2,,:: )", false, true, true, true},
+        LineCase{"@FILENAME(NOFILL)| @FILENAME(x) @FILEDESC(31,79,0,,)", false, true, true, true}));
 
-// FILEDESC's argument list is read when the line is compiled unless it holds a code byte; its
-// prefix is the one the routine reads from the expanded line.
-TEST(EntryLineFileDesc, PrefixIsReadOnceFromAListWithoutCodes) {
+// The argument lists of FILEDESC and FILENAME are read when the line is compiled unless they
+// hold a code byte; the parameter kept is the one the routine reads from the expanded line.
+TEST(EntryLineArguments, AreReadOnceFromAListWithoutCodes) {
   struct Case {
     const char* format;
+    uint8_t code;
     bool read;
-    const char* prefix;
+    const char* arg;
   };
   const Case cases[] = {
-      {"@FILENAME @FILEDESC(31,79,0,,| x)", true, "| x"},
-      {"@FILENAME @FILEDESC(31,79,0,,)", true, ""},
-      {"@FILENAME @FILEDESC(31,79,0,,(a) b)", true, "(a) b"},
+      {"@FILENAME @FILEDESC(31,79,0,,| x)", kVarFileDesc, true, "| x"},
+      {"@FILENAME @FILEDESC(31,79,0,,)", kVarFileDesc, true, ""},
+      {"@FILENAME @FILEDESC(31,79,0,,(a) b)", kVarFileDesc, true, "(a) b"},
+      {"@FILENAME(nofill) @FILEDESC(31,79,0,,)", kVarFileName, true, "NOFILL"},
+      {"@FILENAME @FILEDESC(31,79,0,,)", kVarFileName, true, ""},
       // A variable in the list: the line is expanded the general way, nothing is read.
-      {"@AREATAG @FILEDESC(20,60,@AREATAG,TF,)", false, ""},
+      {"@AREATAG @FILEDESC(20,60,@AREATAG,TF,)", kVarFileDesc, false, ""},
   };
   for (const Case& c : cases) {
     const auto templ = CompileTemplate(std::string("@FORMAT(") + c.format + ")", false, "T.TPL");
     ASSERT_NE(templ, nullptr) << c.format;
-    const EntryLinePiece* desc = nullptr;
+    const EntryLinePiece* found = nullptr;
     for (const EntryLinePiece& piece : templ->entry_pieces.pieces)
-      if (piece.code == kVarFileDesc) desc = &piece;
-    EXPECT_EQ(desc != nullptr && desc->prefix_read, c.read) << c.format;
-    if (desc != nullptr && c.read) {
-      EXPECT_EQ(desc->prefix, c.prefix) << c.format;
+      if (piece.code == c.code) found = &piece;
+    EXPECT_EQ(found != nullptr && found->arg_read, c.read) << c.format;
+    if (found != nullptr && c.read) {
+      EXPECT_EQ(found->arg, c.arg) << c.format;
     }
   }
 }
