@@ -425,7 +425,7 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
     CutListPage(list, true, run.settings);
     const bool in_place = CloseListFile(list);
     if (in_place && !list.packet_destinations.empty() && !run.settings.debug_mode)
-      if (run.calls.send_list_packet != nullptr) run.calls.send_list_packet(list);
+      if (run.calls.send_list_packet != nullptr) run.calls.send_list_packet(run.packets, list);
     ShowProgress(++closed, open_count);
   }
   ClosePendingAnnounceLists();

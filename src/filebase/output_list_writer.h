@@ -20,7 +20,8 @@ void WriteOutputLists(RunContext& run, SharedEntryLayouts& shared);
 uint32_t CountOpenLists();
 // Finishes and closes the index lists and every open list of the chain: the dupe list, the
 // area reports, the footer files and the closing line, the last page; a list with CREATEPKT
-// destinations that is in its place goes to the run's `calls.send_list_packet` outside debug mode.
+// destinations that is in its place goes to the run's `calls.send_list_packet` (with the run's
+// `packets`) outside debug mode.
 // ANNOUNCE lists that got no new file lose their old one. `closed` counts up against
 // `open_count` for the progress. The dupe list and the area reports leave the run's place at
 // the last line they wrote.

@@ -33,6 +33,7 @@
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "interchange/ktx_control.h"
+#include "interchange/packet_writer.h"
 #include "services/semaphores.h"
 #include "template/entry_writer.h"
 
@@ -47,9 +48,9 @@ void ShowAndLog(char log_class, const std::string& text) {
   Display().WriteMain(text + "\r\n");
 }
 
-// Set-up 1: start stamp, counters and description buffers. Listings read before the walk (the
-// configuration's, a control file's) stay: each is checked against its directory where it is
-// used, so one another process changed meanwhile is read anew there.
+// Set-up 1: start stamp, counters, description buffers and the packets' kludge lines. Listings
+// read before the walk (the configuration's, a control file's) stay: each is checked against its
+// directory where it is used, so one another process changed meanwhile is read anew there.
 void StartRun(RunContext& ctx) {
   FileBaseRunState& run = ctx.state;
   run.run_start_stamp = GetPackedNow();
@@ -59,13 +60,14 @@ void StartRun(RunContext& ctx) {
   run.kbytes_written = 0;
   run.desc_block.assign(kDescBlockSize, 0);
   run.desc_work.assign(kDescWorkSize, 0);
+  BuildPidAndTearLine(ctx.packets);
   Display().ShowFreeMemory();
 }
 
 // The run's place (the one the configuration left current), its day and its announce index.
 void PlaceRun(RunContext& ctx) {
   ctx.where = {AreaFile().current_area, AreaFile().current_division};
-  ctx.today_weekday = Run().today_weekday;
+  ctx.today_weekday = TodayWeekday();
   ctx.announce_index_path = ctx.settings.announce_index_path;
 }
 

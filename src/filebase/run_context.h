@@ -13,6 +13,7 @@
 
 #include "console/text_editor.h"
 #include "foundation/file_base_state.h"
+#include "interchange/packet_writer.h"
 #include "template/banner_font.h"
 #include "template/template_context.h"
 
@@ -31,16 +32,15 @@ using DescriptionImport = bool (*)(const Settings& settings, const AreaContext& 
 // (ProcessFileBase). Each one left empty: what its comment says happens instead.
 struct ProgramCalls {
   // Sends a list closed in its place as FTN messages to its CREATEPKT destinations: the
-  // program's packet writer. None: no list goes out as one.
-  void (*send_list_packet)(ListRec& list) = nullptr;
+  // program's packet writer, with the run's packets (their names, serials and whether one was
+  // written). None: no list goes out as one.
+  void (*send_list_packet)(PacketUnitState& packets, ListRec& list) = nullptr;
   // The description import of -I, -R and the orphans. None: nothing is imported; an orphan
   // gets its bare name and CR LF when the file is there with a size above 0.
   DescriptionImport import_description = nullptr;
   // Runs one EXECUTE command (shown on the console, an empty title) and waits for it. None: no
   // command runs.
   void (*run_execute_command)(const std::string& command) = nullptr;
-  // A packet was completed in this run. None: no packet counts as written.
-  bool (*packet_written)() = nullptr;
   // Runs a list archiver's ADD command with `archive` for %A and the file on disk `file` for
   // %F, output to the null device; the child's exit code, or -1 when it did not run or end
   // normally. None: nothing runs (-1), so nothing is ever deleted.
@@ -91,6 +91,9 @@ struct RunContext {
   std::string announce_index_path;
   // The program's routines the run calls above the file base.
   ProgramCalls calls;
+  // The run's packets: the packet writer's names, MSGID serials and clock, and whether a packet
+  // was written (the new-mail notify file follows it).
+  PacketUnitState packets;
   // The description editor's mode: what Ins chose in one edit holds for the run's next ones.
   EditorMode editor_mode;
   // The banner FONTSTR is printing: it goes on from one output of the run to the next. The

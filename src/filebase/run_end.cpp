@@ -26,6 +26,7 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/text_numbers.h"
+#include "interchange/packet_writer.h"
 #include "platform/commit_queue.h"
 #include "platform/terminal.h"
 
@@ -113,10 +114,9 @@ void RunExecuteCommands(const Settings& cfg, const ProgramCalls& calls) {
 
 // Creates an empty notify file for the mailer when a packet was written in this run; a file
 // that is there already is left as it is.
-void CreateNewMailNotifyFile(const Settings& cfg, const ProgramCalls& calls) {
+void CreateNewMailNotifyFile(const Settings& cfg, const PacketUnitState& packets) {
   const std::string& name = cfg.new_mail_notify_file;
-  const bool packet_written = calls.packet_written != nullptr && calls.packet_written();
-  if (name.empty() || !packet_written || FileExists(name)) return;
+  if (name.empty() || !packets.packet_written || FileExists(name)) return;
   DosFile file;
   if (OpenOrCreateForAppend(file, name, kModeReadWrite) < 0 || CloseFileChecked(file) < 0) {
     LogLine('!', "Can't create newmailnotify (" + name + ")");
@@ -194,7 +194,7 @@ void FinishRun(RunContext& run) {
   }
 
   // 9: debug mode writes no packet, so it makes no notify file either.
-  if (!cfg.debug_mode) CreateNewMailNotifyFile(cfg, run.calls);
+  if (!cfg.debug_mode) CreateNewMailNotifyFile(cfg, run.packets);
 
   // 10-11: the statistics and the times.
   LogStatistics(run);

@@ -16,5 +16,5 @@ std::string FilesPerSecondText(uint32_t files, int64_t seconds);
 // The closing sequence, the main run's last step. Ends the run with ExitCode::kDiskWrite when some
 // list, OK file, ftp index or HTML list could not be written (OutputWriteFailed()),
 // after closing what it can. `run` is the main run's context; its `calls` run the EXECUTE
-// commands and the list archivers and tell whether a packet was written.
+// commands and the list archivers, its `packets` tell whether a packet was written.
 void FinishRun(RunContext& run);

@@ -4,7 +4,6 @@
 #include <functional>
 #include <limits>
 
-#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"
@@ -87,13 +86,10 @@ void SetPackedNowHook(uint32_t (*now)()) { g_packed_now_hook = now; }
 
 uint32_t GetPackedNow() {
   if (g_packed_now_hook != nullptr) return g_packed_now_hook();
-  LocalFields f = LocalNow();
-  RunState& run = Run();
-  run.today_month = static_cast<uint16_t>(f.month);
-  run.today_day = static_cast<uint16_t>(f.day);
-  run.today_weekday = static_cast<uint16_t>(f.weekday);
-  return PackLocalFields(f);
+  return PackLocalFields(LocalNow());
 }
+
+uint16_t TodayWeekday() { return static_cast<uint16_t>(LocalNow().weekday); }
 
 uint16_t PackedTimeToSeconds(uint16_t time_word) {
   unsigned hour = time_word >> 11, minute = (time_word >> 5) & 0x3F, half = time_word & 0x1F;

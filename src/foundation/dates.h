@@ -39,8 +39,10 @@ int64_t CurrentUnixTime();
 int32_t UnixTime32(int64_t seconds);
 
 uint32_t PackDateTime(const DateTimeRec& dt);
-// The current local date and time packed; sets Run().today_month, today_day, today_weekday.
+// The current local date and time packed.
 uint32_t GetPackedNow();
+// Today's weekday on the local clock, 0 = Sunday.
+uint16_t TodayWeekday();
 // Tests may give a fixed time in its place (nullptr: the real clock, as at the start).
 void SetPackedNowHook(uint32_t (*now)());
 // hour * 3600 + minute * 60 + 2 * second of a time word, modulo 65536.

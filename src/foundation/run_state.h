@@ -16,11 +16,6 @@ struct RunState {
                                    // trailing '/' (what a child program is given)
   std::string start_dir;           // StartDir: the current directory at start
 
-  // Today, as the last GetPackedNow call found it (the log prefix and the templates read it).
-  uint16_t today_month = 0;        // TodayMonth
-  uint16_t today_day = 0;          // TodayDay
-  uint16_t today_weekday = 0;      // TodayWeekday: 0 = Sunday
-
   uint32_t idle_seconds = 0;       // IdleSeconds: seconds this run spent in semaphore waits
 };
 

@@ -61,9 +61,10 @@ void ReadPage(DosFile& list_file, const ListPageRec& page, std::vector<char>& bu
   }
 }
 
-std::string PacketHeaderBytes(const FtnAddress& origin, const FtnAddress& destination) {
+std::string PacketHeaderBytes(const PacketClockRec& clock, const FtnAddress& origin,
+                              const FtnAddress& destination) {
   DateTimeRec now;
-  GetNowDateTime(now, false);
+  GetNowDateTime(clock, now, false);
   std::string h;
   PutWord(h, origin.node);
   PutWord(h, destination.node);
@@ -108,8 +109,8 @@ void AppendPageLines(std::string& out, std::string_view rest) {
 
 // The end of a message: the tear line, for echomail the origin, SEEN-BY and PATH lines, and
 // the NUL that ends the message.
-void AppendMessageEnd(std::string& out, const PktDestRec& dest) {
-  out += PacketUnit().tear_line;
+void AppendMessageEnd(const PacketUnitState& packets, std::string& out, const PktDestRec& dest) {
+  out += packets.tear_line;
   if (!dest.area_tag.empty()) {
     out += " * Origin: " + NoNul(dest.origin_line) + " (" + FormatFtnAddress(dest.origin) + ")\r";
     std::string net_node = Number(dest.origin.net) + "/" + Number(dest.origin.node);
@@ -137,26 +138,15 @@ std::vector<const ListPageRec*> PagesByNumber(const ListRec& list) {
 
 }  // namespace
 
-PacketUnitState& PacketUnit() {
-  static PacketUnitState state;
-  return state;
-}
-
-PacketClockRec& PacketClock() {
-  static PacketClockRec clock;
-  return clock;
-}
-
-void BuildPidAndTearLine() {
-  PacketUnitState& st = PacketUnit();
+void BuildPidAndTearLine(PacketUnitState& st) {
   std::string version = std::string(kProgramWord) + " v" + kVersionMajor + kVersionMinor;
   st.pid_line = CutText(std::string("\x01") + "PID: " + version + kBuildSuffix + "\r", 70);
   st.tear_line = CutText("--- " + version + "\r", 37);
 }
 
-void GetNowDateTime(DateTimeRec& now, bool two_digit_year) {
-  if (PacketClock().now != nullptr) {
-    now = PacketClock().now();
+void GetNowDateTime(const PacketClockRec& clock, DateTimeRec& now, bool two_digit_year) {
+  if (clock.now != nullptr) {
+    now = clock.now();
   } else {
     LocalFields f = LocalNow();
     now = {static_cast<uint16_t>(f.year),   static_cast<uint16_t>(f.month),
@@ -178,9 +168,9 @@ std::string FormatFtnAddress3D(const FtnAddress& a) {
   return Number(a.zone) + ":" + Number(a.net) + "/" + Number(a.node);
 }
 
-std::string MakePacketFileName(std::string_view directory, int64_t start_unix_time) {
+std::string MakePacketFileName(PacketUnitState& st, std::string_view directory,
+                               int64_t start_unix_time) {
   if (directory.empty()) return {};
-  PacketUnitState& st = PacketUnit();
   std::string name(directory);
   if (name.back() != '\\' && name.back() != '/') name += '\\';
   uint32_t stamp = static_cast<uint32_t>(start_unix_time) + 65536u * st.packet_counter;
@@ -188,10 +178,9 @@ std::string MakePacketFileName(std::string_view directory, int64_t start_unix_ti
   return name + "TB" + IntToHex(stamp & 0xFFFFFF, 6) + ".PKT";
 }
 
-std::string MakeMsgIdLine(const FtnAddress& origin) {
-  PacketUnitState& st = PacketUnit();
+std::string MakeMsgIdLine(PacketUnitState& st, const FtnAddress& origin) {
   DateTimeRec now;
-  GetNowDateTime(now, false);
+  GetNowDateTime(st.clock, now, false);
   int32_t serial = UnixTime32(DateTimeToUnixTime(now));
   if (serial <= st.last_msg_id_serial) {
     serial = static_cast<int32_t>(static_cast<uint32_t>(st.last_msg_id_serial) + 1u);
@@ -201,27 +190,28 @@ std::string MakeMsgIdLine(const FtnAddress& origin) {
          IntToHex(static_cast<uint32_t>(serial), 8) + "\r";
 }
 
-int CreatePacketFile(const Settings& cfg, AtomicReplace& packet, std::string& name,
-                     const FtnAddress& origin, const FtnAddress& destination) {
+int CreatePacketFile(const Settings& cfg, PacketUnitState& packets, AtomicReplace& packet,
+                     std::string& name, const FtnAddress& origin, const FtnAddress& destination) {
   // A killed run's packet had a name of its own that no later packet takes: its temporary
   // file goes here, once its process is gone.
   RemoveStaleTemporariesLike(cfg.pkt_inbound, "TB??????.PKT");
   for (int attempt = 0; attempt < kPacketNamesPerRun; ++attempt) {
-    name = MakePacketFileName(cfg.pkt_inbound, cfg.start_unix_time);
+    name = MakePacketFileName(packets, cfg.pkt_inbound, cfg.start_unix_time);
     if (name.empty()) return -1;
     // A packet still waiting under this name is kept: the counter moves on.
     if (FileExists(name)) continue;
     int rc = packet.Open(name);
-    if (rc == 0) rc = packet.Write(PacketHeaderBytes(origin, destination));
+    if (rc == 0) rc = packet.Write(PacketHeaderBytes(packets.clock, origin, destination));
     if (rc != 0) packet.Abort();
     return rc;
   }
   return -kDosAccessDenied;  // every name of this run is taken
 }
 
-int WriteMessageHeader(AtomicReplace& packet, const FtnAddress& origin, const FtnAddress& destination,
-                       std::string_view from, std::string_view to, std::string_view subject,
-                       std::string_view page_suffix, std::string_view echo_tag) {
+int WriteMessageHeader(PacketUnitState& packets, AtomicReplace& packet, const FtnAddress& origin,
+                       const FtnAddress& destination, std::string_view from, std::string_view to,
+                       std::string_view subject, std::string_view page_suffix,
+                       std::string_view echo_tag) {
   bool netmail = echo_tag.empty();
   std::string m;
   PutWord(m, 2);  // message type
@@ -233,7 +223,7 @@ int WriteMessageHeader(AtomicReplace& packet, const FtnAddress& origin, const Ft
   PutWord(m, 0);                // cost
 
   DateTimeRec now;
-  GetNowDateTime(now, true);
+  GetNowDateTime(packets.clock, now, true);
   unsigned month = std::clamp<unsigned>(now.month, 1, 12);
   m += TwoDigits(now.day) + " " + kFtnMonthNames[month - 1] + " " + TwoDigits(now.year) + "  " +
        TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
@@ -243,7 +233,7 @@ int WriteMessageHeader(AtomicReplace& packet, const FtnAddress& origin, const Ft
   m += '\0';
   m += NoNul(CutText(from.empty() ? std::string_view(kProgramWord) : from, kMaxNameField));
   m += '\0';
-  std::string_view title = subject.empty() ? PacketUnit().packet_list_title : subject;
+  std::string_view title = subject.empty() ? packets.packet_list_title : subject;
   std::size_t room = kMaxSubjectField - std::min(page_suffix.size(), kMaxSubjectField);
   m += NoNul(CutText(title, room) + std::string(page_suffix));
   m += '\0';
@@ -256,15 +246,14 @@ int WriteMessageHeader(AtomicReplace& packet, const FtnAddress& origin, const Ft
   } else {
     m += "AREA:" + NoNul(echo_tag) + "\r";
   }
-  m += MakeMsgIdLine(origin);
-  m += PacketUnit().pid_line;
+  m += MakeMsgIdLine(packets, origin);
+  m += packets.pid_line;
   m += std::string("\x01") + "CHRS: IBMPC 2\r";
   return packet.Write(m);
 }
 
-void WriteListPacket(const Settings& cfg, ListRec& list) {
+void WriteListPacket(const Settings& cfg, PacketUnitState& st, ListRec& list) {
   if (cfg.debug_mode || cfg.pkt_inbound.empty() || list.packet_destinations.empty()) return;
-  PacketUnitState& st = PacketUnit();
   st.packet_list_title = list.title;
 
   // An HTML list is never cut into pages: there is nothing to send.
@@ -289,7 +278,7 @@ void WriteListPacket(const Settings& cfg, ListRec& list) {
   const PktDestRec& first = list.packet_destinations.front();
   AtomicReplace packet;
   std::string name;
-  if (CreatePacketFile(cfg, packet, name, first.origin, first.destination) != 0) {
+  if (CreatePacketFile(cfg, st, packet, name, first.origin, first.destination) != 0) {
     LogLine('*', "Can't create pkt (" + name + ")");
     return;
   }
@@ -309,7 +298,7 @@ void WriteListPacket(const Settings& cfg, ListRec& list) {
     for (unsigned number = 1; number <= page_count && rc == 0; ++number) {
       std::string suffix =
           page_count >= 2 ? " [" + Number(number) + " of " + Number(page_count) + "]" : "";
-      rc = WriteMessageHeader(packet, dest.origin, dest.destination, dest.from_name,
+      rc = WriteMessageHeader(st, packet, dest.origin, dest.destination, dest.from_name,
                               dest.to_name, dest.subject, suffix, dest.area_tag);
       if (rc != 0) break;
       std::string body;
@@ -318,7 +307,7 @@ void WriteListPacket(const Settings& cfg, ListRec& list) {
       ReadPage(source, page, buffer);
       AppendPageLines(body, std::string_view(buffer.data(), page.length));
       if (number < page_count) body += "\r" + NoNul(cfg.msg_next_text) + "\r\r";
-      AppendMessageEnd(body, dest);
+      AppendMessageEnd(st, body, dest);
       rc = packet.Write(body);
     }
     if (rc != 0) break;

@@ -7,7 +7,9 @@
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
 
-void SendListAsPacket(ListRec& list) { WriteListPacket(Cfg(), list); }
+void SendListAsPacket(PacketUnitState& packets, ListRec& list) {
+  WriteListPacket(Cfg(), packets, list);
+}
 
 int RunListArchiver(const std::string& add_command, const std::string& archive,
                     const std::string& file) {
@@ -20,8 +22,6 @@ int RunListArchiver(const std::string& add_command, const std::string& archive,
   values.files_on_disk = true;
   return RunExternalProgram(Cfg(), command, 0, "", values);
 }
-
-bool PacketWasWritten() { return PacketUnit().packet_written; }
 
 void RunExecuteCommand(const std::string& command) {
   std::string text = command;

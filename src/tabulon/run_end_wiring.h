@@ -1,18 +1,15 @@
-// The end of the run with its interchange routines: lists sent as packets, the new-mail
-// notify step asking whether a packet was written, the list archivers and the EXECUTE
-// commands. The program hands them to the main run with its ProgramCalls.
+// The end of the run with its interchange routines: lists sent as packets, the list archivers
+// and the EXECUTE commands. The program hands them to the main run with its ProgramCalls.
 #pragma once
 
 #include <string>
 
 struct ListRec;
+struct PacketUnitState;
 
-// Sends a list closed in its place as FTN messages to its CREATEPKT destinations (what the
-// program hands the main run as its packet writer).
-void SendListAsPacket(ListRec& list);
-
-// Whether a packet was completed in this run (the new-mail notify file follows it).
-bool PacketWasWritten();
+// Sends a list closed in its place as FTN messages to its CREATEPKT destinations, with the
+// run's `packets` (what the program hands the main run as its packet writer).
+void SendListAsPacket(PacketUnitState& packets, ListRec& list);
 
 // An EXECUTE command runs with the console line of mode 1 and an empty title; the stored text
 // stays as configured.

@@ -13,7 +13,6 @@
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
-#include "interchange/packet_writer.h"
 #include "lifecycle/exit_step.h"
 #include "lifecycle/exit_step_services.h"
 #include "lifecycle/program_start.h"
@@ -126,7 +125,6 @@ void StartUp(Settings& cfg) {
   ExitCalls().wait_if_error = [] { return Cfg().wait_if_error; };
   BeginRun(kProgramWord, cfg);
   OpenStartWindows();
-  BuildPidAndTearLine();
   ReadCommandLine(cfg);
 
   DateTimeRec build{kBuildYear, kBuildMonth, kBuildDay, 0, 0, 0};

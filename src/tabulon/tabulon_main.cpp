@@ -28,7 +28,6 @@
 #include "platform/commit_queue.h"
 #include "platform/system_facts.h"
 #include "interchange/ktx_control.h"
-#include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
 #include "lifecycle/exit_step.h"
 #include "lifecycle/exit_step_services.h"
@@ -86,7 +85,6 @@ ProgramCalls TabulonProgramCalls() {
   calls.send_list_packet = SendListAsPacket;
   calls.import_description = ImportDescription;
   calls.run_execute_command = RunExecuteCommand;
-  calls.packet_written = PacketWasWritten;
   calls.run_list_archiver = RunListArchiver;
   calls.archiver_date_command = DateCommandOf;
   calls.run_archive_command = RunArchiveCommand;

@@ -69,7 +69,6 @@ class TestArea {
     DeleteAndCreateFile(DescStoreFile(), "!TBN!.!!!", kModeReadWrite);
     run_.where = where();
     run_.calls = calls;
-    run_.today_weekday = Run().today_weekday;
     ReadAreaList(run_);
   }
   // The run the area was read in, with what the reader counted.

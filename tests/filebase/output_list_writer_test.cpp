@@ -33,7 +33,9 @@ class CloseOutputListsTest : public ::testing::Test {
   // The run's context with a packet writer that records the lists it is given.
   static RunContext RecordingRun() {
     RunContext run = TestRunContext();
-    run.calls.send_list_packet = [](ListRec& list) { packets.push_back(list.file_name); };
+    run.calls.send_list_packet = [](PacketUnitState&, ListRec& list) {
+      packets.push_back(list.file_name);
+    };
     return run;
   }
 

@@ -12,17 +12,18 @@
 inline RunContext TestRunContext() {
   RunContext run(Cfg());
   run.where = {AreaFile().current_area, AreaFile().current_division};
-  run.today_weekday = Run().today_weekday;
   return run;
 }
 
 // The closing sequence of the run in that context, with the program's routines of `calls`, the
-// counts the run's reader and rewrites kept and the run's state (its counters).
+// counts the run's reader and rewrites kept, the run's state (its counters) and its packets.
 inline void FinishTestRun(const ProgramCalls& calls = {}, const AreaListTotals& read = {},
                           const RewriteRunTotals& rewrite = {},
-                          const FileBaseRunState& state = {}) {
+                          const FileBaseRunState& state = {},
+                          const PacketUnitState& packets = {}) {
   RunContext run = TestRunContext();
   run.state = state;
+  run.packets = packets;
   run.calls = calls;
   run.read_totals = read;
   run.rewrite_totals = rewrite;

@@ -34,7 +34,6 @@ namespace {
 std::vector<std::string> g_calls;
 std::vector<int64_t> g_clock;  // the values the elapsed clock gives, one per reading
 std::size_t g_clock_reads = 0;
-bool g_packet_written = false;
 int32_t g_slept_ms = 0;
 
 int64_t SteppingClock() {
@@ -68,7 +67,6 @@ class RunEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls.clear();
-    g_packet_written = false;
     g_slept_ms = 0;
     SetClock({1000, 1000});
     SetElapsedClockHook(SteppingClock);
@@ -79,7 +77,6 @@ class RunEndTest : public ::testing::Test {
     calls_.run_execute_command = [](const std::string& command) {
       g_calls.push_back("execute " + command);
     };
-    calls_.packet_written = [] { return g_packet_written; };
     // What is closed and in place when the configuration goes.
     AddConfigurationDisposer([] {
       std::string in_place;
@@ -110,13 +107,14 @@ class RunEndTest : public ::testing::Test {
     g_clock_reads = 0;
   }
   // The closing sequence with the recorders and the run's counts below.
-  void Finish() { FinishTestRun(calls_, read_, rewrite_, state_); }
+  void Finish() { FinishTestRun(calls_, read_, rewrite_, state_, packets_); }
   StepDisplay display_;
   TempDir dir_;
   ProgramCalls calls_;  // the program's routines the run calls: recorders
   AreaListTotals read_;
   RewriteRunTotals rewrite_;
   FileBaseRunState state_;
+  PacketUnitState packets_;  // the run's packets: whether one was written
 };
 
 // The steps in their order: the lists counted and closed (with the FIN label), the OK files,
@@ -226,7 +224,7 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     AddStringItem(Cfg().execute_list, "the command", 0);
     Cfg().execute_used = true;
     Cfg().new_mail_notify_file = "NOTIFY.FLG";
-    g_packet_written = true;
+    packets_.packet_written = true;
     ResetListFiles();
     ListDefs() = ListDefState{};
     auto list = std::make_unique<ListRec>();
@@ -270,7 +268,7 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
     std::filesystem::create_directory(dir_.path() / "MAIL");
     if (c.existing) WriteFileBytes(path, "waiting");
     Cfg().new_mail_notify_file = "MAIL\\NEWMAIL.FLG";
-    g_packet_written = c.packet;
+    packets_.packet_written = c.packet;
     Finish();
     if (c.content.empty()) {
       EXPECT_FALSE(std::filesystem::exists(path));

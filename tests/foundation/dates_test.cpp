@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "platform/stamps.h"
 
 namespace {
 
@@ -53,9 +53,10 @@ TEST(Dates, PackingAndNow) {
   setenv("TZ", "UTC0", 1);
   tzset();
   uint32_t now = GetPackedNow();
-  EXPECT_EQ(::Run().today_month, (now >> 21) & 0x0F);
-  EXPECT_EQ(::Run().today_day, (now >> 16) & 0x1F);
-  EXPECT_LE(::Run().today_weekday, 6);
+  const LocalFields today = LocalNow();
+  EXPECT_EQ(static_cast<uint32_t>(today.month), (now >> 21) & 0x0F);
+  EXPECT_EQ(static_cast<uint32_t>(today.day), (now >> 16) & 0x1F);
+  EXPECT_EQ(TodayWeekday(), today.weekday);
   int64_t unix_now = CurrentUnixTime();
   int64_t wall = static_cast<int64_t>(time(nullptr));
   EXPECT_NEAR(static_cast<double>(unix_now), static_cast<double>(wall), 5);  // UTC: the same count

@@ -24,8 +24,8 @@ TEST(PacketToss, TosserTakesEveryMessage) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "inbound");
-    PacketUnit() = PacketUnitState{};
-    BuildPidAndTearLine();
+    PacketUnitState packets;
+    BuildPidAndTearLine(packets);
     Settings cfg;
     cfg.pkt_inbound = "INBOUND\\";
     cfg.start_unix_time = 0x6941ABCD;
@@ -48,8 +48,8 @@ TEST(PacketToss, TosserTakesEveryMessage) {
     dest.origin_line = "Test BBS";
     dest.kludge_flags = kKludgeSeenBy | kKludgePath;
     list.packet_destinations = {dest};
-    WriteListPacket(cfg, list);
-    ASSERT_TRUE(PacketUnit().packet_written);
+    WriteListPacket(cfg, packets, list);
+    ASSERT_TRUE(packets.packet_written);
 
     std::filesystem::path packet = dir.path() / "inbound" / "TB41ABCD.PKT";
     int status = TossPacket(dir.path(), packet);

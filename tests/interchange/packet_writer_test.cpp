@@ -37,10 +37,9 @@ std::string MsgId(const std::string& origin, uint32_t serial) {
 class PacketWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PacketUnit() = PacketUnitState{};
-    BuildPidAndTearLine();
+    BuildPidAndTearLine(packets_);
     g_now = {2026, 12, 16, 10, 54, 58};
-    PacketClock().now = FixedNow;
+    packets_.clock.now = FixedNow;
     cfg_.pkt_inbound = "INBOUND\\";
     cfg_.start_unix_time = 0x6941ABCD;
     // The inbound exists in lower case; the packet goes there all the same.
@@ -52,12 +51,13 @@ class PacketWriterTest : public ::testing::Test {
   }
   TempDir dir_;
   Settings cfg_;
+  PacketUnitState packets_;
 };
 
 TEST_F(PacketWriterTest, HandCheckedPacketOfOnePage) {
   ListRec list = FinishedList("LIST.TXT", "Line one\r\n", {10});
   list.packet_destinations.push_back(Dest(Ftn(2, 200, 108, 7), Ftn(2, 200, 108)));
-  WriteListPacket(cfg_, list);
+  WriteListPacket(cfg_, packets_, list);
 
   std::string expected =
       Hex("6C00 6C00 EA07 0B00 1000 0A00 3600 3A00 0000 0200 C800 C800 00 02 0000000000000000"
@@ -68,7 +68,7 @@ TEST_F(PacketWriterTest, HandCheckedPacketOfOnePage) {
       "\0\0"s;
   EXPECT_EQ(Packet(), expected);
   EXPECT_EQ(EntriesOf(Inbound()), std::vector<std::string>{"TB41ABCD.PKT"});
-  EXPECT_TRUE(PacketUnit().packet_written);
+  EXPECT_TRUE(packets_.packet_written);
   EXPECT_TRUE(LogHasLine("& Create Mailpaket: INBOUND\\TB41ABCD.PKT"));
   EXPECT_TRUE(LogHasLine("& Write Netmail for:  2:200/108 1 page(s)"));
 }
@@ -90,7 +90,7 @@ TEST_F(PacketWriterTest, ThreePagesForTwoDestinations) {
   list.packet_destinations = {net, echo};
   TerminalForceHeadless(true);
   OpenWindow({1, 1, 80, 25}, 0, 7);
-  WriteListPacket(cfg_, list);
+  WriteListPacket(cfg_, packets_, list);
   EXPECT_EQ(RowText(0, 0, 41), " Create Mailpaket:   INBOUND\\TB41ABCD.PKT");
   EXPECT_EQ(RowText(1, 0, 40), " Write Netmail for:  2:201/5.3 3 page(s)");
   EXPECT_EQ(RowText(2, 0, 51), " Write Echomail for: 2:200/100 [TB.FILES] 3 page(s)");
@@ -153,7 +153,7 @@ TEST_F(PacketWriterTest, MessageFieldsTakeDefaultsLimitsAndNoNul) {
     d.from_name = c.from;
     d.subject = c.subject;
     list.packet_destinations = {d};
-    WriteListPacket(cfg_, list);
+    WriteListPacket(cfg_, packets_, list);
     std::vector<std::string> names = EntriesOf(Inbound());
     ASSERT_EQ(names.size(), 1u);
     ParsedPacket p = ParsePacket(Packet(names[0]));
@@ -182,7 +182,7 @@ TEST_F(PacketWriterTest, DatesOfHeaderAndMessage) {
     std::filesystem::create_directory(Inbound());
     ListRec list = FinishedList("LIST.TXT", "x\r\n", {3});
     list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
-    WriteListPacket(cfg_, list);
+    WriteListPacket(cfg_, packets_, list);
     std::vector<std::string> names = EntriesOf(Inbound());
     ASSERT_EQ(names.size(), 1u);
     ParsedPacket p = ParsePacket(Packet(names[0]));
@@ -209,7 +209,7 @@ TEST_F(PacketWriterTest, MsgIdSerialsRise) {
   };
   for (const Step& s : steps) {
     g_now = s.now;
-    EXPECT_EQ(MakeMsgIdLine(Ftn(2, 200, 108)), MsgId("2:200/108.0", s.serial));
+    EXPECT_EQ(MakeMsgIdLine(packets_, Ftn(2, 200, 108)), MsgId("2:200/108.0", s.serial));
   }
 }
 
@@ -231,13 +231,13 @@ TEST_F(PacketWriterTest, AddressTexts) {
 
 TEST_F(PacketWriterTest, PacketNamesAndPidAndTearLine) {
   const int64_t start = 0x12FFFF00;
-  EXPECT_EQ(MakePacketFileName("", start), "");
-  EXPECT_EQ(PacketUnit().packet_counter, 0u);
-  EXPECT_EQ(MakePacketFileName("C:\\MAIL", start), "C:\\MAIL\\TBFFFF00.PKT");
-  EXPECT_EQ(MakePacketFileName("C:\\MAIL\\", start), "C:\\MAIL\\TB00FF00.PKT");
-  EXPECT_EQ(PacketUnit().packet_counter, 2u);
-  EXPECT_EQ(PacketUnit().pid_line, kPid);
-  EXPECT_EQ(PacketUnit().tear_line, kTear);
+  EXPECT_EQ(MakePacketFileName(packets_, "", start), "");
+  EXPECT_EQ(packets_.packet_counter, 0u);
+  EXPECT_EQ(MakePacketFileName(packets_, "C:\\MAIL", start), "C:\\MAIL\\TBFFFF00.PKT");
+  EXPECT_EQ(MakePacketFileName(packets_, "C:\\MAIL\\", start), "C:\\MAIL\\TB00FF00.PKT");
+  EXPECT_EQ(packets_.packet_counter, 2u);
+  EXPECT_EQ(packets_.pid_line, kPid);
+  EXPECT_EQ(packets_.tear_line, kTear);
 }
 
 // Packets still waiting under the next names (in any case) are kept; the counter moves on.
@@ -246,14 +246,14 @@ TEST_F(PacketWriterTest, WaitingPacketIsKept) {
   WriteFileBytes(Inbound() / "TB42ABCD.PKT", "waiting too");
   ListRec list = FinishedList("LIST.TXT", "x\r\n", {3});
   list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
-  WriteListPacket(cfg_, list);
+  WriteListPacket(cfg_, packets_, list);
   EXPECT_EQ(EntriesOf(Inbound()),
             (std::vector<std::string>{"TB42ABCD.PKT", "TB43ABCD.PKT", "tb41abcd.pkt"}));
   EXPECT_EQ(Packet("tb41abcd.pkt"), "waiting");
   EXPECT_EQ(Packet("TB42ABCD.PKT"), "waiting too");
   EXPECT_TRUE(ParsePacket(Packet("TB43ABCD.PKT")).ok);
   EXPECT_TRUE(LogHasLine("& Create Mailpaket: INBOUND\\TB43ABCD.PKT"));
-  EXPECT_EQ(PacketUnit().packet_counter, 3u);
+  EXPECT_EQ(packets_.packet_counter, 3u);
 }
 
 // A killed run's packet temporary has a name of its own that no later packet takes: the next
@@ -276,8 +276,8 @@ TEST_F(PacketWriterTest, KilledRunsPacketTemporaryGoes) {
   for (const auto& c : cases) WriteFileBytes(Inbound() / c.name, "left");
   ListRec list = FinishedList("LIST.TXT", "x\r\n", {3});
   list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
-  WriteListPacket(cfg_, list);
-  EXPECT_TRUE(PacketUnit().packet_written);
+  WriteListPacket(cfg_, packets_, list);
+  EXPECT_TRUE(packets_.packet_written);
   for (const auto& c : cases)
     EXPECT_EQ(std::filesystem::exists(Inbound() / c.name), c.stays) << c.name;
 }
@@ -314,9 +314,9 @@ TEST_F(PacketWriterTest, NoPacketWhenNothingCanBeSent) {
     ListRec list = FinishedList("LIST.TXT", "one\r\ntwo\r\n", {5, 10});
     list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
     c.prepare(cfg_, list);
-    WriteListPacket(cfg_, list);
+    WriteListPacket(cfg_, packets_, list);
     EXPECT_TRUE(EntriesOf(Inbound()).empty());
-    EXPECT_FALSE(PacketUnit().packet_written);
+    EXPECT_FALSE(packets_.packet_written);
     EXPECT_EQ(CapturedLog(), c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log});
   }
 }
@@ -332,10 +332,10 @@ TEST_F(PacketWriterTest, FailedWriteLeavesNoPacket) {
   rlimit small = saved;
   small.rlim_cur = 200;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  WriteListPacket(cfg_, list);
+  WriteListPacket(cfg_, packets_, list);
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_TRUE(EntriesOf(Inbound()).empty());
-  EXPECT_FALSE(PacketUnit().packet_written);
+  EXPECT_FALSE(packets_.packet_written);
   ASSERT_EQ(CapturedLog().size(), 3u);
   EXPECT_EQ(CapturedLog()[2].rfind("* Can't write pkt (INBOUND\\TB41ABCD.PKT), Rc: ", 0), 0u) << CapturedLog()[2];
 }
@@ -346,14 +346,14 @@ TEST_F(PacketWriterTest, UnreadablePageEndsTheRunWithoutPacket) {
   list.pages[0].length = 100;  // beyond the end of the file
   list.packet_destinations = {Dest(Ftn(1, 2, 3), Ftn(1, 2, 4))};
   try {
-    WriteListPacket(cfg_, list);
+    WriteListPacket(cfg_, packets_, list);
     ADD_FAILURE() << "the run went on";
   } catch (const RunHalt& halt) {
     EXPECT_TRUE(halt.runtime_error);
     EXPECT_EQ(halt.code, 100);
   }
   EXPECT_TRUE(EntriesOf(Inbound()).empty());
-  EXPECT_FALSE(PacketUnit().packet_written);
+  EXPECT_FALSE(packets_.packet_written);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/stamps.h"
 #include "services/monitor_pipe.h"
@@ -32,7 +31,6 @@ class LogFileTest : public ::testing::Test {
 
 TEST_F(LogFileTest, PrefixHoldsClassDayMonthTimeAndTag) {
   EXPECT_EQ(FormatLogPrefix('%'), "% 05 Mar 07:08:09 TBN3 ");
-  EXPECT_EQ(::Run().today_day, LocalNow().day);  // every log call refreshes today's date
   DateTimeRec december{1999, 12, 31, 23, 59, 58};
   FixLogTimeForTests(&december);
   LogState().tag = " KRDX ";

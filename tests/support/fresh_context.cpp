@@ -28,7 +28,6 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "interchange/ktx_control.h"
-#include "interchange/packet_writer.h"
 #include "lifecycle/exit_step_services.h"
 #include "lifecycle/process_end.h"
 #include "platform/dir_cache.h"
@@ -44,7 +43,6 @@ struct StartTables {
   ExitServices exit_calls = ExitCalls();
   RunDisplay* display = &Display();
   IdleWaitClock idle_clock = IdleClock();
-  PacketClockRec packet_clock = PacketClock();
 };
 
 const StartTables& Start() {
@@ -59,7 +57,6 @@ void RestoreStartTables() {
   SetDisplay(start.display);
   SetPackedNowHook(nullptr);
   IdleClock() = start.idle_clock;
-  PacketClock() = start.packet_clock;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 rlim_t g_file_size_limit = 0;  // 0: none
 
 // The program's packet writer, under the row's file size limit while it writes.
-void SendUnderLimit(ListRec& list) {
+void SendUnderLimit(PacketUnitState& packets, ListRec& list) {
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   if (g_file_size_limit > 0) {
@@ -30,7 +30,7 @@ void SendUnderLimit(ListRec& list) {
     small.rlim_cur = g_file_size_limit;
     setrlimit(RLIMIT_FSIZE, &small);
   }
-  SendListAsPacket(list);
+  SendListAsPacket(packets, list);
   setrlimit(RLIMIT_FSIZE, &saved);
 }
 
@@ -55,8 +55,6 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     Cfg().pkt_inbound = "INBOUND\\";
     Cfg().new_mail_notify_file = "NEWMAIL.FLG";
     Cfg().start_unix_time = 0x6941ABCD;
-    PacketUnit() = PacketUnitState{};
-    BuildPidAndTearLine();
 
     // An open list of the chain with destinations and two pages; the list writer's closing
     // step sends it once it is in its place.
@@ -73,8 +71,8 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
 
     g_file_size_limit = c.file_size_limit;
     RunContext run = TestRunContext();
+    BuildPidAndTearLine(run.packets);
     run.calls.send_list_packet = SendUnderLimit;
-    run.calls.packet_written = PacketWasWritten;
     run.calls.run_execute_command = RunExecuteCommand;
     run.calls.run_list_archiver = RunListArchiver;
     FinishRun(run);

@@ -11,6 +11,5 @@
 inline TemplateContext TestTemplateContext() {
   TemplateContext ctx(Cfg());
   ctx.where = {AreaFile().current_area, AreaFile().current_division};
-  ctx.today_weekday = Run().today_weekday;
   return ctx;
 }
