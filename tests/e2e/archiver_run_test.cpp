@@ -184,6 +184,9 @@ TEST(ArchiverRun, ADateResetInTheNextAreasDirectoryIsSeenThere) {
   const std::size_t reset = log.find("Bad filedate (NOTE.TXT");
   ASSERT_NE(reset, std::string::npos) << log;
   EXPECT_NE(log.find(") in Area FIRST", reset), std::string::npos) << log;
-  EXPECT_EQ(log.find("Bad filedate", reset + 1), std::string::npos) << log;
+  // The second area may find the new date after the run's start (a second later), never the
+  // old one.
+  const std::string old_date = log.substr(reset, log.find(')', reset) - reset);
+  EXPECT_EQ(log.find(old_date, reset + 1), std::string::npos) << log;
   EXPECT_EQ(DateOf(inst.dir() / "FILES" / "SUB" / "NOTE.TXT"), DateOf(inst.dir() / "TABULON.LOG"));
 }
