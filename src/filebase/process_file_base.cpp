@@ -298,6 +298,15 @@ void EndDivision(DivisionRec* division, RunContext& ctx, const AreaFileState& ar
   }
 }
 
+// The area processed after `area` of `division`: the next of the division, else the first of a
+// later division; nullptr after the last.
+const AreaRec* NextAreaOf(const DivisionRec* division, const AreaRec* area) {
+  if (area->next != nullptr) return area->next;
+  for (const DivisionRec* d = division->next; d != nullptr; d = d->next)
+    if (d->areas != nullptr) return d->areas;
+  return nullptr;
+}
+
 }  // namespace
 
 void RemoveDescStore() {
@@ -374,8 +383,12 @@ FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_
 
   for (DivisionRec* division = areas.division_list; division; division = division->next) {
     StartDivision(division, ctx);
-    for (AreaRec* area = division->areas; area; area = area->next)
+    for (AreaRec* area = division->areas; area; area = area->next) {
+      // The next area's download directory is read while this one is worked on.
+      if (const AreaRec* next = NextAreaOf(division, area); next && !next->download_dir.empty())
+        ReadDirectoryAheadOf(next->download_dir);
       ProcessArea(division, area, ctx, areas);
+    }
     EndDivision(division, ctx, areas);
   }
   RemoveDescStore();
