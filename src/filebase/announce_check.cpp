@@ -105,8 +105,8 @@ uint32_t AnnounceRecName(const AnnounceIndexRec& rec, std::string& name) {
 
 void ForgetAnnounceIndex() { Cache() = AnnounceIndexCache{}; }
 
-void MarkAnnounceCandidates(const AnnounceEntryTest& takes) {
-  for (const auto& entry : AreaList().entries) {
+void MarkAnnounceCandidates(const AreaListState& list, const AnnounceEntryTest& takes) {
+  for (const auto& entry : list.entries) {
     FileEntryRec& e = *entry;
     e.announce_candidate = e.size > 0 && !IsInFuture(e.stamp, Cfg().start_unix_time) && !e.is_comment &&
                            !IsLongFileName(e.file_name) && takes(e) &&
@@ -114,8 +114,8 @@ void MarkAnnounceCandidates(const AnnounceEntryTest& takes) {
   }
 }
 
-uint8_t CheckAnnounceIndex(const std::string& index_path, const AreaRec* area, int64_t age,
-                           const AnnounceEntryTest& takes) {
+uint8_t CheckAnnounceIndex(const AreaListState& list, const std::string& index_path,
+                           const AreaRec* area, int64_t age, const AnnounceEntryTest& takes) {
   const std::string& path = index_path;
   if (path.empty() || area == nullptr || (area->type & kAreaTypeCd) != 0) return 0;
   const AnnounceIndexCache* index = LoadIndex(path);
@@ -125,9 +125,8 @@ uint8_t CheckAnnounceIndex(const std::string& index_path, const AreaRec* area, i
   }
   Display().StartProgress(HighlightedLabel("ANN "), "", StatusWindow::kLeft);
   g_cut_off = age > 0 ? CurrentUnixTime() - age : 0;
-  MarkAnnounceCandidates(takes);
+  MarkAnnounceCandidates(list, takes);
 
-  const AreaListState& list = AreaList();
   const auto total = static_cast<uint32_t>(list.entries.size());
   uint32_t done = 0;
   for (FileEntryRec* entry : list.name_order) {

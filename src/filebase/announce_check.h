@@ -14,6 +14,7 @@
 
 #include "foundation/announce_index_rec.h"
 
+struct AreaListState;
 struct AreaRec;
 struct FileEntryRec;
 
@@ -23,17 +24,17 @@ using AnnounceEntryTest = std::function<bool(const FileEntryRec& entry)>;
 // The age limit of a list of `days` (0: no limit), in seconds.
 inline int64_t AnnounceAgeOfDays(uint32_t days) { return static_cast<int64_t>(days) * 86400; }
 
-// For the area (its entries in AreaList()): marks the entries that are announce candidates
+// For the area (its entries in `list`): marks the entries that are announce candidates
 // (announce_candidate) and searches each in the index at `index_path`; 1 when at least one
 // entry is still marked. Nothing is checked (0, no entry marked) when the index path is empty,
 // there is no area or it is a CD area; an index that cannot be read is logged '!' "Can't open
 // index (path)" and gives 0 with no entry marked. `age` is in seconds; 0 means no age limit.
-uint8_t CheckAnnounceIndex(const std::string& index_path, const AreaRec* area, int64_t age,
-                           const AnnounceEntryTest& takes);
-// Sets or clears every entry's announce_candidate flag by the cut-off of the running check:
+uint8_t CheckAnnounceIndex(const AreaListState& list, const std::string& index_path,
+                           const AreaRec* area, int64_t age, const AnnounceEntryTest& takes);
+// Sets or clears the announce_candidate flag of every entry of `list` by the cut-off of the running check:
 // size above 0, not dated after the start of the run, not a comment, no long name, taken by
 // the list, and dated after the cut-off.
-void MarkAnnounceCandidates(const AnnounceEntryTest& takes);
+void MarkAnnounceCandidates(const AreaListState& list, const AnnounceEntryTest& takes);
 // The name of a record (the bytes before the first NUL, all 12 when there is none) and, as
 // result, its date.
 uint32_t AnnounceRecName(const AnnounceIndexRec& rec, std::string& name);

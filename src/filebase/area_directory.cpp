@@ -39,8 +39,8 @@ std::size_t SlotHash(uint32_t dir, std::string_view name) {
 
 // The slot of the directory and name: the one holding their newest node, or the free slot where
 // it goes.
-std::size_t FindSlot(const DirClaimIndex& index, uint32_t dir, std::string_view name) {
-  const AreaListState& list = AreaList();
+std::size_t FindSlot(const AreaListState& list, const DirClaimIndex& index, uint32_t dir,
+                     std::string_view name) {
   const std::size_t mask = index.slots.size() - 1;
   std::size_t at = SlotHash(dir, name) & mask;
   while (index.slots[at] != 0) {
@@ -52,15 +52,14 @@ std::size_t FindSlot(const DirClaimIndex& index, uint32_t dir, std::string_view 
 }
 
 // Doubles the slots when they are half used (and makes the first ones).
-void GrowSlots(DirClaimIndex& index) {
+void GrowSlots(const AreaListState& list, DirClaimIndex& index) {
   if (!index.slots.empty() && (index.used + 1) * 2 <= index.slots.size()) return;
   std::vector<uint32_t> old = std::move(index.slots);
   index.slots.assign(old.empty() ? 64 : old.size() * 2, 0);
-  const AreaListState& list = AreaList();
   for (uint32_t entry : old) {
     if (entry == 0) continue;
     const uint32_t node = entry - 1;
-    index.slots[FindSlot(index, index.dir_of[node], list.dir_entries[node]->name)] = entry;
+    index.slots[FindSlot(list, index, index.dir_of[node], list.dir_entries[node]->name)] = entry;
   }
 }
 
@@ -108,10 +107,9 @@ bool HasBadNameChar(std::string_view name) {
   return false;
 }
 
-DirEntryRec* AddDirEntry(const Settings& cfg, const AreaContext& where,
+DirEntryRec* AddDirEntry(AreaListState& list, const Settings& cfg, const AreaContext& where,
                          const std::string& directory, const std::string& name, uint32_t stamp,
                          int32_t size) {
-  AreaListState& list = AreaList();
   auto node = std::make_unique<DirEntryRec>();
   std::string dir, base, ext;
   SplitFileName(name, dir, base, ext);
@@ -128,8 +126,8 @@ DirEntryRec* AddDirEntry(const Settings& cfg, const AreaContext& where,
   DirClaimIndex& index = list.dir_index;
   const uint32_t dir_number = DirNumber(index, directory);
   index.dir_of.push_back(dir_number);
-  GrowSlots(index);
-  uint32_t& slot = index.slots[FindSlot(index, dir_number, name)];
+  GrowSlots(list, index);
+  uint32_t& slot = index.slots[FindSlot(list, index, dir_number, name)];
   if (slot == 0) {
     index.next.push_back(number);  // a ring of one
     ++index.used;
@@ -143,15 +141,14 @@ DirEntryRec* AddDirEntry(const Settings& cfg, const AreaContext& where,
   return raw;
 }
 
-DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::string& name,
-                                   bool& exists) {
-  AreaListState& list = AreaList();
+DirEntryRec* FindUnclaimedDirEntry(AreaListState& list, const std::string& directory,
+                                   const std::string& name, bool& exists) {
   DirClaimIndex& index = list.dir_index;
   exists = false;
   if (index.slots.empty()) return nullptr;
   const auto known = index.dir_numbers.find(DirIdentity(directory));
   if (known == index.dir_numbers.end()) return nullptr;
-  const uint32_t slot = index.slots[FindSlot(index, known->second, name)];
+  const uint32_t slot = index.slots[FindSlot(list, index, known->second, name)];
   exists = slot != 0;
   if (!exists) return nullptr;
   // Claims are never taken back: claimed nodes at the front leave the ring.
@@ -165,9 +162,8 @@ DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::stri
   return node->claimed ? nullptr : node;
 }
 
-void ScanAreaDirectory(const Settings& cfg, const AreaContext& where,
+void ScanAreaDirectory(AreaListState& list, const Settings& cfg, const AreaContext& where,
                        const std::string& directory) {
-  AreaListState& list = AreaList();
   list.dir_count = 0;
   FileSearchRec search;
   int rc = StartFileSearch(search, directory + "*.*", SearchAttributes(cfg));
@@ -181,7 +177,7 @@ void ScanAreaDirectory(const Settings& cfg, const AreaContext& where,
       } else {
         const int32_t size = search.size > 0x7FFFFFFFu ? 0x7FFFFFFF
                                                        : static_cast<int32_t>(search.size);
-        AddDirEntry(cfg, where, directory, name, search.stamp, size);
+        AddDirEntry(list, cfg, where, directory, name, search.stamp, size);
         ++list.dir_count;
       }
       previous = name;
@@ -227,9 +223,9 @@ bool HasWildcard(std::string_view name) {
   return name.find_first_of("?*") != std::string_view::npos;
 }
 
-std::string ResolveWildcardName(const Settings& cfg, const std::string& name) {
+std::string ResolveWildcardName(AreaListState& list, const Settings& cfg,
+                                const std::string& name) {
   if (!HasWildcard(name)) return name;
-  AreaListState& list = AreaList();
   WildcardWalk& walk = list.wildcard;
   if (!walk.started || walk.pattern != name) {
     walk = WildcardWalk{};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 struct AreaContext;
+struct AreaListState;
 struct DirEntryRec;
 struct ProgramCalls;
 struct Settings;
@@ -16,19 +17,20 @@ bool IsLongFileName(std::string_view name);
 // " * + , / : ; < = > ? [ \ ] |.
 bool HasBadNameChar(std::string_view name);
 
-// Appends one node per file of the directory (with trailing '\') of the area of `where`; names
-// longer than 8.3 or with a character DOS does not allow are logged and left out. Sets the count.
-void ScanAreaDirectory(const Settings& cfg, const AreaContext& where,
+// Appends to the directory list of `list` one node per file of the directory (with trailing
+// '\') of the area of `where`; names longer than 8.3 or with a character DOS does not allow are
+// logged and left out. Sets the count.
+void ScanAreaDirectory(AreaListState& list, const Settings& cfg, const AreaContext& where,
                        const std::string& directory);
-// Appends one node (claimed 0, auto-add from AUTOADDFILES for the area of `where`, in the
-// download directory when it is that area's) and returns it.
-DirEntryRec* AddDirEntry(const Settings& cfg, const AreaContext& where,
+// Appends one node to the directory list of `list` (claimed 0, auto-add from AUTOADDFILES for
+// the area of `where`, in the download directory when it is that area's) and returns it.
+DirEntryRec* AddDirEntry(AreaListState& list, const Settings& cfg, const AreaContext& where,
                          const std::string& directory, const std::string& name, uint32_t stamp,
                          int32_t size);
-// The first unclaimed node of the directory and name; nullptr when there is none. `exists` tells
-// whether any node of that directory and name is in the list.
-DirEntryRec* FindUnclaimedDirEntry(const std::string& directory, const std::string& name,
-                                   bool& exists);
+// The first unclaimed node of the directory and name in the directory list of `list`; nullptr
+// when there is none. `exists` tells whether any node of that directory and name is in it.
+DirEntryRec* FindUnclaimedDirEntry(AreaListState& list, const std::string& directory,
+                                   const std::string& name, bool& exists);
 
 // The directory as the claim index compares it, read as the file layer reads paths: no drive
 // letter, '/' for '\', no doubled separators, one trailing separator, upper case; so two
@@ -41,9 +43,11 @@ bool IsAutoAddFile(const Settings& cfg, const AreaContext& where, std::string_vi
 bool IsImportArea(const Settings& cfg, const AreaContext& where);
 bool HasWildcard(std::string_view name);
 // The name itself when it holds no wildcard; else the next unclaimed file of the download
-// directory that matches it (BBSWILDCARDFILES ALL: directory order, NEW: newest first), or the
-// empty string when none is left. Every matching node walked loses its auto-add flag.
-std::string ResolveWildcardName(const Settings& cfg, const std::string& name);
+// directory that matches it (BBSWILDCARDFILES ALL: directory order, NEW: newest first) in the
+// directory list of `list`, or the empty string when none is left. Every matching node walked
+// loses its auto-add flag.
+std::string ResolveWildcardName(AreaListState& list, const Settings& cfg,
+                                const std::string& name);
 // The file's name (without path) as it is spelled on disk, for a list line Tabulon writes for a
 // file it found: programs on Linux open names as written. `name` itself when there is no file.
 std::string NameAsOnDisk(const std::string& directory, const std::string& name);

@@ -33,9 +33,10 @@ TemplateContext PageContext(const RunContext& run) {
   return OutputTemplateContext(run, output);
 }
 
-// The entries, the footer and "</html>"; 0 or the result of the first write that failed.
-int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& page,
-              const SharedEntryLayouts& shared) {
+// The entries (the area's, read into `lists`), the footer and "</html>"; 0 or the result of the
+// first write that failed.
+int WriteBody(const AreaListState& lists, DosFile& file, const TemplateRec* header,
+              const TemplateContext& page, const SharedEntryLayouts& shared) {
   const BbsTotalsPass& pass = TotalsPass();
   int rc = WriteHtmlHead(file);
   if (rc < 0) return rc;
@@ -67,10 +68,10 @@ int WriteBody(DosFile& file, const TemplateRec* header, const TemplateContext& p
       TemplateContext ctx = page;
       ctx.entry = entry;
       const EntryWriteResult result =
-          listed_text ? WritePageEntry(file, *entry, text, header, BbsMinIndent(),
-                                       AreaList().desc_column, ctx, shared, form, buffers)
-                      : WriteFileEntry(file, text, header, BbsMinIndent(),
-                                       AreaList().desc_column, true, ctx, buffers);
+          listed_text ? WritePageEntry(file, *entry, text, header, BbsMinIndent(lists),
+                                       lists.desc_column, ctx, shared, form, buffers)
+                      : WriteFileEntry(file, text, header, BbsMinIndent(lists),
+                                       lists.desc_column, true, ctx, buffers);
       if (result.written < 0) return result.written;
     }
     ++handled;
@@ -116,7 +117,7 @@ void WriteAreaHtml(const RunContext& ctx, const SharedEntryLayouts& shared) {
     return;
   }
   Display().StartProgress("HTM", "", StatusWindow::kLeft);
-  int rc = WriteBody(out.file, header, PageContext(ctx), shared);
+  int rc = WriteBody(ctx.area_lists, out.file, header, PageContext(ctx), shared);
   // The page takes its name once its bytes are on the disk (the commit queue); a failure then
   // is reported as a failed write and the old page stays.
   if (rc >= 0)

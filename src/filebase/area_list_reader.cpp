@@ -58,7 +58,7 @@ struct Reader {
     int32_t order = 0;
     int32_t sub = 1;
   };
-  std::vector<OrderKey> keys;       // parallel to AreaList().entries
+  std::vector<OrderKey> keys;       // parallel to the entries of `list`
   std::vector<std::size_t> leading;  // entries with an empty name at the head, newest last
   uint32_t segment = 0;
 
@@ -70,9 +70,8 @@ struct Reader {
   AreaListTotals* totals = nullptr;     // the run's counts of what was read
   EditorMode* editor_mode = nullptr;    // the run's description editor mode
   FileBaseRunState* state = nullptr;    // the run's state: the area's paths and what was found
+  AreaListState* list = nullptr;        // the area's lists the read fills
 };
-
-Reader g_reader;
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -80,25 +79,24 @@ bool IsDateList(const AreaRec* area) { return (area->type & kAreaTypeDateList) !
 
 // The directory a list line's path names: as given when it has a drive or starts at the root,
 // else below the area's download directory.
-std::string EntryDirectory(const std::string& dir) {
-  const std::string& download = g_reader.download;
+std::string EntryDirectory(const std::string& download, const std::string& dir) {
   if (dir.empty()) return download;
   if (HasDriveSpec(dir) || dir[0] == '\\' || dir[0] == '/') return dir;
   return download + dir;
 }
 
-bool IsNoWriteArea() {
-  return MatchSelectionList(g_reader.settings->no_write_files_bbs_list, g_reader.where.area,
-                            g_reader.where.division) == 0;
+bool IsNoWriteArea(const Reader& r) {
+  return MatchSelectionList(r.settings->no_write_files_bbs_list, r.where.area,
+                            r.where.division) == 0;
 }
 
 // Files of the download directory that are never entries of the list.
-bool IsSkippedFile(const std::string& name) {
-  const AreaListState& list = AreaList();
+bool IsSkippedFile(const Reader& r, const std::string& name) {
+  const AreaListState& list = *r.list;
   std::string ext;
   const std::string base = SplitBaseName(name, ext);
   std::string ftp_dir, ftp_name, ftp_ext;
-  SplitFileName(g_reader.state->ftp_index_name, ftp_dir, ftp_name, ftp_ext);
+  SplitFileName(r.state->ftp_index_name, ftp_dir, ftp_name, ftp_ext);
   return name == list.list_file_name || name == "FILES.BBS" || base == list.list_base_name ||
          name == "DESCRIPT.ION" || ext == "$$$" || ext == "B$$" || ext == "H$$" ||
          (!ftp_name.empty() && name == UpperCaseStr(ftp_name + ftp_ext));
@@ -110,14 +108,14 @@ int CompareNames(std::string_view a, std::string_view b) {
 }
 
 // Appends the entry in file order and gives it its place in name order.
-void InsertEntryNodes(std::unique_ptr<FileEntryRec> entry, bool comment) {
-  AreaListState& list = AreaList();
+void InsertEntryNodes(Reader& r, std::unique_ptr<FileEntryRec> entry, bool comment) {
+  AreaListState& list = *r.list;
   const std::size_t index = list.entries.size();
   const auto seq = static_cast<int32_t>(index);
   Reader::OrderKey key;
   if (comment && list.sort_between_comments) {
     // A comment run keeps its place; the files up to the next one are sorted among themselves.
-    key.segment = ++g_reader.segment;
+    key.segment = ++r.segment;
     key.order = seq;
     key.sub = 0;
   } else if (entry->file_name.empty() && entry->verbatim) {
@@ -126,37 +124,37 @@ void InsertEntryNodes(std::unique_ptr<FileEntryRec> entry, bool comment) {
     // run does, the kept lines at the head would change their order on every rewrite: unlike
     // comment runs, which read back as one run once written together, each stays a line of
     // its own.)
-    key.segment = g_reader.segment;
+    key.segment = r.segment;
     key.order = std::numeric_limits<int32_t>::min() + seq;
   } else if (entry->file_name.empty()) {
     // A comment run in front of every file: it waits at the head for the next file.
-    key.segment = g_reader.segment;
+    key.segment = r.segment;
     key.order = -seq;
-    g_reader.leading.push_back(index);
+    r.leading.push_back(index);
   } else {
-    key.segment = g_reader.segment;
+    key.segment = r.segment;
     key.order = seq;
-    if (!list.sort_between_comments && !g_reader.leading.empty()) {
+    if (!list.sort_between_comments && !r.leading.empty()) {
       // The run at the head takes the new entry's name and stands directly in front of it.
-      const std::size_t head = g_reader.leading.back();
-      g_reader.leading.pop_back();
+      const std::size_t head = r.leading.back();
+      r.leading.pop_back();
       FileEntryRec& run = *list.entries[head];
       run.list_name = entry->file_name;
       run.file_name = entry->file_name;
-      g_reader.keys[head] = Reader::OrderKey{key.segment, seq, 0};
+      r.keys[head] = Reader::OrderKey{key.segment, seq, 0};
     }
   }
-  g_reader.keys.push_back(key);
+  r.keys.push_back(key);
   list.entries.push_back(std::move(entry));
 }
 
-void BuildNameOrder() {
-  AreaListState& list = AreaList();
+void BuildNameOrder(Reader& r) {
+  AreaListState& list = *r.list;
   std::vector<uint32_t> order(list.entries.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&list](uint32_t a, uint32_t b) {
-    const Reader::OrderKey& ka = g_reader.keys[a];
-    const Reader::OrderKey& kb = g_reader.keys[b];
+  std::stable_sort(order.begin(), order.end(), [&list, &r](uint32_t a, uint32_t b) {
+    const Reader::OrderKey& ka = r.keys[a];
+    const Reader::OrderKey& kb = r.keys[b];
     if (ka.segment != kb.segment) return ka.segment < kb.segment;
     if (ka.sub == 0 && ka.order == kb.order) return kb.sub != 0;
     const int c = CompareNames(list.entries[a]->file_name, list.entries[b]->file_name);
@@ -167,12 +165,12 @@ void BuildNameOrder() {
   list.name_order.clear();
   list.name_order.reserve(order.size());
   for (uint32_t i : order) list.name_order.push_back(list.entries[i].get());
-  std::vector<Reader::OrderKey>().swap(g_reader.keys);
-  std::vector<std::size_t>().swap(g_reader.leading);
+  std::vector<Reader::OrderKey>().swap(r.keys);
+  std::vector<std::size_t>().swap(r.leading);
 }
 
-std::string DupeKeyOf(const std::string& file_name) {
-  if (g_reader.settings->dupe_check_mode == 2) {
+std::string DupeKeyOf(const Reader& r, const std::string& file_name) {
+  if (r.settings->dupe_check_mode == 2) {
     std::string ext;
     return SplitBaseName(file_name, ext);
   }
@@ -181,24 +179,24 @@ std::string DupeKeyOf(const std::string& file_name) {
 
 // Size and stamp of a file named with a directory; 1 when a directory was given outside a
 // DATELIST area. The record's file name becomes the name without path.
-int ResolveEntryPath(const std::string& resolved, FileEntryRec& record, std::string& directory) {
+int ResolveEntryPath(Reader& r, const std::string& resolved, FileEntryRec& record, std::string& directory) {
   std::string dir, name, ext;
   SplitFileName(resolved, dir, name, ext);
   record.file_name = NewStr(UpperCaseStr(name + ext));
-  if (dir.empty() || g_reader.datelist) return 0;
-  directory = EntryDirectory(UpperCaseStr(dir));
+  if (dir.empty() || r.datelist) return 0;
+  directory = EntryDirectory(r.download, UpperCaseStr(dir));
   // A file the directory list holds already (the download directory named with its path, or
   // a path named twice) is claimed there; a second node for it would stay unclaimed and give
   // an orphan of a listed file, or a second entry for one file.
   bool listed = false;
-  FindUnclaimedDirEntry(directory, record.file_name, listed);
+  FindUnclaimedDirEntry(*r.list, directory, record.file_name, listed);
   if (FileExists(directory + record.file_name)) {
-    GetFileSizeAndStamp(*g_reader.settings, directory + record.file_name, record.size,
+    GetFileSizeAndStamp(*r.settings, directory + record.file_name, record.size,
                         record.stamp);
-    CheckFileDate(*g_reader.settings, *g_reader.calls, g_reader.where, directory,
+    CheckFileDate(*r.settings, *r.calls, r.where, directory,
                   record.file_name, record.stamp);
     if (!listed)
-      AddDirEntry(*g_reader.settings, g_reader.where, directory, record.file_name, record.stamp,
+      AddDirEntry(*r.list, *r.settings, r.where, directory, record.file_name, record.stamp,
                   record.size);
   }
   return 1;
@@ -206,44 +204,44 @@ int ResolveEntryPath(const std::string& resolved, FileEntryRec& record, std::str
 
 // The record keeps the whole length: the lists show the first kMaxEntryText bytes of a longer
 // text, the FILES.BBS rewrite keeps it whole.
-void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
+void AddFileEntry(Reader& r, uint32_t length, bool orphan, bool owns_line) {
   if (length > kMaxEntryText)
     LogLine('*', "Description to long (" + std::to_string(length) + "), truncating!");
   auto record = std::make_unique<FileEntryRec>();
-  if (g_reader.resolved_name.empty() && g_reader.parsed_name.empty()) {
-    const std::string attach = AreaList().sort_between_comments ? "" : g_reader.last_file_name;
+  if (r.resolved_name.empty() && r.parsed_name.empty()) {
+    const std::string attach = r.list->sort_between_comments ? "" : r.last_file_name;
     record->list_name = NewStr(attach);
     record->file_name = NewStr(attach);
-    record->store_offset = g_reader.store_position;
+    record->store_offset = r.store_position;
     record->length = length;
     record->is_comment = true;
-    record->verbatim = g_reader.verbatim;
+    record->verbatim = r.verbatim;
     record->owns_line = true;
-    InsertEntryNodes(std::move(record), true);
+    InsertEntryNodes(r, std::move(record), true);
     return;
   }
 
-  ++g_reader.totals->files_counted;
-  record->list_name = NewStr(g_reader.parsed_name);
-  record->directory = g_reader.download;
+  ++r.totals->files_counted;
+  record->list_name = NewStr(r.parsed_name);
+  record->directory = r.download;
   record->store_offset =
-      g_reader.store_position + (g_reader.imported ? 0 : g_reader.path_removed);
+      r.store_position + (r.imported ? 0 : r.path_removed);
   record->length = length;
   record->orphan_added = orphan;
   record->owns_line = owns_line;
 
   std::string other_dir;
-  const int with_path = ResolveEntryPath(g_reader.resolved_name, *record, other_dir);
-  const std::string& claim_dir = with_path ? other_dir : g_reader.download;
+  const int with_path = ResolveEntryPath(r, r.resolved_name, *record, other_dir);
+  const std::string& claim_dir = with_path ? other_dir : r.download;
   bool exists = false;
-  DirEntryRec* node = FindUnclaimedDirEntry(claim_dir, record->file_name, exists);
+  DirEntryRec* node = FindUnclaimedDirEntry(*r.list, claim_dir, record->file_name, exists);
   if (node == nullptr && exists) {
-    LogLine('*', "Duplicate entry (" + g_reader.resolved_name + ") in area " + g_reader.full_tag +
+    LogLine('*', "Duplicate entry (" + r.resolved_name + ") in area " + r.full_tag +
                      " ignored");
     return;
   }
   if (!with_path && node != nullptr) {
-    CheckFileDate(*g_reader.settings, *g_reader.calls, g_reader.where, g_reader.download,
+    CheckFileDate(*r.settings, *r.calls, r.where, r.download,
                   node->name, node->stamp);
     record->size = node->size;
     record->stamp = node->stamp;
@@ -252,42 +250,42 @@ void AddFileEntry(uint32_t length, bool orphan, bool owns_line) {
     node->claimed = true;
     node->auto_add = false;
   }
-  if (record->size > 0) record->dupe_key = NewStr(DupeKeyOf(record->file_name));
+  if (record->size > 0) record->dupe_key = NewStr(DupeKeyOf(r, record->file_name));
   if (with_path) {
     std::string dir, name, ext;
-    SplitFileName(g_reader.resolved_name, dir, name, ext);
+    SplitFileName(r.resolved_name, dir, name, ext);
     record->directory = NewStr(other_dir);
-    if (other_dir != UpperCaseStr(dir) && !g_reader.imported) {
+    if (other_dir != UpperCaseStr(dir) && !r.imported) {
       // The stored line text is to begin with the full path: the download directory in front,
       // named from the program's directory when it is relative. The next run reads that path
       // as it stands and finds the same file (a relative one it would read below the download
       // directory again, and the line would grow by it on every run).
-      const std::string full = MovePathInList(g_reader.download);
+      const std::string full = MovePathInList(r.download);
       StoreAppend(full);
       record->length += static_cast<uint32_t>(full.size());
     }
   }
-  InsertEntryNodes(std::move(record), false);
+  InsertEntryNodes(r, std::move(record), false);
 }
 
 // REMOVEFILEPATH: a name whose path names no file, while a file of that name lies in the
 // download directory, loses its path. Returns the number of characters removed.
-uint16_t RemoveEntryPath(std::string& name, int32_t& size, uint32_t& stamp) {
+uint16_t RemoveEntryPath(Reader& r, std::string& name, int32_t& size, uint32_t& stamp) {
   std::string dir, base, ext;
   SplitFileName(name, dir, base, ext);
-  if (!g_reader.settings->remove_file_path || dir.empty()) return 0;
+  if (!r.settings->remove_file_path || dir.empty()) return 0;
   const std::string bare = base + ext;
-  if (FileExists(EntryDirectory(dir) + bare) || !FileExists(g_reader.download + bare)) return 0;
+  if (FileExists(EntryDirectory(r.download, dir) + bare) || !FileExists(r.download + bare)) return 0;
   LogLine('&', "Path (" + dir + ") removed from " + bare);
   name = bare;
-  GetFileSizeAndStamp(*g_reader.settings, g_reader.download + bare, size, stamp);
+  GetFileSizeAndStamp(*r.settings, r.download + bare, size, stamp);
   return static_cast<uint16_t>(dir.size());
 }
 
 // The download counter of the entry's text after the name, as the import keeps it: the field
 // must be exactly as long as the template.
-std::string CounterForImport(std::string_view after_name) {
-  const std::string& counter = g_reader.settings->dl_counter_template;
+std::string CounterForImport(const Reader& r, std::string_view after_name) {
+  const std::string& counter = r.settings->dl_counter_template;
   if (counter.empty()) return {};
   const std::size_t open = after_name.find(counter.front());
   if (open == std::string_view::npos) return {};
@@ -299,21 +297,21 @@ std::string CounterForImport(std::string_view after_name) {
   return std::string(after_name.substr(open, p + 1 - open)) + " ";
 }
 
-bool ImportAllowed() {
-  const Settings& cfg = *g_reader.settings;
-  return cfg.import_mode && IsImportArea(cfg, g_reader.where) && !IsNoWriteArea() &&
-         !(IsCdArea(g_reader.area) && cfg.write_bbs_type_cd);
+bool ImportAllowed(const Reader& r) {
+  const Settings& cfg = *r.settings;
+  return cfg.import_mode && IsImportArea(cfg, r.where) && !IsNoWriteArea(r) &&
+         !(IsCdArea(r.area) && cfg.write_bbs_type_cd);
 }
 
 // One entry of the list: its text, the parsed name and the comment state.
-void ReadListEntry(std::string_view text, std::string name, bool comment) {
-  g_reader.store_position = StorePosition();
-  g_reader.path_removed = 0;
-  g_reader.imported = false;
+void ReadListEntry(Reader& r, std::string_view text, std::string name, bool comment) {
+  r.store_position = StorePosition();
+  r.path_removed = 0;
+  r.imported = false;
   if (comment) {
-    g_reader.parsed_name.clear();
-    g_reader.resolved_name.clear();
-    AddFileEntry(static_cast<uint32_t>(text.size()), false, true);
+    r.parsed_name.clear();
+    r.resolved_name.clear();
+    AddFileEntry(r, static_cast<uint32_t>(text.size()), false, true);
     StoreAppend(text);
     return;
   }
@@ -322,81 +320,80 @@ void ReadListEntry(std::string_view text, std::string name, bool comment) {
   if (name.empty()) return;
   const std::size_t name_end = std::min(text.size(), text.find_first_of(" \t"));
 
-  if (g_reader.datelist) {
+  if (r.datelist) {
     int32_t size = 0;
     uint32_t stamp = 0;
     ParseSizeAndDate(text.substr(0, LengthToLineBreak(text)), name_end, size, stamp,
-                     AreaList().date_picture);
+                     r.list->date_picture);
     std::string dir, base, ext;
     SplitFileName(name, dir, base, ext);
     if (size == 0 || stamp == 0) {
-      GetFileSizeAndStamp(*g_reader.settings, EntryDirectory(dir) + base + ext, size, stamp);
-      if (!dir.empty()) g_reader.path_removed = RemoveEntryPath(name, size, stamp);
+      GetFileSizeAndStamp(*r.settings, EntryDirectory(r.download, dir) + base + ext, size, stamp);
+      if (!dir.empty()) r.path_removed = RemoveEntryPath(r, name, size, stamp);
     }
     SplitFileName(name, dir, base, ext);
-    AddDirEntry(*g_reader.settings, g_reader.where, g_reader.download, base + ext, stamp, size);
+    AddDirEntry(*r.list, *r.settings, r.where, r.download, base + ext, stamp, size);
   } else {
     std::string dir, base, ext;
     SplitFileName(name, dir, base, ext);
     if (!dir.empty()) {
       int32_t size = 0;
       uint32_t stamp = 0;
-      g_reader.path_removed = RemoveEntryPath(name, size, stamp);
+      r.path_removed = RemoveEntryPath(r, name, size, stamp);
     }
   }
-  g_reader.parsed_name = name;
+  r.parsed_name = name;
 
   const uint32_t length = static_cast<uint32_t>(text.size());
   bool first = true;
-  AreaList().wildcard.started = false;
-  std::string resolved = g_reader.datelist ? name : ResolveWildcardName(*g_reader.settings, name);
+  r.list->wildcard.started = false;
+  std::string resolved = r.datelist ? name : ResolveWildcardName(*r.list, *r.settings, name);
   while (!resolved.empty()) {
-    g_reader.resolved_name = resolved;
+    r.resolved_name = resolved;
     uint32_t new_length = 0;
-    if (resolved == name && ImportAllowed()) {
+    if (resolved == name && ImportAllowed(r)) {
       const std::string_view after_name = text.substr(name_end);
-      const std::string counter = CounterForImport(after_name);
-      const bool no_desc_only = g_reader.settings->import_no_desc_only;
+      const std::string counter = CounterForImport(r, after_name);
+      const bool no_desc_only = r.settings->import_no_desc_only;
       if (!no_desc_only ||
-          IndexOfTextNoCase(after_name, g_reader.settings->no_description_text) >= 0) {
+          IndexOfTextNoCase(after_name, r.settings->no_description_text) >= 0) {
         std::string bare = name;
-        const std::string dir = SplitEntryPath(bare);
+        const std::string dir = SplitEntryPath(r.download, bare);
         bare = NameAsOnDisk(dir, bare);  // the new line names the file as it is spelled
-        g_reader.imported =
-            g_reader.import_description(*g_reader.settings, g_reader.where, dir, bare, counter,
-                                        std::string(text), new_length, false,
-                                        *g_reader.editor_mode);
+        r.imported = r.import_description(*r.settings, r.where, r.list->desc_column, dir, bare,
+                                          counter, std::string(text), new_length, false,
+                                          *r.editor_mode);
       }
     }
-    if (g_reader.imported)
-      AddFileEntry(new_length, false, true);
+    if (r.imported)
+      AddFileEntry(r, new_length, false, true);
     else
-      AddFileEntry(length - g_reader.path_removed, false, first);
+      AddFileEntry(r, length - r.path_removed, false, first);
     first = false;
-    g_reader.last_file_name = resolved;
+    r.last_file_name = resolved;
     if (resolved == name) break;
-    const std::string next = ResolveWildcardName(*g_reader.settings, name);
+    const std::string next = ResolveWildcardName(*r.list, *r.settings, name);
     if (next == resolved) break;  // the file was not taken: never hand it out twice
     resolved = next;
   }
-  if (!g_reader.imported) StoreAppend(text);
+  if (!r.imported) StoreAppend(text);
 }
 
 // A line that is neither entry nor comment (or an entry whose name is longer than 8.3, with
 // its continuation lines): logged and kept as it stands, in its place.
-void KeepVerbatimLine(std::string_view line) {
+void KeepVerbatimLine(Reader& r, std::string_view line) {
   constexpr std::size_t kShownCharacters = 30;
   std::string_view shown = line.substr(0, static_cast<std::size_t>(LengthToLineBreak(line)));
   LogLine('*', "No entry (" + std::string(shown.substr(0, kShownCharacters)) + ") in area " +
-                   g_reader.full_tag + ", line kept as it is");
-  g_reader.store_position = StorePosition();
-  g_reader.path_removed = 0;
-  g_reader.imported = false;
-  g_reader.parsed_name.clear();
-  g_reader.resolved_name.clear();
-  g_reader.verbatim = true;
-  AddFileEntry(static_cast<uint32_t>(line.size()), false, true);
-  g_reader.verbatim = false;
+                   r.full_tag + ", line kept as it is");
+  r.store_position = StorePosition();
+  r.path_removed = 0;
+  r.imported = false;
+  r.parsed_name.clear();
+  r.resolved_name.clear();
+  r.verbatim = true;
+  AddFileEntry(r, static_cast<uint32_t>(line.size()), false, true);
+  r.verbatim = false;
   StoreAppend(line);
 }
 
@@ -426,8 +423,8 @@ constexpr std::size_t kMaxListItem = std::size_t{16} << 20;
 // Reads the entries of an open FILES.BBS. A line or an entry that runs past the end of the
 // block is read again once the block holds it whole, however long it is. False when one is
 // longer than kMaxListItem: the list was not read to its end.
-bool ReadFilesBbs(ListBlockReader& reader) {
-  AreaListState& list = AreaList();
+bool ReadFilesBbs(Reader& r, ListBlockReader& reader) {
+  AreaListState& list = *r.list;
   bool comment_state = true;
 
   while (reader.Pos() < reader.Block().size()) {
@@ -448,7 +445,7 @@ bool ReadFilesBbs(ListBlockReader& reader) {
       if (result == 0) {
         const std::size_t next = NextLine(view, pos);
         cut_short = more && next >= view.size();
-        if (!cut_short) KeepVerbatimLine(view.substr(pos, next - pos));
+        if (!cut_short) KeepVerbatimLine(r, view.substr(pos, next - pos));
         pos = next;
       } else {
         const std::size_t entry_start = pos;
@@ -491,11 +488,11 @@ bool ReadFilesBbs(ListBlockReader& reader) {
         if (cut_short) {
           // Read again from its start once the block holds it.
         } else if (result == 1) {
-          ReadListEntry(view.substr(entry_start, pos - entry_start), name, comment_state);
+          ReadListEntry(r, view.substr(entry_start, pos - entry_start), name, comment_state);
         } else {
           // A name longer than 8.3 (Linux areas hold such files): no entry, but its lines
           // stay where they stand, as written.
-          KeepVerbatimLine(view.substr(entry_start, pos - entry_start));
+          KeepVerbatimLine(r, view.substr(entry_start, pos - entry_start));
         }
       }
     }
@@ -503,7 +500,7 @@ bool ReadFilesBbs(ListBlockReader& reader) {
       comment_state = state_before;
       if (!reader.ReadFurther(kMaxListItem) && reader.MoreInFile()) {
         LogLine('!', "Line or entry longer than " + std::to_string(kMaxListItem >> 20) +
-                         " MB in " + g_reader.state->files_bbs_path + ", list left as it is");
+                         " MB in " + r.state->files_bbs_path + ", list left as it is");
         return false;
       }
       continue;
@@ -515,21 +512,21 @@ bool ReadFilesBbs(ListBlockReader& reader) {
   return true;
 }
 
-void ReadFromExtAttributes() {
-  AreaListState& list = AreaList();
-  ScanAreaDirectory(*g_reader.settings, g_reader.where, g_reader.download);
+void ReadFromExtAttributes(Reader& r) {
+  AreaListState& list = *r.list;
+  ScanAreaDirectory(list, *r.settings, r.where, r.download);
   if (!list.dir_entries.empty()) LogLine('&', "Reading descriptions from EAs");
   const std::size_t count = list.dir_entries.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string name = list.dir_entries[i]->name;
-    if (!IsSkippedFile(name)) {
+    if (!IsSkippedFile(r, name)) {
       std::string text;
-      const int rc = ReadCommentsEA(g_reader.download + name, text);
+      const int rc = ReadCommentsEA(r.download + name, text);
       if (rc == 0) {
         // The line names the file as it is spelled on disk (the list may be written from it).
         const std::string line =
-            PadStr(NameAsOnDisk(g_reader.download, name), kEntryNameWidth + 1, 0) + text;
-        ReadListEntry(line, name, false);
+            PadStr(NameAsOnDisk(r.download, name), kEntryNameWidth + 1, 0) + text;
+        ReadListEntry(r, line, name, false);
       } else if (rc < 0) {
         LogLine('!', "Error reading EAs from " + name + ", Rc: " + std::to_string(rc));
       } else {
@@ -553,54 +550,48 @@ bool ReadsBackAsEntry(const std::string& spelled, const std::string& name) {
          parsed == name;
 }
 
-void AddOrphans() {
-  AreaListState& list = AreaList();
-  if (IsNoWriteArea() || (IsCdArea(g_reader.area) && g_reader.settings->write_bbs_type_cd)) return;
+void AddOrphans(Reader& r) {
+  AreaListState& list = *r.list;
+  if (IsNoWriteArea(r) || (IsCdArea(r.area) && r.settings->write_bbs_type_cd)) return;
   const std::size_t count = list.dir_entries.size();
   for (std::size_t i = 0; i < count; ++i) {
     DirEntryRec& node = *list.dir_entries[i];
     if (!node.auto_add || node.claimed || node.size <= 0 || !node.in_download ||
-        IsSkippedFile(node.name))
+        IsSkippedFile(r, node.name))
       continue;
     // Its line names the file as it is spelled on disk, and only a line that the next run
     // reads back as this file is added (else every run would add it again).
-    const std::string spelled = NameAsOnDisk(g_reader.download, node.name);
+    const std::string spelled = NameAsOnDisk(r.download, node.name);
     if (!ReadsBackAsEntry(spelled, node.name)) {
-      LogLine('*', "Orphan file " + node.name + " not added to Area " + g_reader.full_tag +
+      LogLine('*', "Orphan file " + node.name + " not added to Area " + r.full_tag +
                        ": a list line cannot name it");
       continue;
     }
     LogLine('&', "Add orphan file " + node.name + " (" + std::to_string(node.size) +
-                     " Bytes) to Area " + g_reader.full_tag);
-    AreaListTotals& totals = *g_reader.totals;
+                     " Bytes) to Area " + r.full_tag);
+    AreaListTotals& totals = *r.totals;
     ++totals.orphans_added;
     totals.orphan_bytes += node.size;
     const std::string name = node.name;
-    g_reader.parsed_name = name;
-    g_reader.resolved_name = name;
-    g_reader.store_position = StorePosition();
-    g_reader.path_removed = 0;
-    g_reader.imported = false;
+    r.parsed_name = name;
+    r.resolved_name = name;
+    r.store_position = StorePosition();
+    r.path_removed = 0;
+    r.imported = false;
     uint32_t length = 0;
-    if (!g_reader.import_description(*g_reader.settings, g_reader.where, g_reader.download,
-                                     spelled, "", "", length, true, *g_reader.editor_mode)) {
+    if (!r.import_description(*r.settings, r.where, r.list->desc_column, r.download, spelled,
+                              "", "", length, true, *r.editor_mode)) {
       const std::string text = spelled + "\r\n";
       StoreAppend(text);
       length = static_cast<uint32_t>(text.size());
     }
-    AddFileEntry(length, true, true);
+    AddFileEntry(r, length, true, true);
   }
 }
 
 }  // namespace
 
-AreaListState& AreaList() {
-  static AreaListState state;
-  return state;
-}
-
-void DisposeRunLists() {
-  AreaListState& list = AreaList();
+void DisposeRunLists(AreaListState& list) {
   list.name_order.clear();
   list.entries.clear();
   list.dir_index = DirClaimIndex{};
@@ -614,11 +605,11 @@ void DisposeRunLists() {
   DropSearchedDirListings();
 }
 
-std::string SplitEntryPath(std::string& name) {
+std::string SplitEntryPath(const std::string& download, std::string& name) {
   std::string dir, base, ext;
   SplitFileName(name, dir, base, ext);
   name = base + ext;
-  return EntryDirectory(dir);
+  return EntryDirectory(download, dir);
 }
 
 std::string SplitBaseName(std::string_view path, std::string& ext) {
@@ -630,25 +621,26 @@ std::string SplitBaseName(std::string_view path, std::string& ext) {
 }
 
 void ReadAreaList(RunContext& ctx) {
-  AreaListState& list = AreaList();
+  AreaListState& list = ctx.area_lists;
   FileBaseRunState& run = ctx.state;
   const Settings& cfg = ctx.settings;
-  DisposeRunLists();
+  DisposeRunLists(list);
   StoreReset();
-  g_reader = Reader{};
-  g_reader.settings = &cfg;
-  g_reader.calls = &ctx.calls;
-  g_reader.totals = &ctx.read_totals;
-  g_reader.editor_mode = &ctx.editor_mode;
-  g_reader.state = &ctx.state;
+  Reader r;
+  r.list = &list;
+  r.settings = &cfg;
+  r.calls = &ctx.calls;
+  r.totals = &ctx.read_totals;
+  r.editor_mode = &ctx.editor_mode;
+  r.state = &ctx.state;
   if (ctx.calls.import_description != nullptr)
-    g_reader.import_description = ctx.calls.import_description;
-  g_reader.where = ctx.where;
-  g_reader.area = ctx.where.area;
-  if (g_reader.area == nullptr) return;
-  g_reader.download = g_reader.area->download_dir;
-  g_reader.full_tag = GetAreaFullTag(ctx.where.area, ctx.where.division);
-  g_reader.datelist = IsDateList(g_reader.area);
+    r.import_description = ctx.calls.import_description;
+  r.where = ctx.where;
+  r.area = ctx.where.area;
+  if (r.area == nullptr) return;
+  r.download = r.area->download_dir;
+  r.full_tag = GetAreaFullTag(ctx.where.area, ctx.where.division);
+  r.datelist = IsDateList(r.area);
 
   list.sort_between_comments = MatchSelectionList(cfg.sort_between_comment_list,
                                                   ctx.where.area, ctx.where.division) == 0;
@@ -667,12 +659,12 @@ void ReadAreaList(RunContext& ctx) {
   list.list_version = HostFileVersionOf(bbs_path);
 
   bool unreadable = false;
-  if (cfg.read_desc_from_ea && !IsDateList(g_reader.area) && !IsCdArea(g_reader.area)) {
-    ReadFromExtAttributes();
+  if (cfg.read_desc_from_ea && !IsDateList(r.area) && !IsCdArea(r.area)) {
+    ReadFromExtAttributes(r);
   } else {
     run.rewrite_allowed = true;
-    if (!(g_reader.datelist && FileExists(bbs_path)))
-      ScanAreaDirectory(cfg, g_reader.where, g_reader.download);
+    if (!(r.datelist && FileExists(bbs_path)))
+      ScanAreaDirectory(list, cfg, r.where, r.download);
     ListBlockReader reader;
     int rc = 0;
     if (!reader.Open(bbs_path, &rc)) {
@@ -683,15 +675,15 @@ void ReadAreaList(RunContext& ctx) {
         run.rewrite_allowed = false;
       }
     } else {
-      if (!ReadFilesBbs(reader)) {
+      if (!ReadFilesBbs(r, reader)) {
         unreadable = true;
         run.rewrite_allowed = false;
       }
       reader.Close();
     }
   }
-  if (!unreadable) AddOrphans();
-  BuildNameOrder();
+  if (!unreadable) AddOrphans(r);
+  BuildNameOrder(r);
   StoreFlush();
   run.area_has_entries = !list.entries.empty();
 }

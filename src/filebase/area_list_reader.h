@@ -15,8 +15,8 @@ struct RunContext;
 constexpr uint32_t kMaxEntryText = 8191;
 
 // Reads and checks the list of the run's area (the area and division of `ctx`; the FILES.BBS
-// path in the run's state, files_bbs_path) and sets the area reading state; counts what it read
-// in the run's `read_totals`.
+// path in the run's state, files_bbs_path) into the run's `area_lists`; counts what it read in
+// the run's `read_totals`.
 void ReadAreaList(RunContext& ctx);
 
 // Writes an entry's text (the caller has read it into `text`): CR LF is added when the text
@@ -28,9 +28,9 @@ uint32_t WriteRawEntry(DosFile& file, const FileEntryRec& entry, std::string& te
 // What the lists show of an entry's text: its first kMaxEntryText bytes.
 std::string ListedEntryText(const FileEntryRec& entry);
 
-// Takes the directory off a list line's name and returns it: the area's download directory when
-// the name has none, a relative directory below the download directory.
-std::string SplitEntryPath(std::string& name);
+// Takes the directory off a list line's name and returns it: the area's download directory
+// `download` when the name has none, a relative directory below it.
+std::string SplitEntryPath(const std::string& download, std::string& name);
 
 // The upper-case name and extension of a path, without directory; the extension (without its
 // dot) in `ext`.

@@ -6,7 +6,8 @@
 #include "foundation/dos_files.h"
 #include "foundation/settings.h"
 
-bool ImportNameOnly(const Settings& settings, const AreaContext&, const std::string& directory,
+bool ImportNameOnly(const Settings& settings, const AreaContext&, uint16_t,
+                    const std::string& directory,
                     const std::string& name, const std::string&, const std::string&,
                     uint32_t& length, bool always, EditorMode&) {
   int32_t size = 0;

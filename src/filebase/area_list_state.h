@@ -63,14 +63,12 @@ struct AreaListState {
   HostFileVersion list_version;
 };
 
-AreaListState& AreaList();
-
-// The smallest continuation indent the reader found, or -1 when it found none (what the entry
-// writer takes as bbs_min_indent).
-inline int BbsMinIndent() {
-  return AreaList().min_indent == 65535 ? -1 : static_cast<int>(AreaList().min_indent);
+// The smallest continuation indent the reader found in `list`, or -1 when it found none (what
+// the entry writer takes as bbs_min_indent).
+inline int BbsMinIndent(const AreaListState& list) {
+  return list.min_indent == 65535 ? -1 : static_cast<int>(list.min_indent);
 }
 
-// Frees both entry lists, the directory list, the texts of the description store and the
-// cached directory listings (the end of an area).
-void DisposeRunLists();
+// Frees both entry lists and the directory list of `list`, the texts of the description store
+// and the cached directory listings (the end of an area).
+void DisposeRunLists(AreaListState& list);

@@ -26,9 +26,9 @@ struct FileBaseDirectories {
 };
 FileBaseDirectories g_dirs;
 
-void BuildRoots(const Settings& settings) {
+void BuildRoots(const Settings& settings, const AreaFileState& areas) {
   g_dirs.built = true;
-  for (const auto& area : AreaFile().area_store)
+  for (const auto& area : areas.area_store)
     if (!area->download_dir.empty()) g_dirs.roots.insert(DirIdentity(area->download_dir));
   for (const SelectionItemRec& item : settings.move_old_file_list)
     if (!item.parameter.empty()) {
@@ -92,8 +92,9 @@ std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRe
       MovePathInList(item.parameter + MoveSubPath(area != nullptr ? area->download_dir : "")));
 }
 
-bool IsFileBaseDirectory(const Settings& settings, std::string_view directory) {
-  if (!g_dirs.built) BuildRoots(settings);
+bool IsFileBaseDirectory(const Settings& settings, const AreaFileState& areas,
+                         std::string_view directory) {
+  if (!g_dirs.built) BuildRoots(settings, areas);
   const std::string identity = DirIdentity(directory);
   auto it = g_dirs.answers.find(identity);
   if (it != g_dirs.answers.end()) return it->second;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 struct AreaContext;
+struct AreaFileState;
 struct FileEntryRec;
 struct SelectionItemRec;
 struct Settings;
@@ -29,10 +30,11 @@ const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaCont
 // download directory, upper case, in the form its FILES.BBS line names it (MovePathInList).
 std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRec& item);
 
-// True when the directory lies in the file base: it is the download directory of an area of the
-// area file or a MOVEOLDFILE target of the settings, or lies below one (compared as
-// DirIdentity). A directory written with "." or ".." components never counts.
-bool IsFileBaseDirectory(const Settings& settings, std::string_view directory);
+// True when the directory lies in the file base: it is the download directory of an area of
+// `areas` (the area file's) or a MOVEOLDFILE target of the settings, or lies below one (compared
+// as DirIdentity). A directory written with "." or ".." components never counts.
+bool IsFileBaseDirectory(const Settings& settings, const AreaFileState& areas,
+                         std::string_view directory);
 // Forgets the directories learnt (the area file was read anew; a fresh test context).
 void ResetFileBaseDirectories();
 

@@ -59,6 +59,7 @@ void ApplyArchiveStamp(const Settings& cfg, const std::string& path, uint32_t st
 struct ImportCall {
   const Settings& settings;  // the run's
   AreaContext where;  // the area being read
+  uint16_t desc_column = 0;  // its FILEDESC column
   std::string directory, name, prefix, old_text;
   bool always = false;
   EditorMode& editor_mode;  // the run's description editor mode
@@ -155,7 +156,7 @@ bool ImportDizDescription(ImportCall& call) {
 
   if (!text.empty()) {
     text.insert(0, call.prefix);
-    ReindentContinuationLines(text, 0, AreaList().desc_column);
+    ReindentContinuationLines(text, 0, call.desc_column);
     // A file outside the download directory is named with its full path, one that the next
     // run reads as the same file (a relative path would be read below the download directory).
     const AreaRec* area = call.where.area;
@@ -194,15 +195,15 @@ bool FileHasSize(const Settings& settings, const std::string& path) {
   return size > 0;
 }
 
-bool ImportDescription(const Settings& settings, const AreaContext& where,
+bool ImportDescription(const Settings& settings, const AreaContext& where, uint16_t desc_column,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always, EditorMode& editor_mode) {
-  return ImportDescription(settings, where, directory, name, prefix, old_text, length, always,
+  return ImportDescription(settings, where, desc_column, directory, name, prefix, old_text, length, always,
                            editor_mode, kExtractBounds);
 }
 
-bool ImportDescription(const Settings& settings, const AreaContext& where,
+bool ImportDescription(const Settings& settings, const AreaContext& where, uint16_t desc_column,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always, EditorMode& editor_mode, const ChildBounds& bounds) {
@@ -210,8 +211,8 @@ bool ImportDescription(const Settings& settings, const AreaContext& where,
   if (!FileHasSize(settings, path)) return false;
   RemoveWorkFile(DizWorkPath());
   RemoveWorkFile(OldTextPath());
-  ImportCall call{settings, where, directory, name, prefix, old_text, always, editor_mode,
-                  nullptr, 0, {}};
+  ImportCall call{settings, where, desc_column, directory, name, prefix, old_text, always,
+                  editor_mode, nullptr, 0, {}};
   call.archiver = DetectArchiver(settings.archiver_list, path, call.archive_stamp);
   if (call.archiver != nullptr && !call.archiver->extract_command.empty())
     ExtractDiz(call, bounds);

@@ -19,16 +19,17 @@ struct Settings;
 // gets its bare name. True when a text was written; a missing file or one of size 0 gets
 // nothing. The archiver that extracts FILE_ID.DIZ runs within kExtractBounds (run_program.h);
 // one cut short is logged as a failed import and the entry keeps its text. `where` is the area
-// being read: the log names it, and a file outside its download directory is named with its path.
+// being read: the log names it, and a file outside its download directory is named with its path;
+// the text's continuation lines are indented to `desc_column`, the area's FILEDESC column.
 // `settings` are the run's (the editing modes -M and -E, the editor, the dates); the built-in
 // description editor edits in the run's `editor_mode`. The program hands it to the main run as
 // its DescriptionImport (run_context.h).
-bool ImportDescription(const Settings& settings, const AreaContext& where,
+bool ImportDescription(const Settings& settings, const AreaContext& where, uint16_t desc_column,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always, EditorMode& editor_mode);
 // The same with the extracting archiver run within `bounds`.
-bool ImportDescription(const Settings& settings, const AreaContext& where,
+bool ImportDescription(const Settings& settings, const AreaContext& where, uint16_t desc_column,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
                        bool always, EditorMode& editor_mode, const ChildBounds& bounds);

@@ -169,13 +169,13 @@ uint32_t DupeRecStamp(const DupeRec& rec) { return GetNumber(rec, kStampOffset);
 uint32_t DupeRecAreaOrdinal(const DupeRec& rec) { return GetNumber(rec, kAreaOffset); }
 uint32_t DupeRecDivisionOrdinal(const DupeRec& rec) { return GetNumber(rec, kDivisionOffset); }
 
-AreaRec* AreaOfOrdinal(uint32_t ordinal) {
-  const auto& store = AreaFile().area_store;
+AreaRec* AreaOfOrdinal(const AreaFileState& areas, uint32_t ordinal) {
+  const auto& store = areas.area_store;
   return ordinal < store.size() ? store[ordinal].get() : nullptr;
 }
 
-DivisionRec* DivisionOfOrdinal(uint32_t ordinal) {
-  const auto& store = AreaFile().division_store;
+DivisionRec* DivisionOfOrdinal(const AreaFileState& areas, uint32_t ordinal) {
+  const auto& store = areas.division_store;
   return ordinal < store.size() ? store[ordinal].get() : nullptr;
 }
 
@@ -270,7 +270,8 @@ uint8_t ReadNextDupeRec(DosFile& file) {
   return 1;
 }
 
-void AppendDupeRec(DosFile& file, const FileEntryRec& entry, const AreaContext& where) {
+void AppendDupeRec(DosFile& file, const AreaFileState& areas, const FileEntryRec& entry,
+                   const AreaContext& where) {
   DupeCheckState& s = State();
   if (!CheckIsOn() || s.buffer.empty() || !file.IsOpen()) return;
   while (s.position < s.valid) s.position += kDupeRecSize;
@@ -284,7 +285,6 @@ void AppendDupeRec(DosFile& file, const FileEntryRec& entry, const AreaContext& 
     AccessDupeFile(file, 2);
     if (!CheckIsOn()) return;
   }
-  const AreaFileState& areas = AreaFile();
   s.image =
       MakeDupeRec(entry.file_name, entry.dupe_key, entry.size, entry.stamp,
                   OrdinalIn(areas.area_store, s.area_ordinal, where.area),
@@ -310,7 +310,8 @@ bool ReadDupeRecAt(DosFile& file, uint32_t position) {
   return true;
 }
 
-void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) {
+void RegisterDupe(const AreaFileState& areas, FileEntryRec& entry, const AreaContext& where,
+                  ListRec* list) {
   DupeCheckState& s = State();
   entry.dupe_found = true;
   DupeEntryRec dupe;
@@ -327,7 +328,7 @@ void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) 
   } else {
     auto group = std::make_unique<DupeGroupRec>();
     group->record_position = s.record_offset;
-    if (const AreaRec* area = AreaOfOrdinal(DupeRecAreaOrdinal(s.image)))
+    if (const AreaRec* area = AreaOfOrdinal(areas, DupeRecAreaOrdinal(s.image)))
       group->directory = area->download_dir;
     group->entries.push_back(std::move(dupe));
     s.group_at[s.record_offset] = group.get();
@@ -340,7 +341,8 @@ void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list) 
   }
 }
 
-DupeAreaResult CheckAreaDupes(DosFile& file, const AreaContext& where, ListRec* list,
+DupeAreaResult CheckAreaDupes(DosFile& file, const AreaFileState& areas,
+                              const AreaListState& lists, const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes) {
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
@@ -348,7 +350,7 @@ DupeAreaResult CheckAreaDupes(DosFile& file, const AreaContext& where, ListRec* 
   RecheckSemaphores(Cfg());
   Display().StartProgress(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
-  auto& entries = AreaList().entries;
+  const auto& entries = lists.entries;
   std::vector<bool> taken(entries.size(), false);
   // Matches as (record position, entry index): sorted, they come in the order of comparing
   // every stored record, in file order, with every entry of the area, in list order.
@@ -374,24 +376,24 @@ DupeAreaResult CheckAreaDupes(DosFile& file, const AreaContext& where, ListRec* 
       s.record_offset = position;
     }
     FileEntryRec& entry = *entries[index];
-    RegisterDupe(entry, where, list);
+    RegisterDupe(areas, entry, where, list);
     result.files += 1;
     result.bytes += static_cast<uint64_t>(entry.size);
     Display().UpdateProgress(++done, found, StatusWindow::kLeft);
   }
 
   for (std::size_t i = 0; i < entries.size() && CheckIsOn(); ++i)
-    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(file, *entries[i], where);
+    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(file, areas, *entries[i], where);
   if (CheckIsOn()) AccessDupeFile(file, 2);
   return result;
 }
 
-const DupeItemView* SelectDupeGroup(DosFile& file, const DupeGroupRec& group,
-                                    AreaContext& where) {
+const DupeItemView* SelectDupeGroup(DosFile& file, const AreaFileState& areas,
+                                    const DupeGroupRec& group, AreaContext& where) {
   DupeCheckState& s = State();
   if (!ReadDupeRecAt(file, group.record_position)) return nullptr;
-  where.area = AreaOfOrdinal(DupeRecAreaOrdinal(s.image));
-  where.division = DivisionOfOrdinal(DupeRecDivisionOrdinal(s.image));
+  where.area = AreaOfOrdinal(areas, DupeRecAreaOrdinal(s.image));
+  where.division = DivisionOfOrdinal(areas, DupeRecDivisionOrdinal(s.image));
   s.first_view.name = DupeRecName(s.image);
   s.first_view.directory = group.directory;
   s.first_view.size = DupeRecSize(s.image);

@@ -35,6 +35,8 @@
 #include "template/template_context.h"
 #include "template/template_run_state.h"
 
+struct AreaFileState;
+struct AreaListState;
 struct AreaRec;
 struct DivisionRec;
 struct DosFile;
@@ -60,9 +62,9 @@ int32_t DupeRecSize(const DupeRec& rec);
 uint32_t DupeRecStamp(const DupeRec& rec);
 uint32_t DupeRecAreaOrdinal(const DupeRec& rec);
 uint32_t DupeRecDivisionOrdinal(const DupeRec& rec);
-// The area and division records of an ordinal (nullptr when there is none).
-AreaRec* AreaOfOrdinal(uint32_t ordinal);
-DivisionRec* DivisionOfOrdinal(uint32_t ordinal);
+// The area and division records of an ordinal among `areas` (nullptr when there is none).
+AreaRec* AreaOfOrdinal(const AreaFileState& areas, uint32_t ordinal);
+DivisionRec* DivisionOfOrdinal(const AreaFileState& areas, uint32_t ordinal);
 
 // DupeEntryRec: one duplicate, as the dupe list shows it (context 10).
 struct DupeEntryRec {
@@ -102,16 +104,20 @@ void SwitchOffDupeCheck();
 uint8_t AccessDupeFile(DosFile& file, int mode);
 // Copies the next record into DupeRecImage: 1, or 0 at the end of the stored records.
 uint8_t ReadNextDupeRec(DosFile& file);
-// Stores the entry (of the area and division of `where`) as a new record after the stored
-// ones; the records go to the file with AccessDupeFile(2) or when the buffer is full.
-void AppendDupeRec(DosFile& file, const FileEntryRec& entry, const AreaContext& where);
+// Stores the entry (of the area and division of `where`, numbered by their place among `areas`)
+// as a new record after the stored ones; the records go to the file with AccessDupeFile(2) or
+// when the buffer is full.
+void AppendDupeRec(DosFile& file, const AreaFileState& areas, const FileEntryRec& entry,
+                   const AreaContext& where);
 // Reads the record at a file offset into DupeRecImage; false (with the check switched off and
 // a log line) when the stored records do not hold it or it cannot be read.
 bool ReadDupeRecAt(DosFile& file, uint32_t position);
 // Registers the entry (of the area and division of `where`) as a duplicate of the record last
 // read: sets its dupe-found flag, adds it to the group of that record (made when it is the
-// first), and counts it in the statistics of `list` (when given) and the run's dupe totals.
-void RegisterDupe(FileEntryRec& entry, const AreaContext& where, ListRec* list);
+// first, in the directory of the record's area among `areas`), and counts it in the statistics
+// of `list` (when given) and the run's dupe totals.
+void RegisterDupe(const AreaFileState& areas, FileEntryRec& entry, const AreaContext& where,
+                  ListRec* list);
 
 // The duplicates one area gave the DUPE list.
 struct DupeAreaResult {
@@ -121,21 +127,23 @@ struct DupeAreaResult {
 // Whether the DUPE list takes an entry: its FILE items and the move rule in list mode.
 using DupeEntryTest = std::function<bool(const FileEntryRec& entry)>;
 
-// The DUPE list's step for the area of `where` (AreaList() entries; `list` the DUPE list, whose
+// The DUPE list's step for the area of `where` (its entries in `lists`; `list` the DUPE list, whose
 // statistics count what is found), when DupeCheckMode is 2 or 3: every entry that
 // the list takes and that has a dupe key is registered against every stored record of its
 // key (records in file order, then entries in list order); then every such entry that was not
 // found is stored and the records are written. Entries without a key (comments, files of
 // size 0) are neither compared nor stored. The result is what the area's and the division's
 // statistics of the list count besides the list itself.
-DupeAreaResult CheckAreaDupes(DosFile& file, const AreaContext& where, ListRec* list,
+DupeAreaResult CheckAreaDupes(DosFile& file, const AreaFileState& areas,
+                              const AreaListState& lists, const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes);
 
 // While the dupe list is written: a group's first occurrence is read back into DupeRecImage,
 // `where` becomes its area and division and the result shows it (nullptr when it cannot be
 // read back: the group is left out); for a duplicate `where` becomes its area and division and
 // the result shows it.
-const DupeItemView* SelectDupeGroup(DosFile& file, const DupeGroupRec& group,
+const DupeItemView* SelectDupeGroup(DosFile& file, const AreaFileState& areas,
+                                    const DupeGroupRec& group,
                                     AreaContext& where);
 const DupeItemView& SelectDupeEntry(const DupeEntryRec& entry, AreaContext& where);
 

@@ -57,7 +57,7 @@ bool FilesBbsNotWritten(const RunContext& run) {
 
 // FILES.BBS order with NOSORT for FILES.BBS, else name order.
 std::vector<FileEntryRec*> BbsOrder(const RunContext& run) {
-  return EntriesInOutputOrder(AreaList(), run.settings.no_sort_bbs_list, run.where.area,
+  return EntriesInOutputOrder(run.area_lists, run.settings.no_sort_bbs_list, run.where.area,
                               run.where.division);
 }
 
@@ -65,9 +65,9 @@ std::vector<FileEntryRec*> BbsOrder(const RunContext& run) {
 // that share its text; all but its first take it over only when the one before leaves), in
 // file order. Only these are ever looked for: a list without wildcard lines makes no table.
 using LineFiles = std::unordered_map<uint32_t, std::vector<FileEntryRec*>>;
-LineFiles FilesByLine() {
+LineFiles FilesByLine(const AreaListState& list) {
   LineFiles lines;
-  for (auto& entry : AreaList().entries)
+  for (auto& entry : list.entries)
     if (!entry->is_comment && !entry->owns_line) lines[entry->store_offset].push_back(entry.get());
   return lines;
 }
@@ -103,6 +103,9 @@ std::string FirstDescriptionLine(const FileEntryRec& entry, std::string text,
 // beside it. Its lines are gathered and written in large blocks, not one write per entry. Any
 // failed write ends the run: the old FILES.BBS stays.
 struct TempList {
+  explicit TempList(const AreaListState& area_lists) : lists(area_lists) {}
+
+  const AreaListState& lists;  // the area's, whose entries the list is written from
   ReplacedFile replaced;
   DosFile& file = replaced.file;  // gathers its writes once created
   std::string path;
@@ -161,7 +164,7 @@ void PutInPlace(TempList& out, const std::string& target) {
         failed.code = -result == kDosNotSameDevice ? ExitCode::kCannotCopy : ExitCode::kCannotRename;
         failed.detail = temp + " to " + target;
       },
-      &AreaList().list_version);
+      &out.lists.list_version);
   if (rc < 0) out.Fail(rc);
 }
 
@@ -201,8 +204,8 @@ std::string_view LayOutBbsEntry(TempList& out, const FileEntryRec& entry, std::s
   const bool over = text.size() > kMaxEntryText;
   const std::string_view laid = over ? text.substr(0, text.find_first_of("\r\n")) : text;
   EntryLayoutBuffers& buffers = out.layout;
-  LayOutFileEntry(laid, AreaList().area_template, BbsMinIndent(), AreaList().desc_column, true,
-                  ctx, buffers);
+  LayOutFileEntry(laid, out.lists.area_template, BbsMinIndent(out.lists), out.lists.desc_column,
+                  true, ctx, buffers);
   std::string& result = buffers.line;
   if (result.empty() || (!over && result.size() <= kMaxEntryText)) return result;
   result.assign(text);
@@ -478,7 +481,7 @@ void LongDescriptionPass(const RunContext& run) {
   const uint16_t limit = run.state.long_desc_length;
   if (limit == 0) return;
   Display().StartProgress("FRM", "", StatusWindow::kLeft);
-  AreaListState& list = AreaList();
+  const AreaListState& list = run.area_lists;
   // Entries of one wildcard line share their text: it is joined once and they all take the
   // new offset and length.
   std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> joined;
@@ -504,7 +507,7 @@ void WriteBbsTotals(RunContext& run) {
   AreaBbsTotalsRec& totals = run.state.area_bbs_totals;
   g_plan = BbsTotalsPass{};
   g_plan.order = BbsOrder(run);
-  const LineFiles lines = FilesByLine();
+  const LineFiles lines = FilesByLine(run.area_lists);
   for (FileEntryRec* entry : g_plan.order) {
     if (!entry->owns_line || entry->size <= 0) continue;
     ++g_plan.file_lines;
@@ -530,7 +533,7 @@ void RewriteFilesBbs(RunContext& run) {
   const Settings& cfg = run.settings;
   const FileBaseRunState& state = run.state;
   const std::string bbs_path = state.files_bbs_path;
-  TempList out;
+  TempList out(run.area_lists);
   out.path = RewriteTempPath(bbs_path);
   if (FilesBbsNotWritten(run)) {
     LogLine('%', bbs_path + " not updated");
@@ -544,15 +547,15 @@ void RewriteFilesBbs(RunContext& run) {
     Run().error_detail = out.path;
     HaltRun(ExitCode::kCannotCreate);
   }
-  if (g_plan.order.empty() && !AreaList().entries.empty()) g_plan.order = BbsOrder(run);
+  if (g_plan.order.empty() && !run.area_lists.entries.empty()) g_plan.order = BbsOrder(run);
   Display().StartProgress("BBS", "", StatusWindow::kLeft);
   if (cfg.write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
 
   const TemplateContext bbs = BbsTemplateContext(run);
-  const TemplateRec* header = AreaList().area_template;
+  const TemplateRec* header = run.area_lists.area_template;
   out.Check(WriteTemplatePart(out.file, header, kCtxAreaHeader, 0, bbs));
 
-  const LineFiles lines = FilesByLine();
+  const LineFiles lines = FilesByLine(run.area_lists);
   uint32_t handled = 0;
   const auto owns_line = [](const FileEntryRec& entry) { return entry.owns_line; };
   WalkEntries(g_plan.order, g_plan.last_file, owns_line, [&](FileEntryRec& entry) {
@@ -595,7 +598,7 @@ bool WriteHeaderOnlyFilesBbs(const RunContext& ctx) {
   if (!run.rewrite_allowed || !ctx.settings.hdr_in_empty_bbs || FilesBbsNotWritten(ctx))
     return false;
   if (ctx.settings.debug_mode) return true;
-  const TemplateRec* header = AreaList().area_template;
+  const TemplateRec* header = ctx.area_lists.area_template;
   if (!TemplateHasPart(header, 0)) return true;
   ReplacedFile out;
   if (out.OpenAs(run.files_bbs_path, RewriteTempPath(run.files_bbs_path)) < 0) return true;
@@ -603,7 +606,7 @@ bool WriteHeaderOnlyFilesBbs(const RunContext& ctx) {
     out.Abort();
     return true;
   }
-  if (out.CommitIfUnchanged(AreaList().list_version) == kHostFileChanged)
+  if (out.CommitIfUnchanged(ctx.area_lists.list_version) == kHostFileChanged)
     LogListChanged(run.files_bbs_path);
   return true;
 }
@@ -628,7 +631,7 @@ void FindInterruptedMoves(const RunContext& run) {
   const Settings& cfg = run.settings;
   InterruptedMoves().clear();
   if (cfg.debug_mode || cfg.move_old_file_list.empty()) return;
-  for (auto& entry : AreaList().entries) {
+  for (auto& entry : run.area_lists.entries) {
     const std::string_view listed = entry->list_name;
     if (entry->is_comment || entry->verbatim || entry->size > 0 ||
         listed.find_first_of("\\/:*?") != std::string_view::npos)

@@ -47,7 +47,8 @@ std::string IndexDirectory(const FileEntryRec& entry, const TemplateContext& ind
 }
 
 void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const TemplateRec* header,
-                     const TemplateContext& index, EntryLayoutBuffers& buffers) {
+                     const TemplateContext& index, EntryLayoutBuffers& buffers,
+                     const AreaListState& lists) {
   if ((rec.state & kFtpIndexOpen) == 0) return;
   if ((rec.state & kFtpIndexHeaderWritten) == 0) {
     if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0, index))) return;
@@ -57,8 +58,8 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
   JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max(), index.settings);
   TemplateContext ctx = index;
   ctx.entry = &entry;
-  const EntryWriteResult result = WriteFileEntry(rec.out.file, text, header, BbsMinIndent(),
-                                                 AreaList().desc_column, true, ctx, buffers);
+  const EntryWriteResult result = WriteFileEntry(rec.out.file, text, header, BbsMinIndent(lists),
+                                                 lists.desc_column, true, ctx, buffers);
   Check(rec, result.written);
 }
 
@@ -143,11 +144,12 @@ void WriteFtpIndex(const RunContext& ctx) {
     if (!directory.empty()) {
       if (directory != last_directory) {
         last_directory = directory;
-        last_index = IsFileBaseDirectory(ctx.settings, directory) ? OpenFtpIndexFile(set, directory)
-                                                                 : nullptr;
+        last_index = IsFileBaseDirectory(ctx.settings, ctx.areas, directory)
+                         ? OpenFtpIndexFile(set, directory)
+                         : nullptr;
       }
       if (last_index != nullptr) {
-        WriteIndexEntry(*last_index, *entry, header, index, buffers);
+        WriteIndexEntry(*last_index, *entry, header, index, buffers, ctx.area_lists);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
       }

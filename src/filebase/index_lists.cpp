@@ -165,7 +165,7 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed, const RunConte
       !IsRemoveOfflineArea(run.settings, area, run.where.division, false);
   const bool hidden = list.hide_type_cd && IsCdArea(area);
   const bool area_taken = ListFilterPasses(run.where, list.filter);
-  for (const auto& entry : AreaList().entries) {
+  for (const auto& entry : run.area_lists.entries) {
     // Comment runs (and lines that are no entry) are no files: they count nowhere.
     if (entry->is_comment || entry->verbatim) continue;
     bool flag = entry->size > 0 || keeps_offline;

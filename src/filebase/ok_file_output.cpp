@@ -45,7 +45,7 @@ bool WriteHeader(OkFileRec& rec) {
 // LONG: one line per file that stays by the move rule in list mode, is on the disk and owns its
 // line, in name order. A file that goes with ADDMOVEPATH is named in its new directory.
 void WriteLongLines(OkFileRec& rec, const RunContext& run) {
-  for (const FileEntryRec* entry : AreaList().name_order) {
+  for (const FileEntryRec* entry : run.area_lists.name_order) {
     if (entry->is_comment || entry->size <= 0 || !entry->owns_line) continue;
     const SelectionItemRec* item = nullptr;
     if (!CheckMoveOldFile(run.settings, run.where, *entry, item, true)) continue;

@@ -104,8 +104,8 @@ void CountAreaWithHits(ListRec& list) {
 void DupeStep(ListRec& list, RunContext& run) {
   if (!DupeCheckIsOn()) return;
   const DupeAreaResult found =
-      CheckAreaDupes(run.config_output.dupe_work_file, run.where, &list,
-                     [&list, &run](const FileEntryRec& entry) {
+      CheckAreaDupes(run.config_output.dupe_work_file, run.areas, run.area_lists, run.where,
+                     &list, [&list, &run](const FileEntryRec& entry) {
                        return ListTakesEntry(list, entry, run);
                      });
   list.current_area_stats->files += static_cast<int32_t>(found.files);
@@ -167,7 +167,8 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
       } else {
         const EntryWriteResult result =
             WriteSharedFileEntry(list.output_file, entry, ListedEntryText, header,
-                                 BbsMinIndent(), AreaList().desc_column, ctx, shared, form);
+                                 BbsMinIndent(run.area_lists), run.area_lists.desc_column, ctx,
+                                 shared, form);
         CheckListWrite(list, result.written);
         if (result.written > 0) ++written;
       }
@@ -206,7 +207,7 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   }
   if (!passes) return;
 
-  auto& entries = AreaList().entries;
+  const auto& entries = run.area_lists.entries;
   if (list.type == kListOrphan && !list.open) {
     for (const auto& entry : entries) {
       if (entry->orphan_added) {
@@ -217,13 +218,13 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   }
   if (list.type == kListAnnounce) {
     const uint8_t found = CheckAnnounceIndex(
-        run.announce_index_path, run.where.area, AnnounceAgeOfDays(list.days),
+        run.area_lists, run.announce_index_path, run.where.area, AnnounceAgeOfDays(list.days),
         [&list, &run](const FileEntryRec& entry) { return ListTakesEntry(list, entry, run); });
     if (found != 0) CreateOnDemand(list, run);
   }
 
   const std::vector<FileEntryRec*> order = EntriesInOutputOrder(
-      AreaList(), run.settings.no_sort_list_list, run.where.area, run.where.division);
+      run.area_lists, run.settings.no_sort_list_list, run.where.area, run.where.division);
   const bool hide = list.hide_type_cd && IsCdArea(run.where.area);
   const FileEntryRec* last_selected = nullptr;
   for (FileEntryRec* entry : order) {
@@ -304,7 +305,7 @@ void WriteDupeList(ListRec& list, RunContext& run) {
   for (const auto& group : DupeGroupList()) {
     CutListPage(list, false, run.settings);
     const DupeItemView* first =
-        SelectDupeGroup(run.config_output.dupe_work_file, *group, run.where);
+        SelectDupeGroup(run.config_output.dupe_work_file, run.areas, *group, run.where);
     if (first == nullptr) continue;
     TemplateContext first_ctx = ListTemplateContext(run, list);
     first_ctx.dupe_first = first;

@@ -65,9 +65,10 @@ void StartRun(RunContext& ctx) {
   Display().ShowFreeMemory();
 }
 
-// The run's place (the one the configuration left current), its day and its announce index.
-void PlaceRun(RunContext& ctx) {
-  ctx.where = {AreaFile().current_area, AreaFile().current_division};
+// The run's place (the one the area file's reader left current), its day and its announce
+// index.
+void PlaceRun(RunContext& ctx, const AreaFileState& areas) {
+  ctx.where = {areas.current_area, areas.current_division};
   ctx.today_weekday = TodayWeekday();
   ctx.announce_index_path = ctx.settings.announce_index_path;
 }
@@ -123,14 +124,14 @@ void StartDivision(DivisionRec* division, RunContext& ctx) {
   run.division_index_marked = 0;
 }
 
-bool IsDefaultDivision(const DivisionRec* division) {
-  return division != nullptr && division == AreaFile().default_division;
+bool IsDefaultDivision(const DivisionRec* division, const AreaFileState& areas) {
+  return division != nullptr && division == areas.default_division;
 }
 
 // Shows the heading of a division when its first area is processed.
-void ShowDivisionHeading(DivisionRec* division, RunContext& ctx) {
+void ShowDivisionHeading(DivisionRec* division, RunContext& ctx, const AreaFileState& areas) {
   Display().WriteMain("\r\n");
-  if (!IsDefaultDivision(division)) {
+  if (!IsDefaultDivision(division, areas)) {
     if (division->areas) {
       std::size_t room = kDivisionHeadingWidth > division->tag.size()
                              ? kDivisionHeadingWidth - division->tag.size()
@@ -140,7 +141,7 @@ void ShowDivisionHeading(DivisionRec* division, RunContext& ctx) {
       LogLine('%', "FileDivision " + division->tag + " - " + division->title);
     }
   } else {
-    const bool others = AreaFile().division_list != division || division->next != nullptr;
+    const bool others = areas.division_list != division || division->next != nullptr;
     if (others && division->areas) ShowAndLog('%', "Areas without FileDivision");
   }
   StartDivisionParts(ctx.config_output.lists, ctx.where);
@@ -194,16 +195,16 @@ void OpenDescStore() {
   }
 }
 
-void EndArea(FileBaseRunState& run) {
-  DisposeRunLists();
+void EndArea(FileBaseRunState& run, AreaListState& lists) {
+  DisposeRunLists(lists);
   Display().ShowFreeMemory();
   run.files_written += run.area_bbs_totals.file_count;
   run.kbytes_written += static_cast<double>(run.area_bbs_totals.bytes) / 1024.0;
 }
 
-void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
+void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx,
+                 const AreaFileState& areas) {
   FileBaseRunState& run = ctx.state;
-  const AreaFileState& areas = AreaFile();
   ctx.where.area = area;
 
   run.files_bbs_path = FilesBbsPathOf(*area);
@@ -215,7 +216,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
     LogLine('%', "No process " + run.files_bbs_path);
     LogLine('#', "\xC0\xC4" "Area " + full_tag + ", " + area->description);
   } else {
-    if (run.header_pending == division) ShowDivisionHeading(division, ctx);
+    if (run.header_pending == division) ShowDivisionHeading(division, ctx, areas);
     RecheckSemaphores(ctx.settings);
 
     Display().StartProgress(" RD ", "", StatusWindow::kLeft);
@@ -258,7 +259,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
       WriteAreaHtml(ctx, shared);
     }
 
-    EndArea(run);
+    EndArea(run, ctx.area_lists);
 
     if (run.bbs_open_result == 0) {
       const uint32_t count = run.area_bbs_totals.file_count;
@@ -275,7 +276,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx) {
 
 // After the last area of a division; the next division becomes the current one, so that the
 // index-list step sees where the block ends.
-void EndDivision(DivisionRec* division, RunContext& ctx) {
+void EndDivision(DivisionRec* division, RunContext& ctx, const AreaFileState& areas) {
   FileBaseRunState& run = ctx.state;
   ListDefState& lists = ctx.config_output.lists;
   const int slots = UsedIndexSlots(lists);
@@ -284,7 +285,7 @@ void EndDivision(DivisionRec* division, RunContext& ctx) {
   }
   DivisionRec* next = division->next;
   ctx.where.division = next;
-  if (next && !IsDefaultDivision(next) && next->depth <= division->depth)
+  if (next && !IsDefaultDivision(next, areas) && next->depth <= division->depth)
     LogLine('%', "FileDivisionEnd");
   if ((next == nullptr || next->depth <= 1) && slots > 0) {
     Display().StartProgress(HighlightedLabel("IDX "), "", StatusWindow::kLeft);
@@ -295,6 +296,15 @@ void EndDivision(DivisionRec* division, RunContext& ctx) {
       WriteIndexLevel(k, run.top_division, ctx);
     }
   }
+}
+
+// The area processed after `area` of `division`: the next of the division, else the first of a
+// later division; nullptr after the last.
+const AreaRec* NextAreaOf(const DivisionRec* division, const AreaRec* area) {
+  if (area->next != nullptr) return area->next;
+  for (const DivisionRec* d = division->next; d != nullptr; d = d->next)
+    if (d->areas != nullptr) return d->areas;
+  return nullptr;
 }
 
 }  // namespace
@@ -331,8 +341,7 @@ std::string BuildAreaScreenLine(std::string_view full_tag, uint16_t name_width,
   return line;
 }
 
-void LinkDefaultDivision(bool at_front) {
-  AreaFileState& areas = AreaFile();
+void LinkDefaultDivision(AreaFileState& areas, bool at_front) {
   DivisionRec* def = areas.default_division;
   if (def == nullptr) return;
   def->depth = 0;
@@ -355,28 +364,32 @@ void LinkDefaultDivision(bool at_front) {
 }
 
 FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_output,
-                                 const ProgramCalls& calls) {
-  RunContext ctx(settings, config_output);
+                                 AreaFileState& areas, const ProgramCalls& calls) {
+  RunContext ctx(settings, config_output, areas);
   StartRun(ctx);
   SetUpDupeCheck(settings, config_output.lists);
-  LinkDefaultDivision(settings.main_group_at_front);
+  LinkDefaultDivision(areas, settings.main_group_at_front);
   // The control-file pass hands back the place its last command named; the run goes on there.
   std::optional<AreaContext> ktx_place;
   if (settings.ktx_processing) {
-    ktx_place = ProcessKtxControlDir(settings, AreaFile().division_list);
+    ktx_place = ProcessKtxControlDir(settings, areas.division_list);
   } else {
     Display().WriteMain("\r\n");
   }
-  PlaceRun(ctx);
+  PlaceRun(ctx, areas);
   if (ktx_place) ctx.where = *ktx_place;
   ctx.calls = calls;
   CreateListFiles(ctx);
 
-  for (DivisionRec* division = AreaFile().division_list; division; division = division->next) {
+  for (DivisionRec* division = areas.division_list; division; division = division->next) {
     StartDivision(division, ctx);
-    for (AreaRec* area = division->areas; area; area = area->next)
-      ProcessArea(division, area, ctx);
-    EndDivision(division, ctx);
+    for (AreaRec* area = division->areas; area; area = area->next) {
+      // The next area's download directory is read while this one is worked on.
+      if (const AreaRec* next = NextAreaOf(division, area); next && !next->download_dir.empty())
+        ReadDirectoryAheadOf(next->download_dir);
+      ProcessArea(division, area, ctx, areas);
+    }
+    EndDivision(division, ctx, areas);
   }
   RemoveDescStore();
 

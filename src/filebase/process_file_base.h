@@ -7,25 +7,30 @@
 
 #include "filebase/run_context.h"
 
+struct AreaFileState;
 struct DivisionRec;
 struct AreaRec;
 
 // The whole main run with the settings the configuration and the command line gave and what
 // the configuration built beside them (`config_output`: the lists it writes, the OK files, the
-// dupe work file); returns the run's state (its clock and counters) after the end of the run.
-// Failures end the run (RunHalt). `calls` are the program's routines
-// the run calls above the file base (the packet writer, the description import, the EXECUTE
-// commands, the list archiver); one left empty does what RunContext's ProgramCalls says.
+// dupe work file), over the divisions and areas the area file's reader built in `areas` (the
+// run starts at the place the reader left current and links the default division in); returns
+// the run's state (its clock and counters) after the end of the run. Failures end the run
+// (RunHalt). `calls` are the program's routines the run calls above the file base (the packet
+// writer, the description import, the EXECUTE commands, the list archiver); one left empty does
+// what RunContext's ProgramCalls says.
 FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_output,
+                                 AreaFileState& areas,
                                  const ProgramCalls& calls);
 
 // Closes the current area's description store and removes its file (the end of an area, and
 // every ending of the run while an area is at work).
 void RemoveDescStore();
 
-// Links the default division (areas outside any division) into the division list: alone,
-// in front with `at_front`, else behind the last division; gives it depth 0 and empty sets.
-void LinkDefaultDivision(bool at_front);
+// Links the default division of `areas` (areas outside any division) into their division list:
+// alone, in front with `at_front`, else behind the last division; gives it depth 0 and empty
+// sets.
+void LinkDefaultDivision(AreaFileState& areas, bool at_front);
 
 // The area's list file: its FILELIST, else its download directory + "FILES.BBS".
 std::string FilesBbsPathOf(const AreaRec& area);

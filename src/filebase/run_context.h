@@ -12,19 +12,23 @@
 #include <string>
 
 #include "console/text_editor.h"
+#include "filebase/area_list_state.h"
 #include "foundation/file_base_state.h"
 #include "interchange/packet_writer.h"
 #include "template/banner_font.h"
 #include "template/template_context.h"
 
+struct AreaFileState;
 struct ConfigOutput;
 struct ListRec;
 
 // Gives the file (directory with a trailing '\', name as spelled on disk) of the area of
 // `where` a new entry text at the end of the description store (ImportDescription in
-// diz_import.h is the program's); `length` receives the bytes written. True when a text was
-// written. A description editor it opens edits in the run's `editor_mode`.
+// diz_import.h is the program's), its continuation lines indented to the area's FILEDESC column
+// `desc_column`; `length` receives the bytes written. True when a text was written. A
+// description editor it opens edits in the run's `editor_mode`.
 using DescriptionImport = bool (*)(const Settings& settings, const AreaContext& where,
+                                   uint16_t desc_column,
                                    const std::string& directory, const std::string& name,
                                    const std::string& prefix, const std::string& old_text,
                                    uint32_t& length, bool always, EditorMode& editor_mode);
@@ -75,14 +79,21 @@ struct RewriteRunTotals {
 };
 
 struct RunContext {
-  RunContext(const Settings& run_settings, ConfigOutput& run_config_output)
-      : settings(run_settings), config_output(run_config_output) {}
+  RunContext(const Settings& run_settings, ConfigOutput& run_config_output,
+             const AreaFileState& area_file)
+      : settings(run_settings), config_output(run_config_output), areas(area_file) {}
 
   const Settings& settings;
   // What the configuration built beside the settings: the lists the run writes, its OK files
   // and the duplicate work file.
   ConfigOutput& config_output;
+  // The division and area records the area file's reader built: the walk goes over them, and
+  // the duplicate records and the file base's directories refer to them.
+  const AreaFileState& areas;
   AreaContext where;        // the area and division at work
+  // The lists of the area at work (its entries, its directory list) and what its reader found;
+  // the reader fills them, the area's writers take them.
+  AreaListState area_lists;
   FileBaseRunState state;  // the run's clock, counters, walk, the area at work and its totals
   uint16_t today_weekday = 0;
   // The part numbers CURNUMBER shows: a list writer sets them for the list it writes, and they

@@ -9,6 +9,7 @@
 #include "foundation/text_search.h"
 #include "platform/commit_queue.h"
 #include "platform/dir_cache.h"
+#include "platform/dir_read_ahead.h"
 #include "platform/dir_search.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
@@ -288,12 +289,20 @@ int RenameFileOver(std::string_view old_name, std::string_view new_name) {
 
 namespace {
 
-bool FillFromEntry(FileSearchRec& search, const std::string& host_dir, const std::string& name) {
+// The entry `name` of the directory searched; `ahead` its facts when they were read ahead.
+bool FillFromEntry(FileSearchRec& search, const std::string& host_dir, const std::string& name,
+                   const HostEntryFacts* ahead = nullptr) {
   HostEntryInfo info;
   const bool creation = (search.search_attr & kCreationDateFlag) != 0;
-  const bool read = search.dir_handle && search.dir_handle->IsOpen()
-                        ? ReadHostEntry(*search.dir_handle, name, creation, info)
-                        : ReadHostEntry(host_dir, name, creation, info);
+  bool read = false;
+  if (ahead != nullptr) {
+    read = ahead->found;
+    if (read) info = InfoFromFacts(*ahead, name, creation);
+  } else if (search.dir_handle && search.dir_handle->IsOpen()) {
+    read = ReadHostEntry(*search.dir_handle, name, creation, info);
+  } else {
+    read = ReadHostEntry(host_dir, name, creation, info);
+  }
   if (!read) return false;
   if (!SearchTakesEntry(info.attr, search.search_attr)) return false;
   search.attr = info.attr;
@@ -314,7 +323,10 @@ int NextEntry(FileSearchRec& search) {
     static const std::string kDots[2] = {".", ".."};
     const std::string name(i < search.dot_entries ? std::string_view(kDots[i])
                                                   : listing.NameAt(i - search.dot_entries));
-    if (MatchDosWildcard(search.mask, name) && FillFromEntry(search, search.host_dir, name)) {
+    const HostEntryFacts* ahead =
+        search.facts && i >= search.dot_entries ? &(*search.facts)[i - search.dot_entries] : nullptr;
+    if (MatchDosWildcard(search.mask, name) &&
+        FillFromEntry(search, search.host_dir, name, ahead)) {
       return 0;
     }
   }
@@ -361,7 +373,8 @@ int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr)
   search.listing = GetSearchListing(d.host, listing_error);
   if (!search.listing) return -listing_error;
   search.host_dir = d.host;
-  search.dir_handle = std::make_shared<const HostDirHandle>(d.host);
+  search.facts = EntryFactsReadAhead(*search.listing);
+  if (!search.facts) search.dir_handle = std::make_shared<const HostDirHandle>(d.host);
   search.dot_entries = search.listing->root ? 0 : 2;
   search.handle = 1;
   return NextEntry(search);
@@ -379,7 +392,15 @@ int ContinueFileSearch(FileSearchRec& search) { return NextEntry(search); }
 void EndFileSearch(FileSearchRec& search) {
   search.listing.reset();
   search.dir_handle.reset();
+  search.facts.reset();
   search.handle = 0;
+}
+
+void ReadDirectoryAheadOf(std::string_view dos_dir) {
+  std::string dir, name, ext;
+  SplitFileName(std::string(dos_dir) + "*.*", dir, name, ext);
+  const ResolvedPath d = ResolveDosPath(dir.empty() ? std::string_view(".") : std::string_view(dir));
+  if (d.exists) ReadDirectoryAhead(d.host);
 }
 
 bool FileExists(std::string_view name) {

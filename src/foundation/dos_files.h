@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_path.h"
 
@@ -55,6 +56,7 @@ struct DosFile {
 
 struct DirListing;     // the layer's sorted listing of one directory (platform/)
 class HostDirHandle;   // an open directory (platform/)
+struct HostEntryFacts;  // an entry's status read ahead (platform/)
 
 // The state of one directory search.
 struct FileSearchRec {
@@ -73,6 +75,9 @@ struct FileSearchRec {
   std::string host_dir;    // host path of the directory searched
   // the directory searched, open: its entries are read relative to it
   std::shared_ptr<const HostDirHandle> dir_handle;
+  // the status of each name of the listing when the directory was read ahead (none: each entry
+  // is read as the search reaches it)
+  std::shared_ptr<const std::vector<HostEntryFacts>> facts;
   std::size_t dot_entries = 0;  // "." and ".." reported in front of the listing (0 or 2)
 };
 
@@ -128,6 +133,9 @@ int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr)
 int StartFileSearch(FileSearchRec& search, const ResolvedPath& name, uint16_t attr);
 int ContinueFileSearch(FileSearchRec& search);
 void EndFileSearch(FileSearchRec& search);
+// Starts reading the DOS-form directory ahead for the search that will be made in it next (its
+// names and their status, platform/dir_read_ahead.h); nothing when it is missing.
+void ReadDirectoryAheadOf(std::string_view dos_dir);
 bool FileExists(std::string_view name);
 bool FileExists(const ResolvedPath& name);
 bool DirectoryExists(std::string_view path);

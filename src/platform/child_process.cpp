@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "platform/commit_queue.h"
+#include "platform/dir_read_ahead.h"
 #include "platform/dos_errors.h"
 
 namespace {
@@ -180,6 +181,7 @@ ChildOutcome RunChildProcess(const std::vector<std::string>& args, bool silent,
   // A child may read any file: the replacements still pending are completed first.
   CompleteAllCommits();
   KeyboardSignalsHeld keyboard;
+  NoteAnyChange();  // the child may change any file
   pid_t pid = fork();
   if (pid < 0) {
     outcome.start_error = DosErrorFromErrno(errno);

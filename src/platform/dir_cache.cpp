@@ -1,5 +1,6 @@
 #include "platform/dir_cache.h"
 
+#include "platform/dir_read_ahead.h"
 #include "platform/dos_errors.h"
 
 #include <dirent.h>
@@ -167,15 +168,14 @@ bool ReadNames(int fd, const struct stat& st, Take take) {
   }
 }
 
-// Reads the open directory `fd` (whose status is `st`, `host_dir` its path) into its slot;
-// takes the descriptor.
-std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const struct stat& st,
-                                 const timespec& scan_start) {
+}  // namespace
+
+std::shared_ptr<DirListing> ReadDirListing(int fd, const std::string& host_dir,
+                                           const struct stat& st) {
   const DirKey key = KeyOf(st);
   // The root is the directory that is its own parent.
   struct stat parent {};
   const bool root = fstatat(fd, "..", &parent, 0) == 0 && KeyOf(parent) == key;
-  ++g_scan_count;
   auto listing = std::make_shared<DirListing>();
   listing->dir = host_dir;
   listing->root = root;
@@ -183,20 +183,22 @@ std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const stru
     if (name == "." || name == "..") return;
     listing->entries.push_back(AppendName(listing->names, name));
   });
-  const int read_error = errno;
-  close(fd);
-  if (!read) {
-    Cache().erase(key);
-    errno = read_error;  // the failed read's, not the close's
-    return nullptr;
-  }
+  if (!read) return nullptr;
   FitWithRoom(listing->names);
   FitWithRoom(listing->entries);
   const DirListing& l = *listing;
   std::sort(listing->entries.begin(), listing->entries.end(),
             [&l](uint32_t a, uint32_t b) { return Less(l.NameFrom(a), l.NameFrom(b)); });
+  return listing;
+}
 
-  auto [it, fresh] = Cache().try_emplace(key);
+namespace {
+
+// Puts a listing read from the directory whose status is `st` (the read began at
+// `scan_start`) into the directory's slot.
+void Install(std::shared_ptr<DirListing> listing, const struct stat& st,
+             const timespec& scan_start) {
+  auto [it, fresh] = Cache().try_emplace(KeyOf(st));
   CacheSlot& slot = it->second;
   // When the directory's last change is one of our own, a second change in its tick would be
   // one the listing misses anyway (see the header); only a change by another process this
@@ -204,11 +206,27 @@ std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const stru
   const bool own_change = !fresh && slot.own_times && Matches(slot, st);
   const long long changed = std::max(Nanos(st.st_mtim), Nanos(st.st_ctim));
   slot.racy = !own_change && Nanos(scan_start) - changed <= kRacyNanos;
-  slot.listing = listing;
+  slot.listing = std::move(listing);
   slot.scan = ++g_last_scan;
   slot.own_times = false;
   slot.leftovers.reset();
   Remember(slot, st);
+}
+
+// Reads the open directory `fd` (whose status is `st`, `host_dir` its path) into its slot;
+// takes the descriptor.
+std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const struct stat& st,
+                                 const timespec& scan_start) {
+  std::shared_ptr<DirListing> listing = ReadDirListing(fd, host_dir, st);
+  const int read_error = errno;
+  close(fd);
+  if (!listing) {
+    Cache().erase(KeyOf(st));
+    errno = read_error;  // the failed read's, not the close's
+    return nullptr;
+  }
+  ++g_scan_count;
+  Install(listing, st, scan_start);
   return listing;
 }
 
@@ -223,6 +241,17 @@ CacheSlot* CurrentSlot(const std::string& host_dir) {
   }
   auto it = Cache().find(KeyOf(st));
   if (it != Cache().end() && Matches(it->second, st) && !it->second.racy) return &it->second;
+  timespec read_start{};
+  if (std::shared_ptr<const DirListing> ahead = ListingReadAhead(st, read_start)) {
+    // Read ahead from the directory as it still is: taken as a scan begun then, unless another
+    // process changed it so close to that read that it counts as racy.
+    Install(std::const_pointer_cast<DirListing>(ahead), st, read_start);
+    CacheSlot& slot = Cache().find(KeyOf(st))->second;
+    if (!slot.racy) {
+      ++g_scan_count;
+      return &slot;
+    }
+  }
   // A scan reads the directory it opened and takes that directory's status, so the listing
   // and the times it is checked by belong together.
   timespec scan_start{};
@@ -310,10 +339,14 @@ DirChange BeginDirChange(const std::string& host_dir) {
   DirChange change;
   change.dir = host_dir;
   struct stat st {};
-  if (stat(PathOf(host_dir), &st) != 0) return change;
+  if (stat(PathOf(host_dir), &st) != 0) {
+    NoteAnyChange();  // which directory the change is made in is not known
+    return change;
+  }
   change.known = true;
   change.device = st.st_dev;
   change.inode = st.st_ino;
+  NoteDirectoryChanged(st.st_dev, st.st_ino);
   auto it = Cache().find(KeyOf(st));
   if (it == Cache().end()) return change;
   if (Matches(it->second, st)) {

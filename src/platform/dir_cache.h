@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 // The names lie one after the other in one block, each after its length (two bytes, low
 // byte first), so a directory of 200,000 files costs its names and 6 bytes a name, and a
 // name is had without measuring it.
@@ -50,6 +52,11 @@ struct DirListing {
     return {names.data() + at + 2, static_cast<std::size_t>(p[0] | (p[1] << 8))};
   }
 };
+
+// Reads the names of the open directory `fd`, whose status is `st` and path `host_dir`, into a
+// listing of its own (any thread: nothing is cached). nullptr with errno set when a read fails.
+std::shared_ptr<DirListing> ReadDirListing(int fd, const std::string& host_dir,
+                                           const struct stat& st);
 
 // The listing of a host directory; nullptr with errno set when it cannot be read.
 std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir);

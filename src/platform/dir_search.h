@@ -21,6 +21,27 @@ struct HostEntryInfo {
   uint32_t size = 0;   // capped at 4 GiB - 1
 };
 
+// What one status call tells of an entry, before the search decides which stamp it takes: the
+// facts a directory read ahead on another thread keeps for each name (dir_read_ahead.h).
+struct HostEntryFacts {
+  bool found = false;      // the entry was there
+  bool dangling = false;   // a symbolic link whose target is gone
+  uint32_t mode = 0;
+  uint64_t size = 0;
+  int64_t modified = 0;    // seconds since 1970
+  int64_t born = 0;        // seconds since 1970, when has_birth
+  bool has_birth = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// Reads the facts of the entry `name` of the open directory `dir_fd` (any thread); false when
+// it is gone.
+bool ReadHostEntryFacts(int dir_fd, const char* name, HostEntryFacts& facts);
+// What a search reports of an entry whose facts were read: as ReadHostEntry would have.
+HostEntryInfo InfoFromFacts(const HostEntryFacts& facts, std::string_view name,
+                            bool creation_stamp);
+
 // An open host directory, for reading its entries by name: each look-up is one step from the
 // directory instead of a walk of its whole path from the current directory, and a search
 // started in it stays in it when the program changes directory. Closes itself.

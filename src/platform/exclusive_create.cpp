@@ -11,6 +11,7 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/dir_cache.h"
+#include "platform/dir_read_ahead.h"
 #include "platform/dos_path.h"
 
 namespace {
@@ -224,7 +225,9 @@ int RemoveMarker(MarkerFile& marker) {
 }
 
 void TouchMarker(const MarkerFile& marker) {
-  if (!marker.host.empty()) utimensat(AT_FDCWD, marker.host.c_str(), nullptr, 0);
+  if (marker.host.empty()) return;
+  NoteFileChanged(marker.id.dev, marker.id.ino);
+  utimensat(AT_FDCWD, marker.host.c_str(), nullptr, 0);
 }
 
 void ForceNoFileLocks(bool on) { g_no_locks = on; }

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/dir_read_ahead.h"
+
 namespace {
 
 bool IsOurFifo(const struct stat& st) { return S_ISFIFO(st.st_mode) && st.st_uid == geteuid(); }
@@ -14,6 +16,7 @@ bool IsOurFifo(const struct stat& st) { return S_ISFIFO(st.st_mode) && st.st_uid
 }  // namespace
 
 bool MakeOwnFifo(const std::string& host_path) {
+  NoteAnyChange();  // a new entry, or a new mode
   if (mkfifo(host_path.c_str(), 0600) == 0) {
     chmod(host_path.c_str(), 0600);  // whatever the umask took away: the owner reads and writes
     return true;
@@ -46,6 +49,7 @@ FifoWrite WriteFifoMessage(int fd, std::string_view message) {
   sigpending(&pending);
   bool was_pending = sigismember(&pending, SIGPIPE) == 1;
 
+  NoteOpenFileChanged(fd);
   ssize_t written = write(fd, message.data(), message.size());
   int error = errno;
   if (written < 0 && error == EPIPE && !was_pending) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/dir_read_ahead.h"
 #include "platform/dos_errors.h"
 
 namespace {
@@ -45,6 +46,7 @@ int64_t HostReadBlockAt(int fd, void* buffer, std::size_t count, int64_t offset)
 }
 
 int64_t HostWriteBlock(int fd, const void* buffer, std::size_t count) {
+  NoteOpenFileChanged(fd);
   const auto* p = static_cast<const char*>(buffer);
   return TransferBlock(fd, count, [&](std::size_t done, std::size_t n) {
     return write(fd, p + done, n);
@@ -80,6 +82,7 @@ int HostSetOpenFileModified(int fd, int64_t unix_seconds) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(unix_seconds);
   times[1].tv_nsec = 0;
+  NoteOpenFileChanged(fd);
   return futimens(fd, times) == 0 ? 0 : LastError();
 }
 

@@ -110,7 +110,8 @@ void RunTabulon(const TabulonProbes& probes) {
   InstallHeapHook(OnHeapExhausted);
   ReadAreaFile(settings);
   if (probes.before_main_run != nullptr) probes.before_main_run();
-  const FileBaseRunState run = ProcessFileBase(settings, config_output, TabulonProgramCalls());
+  const FileBaseRunState run =
+      ProcessFileBase(settings, config_output, AreaFile(), TabulonProgramCalls());
   if (probes.after_main_run != nullptr) probes.after_main_run(run);
 }
 

@@ -8,6 +8,7 @@
 #include "template/template_buffer.h"
 #include "template/template_expansion.h"
 #include "template/template_tables.h"
+#include "template/template_variables.h"
 
 namespace {
 
@@ -63,6 +64,12 @@ void ReadFirstFileDesc(CompiledEntryLine& line, std::size_t at) {
   line.desc.keep_cut = flags.size() > 1 && flags[1] == 'F';
   line.max_lines_fixed = !HasCodeByte(line.max_lines_arg);
   line.max_lines = line.max_lines_fixed ? StrToIntDef(CutText(line.max_lines_arg), 0) : 0;
+}
+
+void AddLiteral(CompiledEntryLine& line, std::size_t start, std::size_t length) {
+  EntryLinePiece& piece = line.pieces.emplace_back();
+  piece.start = static_cast<uint32_t>(start);
+  piece.length = static_cast<uint32_t>(length);
 }
 
 }  // namespace
@@ -131,16 +138,23 @@ void CompileEntryLine(std::string_view source, CompiledEntryLine& line) {
     for (std::size_t k = NextCodeByte(text, group); k != std::string_view::npos && k < group + length;
          k = NextCodeByte(text, k + 1))
       if (static_cast<uint8_t>(text[k + 1]) < code) line.by_pieces = false;
-    if (i > literal)
-      line.pieces.push_back({EntryLinePiece::kLiteral, static_cast<uint32_t>(literal),
-                             static_cast<uint32_t>(i - literal)});
-    line.pieces.push_back({code, static_cast<uint32_t>(group), static_cast<uint32_t>(length)});
+    if (i > literal) AddLiteral(line, literal, i - literal);
+    EntryLinePiece& piece = line.pieces.emplace_back();
+    piece.code = code;
+    piece.start = static_cast<uint32_t>(group);
+    piece.length = static_cast<uint32_t>(length);
+    if ((code == kVarFileDesc || code == kVarFileName) &&
+        text.substr(group, length).find(kCodeByte) == std::string_view::npos) {
+      std::size_t copied = 0;
+      ArgReader args;
+      args.args = CopyParenGroup(text, group, copied);
+      piece.arg = code == kVarFileDesc ? FileDescPrefix(std::move(args.args)) : args.ReadGroupString();
+      piece.arg_read = true;
+    }
     literal = group + length;
     i = NextCodeByte(text, literal);
   }
-  if (literal < text.size())
-    line.pieces.push_back({EntryLinePiece::kLiteral, static_cast<uint32_t>(literal),
-                           static_cast<uint32_t>(text.size() - literal)});
+  if (literal < text.size()) AddLiteral(line, literal, text.size() - literal);
   if (!line.by_pieces) line.pieces.clear();
 }
 
@@ -161,11 +175,23 @@ void ExpandEntryLine(const CompiledEntryLine& line, const TemplateContext& ctx, 
       }
       const TemplateVarHandler handler = TemplateVarHandlers[piece.code];
       if (handler == nullptr || !VarGivesTextIn(piece.code, context)) continue;
-      // The routine sees the text before it as it stands and its own argument list behind it,
-      // as it would in the whole line; it takes the list and inserts its value.
       const std::size_t pos = out.size();
-      out.append(line.text, piece.start, piece.length);
-      handler(out, pos, ctx, context, kExpandText);
+      // An argument list read once is read as the routine would read it here, unless a code
+      // byte in front of it would take its opening bracket. FILEDESC inserts nothing: it marks
+      // its place.
+      if (piece.arg_read && (out.empty() || out.back() != kCodeByte)) {
+        if (piece.code == kVarFileName) {
+          PutFileName(out, pos, ctx, context, piece.arg);
+        } else {
+          if (ctx.layout != nullptr) MarkFileDescPlace(out, pos, ctx, piece.arg);
+          continue;
+        }
+      } else {
+        // The routine sees the text before it as it stands and its own argument list behind
+        // it, as it would in the whole line; it takes the list and inserts its value.
+        out.append(line.text, piece.start, piece.length);
+        handler(out, pos, ctx, context, kExpandText);
+      }
       for (std::size_t k = pos; k < out.size(); ++k) {
         if (out[k] == kCodeByte) out[k] = ' ';
         else if (out[k] == '\x16') colour_byte = true;

@@ -41,6 +41,14 @@ const std::string kDefaultEntryFormat = kDefaultNameCode + " " + kDefaultDescCod
 constexpr std::string_view kBreakStrings[] = {".\r", ",\r", ". ", ", ", " ", "-",
                                               "!",   "?",   ":",  ";",  ")"};
 
+// The bytes a break string starts with: a place whose byte is none of them is passed over
+// without trying each string.
+constexpr std::array<bool, 256> kBreakStarts = [] {
+  std::array<bool, 256> table{};
+  for (std::string_view s : kBreakStrings) table[static_cast<unsigned char>(s[0])] = true;
+  return table;
+}();
+
 constexpr bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 constexpr bool IsFiller(char c) {
   switch (c) {
@@ -171,6 +179,7 @@ std::size_t LastBreakPoint(std::string_view text, std::size_t from, std::size_t 
   std::size_t best = std::string::npos;
   for (std::size_t p = to; p-- > from;) {
     if (best != std::string::npos && p + kLongestBreak <= best) break;
+    if (!kBreakStarts[static_cast<unsigned char>(text[p])]) continue;
     for (std::string_view s : kBreakStrings) {
       if (text[p] != s[0] || text.compare(p, s.size(), s) != 0) continue;
       const std::size_t bp = p + s.size();
@@ -531,16 +540,16 @@ constexpr std::array<bool, 256> kCountedBytes = [] {
 void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings) {
   // A text of one line (its line end aside) has nothing to join, whatever its length: it is
   // left as it is without being parsed. (Making the entry's text plain never adds a line break.)
+  // (LineEnd searches with the library's byte search; a search for either of two bytes would
+  // look at them one by one.)
   std::string_view whole = buf;
   while (!whole.empty() && IsBreak(whole.back())) whole.remove_suffix(1);
-  if (whole.find_first_of("\r\n") == std::string_view::npos) return;
+  if (LineEnd(whole, 0) >= whole.size()) return;
   std::string work = buf;
   const std::size_t desc = DescriptionStart(work, settings);
   std::size_t end = work.size();
   while (end > desc && IsBreak(work[end - 1])) --end;
-  if (std::string_view(work).substr(desc, end - desc).find_first_of("\r\n") ==
-      std::string_view::npos)
-    return;
+  if (desc >= end || LineEnd(std::string_view(work).substr(0, end), desc) >= end) return;
   // Which bytes show (printable, or kept by NOFILTERCHARS), looked up once per byte value
   // rather than searched for at every character.
   std::array<bool, 256> shows = kShownBytes;

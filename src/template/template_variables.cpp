@@ -245,18 +245,7 @@ void VarFilePath(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t 
 
 void VarFileName(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
   ArgReader args = TakeArgList(buf, pos);
-  const std::string option = args.ReadGroupString();
-  const TemplateContext& run = ctx;
-  std::string name;
-  if (context == kCtxDupeFirst && run.dupe_first) name = run.dupe_first->name;
-  else if (context == kCtxDupeOther && run.dupe_current) name = run.dupe_current->name;
-  else if (context == kCtxListEntry || context == kCtxBbsEntry) name = Texts(ctx).name_column;
-  if (option == "NOFILL" || ctx.output.html) {
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-  } else {
-    name = PadStr(name, ctx.output.file_name_width, 0);
-  }
-  Put(buf, pos, HtmlEscapeName(name, ctx.output.html));
+  PutFileName(buf, pos, ctx, context, args.ReadGroupString());
 }
 
 // The file whose date and size FILEDATE, FILESIZE and FLAGS show, or false.
@@ -481,25 +470,54 @@ void VarShortDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t
 void VarFileDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t mode) {
   ArgReader args = TakeArgList(buf, pos);
   if (ctx.layout == nullptr) return;  // no entry is being laid out
-  EntryWriterState& writer = *ctx.layout;
   if (mode != kExpandText) {
-    if (writer.has_description) Put(buf, pos, "True");
+    if (ctx.layout->has_description) Put(buf, pos, "True");
     return;
   }
-  args.ReadHex4();
-  args.ReadHex4();
-  args.ReadGroupString();
-  args.ReadGroupString();
-  writer.prefix = args.ReadGroupString();
-  writer.desc_pos = pos;
-  writer.line_start = 0;
-  if (!ctx.output.html) {
-    const std::size_t cr = buf.find_last_of("\r\n", pos == 0 ? std::string::npos : pos - 1);
-    writer.line_start = pos == 0 || cr == std::string::npos ? 0 : cr + 1;
-  }
+  MarkFileDescPlace(buf, pos, ctx, FileDescPrefix(std::move(args.args)));
 }
 
 }  // namespace
+
+void PutFileName(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context,
+                 std::string_view option) {
+  const TemplateContext& run = ctx;
+  std::string name;
+  if (context == kCtxDupeFirst && run.dupe_first) name = run.dupe_first->name;
+  else if (context == kCtxDupeOther && run.dupe_current) name = run.dupe_current->name;
+  else if (context == kCtxListEntry || context == kCtxBbsEntry) name = Texts(ctx).name_column;
+  if (option == "NOFILL" || ctx.output.html) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+  } else {
+    name = PadStr(name, ctx.output.file_name_width, 0);
+  }
+  Put(buf, pos, HtmlEscapeName(name, ctx.output.html));
+}
+
+std::string FileDescPrefix(std::string args) {
+  ArgReader reader;
+  reader.args = std::move(args);
+  reader.ReadHex4();
+  reader.ReadHex4();
+  reader.ReadGroupString();
+  reader.ReadGroupString();
+  return reader.ReadGroupString();
+}
+
+void MarkFileDescPlace(std::string_view buf, std::size_t pos, const TemplateContext& ctx,
+                       std::string_view prefix) {
+  EntryWriterState& writer = *ctx.layout;
+  writer.prefix.assign(prefix);
+  writer.desc_pos = pos;
+  writer.line_start = 0;
+  if (!ctx.output.html) {
+    // Behind the last line break in front of it (searched byte by byte from the right: a
+    // search for either of two bytes would call the library once per byte).
+    std::size_t start = pos;
+    while (start > 0 && buf[start - 1] != '\r' && buf[start - 1] != '\n') --start;
+    writer.line_start = start;
+  }
+}
 
 std::string NewFileMark(const Settings& settings, uint32_t stamp) {
   for (const FlagCharRec& rec : settings.flag_char_list)

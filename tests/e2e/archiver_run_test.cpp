@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive_test_util.h"
@@ -161,3 +162,31 @@ TEST(ArchiverRun, OutsideNamesRunNothing) {
 }
 
 }  // namespace
+
+// The next area's directory is read while an area is worked on. A file of that directory whose
+// date an area resets (here through a FILES.BBS line that names it below the download
+// directory) is seen by the next area with its new date, not with the date read ahead.
+TEST(ArchiverRun, ADateResetInTheNextAreasDirectoryIsSeenThere) {
+  Installation inst({"tabulon"});
+  inst.Write("TABULON.CFG", "LOGFILE TABULON.LOG\r\nMAXAREAFILE AREAS.BBS\r\nRESETBADFILEDATE\r\n"
+                            + kList);
+  inst.Write("AREAS.BBS", "AREA FIRST\r\n  DOWNLOAD FILES\r\nEND AREA\r\n"
+                          "AREA SECOND\r\n  DOWNLOAD FILES\\SUB\r\nEND AREA\r\n");
+  inst.Write("FILES/FILES.BBS", "SUB\\NOTE.TXT  Named with its path\r\n");
+  inst.Write("FILES/SUB/FILES.BBS", "NOTE.TXT  Listed here\r\n");
+  inst.Write("FILES/SUB/NOTE.TXT", "text");
+  SetFuture(inst.dir() / "FILES" / "SUB" / "NOTE.TXT", 3);
+  // Out of the clock tick of the last change, so that what is read ahead can be used.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  RunResult r = inst.Run("tabulon", {});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string log = inst.Read("TABULON.LOG");
+  const std::size_t reset = log.find("Bad filedate (NOTE.TXT");
+  ASSERT_NE(reset, std::string::npos) << log;
+  EXPECT_NE(log.find(") in Area FIRST", reset), std::string::npos) << log;
+  // The second area may find the new date after the run's start (a second later), never the
+  // old one.
+  const std::string old_date = log.substr(reset, log.find(')', reset) - reset);
+  EXPECT_EQ(log.find(old_date, reset + 1), std::string::npos) << log;
+  EXPECT_EQ(DateOf(inst.dir() / "FILES" / "SUB" / "NOTE.TXT"), DateOf(inst.dir() / "TABULON.LOG"));
+}

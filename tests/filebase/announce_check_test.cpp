@@ -70,14 +70,10 @@ class AnnounceCheckTest : public ::testing::Test {
     area_ = NewAreaRec();
     area_->tag = "NEW";
   }
-  void TearDown() override {
-    AreaList().entries.clear();
-    AreaList().name_order.clear();
-  }
 
   // The area's entries, in this order in both lists.
-  static void Entries(const std::vector<Entry>& entries) {
-    AreaListState& list = AreaList();
+  void Entries(const std::vector<Entry>& entries) {
+    AreaListState& list = lists_;
     list.entries.clear();
     list.name_order.clear();
     for (const Entry& wanted : entries) {
@@ -91,18 +87,19 @@ class AnnounceCheckTest : public ::testing::Test {
     }
   }
   // The marks left, one character per entry.
-  static std::string Marks() {
+  std::string Marks() const {
     std::string out;
-    for (const auto& e : AreaList().entries) out += e->announce_candidate ? '1' : '0';
+    for (const auto& e : lists_.entries) out += e->announce_candidate ? '1' : '0';
     return out;
   }
 
   // The check for the fixture's area against the configured index.
   uint8_t Check(int64_t age, const AnnounceEntryTest& takes) const {
-    return CheckAnnounceIndex(Cfg().announce_index_path, area_, age, takes);
+    return CheckAnnounceIndex(lists_, Cfg().announce_index_path, area_, age, takes);
   }
 
   AreaRec* area_ = nullptr;
+  AreaListState lists_;  // the area's lists
 };
 
 bool TakeAll(const FileEntryRec&) { return true; }

@@ -22,11 +22,11 @@ TEST(AreaDirectory, NamesDosCannotHoldAreReportedAndLeftOut) {
   for (const char* name : {"TOOLONGNAME.ZIP", "A.ZIPX", "a b.zip", "x+y.zip", "semi;.zip",
                            "two.dots.zip", "ok.zip", "OK.ZIP", "$it's(1).zip", "tick`.zip"})
     area.File(name, 3);
-  ScanAreaDirectory(Cfg(), area.where(), area.DownloadDir());
+  ScanAreaDirectory(area.lists(), Cfg(), area.where(), area.DownloadDir());
   std::string names;
-  for (const auto& node : AreaList().dir_entries) names += node->name + " ";
+  for (const auto& node : area.lists().dir_entries) names += node->name + " ";
   EXPECT_EQ(names, "$IT'S(1).ZIP OK.ZIP TICK`.ZIP ");
-  EXPECT_EQ(AreaList().dir_count, 3u);
+  EXPECT_EQ(area.lists().dir_count, 3u);
   for (const char* bad : {"TOOLONGNAME.ZIP", "A.ZIPX", "A B.ZIP", "X+Y.ZIP", "SEMI;.ZIP",
                           "TWO.DOTS.ZIP", "OK.ZIP"})
     EXPECT_TRUE(LogHasLine(std::string("* Illegal filenameformat (") + bad + ")")) << bad;
@@ -38,10 +38,10 @@ TEST(AreaDirectory, OfflineEntriesAndFutureDates) {
   area.File("LATER.ZIP", 4, -2);
   area.List("NOW.ZIP here\r\nGONE.ZIP not on disk\r\nLATER.ZIP from the future\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "NOW.ZIP:3 GONE.ZIP:0 LATER.ZIP:4");
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "NOW.ZIP:3 GONE.ZIP:0 LATER.ZIP:4");
   EXPECT_EQ(CapturedLog(), std::vector<std::string>{"* Bad filedate (LATER.ZIP - " + DateOfDaysAgo(-2) +
                                                     ") in Area TEST"});
-  EXPECT_TRUE(IsInFuture(AreaList().entries[2]->stamp, Cfg().start_unix_time));
+  EXPECT_TRUE(IsInFuture(area.lists().entries[2]->stamp, Cfg().start_unix_time));
 }
 
 TEST(AreaDirectory, ResetBadFileDateWithoutArchiverTakesTheSystemDate) {
@@ -53,7 +53,7 @@ TEST(AreaDirectory, ResetBadFileDateWithoutArchiverTakesTheSystemDate) {
   EXPECT_EQ(CapturedLog(), (std::vector<std::string>{
                            "* Bad filedate (LATER.ZIP - " + DateOfDaysAgo(-2) + ") in Area TEST",
                            "* Set to system date " + DateOfDaysAgo(0)}));
-  EXPECT_EQ(AreaList().entries[0]->stamp >> 16, GetPackedNow() >> 16);
+  EXPECT_EQ(area.lists().entries[0]->stamp >> 16, GetPackedNow() >> 16);
 }
 
 std::string g_command;

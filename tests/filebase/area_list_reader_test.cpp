@@ -30,8 +30,8 @@ TEST_P(ReaderTable, EntriesInFileAndNameOrder) {
   for (const auto& [name, size] : GetParam().files) area.File(name, size);
   area.List(GetParam().list);
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), GetParam().file_order);
-  EXPECT_EQ(TestArea::Names(AreaList().name_order), GetParam().name_order);
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), GetParam().file_order);
+  EXPECT_EQ(TestArea::Names(area.lists().name_order), GetParam().name_order);
   for (const std::string& line : GetParam().logs)
     EXPECT_NE(std::find(CapturedLog().begin(), CapturedLog().end(), line), CapturedLog().end()) << line;
 }
@@ -112,9 +112,9 @@ TEST(AreaListReader, LineEndsCrLfLfAndCrReadAlike) {
     area.List(" top" + eol + "B.ZIP b" + eol + "  cont" + eol + eol + "A.ZIP a" + eol + eol + eol +
               "C.ZIP" + eol);
     area.Read();
-    EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "(B.ZIP) B.ZIP:0 A.ZIP:2 (A.ZIP) C.ZIP:0")
+    EXPECT_EQ(TestArea::Names(area.FileOrder()), "(B.ZIP) B.ZIP:0 A.ZIP:2 (A.ZIP) C.ZIP:0")
         << static_cast<int>(eol.size());
-    EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "B.ZIP b" + eol + "  cont" + eol + eol);
+    EXPECT_EQ(TestArea::TextOf(*area.lists().entries[1]), "B.ZIP b" + eol + "  cont" + eol + eol);
   }
 }
 
@@ -122,10 +122,10 @@ TEST(AreaListReader, LinesThatAreNoEntryKeepTheirBytes) {
   TestArea area;
   area.List("A.ZIP\ta\r\n\tmore\r\nNote:\there  \x01\r\nB.ZIP b\r\n");
   area.Read();
-  const auto& e = AreaList().entries;
+  const auto& e = area.lists().entries;
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(TestArea::TextOf(*e[0]), "A.ZIP\ta\r\n\tmore\r\n");
-  EXPECT_EQ(AreaList().min_indent, 1u);
+  EXPECT_EQ(area.lists().min_indent, 1u);
   EXPECT_TRUE(e[1]->verbatim);
   EXPECT_TRUE(e[1]->is_comment);
   EXPECT_EQ(TestArea::TextOf(*e[1]), "Note:\there  \x01\r\n");
@@ -141,7 +141,7 @@ TEST(AreaListReader, TextsGoToTheStoreWithTheirPlaces) {
   area.File("C.ZIP", 2);
   area.List("A.ZIP first\r\n  second\r\n*.ZIP shared\r\n");
   area.Read();
-  const auto& e = AreaList().entries;
+  const auto& e = area.lists().entries;
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(TestArea::TextOf(*e[0]), "A.ZIP first\r\n  second\r\n");
   EXPECT_EQ(TestArea::TextOf(*e[1]), "*.ZIP shared\r\n");
@@ -150,7 +150,7 @@ TEST(AreaListReader, TextsGoToTheStoreWithTheirPlaces) {
   EXPECT_FALSE(e[2]->owns_line);
   EXPECT_EQ(e[1]->list_name, "*.ZIP");
   EXPECT_EQ(e[2]->file_name, "C.ZIP");
-  EXPECT_EQ(AreaList().min_indent, 2u);
+  EXPECT_EQ(area.lists().min_indent, 2u);
   EXPECT_EQ(ReadFileBytes("!TBN!.!!!"), "A.ZIP first\r\n  second\r\n*.ZIP shared\r\n");
 }
 
@@ -162,8 +162,8 @@ TEST(AreaListReader, WildcardNewGivesTheNewestFirst) {
   Cfg().bbs_wildcard_files = 1;
   area.List("*.ZIP tools\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "B.ZIP:2 C.ZIP:3 A.ZIP:1");
-  EXPECT_TRUE(AreaList().entries[0]->owns_line);
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "B.ZIP:2 C.ZIP:3 A.ZIP:1");
+  EXPECT_TRUE(area.lists().entries[0]->owns_line);
 }
 
 // An entry over 8191 bytes is logged (the lists show its first 8191 bytes) and kept whole, so
@@ -172,8 +172,8 @@ TEST(AreaListReader, DescriptionOver8191BytesIsLoggedAndKeptWhole) {
   TestArea area;
   area.List("A.ZIP " + std::string(9000, 'd') + "\r\n");
   area.Read();
-  ASSERT_EQ(AreaList().entries.size(), 1u);
-  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP " + std::string(9000, 'd') + "\r\n");
+  ASSERT_EQ(area.lists().entries.size(), 1u);
+  EXPECT_EQ(TestArea::TextOf(*area.lists().entries[0]), "A.ZIP " + std::string(9000, 'd') + "\r\n");
   EXPECT_EQ(CapturedLog(), std::vector<std::string>{"* Description to long (9008), truncating!"});
 }
 
@@ -204,9 +204,9 @@ TEST(AreaListReader, LinesAndEntriesLongerThanTheBlockAreReadWhole) {
     TestArea area;
     area.List(c.list);
     area.Read();
-    EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), c.file_order) << c.what;
+    EXPECT_EQ(TestArea::Names(area.FileOrder()), c.file_order) << c.what;
     std::string stored;
-    for (const auto& e : AreaList().entries)
+    for (const auto& e : area.lists().entries)
       if (e->owns_line) stored += TestArea::TextOf(*e);
     EXPECT_EQ(stored, c.list) << c.what;
   }
@@ -231,9 +231,9 @@ TEST(AreaListReader, OrphansOnlyWhereAutoAddSelectsThem) {
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*"),
                                AutoAdd(kSelectFile, "X.ZIP", "X.ZIP", true)};
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "B.ZIP:5 A.ZIP:5");
-  EXPECT_TRUE(AreaList().entries[1]->orphan_added);
-  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "A.ZIP\r\n");
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "B.ZIP:5 A.ZIP:5");
+  EXPECT_TRUE(area.lists().entries[1]->orphan_added);
+  EXPECT_EQ(TestArea::TextOf(*area.lists().entries[1]), "A.ZIP\r\n");
   EXPECT_EQ(CapturedLog(), std::vector<std::string>{"& Add orphan file A.ZIP (5 Bytes) to Area TEST"});
   EXPECT_EQ(area.run().read_totals.orphans_added, 1u);
 }
@@ -242,7 +242,7 @@ TEST(AreaListReader, NoOrphansWithoutAutoAdd) {
   TestArea area;
   area.File("A.ZIP", 5);
   area.Read();
-  EXPECT_TRUE(AreaList().entries.empty());
+  EXPECT_TRUE(area.lists().entries.empty());
   EXPECT_EQ(area.run().state.bbs_open_result, 2);
   EXPECT_TRUE(area.run().state.rewrite_allowed);
 }
@@ -253,7 +253,7 @@ TEST(AreaListReader, AnUnreadableListIsLeftAlone) {
   std::filesystem::create_directory(area.dl() / "FILES.BBS");  // exists, cannot be read
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.Read();
-  EXPECT_TRUE(AreaList().entries.empty());
+  EXPECT_TRUE(area.lists().entries.empty());
   EXPECT_EQ(area.run().state.bbs_open_result, 5);
   EXPECT_FALSE(area.run().state.rewrite_allowed);
   EXPECT_FALSE(area.run().state.area_has_entries);
@@ -268,7 +268,7 @@ TEST(AreaListReader, AListWithALineOver16MbIsLeftAlone) {
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.List("A.ZIP a\r\nB.ZIP " + std::string((16u << 20) + 10, 'b') + "\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:5");
   EXPECT_FALSE(area.run().state.rewrite_allowed);
   EXPECT_EQ(CapturedLog().back(),
             "! Line or entry longer than 16 MB in " + area.DownloadDir() +
@@ -280,7 +280,7 @@ TEST(AreaListReader, MissingListStillGetsOrphans) {
   area.File("A.ZIP", 5);
   Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5");
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:5");
   EXPECT_TRUE(area.run().state.rewrite_allowed);
 }
 
@@ -290,8 +290,8 @@ TEST(AreaListReader, PathsAreRelativeToTheDownloadDirectoryAndClaimTheirOwnFile)
   area.File("SUB/C.ZIP", 9);
   area.List("SUB\\C.ZIP far\r\nC.ZIP near\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "C.ZIP:9 C.ZIP:4");
-  const FileEntryRec& far = *AreaList().entries[0];
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "C.ZIP:9 C.ZIP:4");
+  const FileEntryRec& far = *area.lists().entries[0];
   EXPECT_EQ(far.directory, area.DownloadDir() + "SUB\\");
   EXPECT_EQ(TestArea::TextOf(far), area.DownloadDir() + "SUB\\C.ZIP far\r\n");
   EXPECT_TRUE(CapturedLog().empty());
@@ -309,7 +309,7 @@ TEST(AreaListReader, AFileNamedWithItsPathIsClaimedOnce) {
     if (c == '/') c = '\\';
   area.List(spelt + "A.ZIP full path\r\nSUB\\B.ZIP one\r\nSUB\\B.ZIP two\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:7");
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:5 B.ZIP:7");
   EXPECT_EQ(CapturedLog(), std::vector<std::string>{"* Duplicate entry (SUB\\B.ZIP) in area TEST ignored"});
 }
 
@@ -319,10 +319,10 @@ TEST(AreaListReader, RemoveFilePathTakesAMissingPathOff) {
   Cfg().remove_file_path = true;
   area.List("OLD\\D.ZIP moved\r\n");
   area.Read();
-  ASSERT_EQ(AreaList().entries.size(), 1u);
-  EXPECT_EQ(AreaList().entries[0]->list_name, "D.ZIP");
-  EXPECT_EQ(AreaList().entries[0]->size, 6);
-  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "D.ZIP moved\r\n");
+  ASSERT_EQ(area.lists().entries.size(), 1u);
+  EXPECT_EQ(area.lists().entries[0]->list_name, "D.ZIP");
+  EXPECT_EQ(area.lists().entries[0]->size, 6);
+  EXPECT_EQ(TestArea::TextOf(*area.lists().entries[0]), "D.ZIP moved\r\n");
   EXPECT_EQ(CapturedLog(), std::vector<std::string>{"& Path (OLD\\) removed from D.ZIP"});
 }
 
@@ -330,13 +330,13 @@ TEST(AreaListReader, SortBetweenCommentsSortsEachStretch) {
   TestArea area;
   area.List("C.ZIP c\r\nA.ZIP a\r\n-- sep\r\nD.ZIP d\r\nB.ZIP b\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(AreaList().name_order), "A.ZIP:0 (A.ZIP) B.ZIP:0 C.ZIP:0 D.ZIP:0");
+  EXPECT_EQ(TestArea::Names(area.lists().name_order), "A.ZIP:0 (A.ZIP) B.ZIP:0 C.ZIP:0 D.ZIP:0");
   SelectionItemRec all;
   all.type = kSelectArea;
   all.value = "*";
   Cfg().sort_between_comment_list = {all};
   area.Read();
-  EXPECT_EQ(TestArea::Names(AreaList().name_order), "A.ZIP:0 C.ZIP:0 () B.ZIP:0 D.ZIP:0");
+  EXPECT_EQ(TestArea::Names(area.lists().name_order), "A.ZIP:0 C.ZIP:0 () B.ZIP:0 D.ZIP:0");
 }
 
 TEST(AreaListReader, DateListLinesGiveSizeAndDate) {
@@ -357,8 +357,8 @@ TEST(AreaListReader, DateListLinesGiveSizeAndDate) {
   // download directory.
   area.List("A.ZIP 1234 05-30-99 tool\r\nB.ZIP tool b\r\nSUB\\D.ZIP tool d\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:1234 B.ZIP:7 D.ZIP:9");
-  EXPECT_EQ(AreaList().entries[0]->stamp, 0x26BEu << 16);
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:1234 B.ZIP:7 D.ZIP:9");
+  EXPECT_EQ(area.lists().entries[0]->stamp, 0x26BEu << 16);
 }
 
 TEST(AreaListReader, LongListsAcrossBlocksKeepEveryEntry) {
@@ -371,10 +371,10 @@ TEST(AreaListReader, LongListsAcrossBlocksKeepEveryEntry) {
   }
   area.List(list);
   area.Read();
-  ASSERT_EQ(AreaList().entries.size(), 3000u);
-  EXPECT_EQ(AreaList().entries[2999]->file_name, "F02999.ZIP");
+  ASSERT_EQ(area.lists().entries.size(), 3000u);
+  EXPECT_EQ(area.lists().entries[2999]->file_name, "F02999.ZIP");
   std::string stored;
-  for (const auto& e : AreaList().entries) stored += TestArea::TextOf(*e);
+  for (const auto& e : area.lists().entries) stored += TestArea::TextOf(*e);
   EXPECT_EQ(stored, list);
 }
 
@@ -405,9 +405,10 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
   area.File("SUB/B.ZIP", 5);
   Cfg().import_mode = true;
   Cfg().dl_counter_template = "[00]";
-  area.calls.import_description = [](const Settings&, const AreaContext&, const std::string& dir,
-                                     const std::string& name, const std::string& prefix,
-                                     const std::string&, uint32_t& length, bool, EditorMode&) {
+  area.calls.import_description = [](const Settings&, const AreaContext&, uint16_t,
+                                     const std::string& dir, const std::string& name,
+                                     const std::string& prefix, const std::string&,
+                                     uint32_t& length, bool, EditorMode&) {
     g_imports.push_back(dir + "|" + name + "|" + prefix);
     const std::string text = name + " " + prefix + "imported\r\n";
     StoreAppend(text);
@@ -420,7 +421,7 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
   EXPECT_EQ(g_imports, (std::vector<std::string>{area.DownloadDir() + "|A.ZIP|[05] ",
                                                  area.DownloadDir() + "SUB\\|B.ZIP|",
                                                  area.DownloadDir() + "|C.ZIP|"}));
-  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP [05] imported\r\n");
+  EXPECT_EQ(TestArea::TextOf(*area.lists().entries[0]), "A.ZIP [05] imported\r\n");
 }
 
 TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
@@ -435,9 +436,9 @@ TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
   // C.ZIP has no attributes at all.
   Cfg().read_desc_from_ea = true;
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:5 B.ZIP:5");
-  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[0]), "A.ZIP        From the attribute\r\n");
-  EXPECT_EQ(TestArea::TextOf(*AreaList().entries[1]), "B.ZIP        ");
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:5 B.ZIP:5");
+  EXPECT_EQ(TestArea::TextOf(*area.lists().entries[0]), "A.ZIP        From the attribute\r\n");
+  EXPECT_EQ(TestArea::TextOf(*area.lists().entries[1]), "B.ZIP        ");
   EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"& Reading descriptions from EAs",
                                                      "# No EAs fond (C.ZIP)"}));
   EXPECT_FALSE(area.run().state.rewrite_allowed);
@@ -458,7 +459,7 @@ TEST(AreaListReader, WildcardNewKeepsAFutureFirstMatch) {
   Cfg().bbs_wildcard_files = 1;
   area.List("*.ZIP tools\r\n");
   area.Read();
-  EXPECT_EQ(TestArea::Names(TestArea::FileOrder()), "A.ZIP:1 C.ZIP:3 D.ZIP:4 B.ZIP:2");
+  EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:1 C.ZIP:3 D.ZIP:4 B.ZIP:2");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class TestArea {
   // The context of a run at work in this area, with the settings of Cfg(), the fixture's
   // configuration output and the program's routines of `calls`.
   RunContext Context() {
-    RunContext ctx(Cfg(), config_output_);
+    RunContext ctx(Cfg(), config_output_, AreaFile());
     ctx.where = where();
     ctx.calls = calls;
     ctx.state.files_bbs_path = run_.state.files_bbs_path;
@@ -76,6 +76,8 @@ class TestArea {
   RunContext& run() { return run_; }
   // What the configuration built for the area's run (its lists, OK files, dupe work file).
   ConfigOutput& config_output() { return config_output_; }
+  // The area's lists the read filled.
+  AreaListState& lists() { return run_.area_lists; }
 
   static std::string TextOf(const FileEntryRec& e) { return StoreRead(e.store_offset, e.length); }
 
@@ -92,9 +94,9 @@ class TestArea {
     }
     return out;
   }
-  static std::vector<FileEntryRec*> FileOrder() {
+  std::vector<FileEntryRec*> FileOrder() const {
     std::vector<FileEntryRec*> out;
-    for (auto& e : AreaList().entries) out.push_back(e.get());
+    for (auto& e : run_.area_lists.entries) out.push_back(e.get());
     return out;
   }
 
@@ -104,5 +106,5 @@ class TestArea {
   DivisionRec* division_ = nullptr;
   AreaRec* area_ = nullptr;
   ConfigOutput config_output_;
-  RunContext run_{Cfg(), config_output_};
+  RunContext run_{Cfg(), config_output_, AreaFile()};
 };

@@ -35,14 +35,15 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
   Cfg().archiver_list = {zip};
   Cfg().import_mode = true;
   area.calls.import_description = [](const Settings& settings, const AreaContext& where,
-                                     const std::string& dir, const std::string& name,
-                                     const std::string& prefix, const std::string& old_text,
-                                     uint32_t& length, bool always, EditorMode& editor_mode) {
+                                     uint16_t desc_column, const std::string& dir,
+                                     const std::string& name, const std::string& prefix,
+                                     const std::string& old_text, uint32_t& length, bool always,
+                                     EditorMode& editor_mode) {
     // Only the archiver that hangs meets the short time limit: on a loaded machine the others
     // may start slowly, and must still end by their own doing.
     const int64_t ms = name == "HANG.ZIP" ? 300 : 20000;
-    return ImportDescription(settings, where, dir, name, prefix, old_text, length, always,
-                             editor_mode, ChildBounds{16384, ms});
+    return ImportDescription(settings, where, desc_column, dir, name, prefix, old_text, length,
+                             always, editor_mode, ChildBounds{16384, ms});
   };
   std::string list;
   for (const char* name : {"BOMB.ZIP", "DEAF.ZIP", "GOOD.ZIP", "HANG.ZIP", "KILLED.ZIP"}) {
@@ -55,7 +56,7 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 
   std::vector<std::string> texts;
-  for (const auto& entry : AreaList().entries) texts.push_back(TestArea::TextOf(*entry));
+  for (const auto& entry : area.lists().entries) texts.push_back(TestArea::TextOf(*entry));
   EXPECT_EQ(texts, (std::vector<std::string>{
                        "BOMB.ZIP     Old text\r\n", "DEAF.ZIP     Old text\r\n",
                        "GOOD.ZIP     Good one\r\n", "HANG.ZIP     Old text\r\n",

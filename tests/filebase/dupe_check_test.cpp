@@ -46,7 +46,6 @@ class DupeCheckTest : public ::testing::Test {
   }
   void TearDown() override {
     AccessDupeFile(work_file(), 3);
-    AreaList().entries.clear();
   }
 
   // A new area with these entries: "NAME" a file of 100 bytes, "NAME:0" offline, "-" a
@@ -56,7 +55,7 @@ class DupeCheckTest : public ::testing::Test {
     area->tag = tag;
     area->download_dir = "/BBS/" + tag + "/";
     where_ = {area, division_};
-    AreaListState& list = AreaList();
+    AreaListState& list = lists_;
     list.entries.clear();
     list.name_order.clear();
     for (const std::string& wanted : files) {
@@ -87,7 +86,7 @@ class DupeCheckTest : public ::testing::Test {
     std::string out;
     for (const auto& group : DupeGroupList()) {
       AreaContext where;
-      const DupeItemView* first = SelectDupeGroup(work_file(), *group, where);
+      const DupeItemView* first = SelectDupeGroup(work_file(), AreaFile(), *group, where);
       EXPECT_TRUE(first);
       if (!out.empty()) out += " | ";
       out += first->name + "@" + where.area->tag + ":";
@@ -101,9 +100,9 @@ class DupeCheckTest : public ::testing::Test {
 
   // The check and the store for the area made last, counting in the fixture's DUPE list.
   DupeAreaResult Check(const DupeEntryTest& takes) {
-    return CheckAreaDupes(work_file(), where_, list_.get(), takes);
+    return CheckAreaDupes(work_file(), AreaFile(), lists_, where_, list_.get(), takes);
   }
-  void Append(const FileEntryRec& entry) { AppendDupeRec(work_file(), entry, where_); }
+  void Append(const FileEntryRec& entry) { AppendDupeRec(work_file(), AreaFile(), entry, where_); }
 
   // The work file TABULON.DUP, as the configuration's output holds it.
   DosFile& work_file() { return config_output_.dupe_work_file; }
@@ -112,6 +111,7 @@ class DupeCheckTest : public ::testing::Test {
   uint8_t mode_ = 3;  // the check's mode (DupeCheckMode) SetUp sets it up with
   DivisionRec* division_ = nullptr;
   AreaContext where_;
+  AreaListState lists_;  // the entries of the area made last
   std::unique_ptr<ListRec> list_;
   TempDir dir_;
 };
@@ -148,8 +148,8 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   EXPECT_EQ(DupeRecName(DupeRecImage()), "A.B");
   EXPECT_EQ(DupeRecKey(DupeRecImage()), "A");
   EXPECT_EQ(DupeRecSize(DupeRecImage()), -2);
-  EXPECT_EQ(AreaOfOrdinal(DupeRecAreaOrdinal(DupeRecImage())), second);
-  EXPECT_EQ(DivisionOfOrdinal(DupeRecDivisionOrdinal(DupeRecImage())), division_);
+  EXPECT_EQ(AreaOfOrdinal(AreaFile(), DupeRecAreaOrdinal(DupeRecImage())), second);
+  EXPECT_EQ(DivisionOfOrdinal(AreaFile(), DupeRecDivisionOrdinal(DupeRecImage())), division_);
   EXPECT_FALSE(ReadDupeRecAt(work_file(), 84)) << "no record is made up past the stored ones";
 }
 
@@ -248,7 +248,7 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
     }
     const std::string tag = "A" + std::to_string(a);
     Area(tag, files);
-    auto& entries = AreaList().entries;
+    auto& entries = lists_.entries;
     for (std::size_t i = 0; i < entries.size(); ++i) entries[i]->owns_line = take[i];
     // Model.
     std::vector<bool> found(files.size(), false);
@@ -297,13 +297,13 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   const DupeAreaResult result = Check(TakeAll);
   EXPECT_EQ(result.files, 1u);
   EXPECT_EQ(result.bytes, 100u);
-  EXPECT_TRUE(AreaList().entries[0]->dupe_found);
+  EXPECT_TRUE(lists_.entries[0]->dupe_found);
   ASSERT_EQ(DupeGroupList().size(), 1u);
   const DupeGroupRec& group = *DupeGroupList()[0];
   EXPECT_EQ(group.record_position, 0u);
   EXPECT_EQ(group.directory, "/BBS/FIRST/");
   TemplateContext ctx(Cfg());
-  ctx.dupe_first = SelectDupeGroup(work_file(), group, ctx.where);
+  ctx.dupe_first = SelectDupeGroup(work_file(), AreaFile(), group, ctx.where);
   ASSERT_TRUE(ctx.dupe_first);
   EXPECT_EQ(ctx.where.area, first);
   EXPECT_NE(ctx.where.division, other);
@@ -331,7 +331,7 @@ TEST_F(DupeCheckTest, EntriesTheListLeavesOutAreNeitherComparedNorStored) {
   Check(TakeAll);
   Area("TWO", {"A.ZIP", "C.ZIP"});
   Check([](const FileEntryRec& e) { return e.file_name != "A.ZIP"; });
-  EXPECT_FALSE(AreaList().entries[0]->dupe_found);
+  EXPECT_FALSE(lists_.entries[0]->dupe_found);
   EXPECT_TRUE(DupeGroupList().empty());
   EXPECT_EQ(DupFile().size(), 3u * 42);
 }
@@ -344,7 +344,7 @@ TEST_F(DupeCheckTest, EmptyKeysNeverMatch) {
   Append(keyless);  // a record without key
   AccessDupeFile(work_file(), 2);
   Area("TWO", {"X.ZIP:0", "-"});
-  AreaList().entries[0]->size = 5;  // a file whose key is empty all the same
+  lists_.entries[0]->size = 5;  // a file whose key is empty all the same
   Check(TakeAll);
   EXPECT_TRUE(DupeGroupList().empty());
   EXPECT_EQ(DupFile().size(), 42u);
@@ -378,7 +378,7 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
     Area("THREE", {"C.ZIP", "D.ZIP"});
     Check(TakeAll);
     EXPECT_EQ(DupFile(), stored);
-    EXPECT_FALSE(AreaList().entries[0]->dupe_found);
+    EXPECT_FALSE(lists_.entries[0]->dupe_found);
     TearDown();
   }
 }
@@ -422,7 +422,7 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     CapturedLog().clear();
     Cfg().dupe_check_mode = 2;
     config_output_.lists.dupe_list_defined = defined;
-    ProcessFileBase(Cfg(), config_output_, {});
+    ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
     EXPECT_EQ(DupeCheckIsOn(), defined);

@@ -41,7 +41,7 @@ TEST(FilesBbsRewriteUnit, LongDescriptionPassJoinsAWildcardLineOnce) {
   area.Read();
   area.run().state.long_desc_length = 60;
   LongDescriptionPass(area.run());
-  const auto& entries = AreaList().entries;
+  const auto& entries = area.lists().entries;
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]->store_offset, entries[1]->store_offset);
   EXPECT_EQ(entries[0]->length, entries[1]->length);
@@ -83,7 +83,7 @@ TEST(FilesBbsRewriteUnit, AListChangedAfterItWasReadIsLeftForTheNextRun) {
       area.List("A.ZIP Listed\r\n");
     }
     area.Read();
-    AreaList().area_template = header.get();
+    area.lists().area_template = header.get();
     c.change(area.dl() / "FILES.BBS");
     if (c.list_before) {
       RunContext& run = area.run();

@@ -104,7 +104,7 @@ TEST(IndexEntries, CountsWhatTheListTakes) {
     area.List("-- a comment run\r\nOLD.ZIP old\r\nNEW.ZIP new\r\nGONE.ZIP not on disk\r\n");
     area.area().type = kAreaTypeCd;
     area.Read();
-    ASSERT_EQ(TestArea::Names(TestArea::FileOrder()), "(OLD.ZIP) OLD.ZIP:10 NEW.ZIP:10 GONE.ZIP:0");
+    ASSERT_EQ(TestArea::Names(area.FileOrder()), "(OLD.ZIP) OLD.ZIP:10 NEW.ZIP:10 GONE.ZIP:0");
     ListDefState& lists = area.config_output().lists;
     auto list = std::make_unique<ListRec>();
     list->type = c.type;
@@ -114,7 +114,7 @@ TEST(IndexEntries, CountsWhatTheListTakes) {
     lists.index_slots[0].lists.push_back(std::move(list));
     lists.index_list_count = 0;
     uint32_t any = 99, listed = 99;
-    CountIndexEntries(0, any, listed, area.Context());
+    CountIndexEntries(0, any, listed, area.run());
     EXPECT_EQ(any, c.any) << c.what;
     EXPECT_EQ(listed, c.listed) << c.what;
   }

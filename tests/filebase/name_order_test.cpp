@@ -98,10 +98,10 @@ TEST(NameOrder, MatchesTheLiteralInsertion) {
 
     area.List(list);
     area.Read();
-    const auto& entries = AreaList().entries;
+    const auto& entries = area.lists().entries;
     ASSERT_EQ(entries.size(), model.names.size()) << list;
     std::vector<int> got;
-    for (const FileEntryRec* e : AreaList().name_order) {
+    for (const FileEntryRec* e : area.lists().name_order) {
       for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].get() == e) got.push_back(static_cast<int>(i));
     }

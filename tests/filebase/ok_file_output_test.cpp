@@ -6,7 +6,6 @@
 #include "filebase/area_lookups.h"
 #include "filebase/area_output_common.h"
 #include "filebase/area_test_util.h"
-#include "filebase/run_context_util.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "foundation/run_state.h"
 #include "foundation/text_search.h"
@@ -59,7 +58,7 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   ok_files[3].header_files = {{"HEAD.TXT", 0}};
   ok_files[3].filter = {Item(kSelectArea, "TEST", "")};
 
-  RunContext run = TestRunContext(area.config_output());
+  RunContext& run = area.run();
   WriteBbsTotals(run);
   WriteOkFileLines(run);
   // A later area without files on the disk: no lines, and no second header.

@@ -12,12 +12,13 @@
 
 namespace {
 
-// Writes the area's entries in name order as the FILES.BBS rewrite does, into `path`.
-void WriteBack(const std::filesystem::path& path, const TemplateRec* templ) {
+// Writes the area's entries (read into `list`) in name order as the FILES.BBS rewrite does, into
+// `path`.
+void WriteBack(const AreaListState& list, const std::filesystem::path& path,
+               const TemplateRec* templ) {
   DosFile out;
   ASSERT_EQ(DeleteAndCreateFile(out, path.string(), kModeReadWrite), 0);
-  const AreaListState& list = AreaList();
-  const int min_indent = BbsMinIndent();
+  const int min_indent = BbsMinIndent(list);
   for (FileEntryRec* entry : list.name_order) {
     std::string text = TestArea::TextOf(*entry);
     if (entry->is_comment) {
@@ -32,9 +33,9 @@ void WriteBack(const std::filesystem::path& path, const TemplateRec* templ) {
   CloseFileChecked(out);
 }
 
-std::string Summary() {
+std::string Summary(const AreaListState& list) {
   std::string out;
-  for (FileEntryRec* e : AreaList().name_order)
+  for (FileEntryRec* e : list.name_order)
     out += (e->is_comment ? "C " : "F ") + e->file_name + ":" + std::to_string(e->size) + "\n";
   return out;
 }
@@ -64,12 +65,12 @@ TEST(RoundTrip, WrittenBackAndReadAgainGivesTheSameEntries) {
   const std::string original = ReadFileBytes(std::string(TABULON_FIXTURES) + "/filebase/ROUNDTRIP.BBS");
   area.List(original);
   area.Read();
-  const std::string first_summary = Summary();
+  const std::string first_summary = Summary(area.lists());
   EXPECT_EQ(first_summary,
             "C ALPHA.ZIP:0\nF ALPHA.ZIP:100\nF BETA.ZIP:100\nC BETA.ZIP:0\nF DELTA.ZIP:100\nF EPSILON.ZIP:100\n"
             "F GAMMA.ZIP:100\n");
 
-  WriteBack(area.dl() / "FILES.B1", templ.get());
+  WriteBack(area.lists(), area.dl() / "FILES.B1", templ.get());
   const std::string once = ReadFileBytes(area.dl() / "FILES.B1");
   // Nothing of the descriptions is lost; entries without a counter get the counter template.
   std::multiset<std::string> after = Words(once);
@@ -79,8 +80,8 @@ TEST(RoundTrip, WrittenBackAndReadAgainGivesTheSameEntries) {
 
   area.List(once);
   area.Read();
-  EXPECT_EQ(Summary(), first_summary);
-  WriteBack(area.dl() / "FILES.B2", templ.get());
+  EXPECT_EQ(Summary(area.lists()), first_summary);
+  WriteBack(area.lists(), area.dl() / "FILES.B2", templ.get());
   EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.B2"), once);
 }
 

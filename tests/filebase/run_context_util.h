@@ -12,7 +12,7 @@
 #include "foundation/settings.h"
 
 inline RunContext TestRunContext(ConfigOutput& config_output) {
-  RunContext run(Cfg(), config_output);
+  RunContext run(Cfg(), config_output, AreaFile());
   run.where = {AreaFile().current_area, AreaFile().current_division};
   return run;
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/dir_cache.h"
+#include "platform/dir_read_ahead.h"
 #include "platform/dos_errors.h"
 #include "platform/host_named_files.h"
 #include "platform/stamps.h"
@@ -466,4 +469,82 @@ TEST(Files, RawCommandLineSplitsAtBlanksOnly) {
   EXPECT_EQ(ScanCommandWord(raw, pos, length), 4);
   EXPECT_EQ(pos, 4u);
   EXPECT_EQ(length, 2);
+}
+
+namespace {
+
+struct Found {
+  std::string name;
+  uint32_t size = 0;
+  uint32_t stamp = 0;
+  bool operator==(const Found&) const = default;
+};
+
+// Every file of the directory as a search reports it; `ahead` tells whether the search took
+// what was read ahead.
+std::vector<Found> SearchFiles(std::string_view mask, bool* ahead = nullptr) {
+  std::vector<Found> found;
+  FileSearchRec search;
+  int rc = StartFileSearch(search, mask, kAttrReadOnly | kAttrArchive);
+  if (ahead != nullptr) *ahead = search.facts != nullptr;
+  for (; rc == 0; rc = ContinueFileSearch(search)) found.push_back({search.name, search.size, search.stamp});
+  EndFileSearch(search);
+  return found;
+}
+
+int ChangeOpenFile(std::string_view name, const std::function<int(DosFile&)>& change) {
+  DosFile file;
+  int rc = OpenExistingFile(file, name, kModeReadWrite);
+  if (rc < 0) return rc;
+  rc = change(file);
+  const int closed = CloseFileChecked(file);
+  return rc < 0 ? rc : closed;
+}
+
+}  // namespace
+
+// A directory read ahead and then changed by the program itself: the search there reports the
+// directory as it is after the change, whatever kind of change it was; a change elsewhere
+// leaves what was read ahead in use.
+TEST(Files, ADirectoryReadAheadIsSearchedAsItIsAfterTheProgramsOwnChanges) {
+  const struct {
+    const char* what;
+    std::function<int()> change;
+    bool read_ahead_used;
+  } cases[] = {
+      {"write", [] { return ChangeOpenFile("D\\A.TXT", [](DosFile& f) {
+                       SeekFileFrom(f, 0, kSeekBackFromEnd);
+                       return WriteFileText(f, "more");
+                     }); }, false},
+      {"stamp", [] { return ChangeOpenFile("D\\A.TXT", [](DosFile& f) {
+                       return SetOpenFileStamp(f, PackHostTime(981173106), 0);
+                     }); }, false},
+      {"create", [] {
+         DosFile f;
+         const int rc = DeleteAndCreateFile(f, "D\\NEW.TXT", kModeWrite);
+         return rc < 0 ? rc : CloseFileChecked(f);
+       }, false},
+      {"remove", [] { return DeleteFileForce("D\\B.TXT"); }, false},
+      {"rename in", [] { return RenameFileOver("E\\C.TXT", "D\\C.TXT"); }, false},
+      {"elsewhere", [] { return ChangeOpenFile("E\\C.TXT", [](DosFile& f) {
+                           return WriteFileText(f, "more");
+                         }); }, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteHere("D/A.TXT", "a");
+    WriteHere("D/B.TXT", "bb");
+    WriteHere("E/C.TXT", "ccc");
+    usleep(40'000);  // out of the clock tick of the last change: the read can be trusted
+    InvalidateDirCache();
+    ReadDirectoryAheadOf("D\\");
+    ASSERT_TRUE(GetDirListing("D"));  // the read is over before the change
+    ASSERT_EQ(c.change(), 0) << c.what;
+    bool ahead = false;
+    const std::vector<Found> searched = SearchFiles("D\\*.*", &ahead);
+    EXPECT_EQ(ahead, c.read_ahead_used) << c.what;
+    InvalidateDirCache();
+    EXPECT_EQ(searched, SearchFiles("D\\*.*")) << c.what;
+  }
+  StopReadingAhead();
 }

@@ -24,15 +24,16 @@ uint32_t Stamp(uint16_t year, uint16_t month, uint16_t day) {
   return PackDateTime(dt);
 }
 
-void AddEntry(const char* name, int32_t size, uint32_t stamp, bool comment = false) {
+void AddEntry(AreaListState& list, const char* name, int32_t size, uint32_t stamp,
+              bool comment = false) {
   auto entry = std::make_unique<FileEntryRec>();
   entry->file_name = name;
   entry->list_name = name;
   entry->size = size;
   entry->stamp = stamp;
   entry->is_comment = comment;
-  AreaList().name_order.push_back(entry.get());
-  AreaList().entries.push_back(std::move(entry));
+  list.name_order.push_back(entry.get());
+  list.entries.push_back(std::move(entry));
 }
 
 }  // namespace
@@ -49,20 +50,21 @@ FUZZ_TARGET(announce) {
   area->tag = "FUZZ";
   division->areas = area;
   AreaFile().default_division = division;
-  AddEntry("AAA.ZIP", 10, Stamp(2020, 1, 2));
-  AddEntry("README.TXT", 20, Stamp(2021, 6, 30));
-  AddEntry("README.TXT", 20, Stamp(2019, 3, 1));
-  AddEntry("ZZZ.ZIP", 30, Stamp(2022, 12, 31));
-  AddEntry("EMPTY.TXT", 0, Stamp(2022, 1, 1));
-  AddEntry("-", 0, 0, true);
-  AddEntry("A", 1, Stamp(1980, 1, 1));
-  std::stable_sort(AreaList().name_order.begin(), AreaList().name_order.end(),
+  AreaListState list;
+  AddEntry(list, "AAA.ZIP", 10, Stamp(2020, 1, 2));
+  AddEntry(list, "README.TXT", 20, Stamp(2021, 6, 30));
+  AddEntry(list, "README.TXT", 20, Stamp(2019, 3, 1));
+  AddEntry(list, "ZZZ.ZIP", 30, Stamp(2022, 12, 31));
+  AddEntry(list, "EMPTY.TXT", 0, Stamp(2022, 1, 1));
+  AddEntry(list, "-", 0, 0, true);
+  AddEntry(list, "A", 1, Stamp(1980, 1, 1));
+  std::stable_sort(list.name_order.begin(), list.name_order.end(),
                    [](const FileEntryRec* a, const FileEntryRec* b) {
                      return CompareFileNames(a->file_name, b->file_name) < 0;
                    });
   const AnnounceEntryTest all = [](const FileEntryRec&) { return true; };
   for (int64_t age : {int64_t{0}, AnnounceAgeOfDays(365 * 10)})
-    CheckAnnounceIndex(Cfg().announce_index_path, area, age, all);
+    CheckAnnounceIndex(list, Cfg().announce_index_path, area, age, all);
   ForgetAnnounceIndex();
   return 0;
 }

@@ -32,7 +32,7 @@ FUZZ_TARGET(area_list) {
   AreaFile().default_division = division;
   Cfg().start_unix_time = CurrentUnixTime();
   ConfigOutput config_output;
-  RunContext ctx(Cfg(), config_output);
+  RunContext ctx(Cfg(), config_output, AreaFile());
   ctx.where = {area, division};
   ctx.state.files_bbs_path = area->download_dir + "FILES.BBS";
   RunCatchingHalt([&ctx] {

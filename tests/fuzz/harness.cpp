@@ -9,8 +9,6 @@
 #include "config/config_levels.h"
 #include "config/config_reader.h"
 #include "config/config_reader_state.h"
-#include "filebase/area_list_reader.h"
-#include "filebase/area_list_state.h"
 #include "filebase/area_output_common.h"
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
@@ -81,7 +79,6 @@ void FreshRunState() {
   if (LogState().file.IsOpen()) CloseFileChecked(LogState().file);
   LogState() = LogFileRec{};
   FreeAreaRecords();
-  AreaList() = AreaListState{};
   DescStoreFile() = DosFile{};
   OutputWriteFailed() = false;
   Cfg() = Settings{};

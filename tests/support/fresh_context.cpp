@@ -8,8 +8,6 @@
 #include "console/console_windows.h"
 #include "console/run_display.h"
 #include "console/status_windows.h"
-#include "filebase/area_list_reader.h"
-#include "filebase/area_list_state.h"
 #include "filebase/area_output_common.h"
 #include "filebase/dupe_check.h"
 #include "filebase/index_lists.h"
@@ -92,7 +90,6 @@ void FreshContext() {
   LogState() = LogFileRec{};
   DescStoreFile() = DosFile{};
   OutputWriteFailed() = false;
-  AreaList() = AreaListState{};
 }
 
 std::vector<std::string> CapturedLogUnspaced() {

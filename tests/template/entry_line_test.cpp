@@ -9,6 +9,7 @@
 #include "template/files_bbs_line.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
+#include "template/template_tables.h"
 #include "template/template_context_util.h"
 #include "template/template_variables.h"
 
@@ -108,7 +109,43 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"@VAR(X,@FILENAME)%X% @FILEDESC(31,79,0,,)", false, false, false, true},
         LineCase{"@LISTTYP @CURNUMBER @FILENAME @FILEDESC(31,79,0,,)", false, true, false, false},
         LineCase{"[yellow on blue]@FILENAME[RED] @FILESIZE(#) @FILEDESC(31,79,0,,)", true, true,
-                 true, true}));
+                 true, true},
+        // FILEDESC's prefix, read once when the line is compiled: one with brackets, and one
+        // on the second line of the entry (its line starts behind the line break CRLF gives).
+        LineCase{"@FILENAME (x) @FILEDESC(31,79,0,T,(a) [b] )", false, true, true, true},
+        LineCase{"@FILENAME@CRLF  > @FILEDESC(4,79,2,,:: )", false, true, true, true},
+        LineCase{"@FILENAME(NOFILL)| @FILENAME(x) @FILEDESC(31,79,0,,)", false, true, true, true}));
+
+// The argument lists of FILEDESC and FILENAME are read when the line is compiled unless they
+// hold a code byte; the parameter kept is the one the routine reads from the expanded line.
+TEST(EntryLineArguments, AreReadOnceFromAListWithoutCodes) {
+  struct Case {
+    const char* format;
+    uint8_t code;
+    bool read;
+    const char* arg;
+  };
+  const Case cases[] = {
+      {"@FILENAME @FILEDESC(31,79,0,,| x)", kVarFileDesc, true, "| x"},
+      {"@FILENAME @FILEDESC(31,79,0,,)", kVarFileDesc, true, ""},
+      {"@FILENAME @FILEDESC(31,79,0,,(a) b)", kVarFileDesc, true, "(a) b"},
+      {"@FILENAME(nofill) @FILEDESC(31,79,0,,)", kVarFileName, true, "NOFILL"},
+      {"@FILENAME @FILEDESC(31,79,0,,)", kVarFileName, true, ""},
+      // A variable in the list: the line is expanded the general way, nothing is read.
+      {"@AREATAG @FILEDESC(20,60,@AREATAG,TF,)", kVarFileDesc, false, ""},
+  };
+  for (const Case& c : cases) {
+    const auto templ = CompileTemplate(std::string("@FORMAT(") + c.format + ")", false, "T.TPL");
+    ASSERT_NE(templ, nullptr) << c.format;
+    const EntryLinePiece* found = nullptr;
+    for (const EntryLinePiece& piece : templ->entry_pieces.pieces)
+      if (piece.code == c.code) found = &piece;
+    EXPECT_EQ(found != nullptr && found->arg_read, c.read) << c.format;
+    if (found != nullptr && c.read) {
+      EXPECT_EQ(found->arg, c.arg) << c.format;
+    }
+  }
+}
 
 // The settings of the line's FILEDESC and FILEDATE are read when it is compiled; a line without
 // them has the defaults.
