@@ -1,6 +1,7 @@
 #include "filebase/area_list_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 #include "console/run_display.h"
@@ -117,6 +118,14 @@ void InsertEntryNodes(Reader& r, std::unique_ptr<FileEntryRec> entry, bool comme
     key.segment = ++r.segment;
     key.order = seq;
     key.sub = 0;
+  } else if (entry->file_name.empty() && entry->verbatim) {
+    // A line kept as it stands in front of every file stays at the head, in file order, above
+    // the comment runs there; it takes no file's name. (Were it to wait for a file as a comment
+    // run does, the kept lines at the head would change their order on every rewrite: unlike
+    // comment runs, which read back as one run once written together, each stays a line of
+    // its own.)
+    key.segment = r.segment;
+    key.order = std::numeric_limits<int32_t>::min() + seq;
   } else if (entry->file_name.empty()) {
     // A comment run in front of every file: it waits at the head for the next file.
     key.segment = r.segment;

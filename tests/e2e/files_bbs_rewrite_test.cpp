@@ -71,6 +71,45 @@ TEST(FilesBbsRewrite, WritesTheListByteForByteAndASecondRunChangesNothing) {
   }
 }
 
+// What stands above the first file: comment runs go with the files after them, the runs left
+// over stay at the head, and lines that are no entry stay at the very top in their order. The
+// second run writes the same bytes as the first, however many such lines there are.
+TEST(FilesBbsRewrite, TheLinesAboveTheFirstFileKeepTheirPlaceRunAfterRun) {
+  struct Case {
+    const char* what;
+    std::string list;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"colour lines that are no header (LF ends), a comment run, one file",
+       "\x1b[1;33mhello\x16\x05\n\x1b[0m=====\x16\x05\n-----\n- text\n-----\nA.ZIP library\n",
+       "\x1b[1;33mhello\x16\x05\n\x1b[0m=====\x16\x05\n-----\n- text\n-----\n"
+       "A.ZIP        library\r\n"},
+      {"two kept lines and a comment run above two files",
+       "<1>\r\n<2>\r\n-- run\r\nB.ZIP b\r\nA.ZIP a\r\n",
+       "<1>\r\n<2>\r\nA.ZIP        a\r\n-- run\r\nB.ZIP        b\r\n"},
+      {"comment runs parted by kept lines",
+       "-- one\r\n<x>\r\n-- two\r\n<y>\r\n-- three\r\nB.ZIP b\r\nA.ZIP a\r\n",
+       "<x>\r\n<y>\r\n-- one\r\n-- two\r\nA.ZIP        a\r\n-- three\r\nB.ZIP        b\r\n"},
+      {"comment runs parted by lines that vanish: the one left over stands first",
+       "-- one\r\n*.GIF none\r\n-- two\r\n*.JPG none\r\n-- three\r\nA.ZIP a\r\n",
+       "-- two\r\n-- one\r\n-- three\r\nA.ZIP        a\r\n"},
+  };
+  for (const Case& c : cases) {
+    SmallBase base;
+    base.Config("");
+    base.Areas(SmallBase::Area("UTIL", "FILES"));
+    base.File("FILES/A.ZIP", "abc", "2020-01-02");
+    base.File("FILES/B.ZIP", "hello", "2020-01-03");
+    base.Write("FILES/FILES.BBS", c.list);
+    for (int run = 1; run <= 2; ++run) {
+      const RunResult r = base.Run();
+      ASSERT_EQ(r.exit_code, 0) << c.what << r.out << r.err;
+      EXPECT_EQ(base.Read("FILES/FILES.BBS"), c.expected) << c.what << ", run " << run;
+    }
+  }
+}
+
 // Without a BBSHEADER entry line the rewrite writes the default line: what stood between the name
 // and the description (download counters, free-download flags, a DATELIST size and date) stays
 // as it was. Only the name column is padded to its width.

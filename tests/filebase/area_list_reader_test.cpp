@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"a name longer than 8.3 and a line that is no entry stay with their lines",
                  {{"A.ZIP", 4}, {"TOOLONGNAME.ZIP", 3}},
                  "TOOLONGNAME.ZIP x\r\n  cont\r\n<<< banner >>>\r\nA.ZIP a\r\n",
-                 "[] [A.ZIP] A.ZIP:4", "[] [A.ZIP] A.ZIP:4",
+                 "[] [] A.ZIP:4", "[] [] A.ZIP:4",
                  {"* No entry (TOOLONGNAME.ZIP x) in area TEST, line kept as it is",
                   "* No entry (<<< banner >>>) in area TEST, line kept as it is"}},
         ListCase{"lines that are no entry stay where they stood",
@@ -94,7 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"leading comment runs attach to the files after them",
                  {},
                  "-- one\r\nTOOLONGNAME.ZIP\r\n-- two\r\nF.ZIP f\r\nG.ZIP g\r\n",
-                 "() [G.ZIP] (F.ZIP) F.ZIP:0 G.ZIP:0", "() (F.ZIP) F.ZIP:0 [G.ZIP] G.ZIP:0", {}}),
+                 "(G.ZIP) [] (F.ZIP) F.ZIP:0 G.ZIP:0", "[] (F.ZIP) F.ZIP:0 (G.ZIP) G.ZIP:0", {}},
+        ListCase{"kept lines between the comment runs at the head stand above the runs",
+                 {},
+                 "-- one\r\n<1>\r\n-- two\r\n<2>\r\n-- three\r\nF.ZIP f\r\n",
+                 "() [] () [] (F.ZIP) F.ZIP:0", "[] [] () () (F.ZIP) F.ZIP:0", {}},
+        ListCase{"lines kept in front of every file stay at the head in their order",
+                 {},
+                 "<1>\r\n<2>\r\n-- run\r\nB.ZIP b\r\nA.ZIP a\r\n",
+                 "[] [] (B.ZIP) B.ZIP:0 A.ZIP:0", "[] [] A.ZIP:0 (B.ZIP) B.ZIP:0", {}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(AreaListReader, LineEndsCrLfLfAndCrReadAlike) {
