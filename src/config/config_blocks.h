@@ -14,9 +14,9 @@ struct ListDefState;
 struct Settings;
 
 // Each Begin* reads the rest of the block's header line from reader.pos on, into the
-// settings being read (ARCHIVER appends to cfg.archiver_list) or the reader's output
-// (reader.output: FILELIST and OKFILE; FILELIST skips a DUPE list without
-// cfg.dupe_check_requested).
+// settings being filled, where ARCHIVER appends to cfg.archiver_list, or the reader's
+// output, reader.output, for FILELIST and OKFILE. FILELIST skips a DUPE list without
+// cfg.dupe_check_requested.
 void BeginFileListBlock(ConfigReaderState& reader, const Settings& cfg);
 void BeginArchiverBlock(ConfigReaderState& reader, Settings& cfg);
 void BeginOkFileBlock(ConfigReaderState& reader);

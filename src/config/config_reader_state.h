@@ -40,7 +40,7 @@ struct ConfigReaderState {
   bool in_file_list = false;   // inside a FILELIST block
   bool in_archiver = false;    // inside an ARCHIVER block
   bool in_ok_file = false;     // inside an OKFILE block
-  ArchiverRec* archiver = nullptr;  // the ARCHIVER block being read (in the settings' list)
+  ArchiverRec* archiver = nullptr;  // the ARCHIVER block at hand, in the settings' list
   bool dupe_skip = false;      // a skipped DUPE list's block is being passed over
   bool createpkt_read = false; // a CREATEPKT was read anywhere
   bool index_flag = false;     // the FILELIST header being read is an INDEX list
