@@ -105,17 +105,19 @@ uint32_t AnnounceRecName(const AnnounceIndexRec& rec, std::string& name) {
 
 void ForgetAnnounceIndex() { Cache() = AnnounceIndexCache{}; }
 
-void MarkAnnounceCandidates(const AreaListState& list, const AnnounceEntryTest& takes) {
+void MarkAnnounceCandidates(const AreaListState& list, int64_t start_unix_time,
+                            const AnnounceEntryTest& takes) {
   for (const auto& entry : list.entries) {
     FileEntryRec& e = *entry;
-    e.announce_candidate = e.size > 0 && !IsInFuture(e.stamp, Cfg().start_unix_time) && !e.is_comment &&
+    e.announce_candidate = e.size > 0 && !IsInFuture(e.stamp, start_unix_time) && !e.is_comment &&
                            !IsLongFileName(e.file_name) && takes(e) &&
                            DosStampToUnixTime(e.stamp) > g_cut_off;
   }
 }
 
 uint8_t CheckAnnounceIndex(const AreaListState& list, const std::string& index_path,
-                           const AreaRec* area, int64_t age, const AnnounceEntryTest& takes) {
+                           const AreaRec* area, int64_t age, int64_t start_unix_time,
+                           const AnnounceEntryTest& takes) {
   const std::string& path = index_path;
   if (path.empty() || area == nullptr || (area->type & kAreaTypeCd) != 0) return 0;
   const AnnounceIndexCache* index = LoadIndex(path);
@@ -125,7 +127,7 @@ uint8_t CheckAnnounceIndex(const AreaListState& list, const std::string& index_p
   }
   Display().StartProgress(HighlightedLabel("ANN "), "", StatusWindow::kLeft);
   g_cut_off = age > 0 ? CurrentUnixTime() - age : 0;
-  MarkAnnounceCandidates(list, takes);
+  MarkAnnounceCandidates(list, start_unix_time, takes);
 
   const auto total = static_cast<uint32_t>(list.entries.size());
   uint32_t done = 0;

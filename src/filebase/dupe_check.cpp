@@ -341,13 +341,14 @@ void RegisterDupe(const AreaFileState& areas, FileEntryRec& entry, const AreaCon
   }
 }
 
-DupeAreaResult CheckAreaDupes(DosFile& file, const AreaFileState& areas,
-                              const AreaListState& lists, const AreaContext& where, ListRec* list,
+DupeAreaResult CheckAreaDupes(const Settings& settings, DosFile& file,
+                              const AreaFileState& areas, const AreaListState& lists,
+                              const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes) {
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
   DupeCheckState& s = State();
-  RecheckSemaphores(Cfg());
+  RecheckSemaphores(settings);
   Display().StartProgress(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
   const auto& entries = lists.entries;

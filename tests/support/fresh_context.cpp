@@ -57,6 +57,11 @@ void RestoreStartTables() {
 
 }  // namespace
 
+Settings& TestSettings() {
+  static Settings settings;
+  return settings;
+}
+
 std::vector<std::string>& CapturedLog() {
   static std::vector<std::string> lines;
   return lines;
@@ -85,7 +90,7 @@ void FreshContext() {
   ResetFileBaseDirectories();
   FreeAreaRecords();
   ResetConfigurationDisposal();
-  Cfg() = Settings{};
+  TestSettings() = Settings{};
   Run() = RunState{};
   LogState() = LogFileRec{};
   DescStoreFile() = DosFile{};
