@@ -8,6 +8,7 @@
 #include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
+#include "foundation/settings.h"
 #include "platform/host_work_files.h"
 
 namespace {
@@ -74,8 +75,8 @@ ExternalEditorRunner g_external_editor = nullptr;
 void SetExternalEditorRunner(ExternalEditorRunner runner) { g_external_editor = runner; }
 
 int OpenDescriptionEditor(std::string& text, std::string_view file_name,
-                          const std::string& extern_editor, EditorMode& mode) {
-  const std::string& command = extern_editor;
+                          const Settings& settings, EditorMode& mode) {
+  const std::string& command = settings.extern_editor;
   if (command.empty() || g_external_editor == nullptr) return EditDescription(text, file_name, mode);
   const std::string name = Run().home_dir + "FILE_ID.DIZ";
   {
@@ -89,7 +90,7 @@ int OpenDescriptionEditor(std::string& text, std::string_view file_name,
       LogLine('!', "Can't write file " + name);
     CloseFileChecked(file);
   }
-  g_external_editor(command, name);
+  g_external_editor(settings, command, name);
   if (HostReadRegularFile(name, kMaxDescriptionEdit, text) < 0) text.clear();
   return text.empty() ? kDescCancelled : kDescSaved;
 }

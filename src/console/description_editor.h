@@ -8,6 +8,7 @@
 #include <string_view>
 
 struct EditorMode;
+struct Settings;
 
 // Results of EditDescription.
 constexpr int kDescCancelled = 0;     // Esc, or FILE_ID.DIZ could not be created
@@ -23,15 +24,16 @@ constexpr int kMaxDescriptionEdit = 8191;
 // The editor inserts or overwrites as `mode` says (the run's, kept across its edits).
 int EditDescription(std::string& text, std::string_view file_name, EditorMode& mode);
 
-// Starts the external editor command on the file (host of the run-program layer, set by the
-// program at start-up); the child's result.
-using ExternalEditorRunner = int (*)(const std::string& command, const std::string& file);
+// Starts the external editor command on the file with the run's settings (host of the
+// run-program layer, set by the program at start-up); the child's result.
+using ExternalEditorRunner = int (*)(const Settings& settings, const std::string& command,
+                                     const std::string& file);
 void SetExternalEditorRunner(ExternalEditorRunner runner);
 
 // The description editor for the file-base run. With an external editor command
-// (EXTERNEDITOR, `extern_editor`): the text is written as FILE_ID.DIZ in the program's
+// (EXTERNEDITOR of `settings`): the text is written as FILE_ID.DIZ in the program's
 // directory, the editor is started on it and the file is read back (at most 8191 bytes, a
 // regular file only); kDescSaved when it then holds text, else kDescCancelled with the text
 // emptied. Otherwise the built-in editor (EditDescription) with the run's `mode`.
 int OpenDescriptionEditor(std::string& text, std::string_view file_name,
-                          const std::string& extern_editor, EditorMode& mode);
+                          const Settings& settings, EditorMode& mode);

@@ -5,11 +5,13 @@
 #include "console/console_windows.h"
 #include "console/keyboard.h"
 #include "foundation/dates.h"
-#include "foundation/settings.h"
 #include "platform/system_facts.h"
 #ifdef TABULON_DOS_FLAVOUR
 #include "dosplatform/multitasker.h"
 #endif
+
+const std::string kProgressFrameLine = "\x7F" + std::string(40, '\xCD');
+const std::string kProgressBarLine = "\x7F\xED " + std::string(32, '\xDB');
 
 namespace {
 
@@ -72,10 +74,10 @@ void StartProgressBar(std::string_view percent_text, std::string_view title, int
   }
   WindowScope scope(slot.window_number);
   if (!scope.ok()) return;
-  WriteAt(1, 0, Cfg().progress_frame_line);
+  WriteAt(1, 0, kProgressFrameLine);
   if (!title.empty())
     WriteAt(1, 0, "\x03\x7F[\x7F" + std::string(title.substr(0, 30)) + "\x7F]");
-  WriteAt(1, 1, percent + Cfg().progress_bar_line);
+  WriteAt(1, 1, percent + kProgressBarLine);
 }
 
 void UpdateProgressBar(uint32_t done, uint32_t total, int n) {

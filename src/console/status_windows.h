@@ -20,6 +20,11 @@ struct StatusSlotRec {
 
 std::array<StatusSlotRec, kStatusSlotCount>& StatusSlots();
 
+// What a started bar draws: the frame line of its first row, and the empty bar behind the
+// percent field of its second.
+extern const std::string kProgressFrameLine;
+extern const std::string kProgressBarLine;
+
 // Resets slot n and draws its frame line (with the title) and an empty bar.
 // A progress bar's label shown in the highlight colour ("IDX ", "DUP ", ...).
 std::string HighlightedLabel(std::string_view label);

@@ -86,11 +86,11 @@ uint32_t AnnounceRecName(const AnnounceIndexRec& rec, std::string& name) {
   return IndexRecTime(rec);
 }
 
-void MarkAnnounceCandidates(const AreaListState& list, int64_t cut_off,
+void MarkAnnounceCandidates(const AreaListState& list, int64_t start_unix_time, int64_t cut_off,
                             const AnnounceEntryTest& takes) {
   for (const auto& entry : list.entries) {
     FileEntryRec& e = *entry;
-    e.announce_candidate = e.size > 0 && !IsInFuture(e.stamp, Cfg().start_unix_time) && !e.is_comment &&
+    e.announce_candidate = e.size > 0 && !IsInFuture(e.stamp, start_unix_time) && !e.is_comment &&
                            !IsLongFileName(e.file_name) && takes(e) &&
                            DosStampToUnixTime(e.stamp) > cut_off;
   }
@@ -98,6 +98,7 @@ void MarkAnnounceCandidates(const AreaListState& list, int64_t cut_off,
 
 uint8_t CheckAnnounceIndex(AnnounceIndexCache& cache, const AreaListState& list,
                            const std::string& index_path, const AreaRec* area, int64_t age,
+                           int64_t start_unix_time,
                            const AnnounceEntryTest& takes) {
   const std::string& path = index_path;
   if (path.empty() || area == nullptr || (area->type & kAreaTypeCd) != 0) return 0;
@@ -107,7 +108,7 @@ uint8_t CheckAnnounceIndex(AnnounceIndexCache& cache, const AreaListState& list,
     return 0;
   }
   Display().StartProgress(HighlightedLabel("ANN "), "", StatusWindow::kLeft);
-  MarkAnnounceCandidates(list, age > 0 ? CurrentUnixTime() - age : 0, takes);
+  MarkAnnounceCandidates(list, start_unix_time, age > 0 ? CurrentUnixTime() - age : 0, takes);
 
   const auto total = static_cast<uint32_t>(list.entries.size());
   uint32_t done = 0;

@@ -42,14 +42,15 @@ inline int64_t AnnounceAgeOfDays(uint32_t days) { return static_cast<int64_t>(da
 // (announce_candidate) and searches each in the index at `index_path` (read into `cache` unless
 // it holds that index already); 1 when at least one entry is still marked. Nothing is checked (0, no entry marked) when the index path is empty,
 // there is no area or it is a CD area; an index that cannot be read is logged '!' "Can't open
-// index (path)" and gives 0 with no entry marked. `age` is in seconds; 0 means no age limit.
+// index (path)" and gives 0 with no entry marked. `age` is in seconds; 0 means no age limit;
+// `start_unix_time` is the start of the run.
 uint8_t CheckAnnounceIndex(AnnounceIndexCache& cache, const AreaListState& list,
                            const std::string& index_path, const AreaRec* area, int64_t age,
-                           const AnnounceEntryTest& takes);
+                           int64_t start_unix_time, const AnnounceEntryTest& takes);
 // Sets or clears the announce_candidate flag of every entry of `list`: size above 0, not dated
-// after the start of the run, not a comment, no long name, taken by the list, and dated after
-// `cut_off` (Unix seconds; 0 for no age limit).
-void MarkAnnounceCandidates(const AreaListState& list, int64_t cut_off,
+// after the start of the run (`start_unix_time`), not a comment, no long name, taken by the
+// list, and dated after `cut_off` (Unix seconds; 0 for no age limit).
+void MarkAnnounceCandidates(const AreaListState& list, int64_t start_unix_time, int64_t cut_off,
                             const AnnounceEntryTest& takes);
 // The name of a record (the bytes before the first NUL, all 12 when there is none) and, as
 // result, its date.

@@ -312,7 +312,7 @@ void CheckFileDate(const Settings& cfg, const ProgramCalls& calls, const AreaCon
   }
   if (!resdate.empty()) {
     if (calls.run_archive_command != nullptr)
-      calls.run_archive_command("^" + resdate, "Reset archive date", path);
+      calls.run_archive_command(cfg, "^" + resdate, "Reset archive date", path);
     int32_t size = 0;
     GetFileSizeAndStamp(cfg, path, size, stamp);
     if (!IsInFuture(stamp, cfg.start_unix_time)) {

@@ -43,8 +43,8 @@ int WriteBody(const AreaListState& lists, const BbsTotalsPass& pass, DosFile& fi
   if (rc < 0) return rc;
   rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0, page);
   if (rc < 0) return rc;
-  SetDefine("FILEPREV", "NIL");
-  SetDefine("FILENEXT", "");
+  SetDefine(*page.defines, "FILEPREV", "NIL");
+  SetDefine(*page.defines, "FILENEXT", "");
 
   uint32_t handled = 0;
   EntryLayoutBuffers buffers;  // one entry after another is laid out in these
@@ -52,7 +52,7 @@ int WriteBody(const AreaListState& lists, const BbsTotalsPass& pass, DosFile& fi
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
-    if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
+    if (entry == pass.last_file) SetDefine(*page.defines, "FILENEXT", "NIL");
     std::string text = ListedEntryText(*entry);
     const SelectionItemRec* item = nullptr;
     bool taken = CheckMoveOldFile(page.settings, page.where, *entry, item, false);
@@ -77,7 +77,7 @@ int WriteBody(const AreaListState& lists, const BbsTotalsPass& pass, DosFile& fi
     }
     ++handled;
     Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
-    SetDefine("FILEPREV", "");
+    SetDefine(*page.defines, "FILEPREV", "");
   }
   const TemplateRec* footer = SelectTemplateForArea(page.settings.html_bbs_footer_list, page.where);
   TemplateContext footer_ctx = page;

@@ -143,7 +143,7 @@ bool ImportDizDescription(ImportCall& call) {
   const bool edit = (text.empty() || cfg.edit_imported_desc_mode) &&
                     (cfg.add_missing_desc_mode || cfg.edit_imported_desc_mode);
   if (edit) {
-    const int answer = OpenDescriptionEditor(text, call.name, cfg.extern_editor, call.editor_mode);
+    const int answer = OpenDescriptionEditor(text, call.name, cfg, call.editor_mode);
     if (answer == kDescCancelled) {
       text = ReadDizFile(OldTextPath());  // the old description, or nothing
     } else if (!cfg.extern_editor.empty()) {
@@ -177,13 +177,14 @@ void StoreEntryText(const std::string& text, uint32_t& length) {
   length = static_cast<uint32_t>(text.size());
 }
 
-int RunEditorCommand(const std::string& command, const std::string& file) {
+int RunEditorCommand(const Settings& settings, const std::string& command,
+                     const std::string& file) {
   std::string line = command + " %F";
   TemplateValues values;
   values.fill_files = true;
   values.files = file;
   values.files_on_disk = true;
-  return RunExternalProgram(Cfg(), line, 0, "", values);
+  return RunExternalProgram(settings, line, 0, "", values);
 }
 
 }  // namespace

@@ -289,12 +289,13 @@ void RegisterDupe(DupeCheckState& s, const AreaFileState& areas, FileEntryRec& e
   }
 }
 
-DupeAreaResult CheckAreaDupes(DupeCheckState& s, DosFile& file, const AreaFileState& areas,
-                              const AreaListState& lists, const AreaContext& where, ListRec* list,
+DupeAreaResult CheckAreaDupes(const Settings& settings, DupeCheckState& s, DosFile& file,
+                              const AreaFileState& areas, const AreaListState& lists,
+                              const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes) {
   DupeAreaResult result;
   if (!CheckIsOn(s)) return result;
-  RecheckSemaphores(Cfg());
+  RecheckSemaphores(settings);
   Display().StartProgress(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
   const auto& entries = lists.entries;

@@ -170,15 +170,17 @@ struct DupeAreaResult {
 // Whether the DUPE list takes an entry: its FILE items and the move rule in list mode.
 using DupeEntryTest = std::function<bool(const FileEntryRec& entry)>;
 
-// The DUPE list's step for the area of `where` (its entries in `lists`; `list` the DUPE list, whose
+// The DUPE list's step (with the run's `settings`: the semaphores are checked first) for the
+// area of `where` (its entries in `lists`; `list` the DUPE list, whose
 // statistics count what is found), when DupeCheckMode is 2 or 3: every entry that
 // the list takes and that has a dupe key is registered against every stored record of its
 // key (records in file order, then entries in list order); then every such entry that was not
 // found is stored and the records are written. Entries without a key (comments, files of
 // size 0) are neither compared nor stored. The result is what the area's and the division's
 // statistics of the list count besides the list itself.
-DupeAreaResult CheckAreaDupes(DupeCheckState& check, DosFile& file, const AreaFileState& areas,
-                              const AreaListState& lists, const AreaContext& where, ListRec* list,
+DupeAreaResult CheckAreaDupes(const Settings& settings, DupeCheckState& check, DosFile& file,
+                              const AreaFileState& areas, const AreaListState& lists,
+                              const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes);
 
 // While the dupe list is written: a group's first occurrence is read back into DupeRecImage,

@@ -16,20 +16,21 @@ std::vector<FileEntryRec*> EntriesInOutputOrder(const AreaListState& list,
   return order;
 }
 
-void WalkEntries(const std::vector<FileEntryRec*>& order, const FileEntryRec* last,
+void WalkEntries(DefineList& defines, const std::vector<FileEntryRec*>& order,
+                 const FileEntryRec* last,
                  const std::function<bool(const FileEntryRec&)>& takes,
                  const std::function<void(FileEntryRec&)>& write_entry) {
-  SetDefine("FILEPREV", "NIL");
+  SetDefine(defines, "FILEPREV", "NIL");
   for (std::size_t i = 0; i < order.size(); ++i) {
     FileEntryRec& entry = *order[i];
     if (!takes(entry)) continue;
     if (&entry == last)
-      SetDefine("FILENEXT", "NIL");
+      SetDefine(defines, "FILENEXT", "NIL");
     else if (i + 1 < order.size() && order[i + 1]->is_comment)
-      SetDefine("FILENEXT", "COMMENT");
+      SetDefine(defines, "FILENEXT", "COMMENT");
     else
-      SetDefine("FILENEXT", "");
+      SetDefine(defines, "FILENEXT", "");
     write_entry(entry);
-    SetDefine("FILEPREV", entry.is_comment ? "COMMENT" : "");
+    SetDefine(defines, "FILEPREV", entry.is_comment ? "COMMENT" : "");
   }
 }

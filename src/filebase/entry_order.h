@@ -20,9 +20,10 @@ std::vector<FileEntryRec*> EntriesInOutputOrder(const AreaListState& list,
                                                 const DivisionRec* division);
 
 // Calls `write_entry` for each entry of `order` that `takes` accepts, in order, with the defines
-// the entry templates test set for it: FILEPREV is "NIL" before the first entry written,
+// the entry templates test set for it in the run's `defines`: FILEPREV is "NIL" before the first entry written,
 // "COMMENT" after a comment run, else empty; FILENEXT is "NIL" for `last`, "COMMENT" when a
 // comment run follows in the order, else empty.
-void WalkEntries(const std::vector<FileEntryRec*>& order, const FileEntryRec* last,
+void WalkEntries(DefineList& defines, const std::vector<FileEntryRec*>& order,
+                 const FileEntryRec* last,
                  const std::function<bool(const FileEntryRec&)>& takes,
                  const std::function<void(FileEntryRec&)>& write_entry);

@@ -549,7 +549,7 @@ void RewriteFilesBbs(RunContext& run) {
   const LineFiles lines = FilesByLine(run.area_lists);
   uint32_t handled = 0;
   const auto owns_line = [](const FileEntryRec& entry) { return entry.owns_line; };
-  WalkEntries(plan.order, plan.last_file, owns_line, [&](FileEntryRec& entry) {
+  WalkEntries(run.defines, plan.order, plan.last_file, owns_line, [&](FileEntryRec& entry) {
     CheckBreak();
     std::string text = StoreRead(entry.store_offset, entry.length);
 

@@ -123,8 +123,8 @@ void WriteFtpIndex(RunContext& ctx) {
   OutputContext output;
   output.ftp_index = true;
   const TemplateContext index = OutputTemplateContext(ctx, output);
-  SetDefine("FILEPREV", "NIL");
-  SetDefine("FILENEXT", "");
+  SetDefine(ctx.defines, "FILEPREV", "NIL");
+  SetDefine(ctx.defines, "FILENEXT", "");
 
   std::set<std::string> outside;  // directories outside the file base, logged once
   uint32_t handled = 0;
@@ -139,7 +139,7 @@ void WriteFtpIndex(RunContext& ctx) {
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
-    if (entry == pass.last_file) SetDefine("FILENEXT", "NIL");
+    if (entry == pass.last_file) SetDefine(ctx.defines, "FILENEXT", "NIL");
     const std::string directory = IndexDirectory(*entry, index);
     if (!directory.empty()) {
       if (directory != last_directory) {
@@ -156,7 +156,7 @@ void WriteFtpIndex(RunContext& ctx) {
     }
     ++handled;
     Display().UpdateProgress(handled, pass.file_lines, StatusWindow::kLeft);
-    SetDefine("FILEPREV", "");
+    SetDefine(ctx.defines, "FILEPREV", "");
   }
   FinishArea(set, index);
 }

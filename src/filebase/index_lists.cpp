@@ -204,7 +204,7 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
   const DivisionRec* const stop = run.where.division;
   std::string sub_name;
   std::string previous = ExtractFileName(base.file_name);
-  SetDefine("IDXBASE", previous);
+  SetDefine(run.defines, "IDXBASE", previous);
   if (top->depth < kMaxIndexDepth) rec.depth_marks[top->depth] = rec.depth_mark;
 
   for (DivisionRec* division = top; division != nullptr && division != stop;) {
@@ -222,25 +222,25 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
       const bool html = page->html_format;
       run.list_part_primary = base.part_number;
       run.list_part_secondary = base.part_counter;
-      SetDefine("IDXPREV", previous);
+      SetDefine(run.defines, "IDXPREV", previous);
 
       if (d == 0) {
-        SetDefine("IDXDEPTH", "0");
-        SetDefine("IDXNEXT", "");
+        SetDefine(run.defines, "IDXDEPTH", "0");
+        SetDefine(run.defines, "IDXNEXT", "");
         WriteAreaLines(slot, *page, *division, run, html);
       } else if (own_level) {
         // The division's line in the page of its level, linking to its own page.
-        SetDefine("IDXDEPTH", std::to_string(d - 1));
-        SetDefine("IDXNEXT", sub_name);
+        SetDefine(run.defines, "IDXDEPTH", std::to_string(d - 1));
+        SetDefine(run.defines, "IDXNEXT", sub_name);
         previous = ExtractFileName(page->file_name);
         OpenPage(slot, *page, run, html);
         WriteListTemplate(*page, page->templates[kTplGroupHeader].get(), kCtxGroupTitle, kBody,
                           PageContext(run, *page, html));
         // Its own page, with the lines of its areas.
-        SetDefine("IDXPREV", previous);
-        SetDefine("IDXNEXT", "");
+        SetDefine(run.defines, "IDXPREV", previous);
+        SetDefine(run.defines, "IDXNEXT", "");
         FindIndexLevelList(run.index_pages, lists, slot, page, sub_name, d + 1, run.where);
-        SetDefine("IDXDEPTH", std::to_string(d));
+        SetDefine(run.defines, "IDXDEPTH", std::to_string(d));
         WriteAreaLines(slot, *page, *division, run, html);
         written = true;
       }

@@ -20,10 +20,12 @@ const ArchiverRec* ListArchiver(const Settings& settings, const std::string& nam
 
 // Runs the ADD command for one file; true when the archiver ended with 0 and the archive is
 // there.
-bool AddToArchive(ListArchiverRun run_add_command, const ArchiverRec& archiver,
-                  const std::string& archive, const std::string& file) {
-  const int rc =
-      run_add_command != nullptr ? run_add_command(archiver.add_command, archive, file) : -1;
+bool AddToArchive(const Settings& settings, ListArchiverRun run_add_command,
+                  const ArchiverRec& archiver, const std::string& archive,
+                  const std::string& file) {
+  const int rc = run_add_command != nullptr
+                     ? run_add_command(settings, archiver.add_command, archive, file)
+                     : -1;
   if (rc != 0 || !FileExists(archive)) {
     LogLine('!', "Archiver ended with " + std::to_string(rc) + ", " + file + " kept");
     return false;
@@ -54,7 +56,7 @@ bool ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRu
   LogLine(':', "Archive filelist " + list.file_name);
   Display().WriteMain("Archive filelist ~" + list.file_name + "~" +
                         (list.delete_after_archiving ? " and delete" : "") + "\r\n");
-  const bool made = AddToArchive(run_add_command, *archiver, archive, list.file_name);
+  const bool made = AddToArchive(settings, run_add_command, *archiver, archive, list.file_name);
   if (!aside.empty()) {
     if (made)
       DeleteFileForce(aside);
@@ -72,12 +74,12 @@ bool ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRu
     LogLine(':', "Adding file " + target.file_name);
     Display().WriteMain(std::string(last ? "\x7F \xC0\xC4\xC4\xC4 " : "\x7F \xC3\xC4\xC4\xC4 ") +
                           target.file_name + (target.delete_flag ? " and delete" : "") + "\r\n");
-    if (!AddToArchive(run_add_command, *archiver, archive, target.file_name) ||
+    if (!AddToArchive(settings, run_add_command, *archiver, archive, target.file_name) ||
         !target.delete_flag)
       continue;
     LogLine('%', "Delete " + target.file_name);
     ShowMessageBox(0, "", "Deleting files", nullptr, 0);
-    DeleteMatchingFiles(target.file_name, Cfg().creation_date_flag);
+    DeleteMatchingFiles(target.file_name, settings.creation_date_flag);
     CloseCurrentWindow();
   }
   return true;

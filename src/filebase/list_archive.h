@@ -8,8 +8,9 @@ struct Settings;
 
 // Runs an archiver's ADD command with `archive` for %A and the file on disk `file` for %F,
 // output to the null device; the child's exit code, or -1 when it did not run or end normally.
-using ListArchiverRun = int (*)(const std::string& add_command, const std::string& archive,
-                                const std::string& file);
+// The run's settings come along.
+using ListArchiverRun = int (*)(const Settings& settings, const std::string& add_command,
+                                const std::string& archive, const std::string& file);
 
 // Adds the list (and its ADDTOARCHIVE files) to its archive through the archiver's ADD
 // command. Nothing happens for a DYNAMIC list, a list that was not opened, or one whose

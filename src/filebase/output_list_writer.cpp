@@ -76,7 +76,7 @@ bool SelectEntry(const ListRec& list, const FileEntryRec& entry, const RunContex
   }
 }
 
-void CountSelectedFile(ListRec& list, const FileEntryRec& entry) {
+void CountSelectedFile(ListRec& list, const FileEntryRec& entry, int64_t start_unix_time) {
   AreaStatsRec& area = *list.current_area_stats;
   DivisionStatsRec& division = *list.current_division_stats;
   area.files += 1;
@@ -87,7 +87,7 @@ void CountSelectedFile(ListRec& list, const FileEntryRec& entry) {
     division.bytes += entry.size;
     list.stats.bytes += entry.size;
   }
-  if (IsNewerThan(entry.stamp, list.stats.newest_date, true, Cfg().start_unix_time)) {
+  if (IsNewerThan(entry.stamp, list.stats.newest_date, true, start_unix_time)) {
     list.stats.newest_name = std::string(entry.file_name).substr(0, 12);
     list.stats.newest_size = static_cast<uint32_t>(entry.size);
     list.stats.newest_date = entry.stamp;
@@ -104,7 +104,8 @@ void CountAreaWithHits(ListRec& list) {
 void DupeStep(ListRec& list, RunContext& run) {
   if (!DupeCheckIsOn(run.dupes)) return;
   const DupeAreaResult found =
-      CheckAreaDupes(run.dupes, run.config_output.dupe_work_file, run.areas, run.area_lists,
+      CheckAreaDupes(run.settings, run.dupes, run.config_output.dupe_work_file, run.areas,
+                     run.area_lists,
                      run.where, &list, [&list, &run](const FileEntryRec& entry) {
                        return ListTakesEntry(list, entry, run);
                      });
@@ -150,7 +151,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
   const uint32_t total = static_cast<uint32_t>(list.current_area_stats->files);
   uint32_t written = 0;
   const auto selected = [](const FileEntryRec& entry) { return entry.selected; };
-  WalkEntries(order, last_selected, selected, [&](FileEntryRec& entry) {
+  WalkEntries(run.defines, order, last_selected, selected, [&](FileEntryRec& entry) {
     CheckBreak();
     CutListPage(list, false, run.settings);
 
@@ -219,7 +220,7 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   if (list.type == kListAnnounce) {
     const uint8_t found = CheckAnnounceIndex(
         run.announce_index, run.area_lists, run.announce_index_path, run.where.area,
-        AnnounceAgeOfDays(list.days),
+        AnnounceAgeOfDays(list.days), run.settings.start_unix_time,
         [&list, &run](const FileEntryRec& entry) { return ListTakesEntry(list, entry, run); });
     if (found != 0) CreateOnDemand(list, run);
   }
@@ -231,7 +232,7 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   for (FileEntryRec* entry : order) {
     entry->selected = !hide && SelectEntry(list, *entry, run);
     if (entry->selected) {
-      if (!entry->is_comment) CountSelectedFile(list, *entry);
+      if (!entry->is_comment) CountSelectedFile(list, *entry, run.settings.start_unix_time);
       last_selected = entry;
     }
     entry->announce_candidate = false;
@@ -432,7 +433,7 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
     CutListPage(list, true, run.settings);
     const bool in_place = CloseListFile(list);
     if (in_place && !list.packet_destinations.empty() && !run.settings.debug_mode)
-      if (run.calls.send_list_packet != nullptr) run.calls.send_list_packet(run.packets, list);
+      if (run.calls.send_list_packet != nullptr) run.calls.send_list_packet(run.settings, run.packets, list);
     ShowProgress(++closed, open_count);
   }
   ClosePendingAnnounceLists(run.config_output.lists);

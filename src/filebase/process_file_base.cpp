@@ -362,7 +362,7 @@ void LinkDefaultDivision(AreaFileState& areas, bool at_front) {
   }
 }
 
-FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_output,
+FileBaseRunState ProcessFileBase(Settings& settings, ConfigOutput& config_output,
                                  AreaFileState& areas, const ProgramCalls& calls) {
   RunContext ctx(settings, config_output, areas);
   StartRun(ctx);
@@ -392,6 +392,6 @@ FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_
   }
   RemoveDescStore();
 
-  FinishRun(ctx);
+  FinishRun(ctx, settings);
   return std::move(ctx.state);
 }

@@ -20,8 +20,9 @@ struct AreaRec;
 // the run's state (its clock and counters) after the end of the run. Failures end the run
 // (RunHalt). `calls` are the program's routines the run calls above the file base (the packet
 // writer, the description import, the EXECUTE commands, the list archiver); one left empty does
-// what RunContext's ProgramCalls says.
-FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_output,
+// what RunContext's ProgramCalls says. The run only reads the settings; its end frees their
+// configuration lists (DisposeConfiguration).
+FileBaseRunState ProcessFileBase(Settings& settings, ConfigOutput& config_output,
                                  AreaFileState& areas,
                                  const ProgramCalls& calls);
 

@@ -16,6 +16,7 @@ TemplateContext OutputTemplateContext(const RunContext& run, const OutputContext
   ctx.area_stats = AreaStatsView;
   ctx.division_stats = DivisionStatsView;
   ctx.banner = &run.banner;
+  ctx.defines = &run.defines;
   return ctx;
 }
 

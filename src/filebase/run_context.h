@@ -20,6 +20,7 @@
 #include "filebase/index_lists.h"
 #include "filebase/area_list_state.h"
 #include "foundation/file_base_state.h"
+#include "foundation/settings.h"
 #include "interchange/packet_writer.h"
 #include "template/banner_font.h"
 #include "template/template_context.h"
@@ -40,23 +41,25 @@ using DescriptionImport = bool (*)(const Settings& settings, const AreaContext& 
                                    uint32_t& length, bool always, EditorMode& editor_mode);
 
 // What the main run calls in the program above the file base, given with the run
-// (ProcessFileBase). Each one left empty: what its comment says happens instead.
+// (ProcessFileBase); each gets the run's settings. Each one left empty: what its comment says
+// happens instead.
 struct ProgramCalls {
   // Sends a list closed in its place as FTN messages to its CREATEPKT destinations: the
   // program's packet writer, with the run's packets (their names, serials and whether one was
   // written). None: no list goes out as one.
-  void (*send_list_packet)(PacketUnitState& packets, ListRec& list) = nullptr;
+  void (*send_list_packet)(const Settings& settings, PacketUnitState& packets,
+                           ListRec& list) = nullptr;
   // The description import of -I, -R and the orphans. None: nothing is imported; an orphan
   // gets its bare name and CR LF when the file is there with a size above 0.
   DescriptionImport import_description = nullptr;
   // Runs one EXECUTE command (shown on the console, an empty title) and waits for it. None: no
   // command runs.
-  void (*run_execute_command)(const std::string& command) = nullptr;
+  void (*run_execute_command)(const Settings& settings, const std::string& command) = nullptr;
   // Runs a list archiver's ADD command with `archive` for %A and the file on disk `file` for
   // %F, output to the null device; the child's exit code, or -1 when it did not run or end
   // normally. None: nothing runs (-1), so nothing is ever deleted.
-  int (*run_list_archiver)(const std::string& add_command, const std::string& archive,
-                           const std::string& file) = nullptr;
+  int (*run_list_archiver)(const Settings& settings, const std::string& add_command,
+                           const std::string& archive, const std::string& file) = nullptr;
   // The RESDATE command of the archiver of the file (empty when it has none or the file is no
   // archive of a known archiver); the file's stamp goes into `stamp`. None: no archiver, the
   // stamp of the file.
@@ -65,8 +68,8 @@ struct ProgramCalls {
   // Runs an archiver's command with a title; when `archive` is not empty, the first %A of the
   // command stands for it (one whole argument, never part of the command's text). The child's
   // result, 0 for success. None: nothing runs (-1).
-  int (*run_archive_command)(const std::string& command, const std::string& title,
-                             const std::string& archive) = nullptr;
+  int (*run_archive_command)(const Settings& settings, const std::string& command,
+                             const std::string& title, const std::string& archive) = nullptr;
 };
 
 // Run-wide counts the area list reader keeps for the statistics at the end of the run.
@@ -87,7 +90,10 @@ struct RewriteRunTotals {
 struct RunContext {
   RunContext(const Settings& run_settings, ConfigOutput& run_config_output,
              const AreaFileState& area_file)
-      : settings(run_settings), config_output(run_config_output), areas(area_file) {}
+      : settings(run_settings),
+        config_output(run_config_output),
+        areas(area_file),
+        defines(run_settings.define_list) {}
 
   const Settings& settings;
   // What the configuration built beside the settings: the lists the run writes, its OK files
@@ -135,6 +141,11 @@ struct RunContext {
   // The banner FONTSTR is printing: it goes on from one output of the run to the next. The
   // outputs take the run read-only; their template contexts point at it.
   mutable BannerState banner;
+  // The run's defines: those of the settings (DEFINE, OS, VERSION and the names FILEPREV,
+  // FILENEXT and IDX* the start-up put in, in their order) as the run starts, then set by the
+  // writers (FILEPREV, FILENEXT, IDX*) and the templates' VAR as the run goes. The outputs take
+  // the run read-only; their template contexts point at them.
+  mutable DefineList defines;
   // The counts of the run that its end reports.
   AreaListTotals read_totals;
   RewriteRunTotals rewrite_totals;

@@ -8,6 +8,7 @@
 #include <string>
 
 struct RunContext;
+struct Settings;
 
 // Files per second with two decimals: files / seconds, or the files themselves for a run of
 // 0 seconds.
@@ -17,4 +18,6 @@ std::string FilesPerSecondText(uint32_t files, int64_t seconds);
 // list, OK file, ftp index or HTML list could not be written (OutputWriteFailed()),
 // after closing what it can. `run` is the main run's context; its `calls` run the EXECUTE
 // commands and the list archivers, its `packets` tell whether a packet was written.
-void FinishRun(RunContext& run);
+// `settings` are the run's (the object run.settings refers to): their configuration lists are
+// freed once every file is in place.
+void FinishRun(RunContext& run, Settings& settings);

@@ -1,6 +1,5 @@
 #include "foundation/defines.h"
 
-#include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "platform/system_facts.h"
 
@@ -56,11 +55,3 @@ bool ExpandVariable(const DefineList& list, std::string& line) {
   CutTextInPlace(line);
   return found;
 }
-
-void SetDefine(std::string_view name, std::string_view value) {
-  SetDefine(Cfg().define_list, name, value);
-}
-
-const std::string* FindDefine(std::string_view name) { return FindDefine(Cfg().define_list, name); }
-
-bool ExpandVariable(std::string& line) { return ExpandVariable(Cfg().define_list, line); }

@@ -17,9 +17,3 @@ const std::string* FindDefine(const DefineList& list, std::string_view name);
 // (a define counts as found even with an empty value; an environment variable only when not
 // empty).
 bool ExpandVariable(const DefineList& list, std::string& line);
-
-// The same on the process settings' define list, for the output writers that set FILEPREV,
-// FILENEXT and the IDX* variables while they write and the templates that read them.
-void SetDefine(std::string_view name, std::string_view value);
-const std::string* FindDefine(std::string_view name);
-bool ExpandVariable(std::string& line);

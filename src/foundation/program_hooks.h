@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,9 @@ struct ProgramHooks {
   void (*write_log_line)(char log_class, std::string_view text) = nullptr;
   // Seconds of the day of a packed DOS time word, modulo 65536.
   uint16_t (*packed_time_to_seconds)(uint16_t time_word) = nullptr;
-  // Frees the program's configuration lists; only the first call frees anything.
-  void (*dispose_lists_once)() = nullptr;
+  // Frees the program's configuration lists; only the first call frees anything. It reaches
+  // the settings of the program's main routine, which puts it in place and takes it away.
+  std::function<void()> dispose_lists_once;
   // The message of an error code; code 0 leaves `text` as it was.
   void (*error_text)(int code, std::string& text) = nullptr;
   // The exit step: logs and cleans up after the ending `halt`; returns the exit status.

@@ -23,11 +23,6 @@ void FreeList(List& list) {
 
 }  // namespace
 
-Settings& Cfg() {
-  static Settings settings;
-  return settings;
-}
-
 void InitServicesUnit(Settings& cfg) {
   // The initial values of the record are the defaults of every setting; only the start time
   // depends on the run.

@@ -1,4 +1,5 @@
-// The process-wide settings of a run, in one place.
+// The settings of a run, in one place: a plain record owned by the program's main routine and
+// passed by reference to what reads it.
 //
 // Every setting starts with its default here; InitServicesUnit gives the run-dependent ones
 // theirs. The configuration reader fills them from TABULON.CFG and the command line.
@@ -116,12 +117,7 @@ struct Settings {
   int64_t run_start_clock = 0;            // ElapsedClockSeconds() when RunStartTime was taken
   std::string config_file_path;           // ConfigFilePath
   std::string begin_line;                 // BeginLine
-  // Progress lines of the status windows.
-  std::string progress_frame_line = "\x7F" + std::string(40, '\xCD');     // ProgressFrameLine
-  std::string progress_bar_line = "\x7F\xED " + std::string(32, '\xDB');  // ProgressBarLine
 };
-
-Settings& Cfg();
 
 // Gives every setting of `cfg` its default and the run-dependent ones theirs; runs once at
 // program start.

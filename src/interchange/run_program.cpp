@@ -425,7 +425,7 @@ ProgramEnd RunBoundedProgram(const Settings& cfg, std::string& command, int mode
   // '^' sends a shell run's input and output to /dev/null behind the title box; a direct run
   // gets neither and has the cleared screen.
   const bool quiet = silent && !direct;
-  RecheckSemaphores(Cfg());
+  RecheckSemaphores(cfg);
   const bool box = quiet && !no_title;
   if (box) ShowMessageBox(3, "", title_text, nullptr, 0);
   SaveAndClearScreen(!quiet);

@@ -79,7 +79,7 @@ void HandleLogFile(ConfigReaderState& r, const KordexState& k, Settings& cfg) {
   // A second LOGFILE replaces the first without an end line.
   CloseLogFile(-1);
   cfg.log_file_name = path;
-  if (OpenKordexLogFile(k.ignore_busy_and_semaphores) < 0) {
+  if (OpenKordexLogFile(cfg, k.ignore_busy_and_semaphores) < 0) {
     Run().error_context_text = path;
     HaltRun(ExitCode::kCannotCreate);
   }
@@ -154,10 +154,10 @@ void OpenKordexConfigLevel(ConfigReaderState& r, std::string_view name) {
   OpenConfigLevel(r.levels, kConfigCaption, name);
 }
 
-void ReadKordexConfig(const KordexState& kordex) {
+void ReadKordexConfig(Settings& cfg, const KordexState& kordex) {
   ConfigReaderState reader;
   // The log header names the system itself.
-  reader.os_name = DetectOperatingSystem();
+  reader.os_name = DetectOperatingSystem(cfg);
   Run().error_context_text.clear();
   KordexReading reading{kordex, {}};
   const ConfigDialect dialect{
@@ -165,9 +165,9 @@ void ReadKordexConfig(const KordexState& kordex) {
       [&reading](ConfigReaderState& r, const std::string& word, Settings& cfg) {
         Dispatch(r, word, reading, cfg);
       }};
-  ReadConfigLevels(reader, dialect, Cfg());
+  ReadConfigLevels(reader, dialect, cfg);
   Run().current_line_no = 0;
   Run().error_context_text.clear();
   // -B: no semaphore is waited for or created.
-  if (!kordex.ignore_busy_and_semaphores) SetUpSemaphores(Cfg());
+  if (!kordex.ignore_busy_and_semaphores) SetUpSemaphores(cfg);
 }

@@ -47,8 +47,8 @@ constexpr ProgramScreen kKordexScreen{
 // The index build owns its lists: they go as the run unwinds to the exit step.
 [[noreturn]] void OnKordexHeapExhausted() { EndOnExhaustedHeap(nullptr); }
 
-void OpenKordexWindows(KordexState& k) {
-  const StartWindows w = OpenProgramWindows(kKordexScreen, Cfg());
+void OpenKordexWindows(const Settings& cfg, KordexState& k) {
+  const StartWindows w = OpenProgramWindows(kKordexScreen, cfg);
   k.banner_window = w.banner;
   k.output_window = w.main;
   k.progress_window = w.left_status;
@@ -93,24 +93,24 @@ void ReadKordexOption(Settings& cfg, KordexState& k, const std::string& raw) {
   HaltRun(ExitCode::kHelpShown);
 }
 
-void ClaimKordexBusyFile(const KordexState& k) {
+void ClaimKordexBusyFile(const Settings& cfg, const KordexState& k) {
   Run().busy_file_not_ours = true;
-  if (!k.ignore_busy_and_semaphores) ClaimRunBusyFile(Cfg().start_unix_time);
+  if (!k.ignore_busy_and_semaphores) ClaimRunBusyFile(cfg.start_unix_time);
 }
 
-void RunKordexSteps() {
+// The run, with the settings of the program's main routine.
+void RunKordexSteps(Settings& cfg) {
 #ifdef TABULON_DOS_FLAVOUR
   InitMultitaskerUnit();  // Kordex's DOS builds leave the handle limit as it is
 #endif
   InitConsoleUnit();
   // The settings of the run: filled by the start-up, the command line and the configuration,
   // then only read.
-  Settings& cfg = Cfg();
   InitKordexServicesUnit(cfg);
   KordexState kordex;
 
   PrepareKordexRun(cfg, kordex);
-  ReadKordexConfig(kordex);
+  ReadKordexConfig(cfg, kordex);
   BuildAnnounceIndex(cfg, kordex);
   WriteStdOut("\x7F Successful completed.");
   WriteLnStdOut();
@@ -126,17 +126,14 @@ std::string KordexOptionLetters() {
 }
 
 void InstallKordexHooks() {
-  InstallProgramHooks(
-      {KordexPackedTimeToSeconds, nullptr, GetKordexErrorText, HandleKordexExit});
+  InstallProgramHooks({KordexPackedTimeToSeconds, GetKordexErrorText, HandleKordexExit});
   Hooks().write_log_line = WriteKordexLogLine;
   ExitCalls().close_log_file = CloseKordexLogFile;
-  ExitCalls().delete_own_semaphores = [] { DeleteOwnSemaphores(Cfg().semaphore_list); };
-  ExitCalls().wait_if_error = [] { return Cfg().wait_if_error; };
 }
 
-std::string DetectOperatingSystem() {
-  std::string os_name = DetectSystem(Cfg());
-  DefineSystemVariables(Cfg(), os_name);
+std::string DetectOperatingSystem(Settings& cfg) {
+  std::string os_name = DetectSystem(cfg);
+  DefineSystemVariables(cfg, os_name);
   return os_name;
 }
 
@@ -175,16 +172,19 @@ void PrepareKordexRun(Settings& cfg, KordexState& k) {
   k.run_start = std::chrono::steady_clock::now();
   k.begin_text = cfg.begin_line;
 
-  OpenKordexWindows(k);
+  OpenKordexWindows(cfg, k);
   SetProgramDirectories();
   cfg.config_file_path = CutText(Run().home_dir + "TABULON.CFG");
   for (int n = CountRawArguments(); n >= 1; --n) ReadKordexOption(cfg, k, GetRawArgument(n));
   std::string dir, name, ext;
   SplitFileName(cfg.config_file_path, dir, name, ext);
   cfg.announce_index_path = CutText(dir + "TBNANNO.IDX");
-  ClaimKordexBusyFile(k);
+  ClaimKordexBusyFile(cfg, k);
 }
 
 int RunKordex(int argc, const char* const* argv) {
-  return RunProgram(argc, argv, InstallKordexHooks, RunKordexSteps);
+  // The program's settings live here, around the run and the exit step that follows it.
+  Settings cfg;
+  const SettingsInExitStep reach(cfg, false);
+  return RunProgram(argc, argv, InstallKordexHooks, [&cfg] { RunKordexSteps(cfg); });
 }

@@ -13,7 +13,7 @@ struct Settings;
 // The program entry; returns the process exit status.
 int RunKordex(int argc, const char* const* argv);
 
-// Puts Kordex's log writer, time conversion, disposal, error texts and exit step in place.
+// Puts Kordex's log writer, time conversion, error texts and exit step in place.
 void InstallKordexHooks();
 
 // The start-up steps: exit step and heap hook, start time and Begin text, windows, program
@@ -26,9 +26,9 @@ void PrepareKordexRun(Settings& cfg, KordexState& k);
 // against them).
 std::string KordexOptionLetters();
 
-// Platform bits, the variables OS and VERSION and the version word of the system; returns the
-// system's name.
-std::string DetectOperatingSystem();
+// Platform bits, the variables OS and VERSION and the version word of the system, into `cfg`;
+// returns the system's name.
+std::string DetectOperatingSystem(Settings& cfg);
 
 // The message of an error code (53 and 54 with the context, 251 and 252 with the context in
 // parentheses, 254 "Missing parameter" and the context); "Unknown error" for a code without

@@ -24,8 +24,8 @@ void InitKordexServicesUnit(Settings& cfg) {
   LogState().debug_writes_all = false;
 }
 
-int OpenKordexLogFile(bool blank_line_first) {
-  int result = OpenLogFile(Cfg());
+int OpenKordexLogFile(const Settings& cfg, bool blank_line_first) {
+  int result = OpenLogFile(cfg);
   if (result < 0) return result;
   if (blank_line_first) WriteFileLine(LogState().file, "");
   return 0;
@@ -38,8 +38,9 @@ void CloseKordexLogFile(int code) {
 
 void WriteKordexLogLine(char log_class, std::string_view text) {
   SendLogToMonitor(log_class, text);
-  const Settings& cfg = Cfg();
   LogFileRec& log = LogState();
+  if (log.settings == nullptr) return;
+  const Settings& cfg = *log.settings;
   if (cfg.log_file_name.empty() || !log.file.IsOpen()) return;
   if (cfg.log_classes.find(log_class) == std::string::npos) return;
   // The text itself is cut at 255 characters; the prefix comes on top. A failing write is

@@ -16,13 +16,15 @@ std::string KordexProgramText();
 // Starts the shared services (every setting to its default, StartUnixTime := now), then gives
 // the run's settings Kordex's defaults (its log classes, no log file); the log tag " KRDX ".
 void InitKordexServicesUnit(Settings& cfg);
-// Makes the log's directories and opens it for appending; an empty line comes first when asked
-// (the run ignores the busy file and the semaphores, -B). 0 or minus an error.
-int OpenKordexLogFile(bool blank_line_first);
+// Makes the log's directories and opens it for appending with the run's settings `cfg` (the
+// log keeps them for its name and classes); an empty line comes first when asked (the run
+// ignores the busy file and the semaphores, -B). 0 or minus an error.
+int OpenKordexLogFile(const Settings& cfg, bool blank_line_first);
 // Unless the code is -1 logs "End (Exitcode n)" and an empty line; closes the log and then the
 // monitor pipe.
 void CloseKordexLogFile(int code);
-// The monitor always, the log file when the class is selected.
+// The monitor always, the log file when the class is selected (in the settings the log was
+// opened with).
 void WriteKordexLogLine(char log_class, std::string_view text);
 // Seconds of the day of a packed time word, modulo 65536.
 uint16_t KordexPackedTimeToSeconds(uint16_t time_word);

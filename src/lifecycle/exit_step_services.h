@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 // The buttons of a message box that the exit step shows.
@@ -23,8 +24,9 @@ struct ExitServices {
   int (*show_message_box)(uint8_t scheme, std::string_view title, std::string_view text,
                           BoxButtons buttons, int16_t t);
   void (*play_tone)(int hertz, int milliseconds);
-  // Deletes the semaphore files that this run created.
-  void (*delete_own_semaphores)();
+  // Deletes the semaphore files that this run created (they are listed in the settings of the
+  // program's main routine, which puts this in place and takes it away).
+  std::function<void()> delete_own_semaphores;
   // Changes the current directory (a directory text as the start-up recorded it).
   void (*change_directory)(std::string_view dir);
   // The console's own clean-up at the end of the process (the terminal given back).
@@ -37,7 +39,7 @@ struct ExitServices {
   void (*write_headless)(EndingText kind, std::string_view text);
   // True when an error box waits for OK rather than closing after 5 seconds (the program's
   // WAITIFERROR / -W setting, read when the run ends).
-  bool (*wait_if_error)();
+  std::function<bool()> wait_if_error;
 };
 
 ExitServices& ExitCalls();

@@ -16,6 +16,8 @@
 #include "lifecycle/process_end.h"
 #include "platform/system_facts.h"
 #include "services/busy_file.h"
+#include "services/log_file.h"
+#include "services/semaphores.h"
 #ifdef TABULON_DOS_FLAVOUR
 #include "dosplatform/multitasker.h"
 #endif
@@ -39,10 +41,22 @@ std::string TwoDigits(int n) {
 void InstallProgramHooks(const ProgramHookSet& set) {
   ProgramHooks& hooks = Hooks();
   hooks.packed_time_to_seconds = set.packed_time_to_seconds;
-  hooks.dispose_lists_once = set.dispose_lists_once;
   hooks.error_text = set.error_text;
   hooks.exit_step = set.exit_step;
   UseConsoleInExitStep();
+}
+
+SettingsInExitStep::SettingsInExitStep(Settings& cfg, bool dispose_configuration) : cfg_(cfg) {
+  ExitCalls().delete_own_semaphores = [&cfg] { DeleteOwnSemaphores(cfg.semaphore_list); };
+  ExitCalls().wait_if_error = [&cfg] { return cfg.wait_if_error; };
+  if (dispose_configuration) Hooks().dispose_lists_once = [&cfg] { DisposeConfiguration(cfg); };
+}
+
+SettingsInExitStep::~SettingsInExitStep() {
+  ExitCalls().delete_own_semaphores = [] {};
+  ExitCalls().wait_if_error = [] { return false; };
+  Hooks().dispose_lists_once = nullptr;
+  if (LogState().settings == &cfg_) LogState().settings = nullptr;
 }
 
 std::string VersionText() { return std::string(kVersionMajor) + kVersionMinor + kBuildSuffix; }

@@ -18,12 +18,28 @@ struct Settings;
 // The program's own services behind the shared exit step.
 struct ProgramHookSet {
   uint16_t (*packed_time_to_seconds)(uint16_t time_word);
-  void (*dispose_lists_once)();
   void (*error_text)(int code, std::string& text);
   int (*exit_step)(const RunHalt& halt);
 };
 // Puts the set in place and wires the console into the exit step.
 void InstallProgramHooks(const ProgramHookSet& set);
+
+// The reach of the exit step and the heap hook into the settings of a program, owned by the
+// program's main routine beside this object: while it lives, the exit step reads WAITIFERROR
+// from them and deletes the semaphores they list, and (with `dispose_configuration`) freeing
+// the program's lists frees their configuration lists (DisposeConfiguration). Its end puts
+// back the routines that do nothing and lets the log forget them, so an exit step that came
+// after the owner reaches nothing that is gone.
+class SettingsInExitStep {
+ public:
+  SettingsInExitStep(Settings& cfg, bool dispose_configuration);
+  ~SettingsInExitStep();
+  SettingsInExitStep(const SettingsInExitStep&) = delete;
+  SettingsInExitStep& operator=(const SettingsInExitStep&) = delete;
+
+ private:
+  const Settings& cfg_;
+};
 
 // "3.10-Linux": the version with the build's suffix.
 std::string VersionText();

@@ -7,12 +7,12 @@
 #include "interchange/packet_writer.h"
 #include "interchange/run_program.h"
 
-void SendListAsPacket(PacketUnitState& packets, ListRec& list) {
-  WriteListPacket(Cfg(), packets, list);
+void SendListAsPacket(const Settings& settings, PacketUnitState& packets, ListRec& list) {
+  WriteListPacket(settings, packets, list);
 }
 
-int RunListArchiver(const std::string& add_command, const std::string& archive,
-                    const std::string& file) {
+int RunListArchiver(const Settings& settings, const std::string& add_command,
+                    const std::string& archive, const std::string& file) {
   std::string command = "^" + add_command;
   TemplateValues values;
   values.fill_archive = true;
@@ -20,10 +20,10 @@ int RunListArchiver(const std::string& add_command, const std::string& archive,
   values.fill_files = true;
   values.files = file;
   values.files_on_disk = true;
-  return RunExternalProgram(Cfg(), command, 0, "", values);
+  return RunExternalProgram(settings, command, 0, "", values);
 }
 
-void RunExecuteCommand(const std::string& command) {
+void RunExecuteCommand(const Settings& settings, const std::string& command) {
   std::string text = command;
-  RunExternalProgram(Cfg(), text, 1, "");
+  RunExternalProgram(settings, text, 1, "");
 }

@@ -6,16 +6,17 @@
 
 struct ListRec;
 struct PacketUnitState;
+struct Settings;
 
 // Sends a list closed in its place as FTN messages to its CREATEPKT destinations, with the
 // run's `packets` (what the program hands the main run as its packet writer).
-void SendListAsPacket(PacketUnitState& packets, ListRec& list);
+void SendListAsPacket(const Settings& settings, PacketUnitState& packets, ListRec& list);
 
 // An EXECUTE command runs with the console line of mode 1 and an empty title; the stored text
 // stays as configured.
-void RunExecuteCommand(const std::string& command);
+void RunExecuteCommand(const Settings& settings, const std::string& command);
 
 // A list archiver's ADD command: '^' in front (output to the null device), the archive as %A
 // and the file on disk as %F, each one whole argument; the child's exit code or -1.
-int RunListArchiver(const std::string& add_command, const std::string& archive,
-                    const std::string& file);
+int RunListArchiver(const Settings& settings, const std::string& add_command,
+                    const std::string& archive, const std::string& file);

@@ -32,7 +32,7 @@ constexpr ProgramScreen kTabulonScreen{
     .left_label = "    ", .left_title = "", .right_label = "", .right_title = "\xEDProcessed\xED"};
 
 // The run reaches its windows through the display the start puts in use; it keeps no number.
-void OpenStartWindows() { OpenProgramWindows(kTabulonScreen, Cfg()); }
+void OpenStartWindows(const Settings& cfg) { OpenProgramWindows(kTabulonScreen, cfg); }
 
 std::string ImportMask(const std::string& arg) {
   std::size_t eq = arg.find('=');
@@ -118,13 +118,12 @@ void StartUp(Settings& cfg) {
   cfg.import_mode = cfg.import_no_desc_only = false;
   cfg.import_area_mask.clear();
 
-  // The exit step, with the services of the log and the semaphores that it calls.
+  // The exit step, with the services of the log that it calls (the program's main routine gave
+  // it those of the settings).
   Hooks().write_log_line = WriteLogLine;
   ExitCalls().close_log_file = CloseLogFile;
-  ExitCalls().delete_own_semaphores = [] { DeleteOwnSemaphores(Cfg().semaphore_list); };
-  ExitCalls().wait_if_error = [] { return Cfg().wait_if_error; };
   BeginRun(kProgramWord, cfg);
-  OpenStartWindows();
+  OpenStartWindows(cfg);
   ReadCommandLine(cfg);
 
   DateTimeRec build{kBuildYear, kBuildMonth, kBuildDay, 0, 0, 0};

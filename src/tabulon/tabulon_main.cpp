@@ -56,8 +56,8 @@ void ReleaseTabulonMemory() {
 // The date reset's command: the archive fills the first %A as one argument. It runs within the
 // bounds of an extraction, with room for a copy of the archive (an archiver may reset the date
 // by writing the archive anew); one that is cut short is logged and the run goes on.
-int RunArchiveCommand(const std::string& command, const std::string& title,
-                      const std::string& archive) {
+int RunArchiveCommand(const Settings& settings, const std::string& command,
+                      const std::string& title, const std::string& archive) {
   std::string text = command;
   TemplateValues values;
   values.fill_archive = !archive.empty();
@@ -68,7 +68,7 @@ int RunArchiveCommand(const std::string& command, const std::string& title,
     bounds.file_bytes += GetOpenFileSize(file);
     CloseFileChecked(file);
   }
-  const ProgramEnd end = RunBoundedProgram(Cfg(), text, 0, title, values, bounds);
+  const ProgramEnd end = RunBoundedProgram(settings, text, 0, title, values, bounds);
   if (!end.cut_short.empty())
     LogLine('*', "Reset archive date failed: the archiver " + end.cut_short);
   return end.code;
@@ -92,18 +92,17 @@ ProgramCalls TabulonProgramCalls() {
 }
 
 // The program's run, with the probes a test gives (none in the program itself). The settings
-// are filled by the start-up (the command line) and the configuration, then read only; the
-// lists, OK files and dupe work file the configuration builds beside them belong to the run
-// (an OK file's temporary file not put in place goes with them, however the run ends).
-void RunTabulon(const TabulonProbes& probes) {
+// (the main routine's) are filled by the start-up (the command line) and the configuration,
+// then read only; the lists, OK files and dupe work file the configuration builds beside them
+// belong to the run (an OK file's temporary file not put in place goes with them, however the
+// run ends).
+void RunTabulon(Settings& settings, const TabulonProbes& probes) {
 #ifdef TABULON_DOS_FLAVOUR
   RaiseFileHandleLimit();
   InitMultitaskerUnit();
 #endif
   InitConsoleUnit();
-  InitServicesUnit(Cfg());
-
-  Settings& settings = Cfg();
+  InitServicesUnit(settings);
   StartUp(settings);
   ConfigOutput config_output;
   ReadConfigFiles(settings, config_output);
@@ -126,9 +125,9 @@ void RemoveTabulonWorkFiles() {
 }  // namespace
 
 void InstallTabulonHooks() {
-  // The log writer, the log's closing and the semaphores are wired by the start-up.
-  InstallProgramHooks({PackedTimeToSeconds, [] { DisposeConfiguration(Cfg()); }, GetErrorText,
-                       HandleProgramExit});
+  // The log writer and the log's closing are wired by the start-up, what reaches the settings by
+  // the main routine.
+  InstallProgramHooks({PackedTimeToSeconds, GetErrorText, HandleProgramExit});
   ExitCalls().close_monitor_pipe = CloseMonitorPipe;
   ExitCalls().remove_work_files = RemoveTabulonWorkFiles;
   InstallDizImport();
@@ -137,12 +136,24 @@ void InstallTabulonHooks() {
 
 void OnHeapExhausted() { EndOnExhaustedHeap(ReleaseTabulonMemory); }
 
+namespace {
+
+// The program's settings live here, around the run and the exit step that follows it.
+int RunWithSettings(int argc, const char* const* argv, const TabulonProbes& probes) {
+  Settings settings;
+  const SettingsInExitStep reach(settings, true);
+  return RunProgram(argc, argv, InstallTabulonHooks,
+                    [&settings, &probes] { RunTabulon(settings, probes); });
+}
+
+}  // namespace
+
 int TabulonMain(int argc, const char* const* argv) {
   UseCommitQueue(true);  // the run goes on while its finished files are flushed
   KeepFreedMemory();     // beside the flush threads, a give-back interrupts every CPU
-  return RunProgram(argc, argv, InstallTabulonHooks, [] { RunTabulon(TabulonProbes{}); });
+  return RunWithSettings(argc, argv, TabulonProbes{});
 }
 
 int TabulonMainWithProbes(int argc, const char* const* argv, const TabulonProbes& probes) {
-  return RunProgram(argc, argv, InstallTabulonHooks, [&probes] { RunTabulon(probes); });
+  return RunWithSettings(argc, argv, probes);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/file_base_state.h"
+#include "foundation/setting_records.h"
 
 struct AreaRec;
 struct BannerState;
@@ -56,4 +57,7 @@ struct TemplateContext {
   bool (*division_stats)(const ListRec& list, ListStatsView& view) = nullptr;
   EntryWriterState* layout = nullptr;  // where FILEDESC and FREEDWNLD record; nullptr: nowhere
   BannerState* banner = nullptr;  // the banner FONTSTR prints (the run's); nullptr: none printed
+  // The run's defines: IF and VAR read them, VAR sets them. nullptr: none (nothing is found,
+  // nothing is set).
+  DefineList* defines = nullptr;
 };

@@ -33,11 +33,17 @@ const BbsLineTexts& Texts(const TemplateContext& ctx) {
 
 void Put(Buf& buf, std::size_t pos, std::string_view text) { InsertValueText(buf, pos, text); }
 
+// The defines a context reads: the run's, or none.
+const DefineList& Defines(const TemplateContext& ctx) {
+  static const DefineList kNone;
+  return ctx.defines != nullptr ? *ctx.defines : kNone;
+}
+
 // --- IF, VAR and the text routines ---------------------------------------------------------
 
 std::string IfOperand(const std::string& raw, const TemplateContext& ctx, uint8_t context) {
   std::string text = ExpandArgString(raw, ctx, context, kExpandIfOperand);
-  ExpandVariable(text);
+  ExpandVariable(Defines(ctx), text);
   return text;
 }
 
@@ -105,10 +111,11 @@ void VarVar(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t conte
   std::string name = ExpandArgString(args.ReadGroupString(), ctx, context, kExpandParam);
   const std::string value_raw = args.ReadGroupString();
   if (!HoldsVariableReference(name)) {
-    SetDefine(name, ExpandArgString(value_raw, ctx, context, kExpandParam));
+    const std::string value = ExpandArgString(value_raw, ctx, context, kExpandParam);
+    if (ctx.defines != nullptr) SetDefine(*ctx.defines, name, value);
     return;
   }
-  if (ExpandVariable(name)) Put(buf, pos, name);
+  if (ExpandVariable(Defines(ctx), name)) Put(buf, pos, name);
 }
 
 void VarArgLen(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {

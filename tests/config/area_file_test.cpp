@@ -16,12 +16,12 @@ class AreaFileTest : public ::testing::Test {
  protected:
   // Names the area file as MAXAREAFILE does.
   void UseAreaFile(const std::string& name) {
-    Cfg().area_file_path = dir_.str() + "/" + name;
-    Cfg().area_file_dir = dir_.str();
+    TestSettings().area_file_path = dir_.str() + "/" + name;
+    TestSettings().area_file_dir = dir_.str();
   }
   int ReadExpectingError() {
     try {
-      ReadAreaFile(Cfg());
+      ReadAreaFile(TestSettings());
     } catch (const RunHalt& h) {
       return h.code;
     }
@@ -41,7 +41,7 @@ class AreaFileTest : public ::testing::Test {
 };
 
 TEST_F(AreaFileTest, NestedDivisionsAreasAndTheDefaultDivision) {
-  Cfg().use_file_division = true;
+  TestSettings().use_file_division = true;
   WriteHere("AREAS.BBS",
             "AREA Loose\n DOWNLOAD /srv/loose\nEND AREA\n"
             "FILEDIVISIONBEGIN Top S10 Menu Top level\n"
@@ -61,7 +61,7 @@ TEST_F(AreaFileTest, NestedDivisionsAreasAndTheDefaultDivision) {
             "FILEDIVISIONEND\n"
             "AREA Tail\n DOWNLOAD /srv/tail\nEND AREA\n");
   UseAreaFile("AREAS.BBS");
-  ReadAreaFile(Cfg());
+  ReadAreaFile(TestSettings());
   auto& af = AreaFile();
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"TOP", "TOP.GAMES", "GAMES"}));
   const DivisionRec* games = af.division_list->next;
@@ -88,12 +88,12 @@ TEST_F(AreaFileTest, NestedDivisionsAreasAndTheDefaultDivision) {
 }
 
 TEST_F(AreaFileTest, DuplicateDivisionReusesTheRecord) {
-  Cfg().use_file_division = true;
+  TestSettings().use_file_division = true;
   WriteHere("A.BBS",
             "FILEDIVISIONBEGIN Games S1 x One\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n"
             "FILEDIVISIONBEGIN GAMES S2 x Two\nAREA B\nDOWNLOAD /b\nEND AREA\nFILEDIVISIONEND\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(Cfg());
+  ReadAreaFile(TestSettings());
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"GAMES"}));
   EXPECT_EQ(Tags(AreaFile().division_list), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(AreaFile().division_list->title, "Two");
@@ -103,14 +103,14 @@ TEST_F(AreaFileTest, DuplicateDivisionReusesTheRecord) {
 TEST_F(AreaFileTest, DivisionLinesAreIgnoredWithoutUseFileDivision) {
   WriteHere("A.BBS", "FILEDIVISIONBEGIN Top S1 x T\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(Cfg());
+  ReadAreaFile(TestSettings());
   EXPECT_EQ(AreaFile().division_list, nullptr);
   EXPECT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"A"}));
 }
 
 TEST_F(AreaFileTest, SortedInDottedOrderWithEqualKeysInFileOrder) {
-  Cfg().use_file_division = true;
-  Cfg().sort_area_file_mode = 3;
+  TestSettings().use_file_division = true;
+  TestSettings().sort_area_file_mode = 3;
   std::string text;
   for (const char* d : {"B", "10", "9", "A"})
     text += std::string("FILEDIVISIONBEGIN ") + d + " S1 x\nFILEDIVISIONEND\n";
@@ -118,7 +118,7 @@ TEST_F(AreaFileTest, SortedInDottedOrderWithEqualKeysInFileOrder) {
     text += std::string("AREA ") + a + "\nDOWNLOAD /d\nDESC " + a + "\nEND AREA\n";
   WriteHere("A.BBS", text);
   UseAreaFile("A.BBS");
-  ReadAreaFile(Cfg());
+  ReadAreaFile(TestSettings());
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"9", "10", "A", "B"}));
   EXPECT_EQ(Tags(AreaFile().default_division),
             (std::vector<std::string>{"1.2", "1.2.1", "9", "10", "A", "X", "X"}));
@@ -143,14 +143,14 @@ TEST_F(AreaFileTest, EqualKeysGoInFrontOfTheFirstOnlyAtTheHead) {
   };
   for (const Case& c : cases) {
     FreeAreaRecords();
-    Cfg().sort_area_file_mode = 1;
+    TestSettings().sort_area_file_mode = 1;
     std::string text;
     for (const std::string& a : c.areas)
       text += "AREA " + a.substr(0, a.find(':')) + "\nDOWNLOAD /d\nDESC " +
               a.substr(a.find(':') + 1) + "\nEND AREA\n";
     WriteHere("A.BBS", text);
     UseAreaFile("A.BBS");
-    ReadAreaFile(Cfg());
+    ReadAreaFile(TestSettings());
     std::vector<std::string> order;
     for (const AreaRec* a = AreaFile().default_division->areas; a; a = a->next)
       order.push_back(a->description);
@@ -163,7 +163,7 @@ TEST_F(AreaFileTest, IncludeAndEnd) {
                      "END AREA\nEND\nAREA Never\nDOWNLOAD /n\n");
   WriteHere("SUB.BBS", "AREA Two\nDOWNLOAD /two\nEND AREA\nEND\nAREA NotRead\nDOWNLOAD /x\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(Cfg());
+  ReadAreaFile(TestSettings());
   EXPECT_EQ(Tags(AreaFile().default_division),
             (std::vector<std::string>{"ONE", "TWO", "THREE"}));
   EXPECT_EQ(::Run().current_line_no, 0);
@@ -172,7 +172,7 @@ TEST_F(AreaFileTest, IncludeAndEnd) {
 TEST_F(AreaFileTest, AreaWithoutEndTakesInTheFollowingAreaLines) {
   WriteHere("A.BBS", "AREA One\nDOWNLOAD /one\nAREA Two\nDOWNLOAD /two\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(Cfg());
+  ReadAreaFile(TestSettings());
   ASSERT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"ONE"}));
   EXPECT_EQ(AreaFile().default_division->areas->download_dir, "/TWO\\");
 }
@@ -181,7 +181,7 @@ TEST_F(AreaFileTest, AreaWithoutDownloadIsLoggedAndSkipped) {
   WriteHere("A.BBS", "AREA None\nDESC x\nEND AREA\nAREA Empty\nDOWNLOAD\nEND AREA\n"
                      "AREA Good\nDOWNLOAD /g\nEND AREA\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(Cfg());
+  ReadAreaFile(TestSettings());
   EXPECT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"GOOD"}));
   EXPECT_EQ(AreaFile().area_count, 1u);
   EXPECT_EQ(CapturedLogUnspaced(), (std::vector<std::string>{"*Area NONE has no DOWNLOAD directory, skipped",
@@ -189,7 +189,7 @@ TEST_F(AreaFileTest, AreaWithoutDownloadIsLoggedAndSkipped) {
 }
 
 TEST_F(AreaFileTest, ErrorCodes) {
-  Cfg().use_file_division = true;
+  TestSettings().use_file_division = true;
   const std::vector<std::pair<std::string, int>> cases = {
       {"FILEDIVISIONEND\n", 248},
       {"FILEDIVISIONBEGIN A S1 x\nFILEDIVISIONEND\nFILEDIVISIONEND\n", 248},
@@ -228,11 +228,11 @@ TEST(AreaHomeDir, DirectoryRule) {
 }
 
 TEST_F(AreaFileTest, HomeDirAppliesToDownloadAndFileList) {
-  Cfg().use_bbs_home_dir = true;
+  TestSettings().use_bbs_home_dir = true;
   WriteHere("A.BBS", "AREA A\nDOWNLOAD files\\up\nFILELIST lists\\a.bbs\nEND AREA\n"
                      "AREA B\nDOWNLOAD /b\nFILELIST\nEND AREA\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(Cfg());
+  ReadAreaFile(TestSettings());
   const AreaRec* a = AreaFile().default_division->areas;
   EXPECT_EQ(a->download_dir, dir_.str() + "\\FILES\\UP\\");
   EXPECT_EQ(a->list_file, dir_.str() + "\\LISTS\\A.BBS");

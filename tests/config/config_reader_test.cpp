@@ -20,10 +20,10 @@ namespace {
 std::string RunLines(std::initializer_list<const char*> lines) {
   std::string result;
   for (const char* line : lines) {
-    std::size_t before = Cfg().define_list.size();
+    std::size_t before = TestSettings().define_list.size();
     int code = LineCode(line);
     if (code != 0) return result + "!" + std::to_string(code);
-    if (Cfg().define_list.size() > before) result += Cfg().define_list.front().name;
+    if (TestSettings().define_list.size() > before) result += TestSettings().define_list.front().name;
   }
   return result;
 }
@@ -52,7 +52,7 @@ TEST(ConfigReaderTest, ConditionalLines) {
   };
   for (const Case& c : cases) {
     FreshConfiguration();
-    Cfg().debug_mode = c.debug;
+    TestSettings().debug_mode = c.debug;
     EXPECT_EQ(RunLines(c.lines), c.active) << *c.lines.begin();
   }
 }
@@ -130,11 +130,11 @@ TEST(ConfigReaderTest, LineVariables) {
   };
   for (const Case& c : cases) {
     FreshConfiguration();
-    SetDefine("TEMP2", "z");
-    SetDefine("LEAD", " lead");
+    SetDefine(TestSettings().define_list, "TEMP2", "z");
+    SetDefine(TestSettings().define_list, "LEAD", " lead");
     for (const char* define : c.defines) ASSERT_EQ(LineCode(define), 0) << define;
     std::string line = c.line;
-    ExpandLineVariables(line, 1, Cfg().define_list);
+    ExpandLineVariables(line, 1, TestSettings().define_list);
     EXPECT_EQ(line, c.expanded) << c.line;
   }
 }
@@ -155,17 +155,17 @@ TEST(ConfigReaderTest, VariableErrors) {
   };
   for (const Case& c : cases) {
     FreshConfiguration();
-    for (const auto& [name, value] : c.defines) SetDefine(name, value);
+    for (const auto& [name, value] : c.defines) SetDefine(TestSettings().define_list, name, value);
     EXPECT_EQ(LineCode(c.line), c.code) << c.line;
   }
 }
 
 TEST(ConfigReaderTest, ALineFullOfVariablesIsNoLoop) {
   FreshConfiguration();
-  SetDefine("A", "a");
+  SetDefine(TestSettings().define_list, "A", "a");
   std::string line = "X";
   for (int i = 0; i < 80; ++i) line += "%A%";
-  ExpandLineVariables(line, 1, Cfg().define_list);
+  ExpandLineVariables(line, 1, TestSettings().define_list);
   EXPECT_EQ(line, "X" + std::string(80, 'A'));
 }
 
@@ -173,12 +173,12 @@ class ConfigFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FreshConfiguration();
-    Cfg().config_file_path = (dir_.path() / "MAIN.CFG").string();
+    TestSettings().config_file_path = (dir_.path() / "MAIN.CFG").string();
     ::Run().current_line_no = 0;
   }
   int Read() {
     try {
-      ReadConfigFiles(Cfg(), output_);
+      ReadConfigFiles(TestSettings(), output_);
     } catch (const RunHalt& halt) {
       return halt.code;
     }
@@ -198,9 +198,9 @@ TEST_F(ConfigFilesTest, LineBreaksTabsAndComments) {
                        "FILELIST X.TXT ALL" + eol + "END FILELIST";
     WriteHere("MAIN.CFG", text);
     ASSERT_EQ(Read(), 0) << "eol " << int(eol[0]);
-    ASSERT_NE(FindDefine("A"), nullptr);
-    EXPECT_EQ(*FindDefine("A"), "\"x;y\"");
-    EXPECT_NE(FindDefine("B"), nullptr);
+    ASSERT_NE(FindDefine(TestSettings().define_list, "A"), nullptr);
+    EXPECT_EQ(*FindDefine(TestSettings().define_list, "A"), "\"x;y\"");
+    EXPECT_NE(FindDefine(TestSettings().define_list, "B"), nullptr);
   }
 }
 
@@ -226,9 +226,9 @@ TEST_F(ConfigFilesTest, EndAndMissingFiles) {
   WriteHere("INC.CFG", "DEFINE B\nEND\nDEFINE C\n");
   WriteHere("MAIN.CFG", std::string("INCLUDE INC.CFG\nDEFINE D\n") + kComplete + "END\nBOGUS\n");
   ASSERT_EQ(Read(), 0);
-  EXPECT_NE(FindDefine("B"), nullptr);
-  EXPECT_EQ(FindDefine("C"), nullptr);
-  EXPECT_NE(FindDefine("D"), nullptr);
+  EXPECT_NE(FindDefine(TestSettings().define_list, "B"), nullptr);
+  EXPECT_EQ(FindDefine(TestSettings().define_list, "C"), nullptr);
+  EXPECT_NE(FindDefine(TestSettings().define_list, "D"), nullptr);
 
   SetUp();
   WriteHere("MAIN.CFG", "INCLUDE NEW.CFG\n");
@@ -253,11 +253,11 @@ TEST_F(ConfigFilesTest, EndOfReadingChecks) {
   SetUp();
   WriteHere("MAIN.CFG", std::string("KTXCONTROLDIR .\n") + kComplete);
   ASSERT_EQ(Read(), 0);
-  EXPECT_TRUE(Cfg().ktx_processing);
+  EXPECT_TRUE(TestSettings().ktx_processing);
   SetUp();
   WriteHere("MAIN.CFG", kComplete);
   ASSERT_EQ(Read(), 0);
-  EXPECT_FALSE(Cfg().ktx_processing);
+  EXPECT_FALSE(TestSettings().ktx_processing);
 }
 
 TEST_F(ConfigFilesTest, SemaphoresAreCreatedAtTheEnd) {
@@ -265,8 +265,8 @@ TEST_F(ConfigFilesTest, SemaphoresAreCreatedAtTheEnd) {
   CapturedLog().clear();
   ASSERT_EQ(Read(), 0);
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "TB.SEM"));
-  EXPECT_EQ(Cfg().semaphore_list[0].flags, kSemaphoreSet | kSemaphoreCreated);
-  EXPECT_EQ(Cfg().semaphore_list[1].flags, kSemaphoreSet);
+  EXPECT_EQ(TestSettings().semaphore_list[0].flags, kSemaphoreSet | kSemaphoreCreated);
+  EXPECT_EQ(TestSettings().semaphore_list[1].flags, kSemaphoreSet);
   EXPECT_NE(CapturedLogText().find("!Can't create semaphore NODIR\\X.SEM\n"), std::string::npos)
       << CapturedLogText();
 }

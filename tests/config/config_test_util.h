@@ -11,6 +11,7 @@
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 
 // What the lines of one test build beside the settings (FreshSettings starts it afresh).
 inline ConfigOutput& TestOutput() {
@@ -47,8 +48,8 @@ inline Settings FreshSettings() {
   return cfg;
 }
 
-// The same for tests that still read the process settings.
-inline void FreshConfiguration() { Cfg() = FreshSettings(); }
+// The same for the test's settings (TestSettings()).
+inline void FreshConfiguration() { TestSettings() = FreshSettings(); }
 
 inline int LineCode(const std::string& line, Settings& cfg) {
   try {
@@ -58,7 +59,7 @@ inline int LineCode(const std::string& line, Settings& cfg) {
   }
   return 0;
 }
-inline int LineCode(const std::string& line) { return LineCode(line, Cfg()); }
+inline int LineCode(const std::string& line) { return LineCode(line, TestSettings()); }
 
 // Runs the lines in turn up to the first that ends the run; that line's code, or 0.
 inline int Feed(const std::vector<std::string>& lines, Settings& cfg) {
@@ -68,4 +69,4 @@ inline int Feed(const std::vector<std::string>& lines, Settings& cfg) {
   }
   return 0;
 }
-inline int Feed(const std::vector<std::string>& lines) { return Feed(lines, Cfg()); }
+inline int Feed(const std::vector<std::string>& lines) { return Feed(lines, TestSettings()); }

@@ -18,7 +18,7 @@ namespace {
 
 void Reset(bool dupe_check) {
   FreshReader();
-  Cfg().dupe_check_requested = dupe_check;
+  TestSettings().dupe_check_requested = dupe_check;
   CapturedLog().clear();
 }
 

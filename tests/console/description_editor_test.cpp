@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "services/log_file.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(DescriptionEditorTest, EscKeepsTheEditInPlaceAndWritesNothing) {
 
 TEST_F(DescriptionEditorTest, HeadlessCancelsAtOnce) {
   std::string text = "old";
-  EXPECT_EQ(OpenDescriptionEditor(text, "ARCHIVE.ZIP", "", mode_), kDescCancelled);
+  EXPECT_EQ(OpenDescriptionEditor(text, "ARCHIVE.ZIP", Settings{}, mode_), kDescCancelled);
   EXPECT_FALSE(DizExists());
 }
 
@@ -101,9 +102,9 @@ TEST_F(DescriptionEditorTest, ShowsTheEditorAndTheKeyLineAndRestoresTheScreen) {
 
 TEST_F(DescriptionEditorTest, AFileIdDizThatCannotBeCreatedIsLogged) {
   ::Run().home_dir = "MISSING\\";
-  Cfg().log_file_name = "TABULON.LOG";
+  TestSettings().log_file_name = "TABULON.LOG";
   Hooks().write_log_line = WriteLogLine;
-  ASSERT_EQ(OpenLogFile(Cfg()), 0);
+  ASSERT_EQ(OpenLogFile(TestSettings()), 0);
   std::string text = "kept";
   PushScriptedKeys({kF2});
   EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", mode_), kDescCancelled);

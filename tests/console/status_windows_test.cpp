@@ -25,6 +25,11 @@ TEST(ProgressBarTest, PercentAndCells) {
   }
 }
 
+TEST(ProgressBarTest, FrameAndEmptyBar) {
+  EXPECT_EQ(kProgressFrameLine, "\x7F" + std::string(40, '\xCD'));
+  EXPECT_EQ(kProgressBarLine, "\x7F\xED " + std::string(32, '\xDB'));
+}
+
 TEST(ProgressBarTest, SlotsRememberWhatTheyDrew) {
   StartProgressBar("", "", 3);
   EXPECT_EQ(StatusSlots()[3].percent_shown, 0);

@@ -65,7 +65,7 @@ struct Entry {
 class AnnounceCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Cfg().start_unix_time = CurrentUnixTime();
+    TestSettings().start_unix_time = CurrentUnixTime();
     area_ = NewAreaRec();
     area_->tag = "NEW";
   }
@@ -94,7 +94,8 @@ class AnnounceCheckTest : public ::testing::Test {
 
   // The check for the fixture's area against the configured index.
   uint8_t Check(int64_t age, const AnnounceEntryTest& takes) {
-    return CheckAnnounceIndex(index_, lists_, Cfg().announce_index_path, area_, age, takes);
+    return CheckAnnounceIndex(index_, lists_, TestSettings().announce_index_path, area_, age,
+                              TestSettings().start_unix_time, takes);
   }
 
   AreaRec* area_ = nullptr;
@@ -106,7 +107,7 @@ bool TakeAll(const FileEntryRec&) { return true; }
 
 TEST_F(AnnounceCheckTest, AgainstTheIndexKordexWrote) {
   Installation inst({"kordex"});
-  Cfg().announce_index_path = MakeIndex(inst);
+  TestSettings().announce_index_path = MakeIndex(inst);
   struct Case {
     Entry entry;
     bool announced;
@@ -140,8 +141,8 @@ TEST_F(AnnounceCheckTest, AgainstTheIndexKordexWrote) {
 
 TEST_F(AnnounceCheckTest, CandidatesAndAgeLimit) {
   Installation inst({"kordex"});
-  Cfg().announce_index_path = MakeIndex(inst, false);
-  EXPECT_EQ(fs::file_size(Cfg().announce_index_path), 0u);
+  TestSettings().announce_index_path = MakeIndex(inst, false);
+  EXPECT_EQ(fs::file_size(TestSettings().announce_index_path), 0u);
   const int64_t now = CurrentUnixTime();
   // An empty index announces every candidate; what is never a candidate stays unmarked.
   Entries({{"A.ZIP", kT0},
@@ -190,7 +191,7 @@ TEST_F(AnnounceCheckTest, NothingCheckedWithoutAReadableIndex) {
   for (const Case& c : cases) {
     CapturedLog().clear();
     index_ = AnnounceIndexCache{};
-    Cfg().announce_index_path = c.path;
+    TestSettings().announce_index_path = c.path;
     area_->type = c.area_type;
     Entries({{"NEWFILE.ZIP"}});
     EXPECT_EQ(Check(0, TakeAll), 0) << c.path;
@@ -205,7 +206,7 @@ TEST_F(AnnounceCheckTest, IndexIsReadOncePerRun) {
   // A short record at the end is left out; the whole records are searched.
   const std::string bytes = ReadFileBytes(path);
   WriteFileBytes(path, bytes + std::string("AAA.Z", 5));
-  Cfg().announce_index_path = path;
+  TestSettings().announce_index_path = path;
   Entries({{"AAA.ZIP"}, {"ZZZ.ZIP", kT0 + 2}});
   EXPECT_EQ(Check(0, TakeAll), 1);
   EXPECT_EQ(Marks(), "01");
@@ -221,7 +222,7 @@ TEST_F(AnnounceCheckTest, IndexIsReadOncePerRun) {
 TEST_F(AnnounceCheckTest, SameAnswersAsTheDescribedSearch) {
   TempDir dir;
   const std::string path = (dir.path() / "TBNANNO.IDX").string();
-  Cfg().announce_index_path = path;
+  TestSettings().announce_index_path = path;
   const char* const names[] = {"A", "A.ZIP", "B.ZIP", "BB", "C.TXT"};
   uint32_t seed = 777;
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "filebase/area_test_util.h"
+#include "support/fresh_context.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(AreaDirectory, NamesDosCannotHoldAreReportedAndLeftOut) {
   for (const char* name : {"TOOLONGNAME.ZIP", "A.ZIPX", "a b.zip", "x+y.zip", "semi;.zip",
                            "two.dots.zip", "ok.zip", "OK.ZIP", "$it's(1).zip", "tick`.zip"})
     area.File(name, 3);
-  ScanAreaDirectory(area.lists(), Cfg(), area.where(), area.DownloadDir());
+  ScanAreaDirectory(area.lists(), TestSettings(), area.where(), area.DownloadDir());
   std::string names;
   for (const auto& node : area.lists().dir_entries) names += node->name + " ";
   EXPECT_EQ(names, "$IT'S(1).ZIP OK.ZIP TICK`.ZIP ");
@@ -41,13 +42,13 @@ TEST(AreaDirectory, OfflineEntriesAndFutureDates) {
   EXPECT_EQ(TestArea::Names(area.FileOrder()), "NOW.ZIP:3 GONE.ZIP:0 LATER.ZIP:4");
   EXPECT_EQ(CapturedLog(), std::vector<std::string>{"* Bad filedate (LATER.ZIP - " + DateOfDaysAgo(-2) +
                                                     ") in Area TEST"});
-  EXPECT_TRUE(IsInFuture(area.lists().entries[2]->stamp, Cfg().start_unix_time));
+  EXPECT_TRUE(IsInFuture(area.lists().entries[2]->stamp, TestSettings().start_unix_time));
 }
 
 TEST(AreaDirectory, ResetBadFileDateWithoutArchiverTakesTheSystemDate) {
   TestArea area;
   area.File("LATER.ZIP", 4, -2);
-  Cfg().reset_bad_file_date = true;
+  TestSettings().reset_bad_file_date = true;
   area.List("LATER.ZIP from the future\r\n");
   area.Read();
   EXPECT_EQ(CapturedLog(), (std::vector<std::string>{
@@ -63,12 +64,12 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
   TestArea area;
   area.File("LATER.ZIP", 4, -2);
   g_archive = area.dl() / "LATER.ZIP";
-  Cfg().reset_bad_file_date = true;
+  TestSettings().reset_bad_file_date = true;
   area.calls.archiver_date_command = [](const Settings&, const std::string&, uint32_t&) {
     return std::string("arc -d %a now");
   };
-  area.calls.run_archive_command = [](const std::string& command, const std::string& title,
-                                      const std::string& archive) {
+  area.calls.run_archive_command = [](const Settings&, const std::string& command,
+                                      const std::string& title, const std::string& archive) {
     g_command = command + " | " + archive + " | " + title;
     std::filesystem::last_write_time(
         g_archive, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3));

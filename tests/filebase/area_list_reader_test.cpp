@@ -6,6 +6,7 @@
 
 #include "filebase/area_test_util.h"
 #include "foundation/xattr_test_util.h"
+#include "support/fresh_context.h"
 #include "template/template_file.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST(AreaListReader, WildcardNewGivesTheNewestFirst) {
   area.File("A.ZIP", 1, 20);
   area.File("B.ZIP", 2, 5);
   area.File("C.ZIP", 3, 10);
-  Cfg().bbs_wildcard_files = 1;
+  TestSettings().bbs_wildcard_files = 1;
   area.List("*.ZIP tools\r\n");
   area.Read();
   EXPECT_EQ(TestArea::Names(area.FileOrder()), "B.ZIP:2 C.ZIP:3 A.ZIP:1");
@@ -228,7 +229,7 @@ TEST(AreaListReader, OrphansOnlyWhereAutoAddSelectsThem) {
     area.File(name, 5);
   area.File("EMPTY.ZIP", 0);
   area.List("B.ZIP named\r\n");
-  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*"),
+  TestSettings().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*"),
                                AutoAdd(kSelectFile, "X.ZIP", "X.ZIP", true)};
   area.Read();
   EXPECT_EQ(TestArea::Names(area.FileOrder()), "B.ZIP:5 A.ZIP:5");
@@ -251,7 +252,7 @@ TEST(AreaListReader, AnUnreadableListIsLeftAlone) {
   TestArea area;
   area.File("A.ZIP", 5);
   std::filesystem::create_directory(area.dl() / "FILES.BBS");  // exists, cannot be read
-  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  TestSettings().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.Read();
   EXPECT_TRUE(area.lists().entries.empty());
   EXPECT_EQ(area.run().state.bbs_open_result, 5);
@@ -265,7 +266,7 @@ TEST(AreaListReader, AListWithALineOver16MbIsLeftAlone) {
   TestArea area;
   area.File("A.ZIP", 5);
   area.File("B.ZIP", 5);
-  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  TestSettings().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.List("A.ZIP a\r\nB.ZIP " + std::string((16u << 20) + 10, 'b') + "\r\n");
   area.Read();
   EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:5");
@@ -278,7 +279,7 @@ TEST(AreaListReader, AListWithALineOver16MbIsLeftAlone) {
 TEST(AreaListReader, MissingListStillGetsOrphans) {
   TestArea area;
   area.File("A.ZIP", 5);
-  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  TestSettings().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.Read();
   EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:5");
   EXPECT_TRUE(area.run().state.rewrite_allowed);
@@ -301,7 +302,7 @@ TEST(AreaListReader, AFileNamedWithItsPathIsClaimedOnce) {
   TestArea area;
   area.File("A.ZIP", 5);
   area.File("SUB/B.ZIP", 7);
-  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  TestSettings().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   // The download directory spelt another way (a drive letter, backslashes), and a path named
   // twice.
   std::string spelt = "C:" + area.DownloadDir();
@@ -316,7 +317,7 @@ TEST(AreaListReader, AFileNamedWithItsPathIsClaimedOnce) {
 TEST(AreaListReader, RemoveFilePathTakesAMissingPathOff) {
   TestArea area;
   area.File("D.ZIP", 6);
-  Cfg().remove_file_path = true;
+  TestSettings().remove_file_path = true;
   area.List("OLD\\D.ZIP moved\r\n");
   area.Read();
   ASSERT_EQ(area.lists().entries.size(), 1u);
@@ -334,7 +335,7 @@ TEST(AreaListReader, SortBetweenCommentsSortsEachStretch) {
   SelectionItemRec all;
   all.type = kSelectArea;
   all.value = "*";
-  Cfg().sort_between_comment_list = {all};
+  TestSettings().sort_between_comment_list = {all};
   area.Read();
   EXPECT_EQ(TestArea::Names(area.lists().name_order), "A.ZIP:0 C.ZIP:0 () B.ZIP:0 D.ZIP:0");
 }
@@ -350,8 +351,8 @@ TEST(AreaListReader, DateListLinesGiveSizeAndDate) {
   header.value = "*";
   header.templ = CompileTemplate("@FORMAT(@FILENAME @FILESIZE(#) @FILEDATE(MM-DD-YY) @FILEDESC(31,79,0,,))",
                                  true, "T.TPL");
-  Cfg().bbs_header_list = {header};
-  Cfg().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
+  TestSettings().bbs_header_list = {header};
+  TestSettings().auto_add_files_list = {AutoAdd(kSelectArea, "*", "*.*")};
   area.File("SUB/D.ZIP", 9);
   // A line without size and date takes them from the disk; a relative path lies below the
   // download directory.
@@ -403,8 +404,8 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
   g_imports.clear();
   area.File("A.ZIP", 5);
   area.File("SUB/B.ZIP", 5);
-  Cfg().import_mode = true;
-  Cfg().dl_counter_template = "[00]";
+  TestSettings().import_mode = true;
+  TestSettings().dl_counter_template = "[00]";
   area.calls.import_description = [](const Settings&, const AreaContext&, uint16_t,
                                      const std::string& dir, const std::string& name,
                                      const std::string& prefix, const std::string&,
@@ -434,7 +435,7 @@ TEST(AreaListReader, DescriptionsFromExtendedAttributes) {
   ASSERT_TRUE(SetUserAttr(area.dl() / "A.ZIP", ".COMMENTS", CommentsValue("From the attribute\r\n")));
   ASSERT_TRUE(SetUserAttr(area.dl() / "B.ZIP", "mime", "application/zip"));  // no description
   // C.ZIP has no attributes at all.
-  Cfg().read_desc_from_ea = true;
+  TestSettings().read_desc_from_ea = true;
   area.Read();
   EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:5 B.ZIP:5");
   EXPECT_EQ(TestArea::TextOf(*area.lists().entries[0]), "A.ZIP        From the attribute\r\n");
@@ -456,7 +457,7 @@ TEST(AreaListReader, WildcardNewKeepsAFutureFirstMatch) {
   area.File("D.ZIP", 4, 10);  // as new as C.ZIP: the earlier one comes first
   std::filesystem::last_write_time(area.dl() / "D.ZIP",
                                    std::filesystem::last_write_time(area.dl() / "C.ZIP"));
-  Cfg().bbs_wildcard_files = 1;
+  TestSettings().bbs_wildcard_files = 1;
   area.List("*.ZIP tools\r\n");
   area.Read();
   EXPECT_EQ(TestArea::Names(area.FileOrder()), "A.ZIP:1 C.ZIP:3 D.ZIP:4 B.ZIP:2");

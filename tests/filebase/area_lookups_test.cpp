@@ -5,6 +5,7 @@
 
 #include "filebase/area_test_util.h"
 #include "foundation/dates.h"
+#include "support/fresh_context.h"
 #include "support/packed_stamp.h"
 
 namespace {
@@ -29,7 +30,7 @@ FileEntryRec Entry(const std::string& name, int32_t size, uint32_t stamp) {
 // The packed stamp of a moment `days` before the start of the run (the run's own seconds read
 // their fields back as UTC would).
 uint32_t DaysAgo(int days) {
-  return StampOf(Cfg().start_unix_time - static_cast<int64_t>(days) * 86400);
+  return StampOf(TestSettings().start_unix_time - static_cast<int64_t>(days) * 86400);
 }
 
 TEST(ListSelections, AreaAndFileFilters) {
@@ -60,12 +61,12 @@ TEST(ListSelections, WidthFtpIndexAndPassword) {
   SelectionItemRec index = Item(kSelectArea, "GAMES");
   index.parameter = "INDEX.TXT";
   index.number = 1;
-  Cfg().ftp_index_list = {index};
+  TestSettings().ftp_index_list = {index};
   std::string name;
-  EXPECT_TRUE(FindFtpIndexForArea(Cfg(), area.where(), name));
+  EXPECT_TRUE(FindFtpIndexForArea(TestSettings(), area.where(), name));
   EXPECT_EQ(name, "INDEX.TXT");
   area.area().tag = "UTIL";
-  EXPECT_FALSE(FindFtpIndexForArea(Cfg(), area.where(), name));
+  EXPECT_FALSE(FindFtpIndexForArea(TestSettings(), area.where(), name));
   EXPECT_EQ(name, "");
 
   SelectionItemRec password = Item(kSelectFile, "*.ZIP");
@@ -82,7 +83,7 @@ TEST(ListSelections, TheMoveRule) {
   SelectionItemRec rule = Item(kSelectArea, "UTIL");
   rule.number = 30;
   rule.parameter = "D:\\OLD\\";
-  Cfg().move_old_file_list = {rule};
+  TestSettings().move_old_file_list = {rule};
   const struct {
     const char* what;
     FileEntryRec entry;
@@ -102,16 +103,16 @@ TEST(ListSelections, TheMoveRule) {
   };
   for (const auto& c : cases) {
     area.area().type = c.cd ? kAreaTypeCd : 0;
-    Cfg().move_old_file_list[0].flags = c.add_move_path ? kAddMovePath : 0;
+    TestSettings().move_old_file_list[0].flags = c.add_move_path ? kAddMovePath : 0;
     const SelectionItemRec* item = nullptr;
-    EXPECT_EQ(CheckMoveOldFile(Cfg(), area.where(), c.entry, item, c.list_mode), c.stays) << c.what;
+    EXPECT_EQ(CheckMoveOldFile(TestSettings(), area.where(), c.entry, item, c.list_mode), c.stays) << c.what;
     EXPECT_EQ(item != nullptr, !c.stays || (c.list_mode && c.add_move_path)) << c.what;
   }
   // Listed at the target already (target + sub-path + name): it was moved before.
   FileEntryRec moved = Entry("A.ZIP", 10, DaysAgo(40));
   moved.list_name = "D:\\OLD\\FILES\\UTIL\\A.ZIP";
   const SelectionItemRec* item = nullptr;
-  EXPECT_TRUE(CheckMoveOldFile(Cfg(), area.where(), moved, item, false));
+  EXPECT_TRUE(CheckMoveOldFile(TestSettings(), area.where(), moved, item, false));
   EXPECT_EQ(MoveSubPath("C:\\FILES\\UTIL"), "FILES\\UTIL\\");
   EXPECT_EQ(MoveSubPath("FILES"), "");
 }

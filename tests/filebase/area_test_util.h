@@ -25,7 +25,7 @@ class TestArea {
  public:
   TestArea() {
     FreshContext();
-    Cfg().start_unix_time = CurrentUnixTime();
+    TestSettings().start_unix_time = CurrentUnixTime();
     dl_ = dir_.path() / "DL";
     std::filesystem::create_directories(dl_);
     division_ = NewDivisionRec();
@@ -44,10 +44,10 @@ class TestArea {
   std::string DownloadDir() const { return area_->download_dir; }
   // The place the area's units are handed: this area in its division.
   AreaContext where() const { return {area_, division_}; }
-  // The context of a run at work in this area, with the settings of Cfg(), the fixture's
+  // The context of a run at work in this area, with the test's settings, the fixture's
   // configuration output and the program's routines of `calls`.
   RunContext Context() {
-    RunContext ctx(Cfg(), config_output_, AreaFile());
+    RunContext ctx(TestSettings(), config_output_, AreaFile());
     ctx.where = where();
     ctx.calls = calls;
     ctx.state.files_bbs_path = run_.state.files_bbs_path;
@@ -106,5 +106,5 @@ class TestArea {
   DivisionRec* division_ = nullptr;
   AreaRec* area_ = nullptr;
   ConfigOutput config_output_;
-  RunContext run_{Cfg(), config_output_, AreaFile()};
+  RunContext run_{TestSettings(), config_output_, AreaFile()};
 };

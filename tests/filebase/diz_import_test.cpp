@@ -7,6 +7,7 @@
 
 #include "filebase/area_test_util.h"
 #include "foundation/run_state.h"
+#include "support/fresh_context.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
   zip.name = "FAKE";
   zip.ident_bytes = "x";
   zip.extract_command = "sh " + (home / "fake.sh").string() + " %A %P %F";
-  Cfg().archiver_list = {zip};
-  Cfg().import_mode = true;
+  TestSettings().archiver_list = {zip};
+  TestSettings().import_mode = true;
   area.calls.import_description = [](const Settings& settings, const AreaContext& where,
                                      uint16_t desc_column, const std::string& dir,
                                      const std::string& name, const std::string& prefix,

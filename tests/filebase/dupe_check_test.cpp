@@ -35,8 +35,8 @@ class DupeCheckTest : public ::testing::Test {
   // Also called for each row of a table: every row starts from a fresh context.
   void SetUp() override {
     FreshContext();
-    Cfg().dupe_check_requested = true;
-    Cfg().dupe_check_mode = mode_;
+    TestSettings().dupe_check_requested = true;
+    TestSettings().dupe_check_mode = mode_;
     ASSERT_EQ(DeleteAndCreateFile(work_file(), "TABULON.DUP", kModeReadWrite), 0);
     check_ = DupeCheckState{};  // a new run's check
     AllocateDupeBuffer(check_, mode_);
@@ -71,7 +71,7 @@ class DupeCheckTest : public ::testing::Test {
         e->stamp = 0x2A210000u + static_cast<uint32_t>(list.entries.size());
         if (e->size > 0) {
           const std::string name(e->file_name);
-          e->dupe_key = Cfg().dupe_check_mode == 2 ? name.substr(0, name.find('.')) : name;
+          e->dupe_key = TestSettings().dupe_check_mode == 2 ? name.substr(0, name.find('.')) : name;
         }
       }
       list.name_order.push_back(e.get());
@@ -101,7 +101,8 @@ class DupeCheckTest : public ::testing::Test {
 
   // The check and the store for the area made last, counting in the fixture's DUPE list.
   DupeAreaResult Check(const DupeEntryTest& takes) {
-    return CheckAreaDupes(check_, work_file(), AreaFile(), lists_, where_, list_.get(), takes);
+    return CheckAreaDupes(TestSettings(), check_, work_file(), AreaFile(), lists_, where_,
+                          list_.get(), takes);
   }
   void Append(const FileEntryRec& entry) { AppendDupeRec(check_, work_file(), AreaFile(), entry, where_); }
 
@@ -304,7 +305,7 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   const DupeGroupRec& group = *DupeGroupList(check_)[0];
   EXPECT_EQ(group.record_position, 0u);
   EXPECT_EQ(group.directory, "/BBS/FIRST/");
-  TemplateContext ctx(Cfg());
+  TemplateContext ctx(TestSettings());
   ctx.dupe_first = SelectDupeGroup(check_, work_file(), AreaFile(), group, ctx.where);
   ASSERT_TRUE(ctx.dupe_first);
   EXPECT_EQ(ctx.where.area, first);
@@ -374,7 +375,7 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
     Area("TWO", {"A.ZIP", "C.ZIP"});
     Check(TakeAll);
     EXPECT_FALSE(DupeCheckIsOn(check_));
-    EXPECT_EQ(Cfg().dupe_check_mode, 3);
+    EXPECT_EQ(TestSettings().dupe_check_mode, 3);
     EXPECT_EQ(CapturedLog(), std::vector<std::string>{c.log});
     ASSERT_EQ(OpenExistingFile(work_file(), "TABULON.DUP", kModeReadWrite), 0);
     Area("THREE", {"C.ZIP", "D.ZIP"});
@@ -422,16 +423,16 @@ TEST_F(DupeCheckTest, WorkFileErasedOnlyWhenThisRunMadeIt) {
 TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
   for (bool defined : {false, true}) {
     CapturedLog().clear();
-    Cfg().dupe_check_mode = 2;
+    TestSettings().dupe_check_mode = 2;
     config_output_.lists.dupe_list_defined = defined;
-    ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+    ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
     // The run's check as the set-up leaves it.
     DupeCheckState check;
-    SetUpDupeCheck(Cfg(), config_output_.lists, check);
+    SetUpDupeCheck(TestSettings(), config_output_.lists, check);
     EXPECT_EQ(DupeCheckIsOn(check), defined);
-    EXPECT_EQ(Cfg().dupe_check_mode, 2);  // the settings keep the configured mode
+    EXPECT_EQ(TestSettings().dupe_check_mode, 2);  // the settings keep the configured mode
   }
 }
 

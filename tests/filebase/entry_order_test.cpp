@@ -13,12 +13,12 @@
 #include "foundation/area_records.h"
 #include "foundation/defines.h"
 #include "foundation/file_entry.h"
-#include "foundation/settings.h"
+#include "foundation/setting_records.h"
 
 namespace {
 
-std::string Define(std::string_view name) {
-  const std::string* value = FindDefine(name);
+std::string Define(const DefineList& defines, std::string_view name) {
+  const std::string* value = FindDefine(defines, name);
   return value != nullptr ? *value : "<none>";
 }
 
@@ -26,8 +26,8 @@ std::string Define(std::string_view name) {
 // entry named last (the caller's last file with a size), not for whatever comes after it;
 // FILEPREV starts at NIL whatever a walk before left.
 TEST(EntryOrder, WalkTellsEachWrittenEntryItsNeighbours) {
-  const DefineList saved = Cfg().define_list;
-  SetDefine("FILEPREV", "COMMENT");
+  DefineList defines;
+  SetDefine(defines, "FILEPREV", "COMMENT");
   struct Item {
     bool comment, taken;
   };
@@ -43,14 +43,14 @@ TEST(EntryOrder, WalkTellsEachWrittenEntryItsNeighbours) {
   }
   std::vector<std::string> seen;
   WalkEntries(
-      order, order[4], [](const FileEntryRec& entry) { return entry.selected; },
+      defines, order, order[4], [](const FileEntryRec& entry) { return entry.selected; },
       [&](FileEntryRec& entry) {
         const auto at = std::find(order.begin(), order.end(), &entry) - order.begin();
-        seen.push_back(std::to_string(at) + " " + Define("FILEPREV") + "|" + Define("FILENEXT"));
+        seen.push_back(std::to_string(at) + " " + Define(defines, "FILEPREV") + "|" +
+                         Define(defines, "FILENEXT"));
       });
   EXPECT_EQ(seen, (std::vector<std::string>{"0 NIL|COMMENT", "2 |COMMENT", "3 |", "4 COMMENT|NIL",
                                             "5 |"}));
-  Cfg().define_list = saved;
 }
 
 TEST(EntryOrder, NoSortSelectionKeepsFileOrderElseNameOrder) {

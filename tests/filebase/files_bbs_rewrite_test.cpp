@@ -8,6 +8,7 @@
 #include "filebase/area_lookups.h"
 #include "filebase/area_test_util.h"
 #include "filebase/run_context_util.h"
+#include "support/fresh_context.h"
 #include "template/template_file.h"
 #include "template/template_variables.h"
 
@@ -20,7 +21,7 @@ TEST(FilesBbsRewriteUnit, AFileThatQualifiedAndIsGoneKeepsItsLine) {
   rule.type = kSelectArea;
   rule.value = "*";
   rule.number = 30;
-  Cfg().move_old_file_list = {rule};
+  TestSettings().move_old_file_list = {rule};
   area.File("OLD.ZIP", 5, 100);
   area.List("OLD.ZIP      Old but listed\r\n");
   area.Read();
@@ -76,7 +77,7 @@ TEST(FilesBbsRewriteUnit, AListChangedAfterItWasReadIsLeftForTheNextRun) {
   for (const auto& c : cases) {
     TestArea area;
     InstallTemplateVariables();
-    Cfg().hdr_in_empty_bbs = true;
+    TestSettings().hdr_in_empty_bbs = true;
     const auto header = CompileTemplate("Header\r\n", true, "HDR.TPL");
     if (c.list_before) {
       area.File("A.ZIP", 5);

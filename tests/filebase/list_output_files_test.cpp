@@ -193,26 +193,26 @@ TEST_F(ListFilesTest, PagesClosedTogetherHoldEveryLineAndAFailureStaysWithItsPag
 TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   ListRec& list = AddList("MAIL.TXT");
   list.packet_destinations.emplace_back();
-  Cfg().max_msg_size = 16384;
+  TestSettings().max_msg_size = 16384;
   CreateListFile(list, false, TestRunContext(config_output_));
   TemplateRec block;
   block.body = std::string(4096, 'x');
   for (int i = 0; i < 3; ++i) {
-    CutListPage(list, false, Cfg());
+    CutListPage(list, false, TestSettings());
     WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(config_output_), list));
   }
-  CutListPage(list, false, Cfg());
+  CutListPage(list, false, TestSettings());
   EXPECT_TRUE(list.pages.empty());  // 12288 bytes: not yet
   WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(config_output_), list));
   WriteListLine(list, "ab");
-  CutListPage(list, false, Cfg());  // 16388 bytes: page 1 takes all of it
+  CutListPage(list, false, TestSettings());  // 16388 bytes: page 1 takes all of it
   ASSERT_EQ(list.pages.size(), 1u);
   EXPECT_EQ(list.pages[0].number, 1);
   EXPECT_EQ(list.pages[0].start, 0u);
   EXPECT_EQ(list.pages[0].length, 16388u);
   WriteListLine(list, "tail");
-  CutListPage(list, true, Cfg());
-  CutListPage(list, true, Cfg());  // nothing since the last cut: a page of length 0
+  CutListPage(list, true, TestSettings());
+  CutListPage(list, true, TestSettings());  // nothing since the last cut: a page of length 0
   ASSERT_EQ(list.pages.size(), 3u);
   EXPECT_EQ(list.pages[1].number, 2);
   EXPECT_EQ(list.pages[1].start, 16388u);
@@ -228,7 +228,7 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   html.packet_destinations.emplace_back();
   for (ListRec* other : {&plain, &html}) {
     CreateListFile(*other, false, TestRunContext(config_output_));
-    CutListPage(*other, true, Cfg());
+    CutListPage(*other, true, TestSettings());
     EXPECT_TRUE(other->pages.empty()) << other->file_name;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "filebase/area_test_util.h"
 #include "foundation/selection_matching.h"
+#include "support/fresh_context.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(NameOrder, MatchesTheLiteralInsertion) {
       SelectionItemRec all;
       all.type = kSelectArea;
       all.value = "*";
-      Cfg().sort_between_comment_list = {all};
+      TestSettings().sort_between_comment_list = {all};
     }
     Model model;
     model.sort_between_comments = sbc;

@@ -7,6 +7,7 @@
 
 #include "foundation/area_records.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 #include "template/template_context.h"
 
 namespace {
@@ -47,15 +48,15 @@ TEST(IsNoProcessAreaTest, EvaluatesNoProcessForTheCurrentArea) {
       AreaFile().default_division = division;
     else
       AreaFile().division_list = division;
-    Cfg().no_process_list.clear();
+    TestSettings().no_process_list.clear();
     for (const Item& i : c.items) {
       SelectionItemRec item;
       item.type = i.type;
       item.value = i.value;
       item.flags = i.negated ? kSelectionNot : 0;
-      Cfg().no_process_list.push_back(item);
+      TestSettings().no_process_list.push_back(item);
     }
-    EXPECT_EQ(IsNoProcessArea(Cfg(), {area, division}), c.excluded)
+    EXPECT_EQ(IsNoProcessArea(TestSettings(), {area, division}), c.excluded)
         << c.division << "." << c.area << " with " << c.items.size() << " items";
   }
 }

@@ -10,6 +10,7 @@
 #include "foundation/run_state.h"
 #include "foundation/text_search.h"
 #include "services/file_operations.h"
+#include "support/fresh_context.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   SelectionItemRec rule = Item(kSelectArea, "*", "OLD\\");
   rule.number = 30;
   rule.flags = kAddMovePath;
-  Cfg().move_old_file_list = {rule};
+  TestSettings().move_old_file_list = {rule};
   area.File("A.ZIP", 4);
   area.File("B.ZIP", 2);
   area.File("OLD.ZIP", 3, 100);

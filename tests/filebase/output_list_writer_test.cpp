@@ -15,6 +15,7 @@
 #include "foundation/file_base_state.h"
 #include "foundation/list_records.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 #include "template/template_file.h"
 #include "template/template_variables.h"
 #include "test_util.h"
@@ -33,7 +34,7 @@ class CloseOutputListsTest : public ::testing::Test {
   // The run's context with a packet writer that records the lists it is given.
   RunContext RecordingRun() {
     RunContext run = TestRunContext(config_output_);
-    run.calls.send_list_packet = [](PacketUnitState&, ListRec& list) {
+    run.calls.send_list_packet = [](const Settings&, PacketUnitState&, ListRec& list) {
       packets.push_back(list.file_name);
     };
     return run;
@@ -91,7 +92,7 @@ TEST_F(CloseOutputListsTest, OnlyAListWrittenWholeGoesOutAsPacketsAndNotInDebugM
     config_output_ = ConfigOutput{};
     ResetListFiles();
     packets.clear();
-    Cfg().debug_mode = c.debug;
+    TestSettings().debug_mode = c.debug;
     config_output_.lists.list_def_list.push_back(MakeList("MAIL.TXT", false));
     config_output_.lists.list_def_list.push_back(MakeList("PLAIN.TXT", false));
     ListRec& mail = *config_output_.lists.list_def_list.front();

@@ -103,9 +103,9 @@ class WalkTest : public ::testing::Test {
       SelectionItemRec every_area;
       every_area.type = kSelectArea;
       every_area.value = mask;
-      Cfg().no_write_files_bbs_list.push_back(every_area);
+      TestSettings().no_write_files_bbs_list.push_back(every_area);
     }
-    Cfg().ktx_processing = false;
+    TestSettings().ktx_processing = false;
   }
 
   DivisionRec* Division(const std::string& tag, uint16_t depth, bool as_default = false) {
@@ -149,14 +149,14 @@ class WalkTest : public ::testing::Test {
       SelectionItemRec item;
       item.type = kSelectArea;
       item.value = tag;
-      Cfg().no_process_list.push_back(item);
+      TestSettings().no_process_list.push_back(item);
     }
   }
 
   void TearDown() override {
     SetDisplay(nullptr);
-    Cfg().no_process_list.clear();
-    Cfg().no_write_files_bbs_list.clear();
+    TestSettings().no_process_list.clear();
+    TestSettings().no_write_files_bbs_list.clear();
   }
 
   ScreenDisplay display_;
@@ -172,13 +172,13 @@ TEST_F(WalkTest, DefaultDivisionPlacement) {
   for (const Case& c : {Case{false, {"GAMES.A1", "GAMES.A2", "TOOLS.T1", "LOOSE"}},
                         Case{true, {"LOOSE", "GAMES.A1", "GAMES.A2", "TOOLS.T1"}}}) {
     SetUp();
-    Cfg().main_group_at_front = c.at_front;
+    TestSettings().main_group_at_front = c.at_front;
     DivisionRec* games = Division("GAMES", 1);
     Area(games, "A1");
     Area(games, "A2");
     Area(Division("TOOLS", 1), "T1");
     Area(Division("", 0, true), "LOOSE");
-    const FileBaseRunState run = ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+    const FileBaseRunState run = ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
     EXPECT_EQ(Visited(), c.order);
     EXPECT_TRUE(LogHasLine("% Areas without FileDivision"));
     EXPECT_TRUE(LogHasLine("% FileDivision GAMES - Title of GAMES"));
@@ -192,7 +192,7 @@ TEST_F(WalkTest, DefaultDivisionIsLinkedOnce) {
   Area(Division("GAMES", 1), "A1");
   Area(Division("", 0, true), "LOOSE");
   LinkDefaultDivision(AreaFile(), true);
-  ProcessFileBase(Cfg(), config_output_, AreaFile(), {});  // links it again: the list must stay a list
+  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});  // links it again: the list must stay a list
   EXPECT_EQ(Visited(), (std::vector<std::string>{"LOOSE", "GAMES.A1"}));
 }
 
@@ -200,7 +200,7 @@ TEST_F(WalkTest, AreaFileWithoutDivisionsShowsNoHeading) {
   DivisionRec* def = Division("", 0, true);
   Area(def, "ONE");
   Area(def, "TWO");
-  ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
   EXPECT_EQ(Visited(), (std::vector<std::string>{"ONE", "TWO"}));
   for (const std::string& l : CapturedLog()) {
     EXPECT_EQ(l.find("FileDivision"), std::string::npos) << l;
@@ -225,7 +225,7 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   std::filesystem::rename(dir_.path() / "FILES" / "K" / "FILES.BBS", dir_.path() / "LISTS" / "K.BBS");
   kept->list_file = "LISTS\\K.BBS";
   Exclude({"OUT.X1", "MIX.X2"});
-  const FileBaseRunState run = ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+  const FileBaseRunState run = ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
   EXPECT_EQ(Visited(), std::vector<std::string>{"MIX.K"});
   EXPECT_TRUE(LogHasLine("% No process FILES\\X1\\FILES.BBS"));
   EXPECT_TRUE(LogHasLine("# \xC0\xC4" "Area OUT.X1, About X1"));
@@ -244,7 +244,7 @@ TEST_F(WalkTest, DescriptionStoreThatCannotBeCreatedEndsWith54) {
   std::filesystem::create_directory(dir_.path() / "!TBN!.!!!");  // a directory in its place
   Area(Division("", 0, true), "ONE");
   try {
-    ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+    ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
     FAIL() << "no halt";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 54);
@@ -268,19 +268,19 @@ TEST_F(WalkTest, DupeCheckSetUp) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Cfg().dupe_check_mode = c.mode;
-    Cfg().dupe_check_requested = c.requested;
+    TestSettings().dupe_check_mode = c.mode;
+    TestSettings().dupe_check_requested = c.requested;
     config_output_.lists.dupe_list_defined = c.has_dupe_list;
-    ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+    ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
     EXPECT_EQ(LogBeforeTheEnd().size(), c.message ? 1u : 0u) << int(c.mode);
     if (c.message) {
       EXPECT_EQ(LogBeforeTheEnd()[0], c.message);
     }
     // The run's check as the set-up leaves it.
     DupeCheckState check;
-    SetUpDupeCheck(Cfg(), config_output_.lists, check);
+    SetUpDupeCheck(TestSettings(), config_output_.lists, check);
     EXPECT_EQ(DupeCheckIsOn(check), c.mode_after == 2 || c.mode_after == 3) << int(c.mode);
-    EXPECT_EQ(Cfg().dupe_check_mode, c.mode);  // the settings keep the configured mode
+    EXPECT_EQ(TestSettings().dupe_check_mode, c.mode);  // the settings keep the configured mode
   }
 }
 
@@ -309,7 +309,7 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   config_output_.lists.index_slots[0].lists.push_back(std::move(index));
   config_output_.lists.index_slots[0].level = 1;
   config_output_.lists.index_list_count = 0;
-  ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
   EXPECT_EQ(Visited(), (std::vector<std::string>{"TOP.EMPTY", "TOP.SUB.DEEP.D", "index INDEX.HTM",
                                                  "NEXT.N", "index INDEX.HTM"}));
   // The block of TOP, written as NEXT starts, had entries down to depth 3: a page for each
@@ -357,9 +357,9 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
       list->dynamic = d.dynamic;
       config_output_.lists.list_def_list.push_back(std::move(list));
     }
-    Cfg().announce_index_path = "TBNANNO.IDX";
+    TestSettings().announce_index_path = "TBNANNO.IDX";
     if (c.index_there) WriteFileBytes(dir_.path() / "tbnanno.idx", "");
-    ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+    ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
     std::vector<std::string> created;
     for (const std::string& line : CapturedLog())
       if (line.rfind("% Creating filelist ", 0) == 0) created.push_back(line.substr(20));
@@ -367,7 +367,7 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "ALL.TXT"));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ANN.TXT"));
     EXPECT_EQ(LogHasLine("! Can't open indexfile, announce disabled."), c.announce_off);
-    EXPECT_EQ(Cfg().announce_index_path, "TBNANNO.IDX");  // the run's own path goes, not this
+    EXPECT_EQ(TestSettings().announce_index_path, "TBNANNO.IDX");  // the run's own path goes, not this
     EXPECT_NE(screen.find("Create filelist:  ~ALL.TXT~\r\n"), std::string::npos);
     EXPECT_EQ(screen.find("ANN.TXT"), std::string::npos);
     std::filesystem::remove(dir_.path() / "tbnanno.idx");
@@ -385,7 +385,7 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
   Area(Division("TOP", 1), "A");
   Area(Division("TOP.SUB", 2), "B");  // deeper: the block goes on
   Area(Division("NEXT", 1), "C");
-  ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
   EXPECT_EQ(pending_titles,
             (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
   config_output_ = ConfigOutput{};
@@ -400,7 +400,7 @@ TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
   DivisionRec* loose = Division("", 0, true);
   Area(loose, "ONE");
   Area(loose, "TWO");
-  ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
+  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
   // The run's end starts with an empty row and the FIN label; what came before is the walk's.
   const auto fin = std::find_if(shown.calls.begin(), shown.calls.end(), [](const std::string& call) {
     return call.rfind("start left ", 0) == 0 && call.find("FIN") != std::string::npos;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "filebase/area_test_util.h"
+#include "support/fresh_context.h"
 #include "template/entry_writer.h"
 #include "template/template_file.h"
 #include "template/template_context_util.h"
@@ -51,12 +52,12 @@ std::multiset<std::string> Words(const std::string& text) {
 TEST(RoundTrip, WrittenBackAndReadAgainGivesTheSameEntries) {
   TestArea area;
   InstallTemplateVariables();
-  Cfg().dl_counter_template = "[00]";
+  TestSettings().dl_counter_template = "[00]";
   SelectionItemRec free;
   free.type = kSelectFile;
   free.value = "EPSILON.ZIP";
   free.flags = 3;  // BOTH
-  Cfg().free_download_list = {free};
+  TestSettings().free_download_list = {free};
   // The FILES.BBS entry line: name column, free-download flags, counter, description.
   const auto templ =
       CompileTemplate("@FORMAT(@FILENAME @FREEDWNLD@DLCOUNTER@FILEDESC(31,79,0,,))", true, "B.TPL");

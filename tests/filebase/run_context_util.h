@@ -10,9 +10,10 @@
 #include "foundation/file_base_state.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 
 inline RunContext TestRunContext(ConfigOutput& config_output) {
-  RunContext run(Cfg(), config_output, AreaFile());
+  RunContext run(TestSettings(), config_output, AreaFile());
   run.where = {AreaFile().current_area, AreaFile().current_division};
   return run;
 }
@@ -30,5 +31,5 @@ inline void FinishTestRun(ConfigOutput& config_output, const ProgramCalls& calls
   run.calls = calls;
   run.read_totals = read;
   run.rewrite_totals = rewrite;
-  FinishRun(run);
+  FinishRun(run, TestSettings());
 }

@@ -70,11 +70,11 @@ class RunEndTest : public ::testing::Test {
     g_slept_ms = 0;
     SetClock({1000, 1000});
     SetElapsedClockHook(SteppingClock);
-    Cfg().run_start_clock = 1000;
+    TestSettings().run_start_clock = 1000;
     SetSleepHook([](int32_t ms) { g_slept_ms += ms; });
 
     SetDisplay(&display_);
-    calls_.run_execute_command = [](const std::string& command) {
+    calls_.run_execute_command = [](const Settings&, const std::string& command) {
       g_calls.push_back("execute " + command);
     };
     // What is closed and in place when the configuration goes.
@@ -122,9 +122,9 @@ class RunEndTest : public ::testing::Test {
 // the configuration freed, then the EXECUTE commands in configuration order.
 TEST_F(RunEndTest, StepsRunInOrder) {
   OpenListsAndOkFile();
-  AddStringItem(Cfg().execute_list, "first command", 0);
-  AddStringItem(Cfg().execute_list, "second command", 0);
-  Cfg().execute_used = true;
+  AddStringItem(TestSettings().execute_list, "first command", 0);
+  AddStringItem(TestSettings().execute_list, "second command", 0);
+  TestSettings().execute_used = true;
   Finish();
   EXPECT_EQ(g_calls, (std::vector<std::string>{
                          "bar \x7F\xED" "FIN \x7F\xED", "closed 1/3", "closed 2/3", "closed 3/3",
@@ -195,8 +195,8 @@ TEST_F(RunEndTest, ElapsedTimes) {
     SCOPED_TRACE(c.what);
     CapturedLog().clear();
     read_.files_counted = 1234;
-    Cfg().run_start_time = c.start_of_day;
-    Cfg().run_start_clock = c.start;
+    TestSettings().run_start_time = c.start_of_day;
+    TestSettings().run_start_clock = c.start;
     SetClock({c.at_statistics, c.at_end});
     Finish();
     EXPECT_EQ(LogOfClass('*'), (std::vector<std::string>{c.runtime_line, c.active_line}));
@@ -214,17 +214,17 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     std::filesystem::remove_all(dir_.path() / "NOTIFY.FLG");
     CapturedLog().clear();
     g_calls.clear();
-    Cfg() = Settings{};
-    Cfg().debug_mode = debug;
+    TestSettings() = Settings{};
+    TestSettings().debug_mode = debug;
     ArchiverRec zip;
     zip.name = "ZIP";
     zip.extension = "ZIP";
     zip.add_command = "zip -j -q %A %F";
-    Cfg().archiver_list = {zip};
+    TestSettings().archiver_list = {zip};
     calls_.run_list_archiver = RunListArchiver;
-    AddStringItem(Cfg().execute_list, "the command", 0);
-    Cfg().execute_used = true;
-    Cfg().new_mail_notify_file = "NOTIFY.FLG";
+    AddStringItem(TestSettings().execute_list, "the command", 0);
+    TestSettings().execute_used = true;
+    TestSettings().new_mail_notify_file = "NOTIFY.FLG";
     packets_.packet_written = true;
     ResetListFiles();
     config_output_.lists = ListDefState{};
@@ -268,7 +268,7 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
     std::filesystem::remove_all(dir_.path() / "MAIL");
     std::filesystem::create_directory(dir_.path() / "MAIL");
     if (c.existing) WriteFileBytes(path, "waiting");
-    Cfg().new_mail_notify_file = "MAIL\\NEWMAIL.FLG";
+    TestSettings().new_mail_notify_file = "MAIL\\NEWMAIL.FLG";
     packets_.packet_written = c.packet;
     Finish();
     if (c.content.empty()) {
@@ -283,7 +283,7 @@ TEST_F(RunEndTest, NewMailNotifyFile) {
 
 // TABULON.DUP goes at the end only when this run created it.
 TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
-  Cfg().dupe_check_mode = 2;
+  TestSettings().dupe_check_mode = 2;
   ASSERT_GE(DeleteAndCreateFile(config_output_.dupe_work_file, "TABULON.DUP", kModeReadWrite), 0);
   Finish();
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "TABULON.DUP"));
@@ -298,7 +298,7 @@ TEST_F(RunEndTest, DupeWorkFileErasedWhenCreated) {
 // runs, the statistics are logged, and the run ends with 101 without the closing box.
 TEST_F(RunEndTest, WriteFailureEndsWith101) {
   OpenListsAndOkFile();
-  AddStringItem(Cfg().execute_list, "the command", 0);
+  AddStringItem(TestSettings().execute_list, "the command", 0);
   OutputWriteFailed() = true;
   TerminalForceHeadless(false);
   try {

@@ -4,25 +4,25 @@
 
 #include <cstdlib>
 
-#include "foundation/settings.h"
+#include "foundation/setting_records.h"
 
 namespace {
 
 TEST(SetDefineTest, ReplacesInPlaceAndPutsNewNamesFirst) {
-  Cfg().define_list.clear();
-  SetDefine("A", "1");
-  SetDefine("B", "2");
-  SetDefine("A", "3");
-  ASSERT_EQ(Cfg().define_list.size(), 2u);
-  EXPECT_EQ(Cfg().define_list[0].name, "B");
-  EXPECT_EQ(Cfg().define_list[1].name, "A");
-  EXPECT_EQ(Cfg().define_list[1].value, "3");
+  DefineList defines;
+  SetDefine(defines, "A", "1");
+  SetDefine(defines, "B", "2");
+  SetDefine(defines, "A", "3");
+  ASSERT_EQ(defines.size(), 2u);
+  EXPECT_EQ(defines[0].name, "B");
+  EXPECT_EQ(defines[1].name, "A");
+  EXPECT_EQ(defines[1].value, "3");
 }
 
 TEST(ExpandVariableTest, FirstVariableOnly) {
-  Cfg().define_list.clear();
-  SetDefine("TEMP", "c:\\tmp");
-  SetDefine("EMPTY", "");
+  DefineList defines;
+  SetDefine(defines, "TEMP", "c:\\tmp");
+  SetDefine(defines, "EMPTY", "");
   setenv("TBN_TEST_ENV", "env value", 1);
   unsetenv("TBN_TEST_MISSING");
   struct Case {
@@ -44,17 +44,17 @@ TEST(ExpandVariableTest, FirstVariableOnly) {
   };
   for (const Case& c : cases) {
     std::string line = c.line;
-    EXPECT_EQ(ExpandVariable(line), c.result) << c.line;
+    EXPECT_EQ(ExpandVariable(defines, line), c.result) << c.line;
     EXPECT_EQ(line, c.after) << c.line;
   }
 }
 
 TEST(ExpandVariableTest, ResultIsCutAt255) {
-  Cfg().define_list.clear();
-  SetDefine("LONG", std::string(200, 'x'));
+  DefineList defines;
+  SetDefine(defines, "LONG", std::string(200, 'x'));
   std::string line = "%LONG%%LONG%";
-  ExpandVariable(line);
-  ExpandVariable(line);
+  ExpandVariable(defines, line);
+  ExpandVariable(defines, line);
   EXPECT_EQ(line, std::string(255, 'X'));
 }
 

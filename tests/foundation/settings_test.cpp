@@ -16,8 +16,9 @@ std::string Count(const List& list) {
 }
 
 TEST(SettingsTest, EveryDefault) {
-  InitServicesUnit(Cfg());
-  const Settings& s = Cfg();
+  Settings s;
+  s.log_file_name = "changed";
+  InitServicesUnit(s);
   struct Case {
     const char* setting;
     std::function<std::string()> value;
@@ -70,10 +71,6 @@ TEST(SettingsTest, EveryDefault) {
       {"PktInbound", [&] { return s.pkt_inbound + s.new_mail_notify_file + s.snoop_pipe_name; },
        ""},
       {"StartUnixTime", [&] { return Flag(s.start_unix_time > 1'500'000'000); }, "on"},
-      {"ProgressFrameLine", [&] { return s.progress_frame_line; },
-       "\x7F" + std::string(40, '\xCD')},
-      {"ProgressBarLine", [&] { return s.progress_bar_line; },
-       "\x7F\xED " + std::string(32, '\xDB')},
       {"NoFilterChars", [&] { return s.no_filter_chars; }, "\x84\x94\x81\xE1\x8E\x99\x9A"},
       {"KtxProcessing", [&] { return Flag(s.ktx_processing); }, "on"},
       {"Ktx texts", [&] {
@@ -95,21 +92,22 @@ int g_disposals = 0;
 void CountDisposal() { ++g_disposals; }
 
 TEST(SettingsTest, DisposalRunsOnce) {
-  InitServicesUnit(Cfg());
+  Settings cfg;
+  InitServicesUnit(cfg);
   SelectionItemRec item;
   item.value = "X";
-  Cfg().no_process_list.push_back(item);
-  Cfg().move_old_file_list.push_back(item);
+  cfg.no_process_list.push_back(item);
+  cfg.move_old_file_list.push_back(item);
   AreaFile().division_list = NewDivisionRec();
   AddConfigurationDisposer(CountDisposal);
   AddConfigurationDisposer(CountDisposal);
-  DisposeConfiguration(Cfg());
-  DisposeConfiguration(Cfg());
+  DisposeConfiguration(cfg);
+  DisposeConfiguration(cfg);
   EXPECT_EQ(g_disposals, 1);
-  EXPECT_TRUE(Cfg().no_process_list.empty());
+  EXPECT_TRUE(cfg.no_process_list.empty());
   EXPECT_EQ(AreaFile().division_list, nullptr);
   // MOVEOLDFILE stays for the end of the run.
-  EXPECT_EQ(Cfg().move_old_file_list.size(), 1u);
+  EXPECT_EQ(cfg.move_old_file_list.size(), 1u);
 }
 
 }  // namespace

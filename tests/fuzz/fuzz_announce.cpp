@@ -39,10 +39,10 @@ void AddEntry(AreaListState& list, const char* name, int32_t size, uint32_t stam
 }  // namespace
 
 FUZZ_TARGET(announce) {
-  FreshRunState();
+  Settings cfg = FreshRunState();
   WriteScratchFile("TBNANNO.IDX", std::string_view(reinterpret_cast<const char*>(data), size));
-  Cfg().announce_index_path = (FuzzScratch() / "TBNANNO.IDX").string();
-  Cfg().start_unix_time = CurrentUnixTime();
+  cfg.announce_index_path = (FuzzScratch() / "TBNANNO.IDX").string();
+  cfg.start_unix_time = CurrentUnixTime();
 
   DivisionRec* division = NewDivisionRec();
   AreaRec* area = NewAreaRec();
@@ -64,6 +64,6 @@ FUZZ_TARGET(announce) {
   const AnnounceEntryTest all = [](const FileEntryRec&) { return true; };
   AnnounceIndexCache index;
   for (int64_t age : {int64_t{0}, AnnounceAgeOfDays(365 * 10)})
-    CheckAnnounceIndex(index, list, Cfg().announce_index_path, area, age, all);
+    CheckAnnounceIndex(index, list, cfg.announce_index_path, area, age, cfg.start_unix_time, all);
   return 0;
 }

@@ -7,17 +7,17 @@
 #include "harness.h"
 
 FUZZ_TARGET(area_file) {
-  FreshRunState();
+  Settings cfg = FreshRunState();
   std::string area_file, include_file;
   bool has_include = false;
   SplitAtNul(data, size, area_file, include_file, has_include);
   WriteScratchFile("AREAS.BBS", area_file);
   if (has_include) WriteScratchFile("INC.BBS", include_file);
-  Cfg().area_file_path = (FuzzScratch() / "AREAS.BBS").string();
-  Cfg().area_file_dir = FuzzScratch().string();
-  Cfg().use_file_division = true;
-  Cfg().sort_area_file_mode = static_cast<uint8_t>(size % 4);
-  RunCatchingHalt([] { ReadAreaFile(Cfg()); });
+  cfg.area_file_path = (FuzzScratch() / "AREAS.BBS").string();
+  cfg.area_file_dir = FuzzScratch().string();
+  cfg.use_file_division = true;
+  cfg.sort_area_file_mode = static_cast<uint8_t>(size % 4);
+  RunCatchingHalt([&cfg] { ReadAreaFile(cfg); });
   FreeAreaRecords();
   return 0;
 }

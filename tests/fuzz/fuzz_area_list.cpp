@@ -16,7 +16,7 @@
 #include "harness.h"
 
 FUZZ_TARGET(area_list) {
-  FreshRunState();
+  Settings cfg = FreshRunState();
   WriteScratchFile("DL/FILES.BBS", std::string_view(reinterpret_cast<const char*>(data), size));
   WriteScratchFile("DL/A.ZIP", "a zip");
   WriteScratchFile("DL/README.TXT", "read me");
@@ -30,9 +30,9 @@ FUZZ_TARGET(area_list) {
   area->download_dir = (FuzzScratch() / "DL").string() + "\\";
   division->areas = area;
   AreaFile().default_division = division;
-  Cfg().start_unix_time = CurrentUnixTime();
+  cfg.start_unix_time = CurrentUnixTime();
   ConfigOutput config_output;
-  RunContext ctx(Cfg(), config_output, AreaFile());
+  RunContext ctx(cfg, config_output, AreaFile());
   ctx.where = {area, division};
   ctx.state.files_bbs_path = area->download_dir + "FILES.BBS";
   RunCatchingHalt([&ctx] {

@@ -7,14 +7,14 @@
 #include "harness.h"
 
 FUZZ_TARGET(config) {
-  FreshRunState();
+  Settings cfg = FreshRunState();
   std::string main_file, include_file;
   bool has_include = false;
   SplitAtNul(data, size, main_file, include_file, has_include);
   WriteScratchFile("TABULON.CFG", main_file);
   if (has_include) WriteScratchFile("INC.CFG", include_file);
-  Cfg().config_file_path = (FuzzScratch() / "TABULON.CFG").string();
+  cfg.config_file_path = (FuzzScratch() / "TABULON.CFG").string();
   ConfigOutput output;
-  RunCatchingHalt([&output] { ReadConfigFiles(Cfg(), output); });
+  RunCatchingHalt([&cfg, &output] { ReadConfigFiles(cfg, output); });
   return 0;
 }

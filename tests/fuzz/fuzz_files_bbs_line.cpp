@@ -12,12 +12,12 @@
 #include "template/template_context.h"
 
 FUZZ_TARGET(files_bbs_line) {
-  FreshRunState();
+  Settings cfg = FreshRunState();
   std::string entry, tail;
   bool has_tail = false;
   SplitAtNul(data, size, entry, tail, has_tail);
   const std::size_t eol = tail.find('\n');
-  Cfg().dl_counter_template = tail.substr(0, std::min<std::size_t>(eol, 10));
+  cfg.dl_counter_template = tail.substr(0, std::min<std::size_t>(eol, 10));
   const std::string picture = eol == std::string::npos ? std::string() : tail.substr(eol + 1);
 
   // The entry's own name: its first word, upper case, as the list reader records it.
@@ -26,7 +26,7 @@ FUZZ_TARGET(files_bbs_line) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   FileEntryRec current;
   current.file_name = name;
-  TemplateContext ctx(Cfg());
+  TemplateContext ctx(cfg);
   ctx.entry = &current;
 
   for (bool for_bbs : {true, false}) {

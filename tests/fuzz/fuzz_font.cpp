@@ -13,7 +13,7 @@
 #include "template/template_variables.h"
 
 FUZZ_TARGET(font) {
-  FreshRunState();
+  Settings cfg = FreshRunState();
   WriteScratchFile("FUZZ.FNT", std::string_view(reinterpret_cast<const char*>(data), size));
   for (FontCheckRules rules : {kEditorFontRules, FontCheckRules{true, true, true},
                                FontCheckRules{true, false, false}}) {
@@ -23,7 +23,7 @@ FUZZ_TARGET(font) {
   }
   InstallTemplateVariables();
   for (bool spacing : {false, true}) {
-    std::vector<FontRec>& fonts = Cfg().banner_fonts;
+    std::vector<FontRec>& fonts = cfg.banner_fonts;
     fonts.clear();
     BannerState banner;
     if (RunCatchingHalt([&] { LoadBannerFont("FUZZ.FNT", spacing, fonts); }) != 0) continue;
@@ -36,12 +36,12 @@ FUZZ_TARGET(font) {
       std::string text = "@FONTSTR(" + fonts.front().name + "," + (row == 0 ? chars : "") + ")";
       RunCatchingHalt([&] {
         CompileTemplateVars(text, "FUZZ.TPL");
-        TemplateContext ctx(Cfg());
+        TemplateContext ctx(cfg);
         ctx.banner = &banner;
         ExpandTemplateCodes(text, ctx, kCtxReport, kExpandText);
       });
     }
   }
-  Cfg().banner_fonts.clear();
+  cfg.banner_fonts.clear();
   return 0;
 }

@@ -43,7 +43,7 @@ void MakeFileBase() {
 }  // namespace
 
 FUZZ_TARGET(ktx) {
-  FreshRunState();
+  Settings cfg = FreshRunState();
   std::string control, translation;
   bool has_translation = false;
   SplitAtNul(data, size, control, translation, has_translation);
@@ -51,16 +51,16 @@ FUZZ_TARGET(ktx) {
   WriteScratchFile("CTL/FUZZ.CTL", control);
   if (has_translation) {
     WriteScratchFile("TRANS.TXT", translation);
-    Cfg().ktx_area_trans_file = "TRANS.TXT";
+    cfg.ktx_area_trans_file = "TRANS.TXT";
   }
-  Cfg().use_file_division = true;
-  Cfg().area_file_path = (FuzzScratch() / "AREAS.BBS").string();
-  Cfg().area_file_dir = FuzzScratch().string();
-  Cfg().ktx_control_dir = "CTL\\";
-  if (size & 1) Cfg().ktx_delete_dir = "DEL\\";
-  if (size & 2) Cfg().ktx_error_dir = "ERR\\";
-  Cfg().ktx_desc_width = (size & 4) ? 16 : 48;
-  if (RunCatchingHalt([] { ReadAreaFile(Cfg()); }) != 0) __builtin_trap();  // the base is sound
-  RunCatchingHalt([] { ProcessKtxControlDir(Cfg(), AreaFile().division_list); });
+  cfg.use_file_division = true;
+  cfg.area_file_path = (FuzzScratch() / "AREAS.BBS").string();
+  cfg.area_file_dir = FuzzScratch().string();
+  cfg.ktx_control_dir = "CTL\\";
+  if (size & 1) cfg.ktx_delete_dir = "DEL\\";
+  if (size & 2) cfg.ktx_error_dir = "ERR\\";
+  cfg.ktx_desc_width = (size & 4) ? 16 : 48;
+  if (RunCatchingHalt([&cfg] { ReadAreaFile(cfg); }) != 0) __builtin_trap();  // the base is sound
+  RunCatchingHalt([&cfg] { ProcessKtxControlDir(cfg, AreaFile().division_list); });
   return 0;
 }

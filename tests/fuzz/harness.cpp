@@ -75,15 +75,12 @@ void WriteScratchFile(const std::string& relative, std::string_view bytes) {
   InvalidateDirCache();  // the file was made behind the file layer's back
 }
 
-void FreshRunState() {
+Settings FreshRunState() {
   if (LogState().file.IsOpen()) CloseFileChecked(LogState().file);
   LogState() = LogFileRec{};
   FreeAreaRecords();
   DescStoreFile() = DosFile{};
   OutputWriteFailed() = false;
-  Cfg() = Settings{};
-  Cfg().platform_bits = kPlatformOs2 | kPlatformOs2Build;
-  Cfg().start_unix_time = kStartTime;
   Run() = RunState{};
   Hooks().write_log_line = NoLog;
   g_idle_now = kStartTime;
@@ -91,6 +88,10 @@ void FreshRunState() {
   IdleClock().pause_ms = IdlePause;
   ClearScratch();
   InvalidateDirCache();
+  Settings cfg;
+  cfg.platform_bits = kPlatformOs2 | kPlatformOs2Build;
+  cfg.start_unix_time = kStartTime;
+  return cfg;
 }
 
 void SplitAtNul(const uint8_t* data, size_t size, std::string& head, std::string& tail,

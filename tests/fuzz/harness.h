@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "foundation/run_halt.h"
+#include "foundation/settings.h"
 
 #ifdef TABULON_FUZZ_REPLAY
 using FuzzEntry = int (*)(const uint8_t* data, size_t size);
@@ -39,8 +40,10 @@ void WriteScratchFile(const std::string& relative, std::string_view bytes);
 // settings, reading state, open line readers and configuration levels, the area records, the
 // configuration lists, the log. The log writer is a no-op, the idle wait of semaphores has a
 // clock that runs an hour per pause (a CHECK semaphore ends in bounded time), the run's start
-// time is fixed. The scratch folder is emptied and the directory cache forgotten.
-void FreshRunState();
+// time is fixed. The scratch folder is emptied and the directory cache forgotten. Returns the
+// settings of the input's run: the defaults with the platform of the native build and the
+// fixed start time.
+Settings FreshRunState();
 
 // The input split at the first NUL byte into a head and a tail (tail empty without a NUL);
 // `has_tail` says whether there was one.

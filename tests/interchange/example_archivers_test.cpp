@@ -12,6 +12,7 @@
 #include "foundation/text_search.h"
 #include "interchange/run_program.h"
 #include "services/file_operations.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
   TempDir dir;
   FreshConfiguration();
   ReadExampleArchivers();
-  ASSERT_EQ(Cfg().archiver_list.size(), 4u);
+  ASSERT_EQ(TestSettings().archiver_list.size(), 4u);
   fs::create_directories(dir.path() / "home");
   fs::create_directories(dir.path() / "Files");
   ::Run().home_dir = UpperCaseStr((dir.path() / "home").string()) + "\\";
@@ -81,11 +82,11 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
                      MakeLzh0({{c.stored, diz}, {"OTHER.TXT", "other"}}));
     }
     uint32_t stamp = 0;
-    const ArchiverRec* found = DetectArchiver(Cfg().archiver_list, c.archive, stamp);
+    const ArchiverRec* found = DetectArchiver(TestSettings().archiver_list, c.archive, stamp);
     ASSERT_NE(found, nullptr) << c.archive;
     EXPECT_EQ(found->name, c.archiver) << c.archive;
     for (const auto& entry : fs::directory_iterator(dir.path() / "home")) fs::remove(entry);
-    EXPECT_EQ(RunArchiverCommand(Cfg(), found->extract_command, "Importing ", c.archive,
+    EXPECT_EQ(RunArchiverCommand(TestSettings(), found->extract_command, "Importing ", c.archive,
                                  "FILE_ID.DIZ"),
               0)
         << c.archive;
@@ -96,9 +97,9 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
   for (const auto& entry : fs::directory_iterator(dir.path() / "home")) fs::remove(entry);
   const std::string packdemo = (kExamples / "FILES" / "ARCHIVE" / "PACKDEMO.ZIP").string();
   uint32_t stamp = 0;
-  ASSERT_NE(DetectArchiver(Cfg().archiver_list, packdemo, stamp), nullptr);
-  EXPECT_EQ(DetectArchiver(Cfg().archiver_list, packdemo, stamp)->name, "ZIP");
-  EXPECT_EQ(RunArchiverCommand(Cfg(), DetectArchiver(Cfg().archiver_list, packdemo, stamp)->extract_command, kNoTitle,
+  ASSERT_NE(DetectArchiver(TestSettings().archiver_list, packdemo, stamp), nullptr);
+  EXPECT_EQ(DetectArchiver(TestSettings().archiver_list, packdemo, stamp)->name, "ZIP");
+  EXPECT_EQ(RunArchiverCommand(TestSettings(), DetectArchiver(TestSettings().archiver_list, packdemo, stamp)->extract_command, kNoTitle,
                                packdemo, "FILE_ID.DIZ"),
             0);
   EXPECT_NE(ExtractedDiz(dir.path() / "home").find("PACKDEMO"), std::string::npos);

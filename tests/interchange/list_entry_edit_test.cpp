@@ -15,6 +15,7 @@
 #include "foundation/settings.h"
 #include "foundation/xattr_test_util.h"
 #include "services/log_file.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
@@ -277,11 +278,11 @@ TEST(ListEntryEdit, AListChangedAfterItWasReadStaysAsItIs) {
     ASSERT_TRUE(CutFileRange(edits, "FILES.BBS", start, length, false)) << c.name;
     AppendToList(edits, "FILES.BBS", "D.ZIP  appended\r\n");
     c.change(list);
-    Cfg().log_file_name = "LOGS\\EDIT.LOG";
-    ASSERT_EQ(OpenLogFile(Cfg()), 0) << c.name;
+    TestSettings().log_file_name = "LOGS\\EDIT.LOG";
+    ASSERT_EQ(OpenLogFile(TestSettings()), 0) << c.name;
     EXPECT_EQ(FlushListEdits(edits), 1) << c.name;
     CloseLogFile(-1);
-    Cfg().log_file_name.clear();
+    TestSettings().log_file_name.clear();
     EXPECT_EQ(ReadFileBytes(list), c.left) << c.name;
     // The sysop reads which list was left: an error line that names it.
     const std::string log = ReadFileBytes(dir.path() / "LOGS" / "EDIT.LOG");

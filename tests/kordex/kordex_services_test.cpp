@@ -12,9 +12,10 @@ TEST(KordexLogTest, ControlBytesOfAMessageBecomeQuestionMarks) {
   TempDir dir;
   const DateTimeRec fixed{1999, 3, 5, 7, 8, 9};
   FixLogTimeForTests(&fixed);
-  InitKordexServicesUnit(Cfg());
-  Cfg().log_file_name = "KORDEX.LOG";
-  ASSERT_EQ(OpenKordexLogFile(false), 0);
+  Settings cfg;
+  InitKordexServicesUnit(cfg);
+  cfg.log_file_name = "KORDEX.LOG";
+  ASSERT_EQ(OpenKordexLogFile(cfg, false), 0);
   WriteKordexLogLine('&', "A.ZIP\n+ forged \x1B[5m\x07\x7F \xC0\xC4");
   CloseLogFile(-1);
   FixLogTimeForTests(nullptr);

@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 #include "platform/stamps.h"
 #include "services/monitor_pipe.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
@@ -18,7 +19,7 @@ class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FixLogTimeForTests(&kMarch5);
-    Cfg().log_file_name = "LOGS\\TABULON.LOG";
+    TestSettings().log_file_name = "LOGS\\TABULON.LOG";
   }
   void TearDown() override {
     CloseMonitorPipe();
@@ -39,11 +40,11 @@ TEST_F(LogFileTest, PrefixHoldsClassDayMonthTimeAndTag) {
 
 TEST_F(LogFileTest, LinesAreWrittenByteForByteAndClosedWithTheEndLine) {
   WriteLogLine('+', "before the log is open");
-  ASSERT_EQ(OpenLogFile(Cfg()), 0);
+  ASSERT_EQ(OpenLogFile(TestSettings()), 0);
   WriteLogLine('+', "Begin");
   WriteLogLine('&', std::string(250, 'x'));  // cut to 253 characters before CR LF
   CloseLogFile(-1);                          // around a child program: no end line
-  ASSERT_EQ(OpenLogFile(Cfg()), 0);               // appends
+  ASSERT_EQ(OpenLogFile(TestSettings()), 0);               // appends
   CloseLogFile(0);
   std::string expected = "+ 05 Mar 07:08:09 TBN3 Begin\r\n";
   expected += "& 05 Mar 07:08:09 TBN3 " + std::string(230, 'x') + "\r\n";
@@ -64,7 +65,7 @@ TEST_F(LogFileTest, ControlBytesOfAMessageBecomeQuestionMarks) {
       {"area \x1B[5mBLINK\r\t\x7F", "area ?[5mBLINK???"},
       {"\xC0\xC4" "Area ONE, \xE9t\xE9", "\xC0\xC4" "Area ONE, \xE9t\xE9"},
   };
-  ASSERT_EQ(OpenLogFile(Cfg()), 0);
+  ASSERT_EQ(OpenLogFile(TestSettings()), 0);
   std::string expected;
   for (const Case& c : cases) {
     WriteLogLine('#', c.text);
@@ -90,10 +91,10 @@ TEST_F(LogFileTest, ClassFilterAndDebugMode) {
       {"+!\xFE", true, false, '%', false},  // a writer without the debug override
       {"+!\xFE", false, true, ' ', false},
   };
-  ASSERT_EQ(OpenLogFile(Cfg()), 0);
+  ASSERT_EQ(OpenLogFile(TestSettings()), 0);
   for (const Case& c : cases) {
-    Cfg().log_classes = c.classes;
-    Cfg().debug_mode = c.debug;
+    TestSettings().log_classes = c.classes;
+    TestSettings().debug_mode = c.debug;
     LogState().debug_writes_all = c.debug_writes_all;
     std::string before = Log();
     WriteLogLine(c.log_class, "text");
@@ -108,8 +109,8 @@ TEST_F(LogFileTest, EveryClassReachesTheMonitorPipe) {
   CreateMonitorPipe(fifo, "TABULON 3.10-Linux");
   int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  Cfg().log_classes = "+!\xFE";
-  ASSERT_EQ(OpenLogFile(Cfg()), 0);
+  TestSettings().log_classes = "+!\xFE";
+  ASSERT_EQ(OpenLogFile(TestSettings()), 0);
   WriteLogLine('%', "Area FILES");
   char buffer[256] = {};
   ssize_t n = read(reader, buffer, sizeof buffer);
@@ -120,7 +121,7 @@ TEST_F(LogFileTest, EveryClassReachesTheMonitorPipe) {
 
 TEST_F(LogFileTest, OpenFailsWhenTheDirectoryCannotBeMade) {
   WriteFileBytes(dir_.path() / "LOGS", "a file where the directory should be");
-  EXPECT_LT(OpenLogFile(Cfg()), 0);
+  EXPECT_LT(OpenLogFile(TestSettings()), 0);
   WriteLogLine('+', "nothing written");
   CloseLogFile(0);
 }

@@ -55,6 +55,11 @@ void RestoreStartTables() {
 
 }  // namespace
 
+Settings& TestSettings() {
+  static Settings settings;
+  return settings;
+}
+
 std::vector<std::string>& CapturedLog() {
   static std::vector<std::string> lines;
   return lines;
@@ -80,7 +85,7 @@ void FreshContext() {
   ResetListFiles();
   FreeAreaRecords();
   ResetConfigurationDisposal();
-  Cfg() = Settings{};
+  TestSettings() = Settings{};
   Run() = RunState{};
   LogState() = LogFileRec{};
   DescStoreFile() = DosFile{};

@@ -1,7 +1,8 @@
-// A fresh run context for every unit test, and the log lines the test's run wrote.
+// A fresh run context for every unit test, its settings, and the log lines the test's run wrote.
 //
-// The units keep the state of a run in process-wide records (the settings, the area and division
-// records, the run state, the program hooks). The unit test program starts every test from the
+// The units keep some state of a run in process-wide records (the area and division records,
+// the run state, the program hooks); the settings are handed to them by whoever runs the job,
+// here the test, which takes TestSettings() (or a Settings of its own). The unit test program starts every test from the
 // state a new process has (unit_main.cpp calls FreshContext() before each one), so no test
 // depends on what another left, in any order. Fixtures may still set up more on top.
 #pragma once
@@ -11,9 +12,16 @@
 
 #include <gtest/gtest.h>
 
-// Resets the settings, the area records, the run state and the other records a run fills, and
-// sends the log to CapturedLog() (emptied).
+#include "foundation/settings.h"
+#include "support/fresh_context.h"
+
+// Resets the test's settings, the area records, the run state and the other records a run
+// fills, and sends the log to CapturedLog() (emptied).
 void FreshContext();
+
+// The settings of the test at work, with their defaults when it begins: what the test hands
+// the units it tests, and what its helpers (a test area, a test run context) hand them.
+Settings& TestSettings();
 
 // The log lines written since the test began, each "<class> <text>".
 std::vector<std::string>& CapturedLog();

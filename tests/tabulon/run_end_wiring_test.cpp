@@ -22,7 +22,7 @@ namespace {
 rlim_t g_file_size_limit = 0;  // 0: none
 
 // The program's packet writer, under the row's file size limit while it writes.
-void SendUnderLimit(PacketUnitState& packets, ListRec& list) {
+void SendUnderLimit(const Settings& settings, PacketUnitState& packets, ListRec& list) {
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   if (g_file_size_limit > 0) {
@@ -30,7 +30,7 @@ void SendUnderLimit(PacketUnitState& packets, ListRec& list) {
     small.rlim_cur = g_file_size_limit;
     setrlimit(RLIMIT_FSIZE, &small);
   }
-  SendListAsPacket(packets, list);
+  SendListAsPacket(settings, packets, list);
   setrlimit(RLIMIT_FSIZE, &saved);
 }
 
@@ -51,10 +51,10 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "inbound");
     FreshContext();  // each row runs as a run of its own
-    Cfg().debug_mode = c.debug;
-    Cfg().pkt_inbound = "INBOUND\\";
-    Cfg().new_mail_notify_file = "NEWMAIL.FLG";
-    Cfg().start_unix_time = 0x6941ABCD;
+    TestSettings().debug_mode = c.debug;
+    TestSettings().pkt_inbound = "INBOUND\\";
+    TestSettings().new_mail_notify_file = "NEWMAIL.FLG";
+    TestSettings().start_unix_time = 0x6941ABCD;
 
     // An open list of the chain with destinations and two pages; the list writer's closing
     // step sends it once it is in its place.
@@ -67,7 +67,7 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     list.packet_destinations = {Dest(Ftn(2, 200, 108, 7), Ftn(2, 200, 108))};
     CreateListFile(list, false, TestRunContext(config_output));
     ASSERT_TRUE(WriteListLine(list, std::string(300, 'x')));
-    CutListPage(list, true, Cfg());
+    CutListPage(list, true, TestSettings());
     ASSERT_TRUE(WriteListLine(list, "second page"));
 
     g_file_size_limit = c.file_size_limit;
@@ -76,7 +76,7 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     run.calls.send_list_packet = SendUnderLimit;
     run.calls.run_execute_command = RunExecuteCommand;
     run.calls.run_list_archiver = RunListArchiver;
-    FinishRun(run);
+    FinishRun(run, TestSettings());
 
     const std::vector<std::string> inbound = EntriesOf(dir.path() / "inbound");
     EXPECT_EQ(inbound, c.sent ? std::vector<std::string>{"TB41ABCD.PKT"} : std::vector<std::string>{});

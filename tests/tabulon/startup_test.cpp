@@ -12,6 +12,7 @@
 #include "lifecycle/exit_step_services.h"
 #include "platform/dos_path.h"
 #include "services/busy_file.h"
+#include "support/fresh_context.h"
 #include "test_util.h"
 
 namespace {
@@ -35,7 +36,7 @@ Outcome Parse(std::vector<const char*> args) {
   SetRawCommandLine(static_cast<int>(args.size()), args.data());
   Outcome out;
   try {
-    ReadCommandLine(Cfg());
+    ReadCommandLine(TestSettings());
   } catch (const RunHalt& halt) {
     out.code = halt.code;
     if (!g_box_text.empty() && g_box_text[0] == '\x7F')
@@ -47,25 +48,25 @@ Outcome Parse(std::vector<const char*> args) {
 TEST(CommandLineTest, Options) {
   Outcome o = Parse({"-Cd:\\x\\my.cfg"});
   EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(Cfg().config_file_path, "D:\\X\\MY.CFG");
+  EXPECT_EQ(TestSettings().config_file_path, "D:\\X\\MY.CFG");
 
   o = Parse({"-Dxyz", "/s", "-m", "-E", "-t", "/W", "-G"});
   EXPECT_EQ(o.code, 0);
-  EXPECT_TRUE(Cfg().dupe_check_requested && Cfg().special_mode && Cfg().add_missing_desc_mode &&
-              Cfg().edit_imported_desc_mode && Cfg().debug_mode && Cfg().wait_if_error);
-  EXPECT_FALSE(Cfg().ktx_processing);
+  EXPECT_TRUE(TestSettings().dupe_check_requested && TestSettings().special_mode && TestSettings().add_missing_desc_mode &&
+              TestSettings().edit_imported_desc_mode && TestSettings().debug_mode && TestSettings().wait_if_error);
+  EXPECT_FALSE(TestSettings().ktx_processing);
 
   o = Parse({"-i=*.zip"});
-  EXPECT_EQ(Cfg().import_area_mask, "*.ZIP");
-  EXPECT_TRUE(Cfg().import_mode);
-  EXPECT_FALSE(Cfg().import_no_desc_only);
+  EXPECT_EQ(TestSettings().import_area_mask, "*.ZIP");
+  EXPECT_TRUE(TestSettings().import_mode);
+  EXPECT_FALSE(TestSettings().import_no_desc_only);
   o = Parse({"-I"});
-  EXPECT_EQ(Cfg().import_area_mask, "*");
+  EXPECT_EQ(TestSettings().import_area_mask, "*");
   o = Parse({"-I=A", "-R=B"});  // the leftmost decides the mask
-  EXPECT_EQ(Cfg().import_area_mask, "A");
-  EXPECT_TRUE(Cfg().import_no_desc_only);
+  EXPECT_EQ(TestSettings().import_area_mask, "A");
+  EXPECT_TRUE(TestSettings().import_no_desc_only);
   o = Parse({std::string("-I=").append(60, 'x').c_str()});
-  EXPECT_EQ(Cfg().import_area_mask, std::string(50, 'X'));
+  EXPECT_EQ(TestSettings().import_area_mask, std::string(50, 'X'));
 }
 
 TEST(CommandLineTest, HelpAndIllegalArguments) {
@@ -97,14 +98,14 @@ class StartUpTest : public ::testing::Test {
  protected:
   int Start(std::vector<std::string> args) {
     FreshConfiguration();
-    Cfg().start_unix_time = CurrentUnixTime();
+    TestSettings().start_unix_time = CurrentUnixTime();
     ::Run() = RunState{};
     args_ = std::move(args);
     std::vector<const char*> argv;
     for (const std::string& a : args_) argv.push_back(a.c_str());
     SetRawCommandLine(static_cast<int>(argv.size()), argv.data());
     try {
-      StartUp(Cfg());
+      StartUp(TestSettings());
     } catch (const RunHalt& halt) {
       return halt.code;
     }
@@ -118,9 +119,9 @@ TEST_F(StartUpTest, ClockBeforeTheBuildDate) {
   FreshConfiguration();
   const char* argv[] = {"/nowhere/tabulon"};
   SetRawCommandLine(1, argv);
-  Cfg().start_unix_time = DateTimeToUnixTime(DateTimeRec{1999, 5, 29, 12, 0, 0});
+  TestSettings().start_unix_time = DateTimeToUnixTime(DateTimeRec{1999, 5, 29, 12, 0, 0});
   try {
-    StartUp(Cfg());
+    StartUp(TestSettings());
     ADD_FAILURE();
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 239);
@@ -139,26 +140,26 @@ TEST_F(StartUpTest, ProgramDirectoryBusyFileAndNames) {
   EXPECT_EQ(::Run().home_host_dir, (dir_.path() / "prog").string() + "/");
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "prog" / "TABULON.BSY"));
   EXPECT_FALSE(::Run().busy_file_not_ours);
-  EXPECT_EQ(Cfg().config_file_path, "MY.CFG");
-  EXPECT_EQ(Cfg().announce_index_path, "TBNANNO.IDX");
-  EXPECT_EQ(Cfg().platform_bits, kPlatformOs2 | kPlatformOs2Build);
-  EXPECT_EQ(Cfg().begin_line, "Begin TABULON 3.10-Linux (30.May 99)");
-  EXPECT_EQ(Cfg().no_description_text, "<No Description available>");
-  EXPECT_EQ(Cfg().offline_text, "<Not on Disk>");
-  ASSERT_NE(FindDefine("OS"), nullptr);
-  EXPECT_EQ(*FindDefine("OS"), "LINUX");
-  ASSERT_NE(FindDefine("VERSION"), nullptr);
-  EXPECT_EQ(*FindDefine("VERSION"), "3.10");
+  EXPECT_EQ(TestSettings().config_file_path, "MY.CFG");
+  EXPECT_EQ(TestSettings().announce_index_path, "TBNANNO.IDX");
+  EXPECT_EQ(TestSettings().platform_bits, kPlatformOs2 | kPlatformOs2Build);
+  EXPECT_EQ(TestSettings().begin_line, "Begin TABULON 3.10-Linux (30.May 99)");
+  EXPECT_EQ(TestSettings().no_description_text, "<No Description available>");
+  EXPECT_EQ(TestSettings().offline_text, "<Not on Disk>");
+  ASSERT_NE(FindDefine(TestSettings().define_list, "OS"), nullptr);
+  EXPECT_EQ(*FindDefine(TestSettings().define_list, "OS"), "LINUX");
+  ASSERT_NE(FindDefine(TestSettings().define_list, "VERSION"), nullptr);
+  EXPECT_EQ(*FindDefine(TestSettings().define_list, "VERSION"), "3.10");
   for (const char* name : {"FILEPREV", "FILENEXT", "IDXBASE", "IDXPREV", "IDXDEPTH", "IDXNEXT"})
-    EXPECT_NE(FindDefine(name), nullptr) << name;
+    EXPECT_NE(FindDefine(TestSettings().define_list, name), nullptr) << name;
   ReleaseBusyFile();
 }
 
 TEST_F(StartUpTest, ProgramWithoutDirectoryUsesTheCurrentOne) {
   ASSERT_EQ(Start({"tabulon"}), 0);
   EXPECT_EQ(::Run().home_dir, DosFormOfHostPath(dir_.path().string()) + "\\");
-  EXPECT_EQ(Cfg().config_file_path, ::Run().home_dir + "TABULON.CFG");
-  EXPECT_EQ(Cfg().announce_index_path, ::Run().home_dir + "TBNANNO.IDX");
+  EXPECT_EQ(TestSettings().config_file_path, ::Run().home_dir + "TABULON.CFG");
+  EXPECT_EQ(TestSettings().announce_index_path, ::Run().home_dir + "TBNANNO.IDX");
   ReleaseBusyFile();
 }
 
@@ -190,7 +191,7 @@ TEST_F(StartUpTest, ProgramDirectoryIsTheOneStartedFrom) {
     EXPECT_TRUE(std::filesystem::exists(base / c.folder / "TABULON.BSY")) << program;
     // The configuration file named on the DOS text is looked up in the same folder.
     WriteFileBytes(base / c.folder / "TABULON.CFG", c.folder);
-    EXPECT_EQ(HostPathOf(Cfg().config_file_path), (base / c.folder / "TABULON.CFG").string());
+    EXPECT_EQ(HostPathOf(TestSettings().config_file_path), (base / c.folder / "TABULON.CFG").string());
     ReleaseBusyFile();
     for (const char* f : {"inst", "Inst"}) {
       if (std::string(f) != c.folder) {

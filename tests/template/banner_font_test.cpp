@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/byte_strings.h"
+#include "support/fresh_context.h"
 #include "template/font_file.h"
 #include "template/template_context_util.h"
 #include "template/template_expansion.h"
@@ -56,7 +57,7 @@ class BannerFont : public ::testing::Test {
     InstallTemplateVariables();
   }
   // The fonts the expansions find: the settings' ones.
-  static std::vector<FontRec>& Fonts() { return Cfg().banner_fonts; }
+  static std::vector<FontRec>& Fonts() { return TestSettings().banner_fonts; }
   // Compiles one template line and expands it like a written part, with `banner` in the
   // template context.
   static std::string ExpandWith(std::string text, BannerState* banner,

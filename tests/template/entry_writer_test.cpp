@@ -5,6 +5,7 @@
 #include "filebase/area_test_util.h"
 #include "foundation/desc_store.h"
 #include "foundation/list_records.h"
+#include "support/fresh_context.h"
 #include "template/files_bbs_line.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
@@ -33,7 +34,7 @@ TEST_P(WriterTable, WritesTheExactBytes) {
   const WriterCase& c = GetParam();
   TestArea area;
   InstallTemplateVariables();
-  Cfg().no_description_text = "No description <given>";
+  TestSettings().no_description_text = "No description <given>";
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
   entry.size = c.size;
@@ -140,7 +141,7 @@ void RemoveOfflineFilesEverywhere(uint8_t flags) {
   item.type = kSelectArea;
   item.value = "*";
   item.flags = flags;
-  Cfg().remove_offline_list = {item};
+  TestSettings().remove_offline_list = {item};
 }
 
 TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
@@ -155,7 +156,7 @@ TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
   DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
   EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, false, ctx).left_out);
   EXPECT_FALSE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true, ctx).left_out);
-  Cfg().remove_offline_list[0].flags = 0;
+  TestSettings().remove_offline_list[0].flags = 0;
   EXPECT_TRUE(WriteFileEntry(out, "GONE.ZIP gone\r\n", nullptr, -1, 31, true, ctx).left_out);
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "GONE.ZIP     gone\r\n");
@@ -166,7 +167,7 @@ TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
 TEST(EntryWriter, HtmlReplaceGoesOnBehindItsInsertedText) {
   TestArea area;
   InstallTemplateVariables();
-  Cfg().html_replace_list = {{"tool", "<b>tool</b>"}};
+  TestSettings().html_replace_list = {{"tool", "<b>tool</b>"}};
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
   TemplateContext ctx = TestTemplateContext();
@@ -224,9 +225,9 @@ TEST(EntryWriter, AreaPageTakesWhatAnHtmlListLaidOut) {
   TestArea area;
   InstallTemplateVariables();
   RemoveOfflineFilesEverywhere(0);
-  SelectionItemRec lists_keep = Cfg().remove_offline_list[0];
+  SelectionItemRec lists_keep = TestSettings().remove_offline_list[0];
   lists_keep.flags = 0x80 | 1;  // NOT, in the lists only
-  Cfg().remove_offline_list.push_back(lists_keep);
+  TestSettings().remove_offline_list.push_back(lists_keep);
   const auto templ =
       CompileTemplate("@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))", false, "T.TPL");
   ListRec list;
@@ -289,7 +290,7 @@ TEST(EntryWriter, JoinDescriptionLines) {
   };
   for (const Case& c : cases) {
     std::string buf = c.entry;
-    JoinDescriptionLines(buf, c.limit, Cfg());
+    JoinDescriptionLines(buf, c.limit, TestSettings());
     EXPECT_EQ(buf, c.joined) << c.entry;
   }
 }
@@ -324,7 +325,7 @@ TEST(EntryWriter, JoinedTextNeverOverwritesTheNextText) {
   first.length = 10;
   const uint32_t second = StorePosition();
   StoreAppend("B.ZIP next\r\n");
-  EXPECT_EQ(WriteJoinedDescription(first, 60, Cfg()), "A.ZIP a b\r\n");
+  EXPECT_EQ(WriteJoinedDescription(first, 60, TestSettings()), "A.ZIP a b\r\n");
   EXPECT_EQ(StoreRead(second, 12), "B.ZIP next\r\n");
   EXPECT_EQ(StoreRead(first.store_offset, first.length), "A.ZIP a b\r\n");
 
@@ -333,7 +334,7 @@ TEST(EntryWriter, JoinedTextNeverOverwritesTheNextText) {
   StoreAppend("C.ZIP one\r\n  two\r\n");
   third.length = 18;
   const uint32_t before = third.store_offset;
-  WriteJoinedDescription(third, 60, Cfg());
+  WriteJoinedDescription(third, 60, TestSettings());
   EXPECT_EQ(third.store_offset, before);  // shorter: in place
   EXPECT_EQ(StoreRead(third.store_offset, third.length), "C.ZIP one two\r\n");
 }
@@ -373,7 +374,7 @@ TEST(EntryWriter, CommentRunsInHtmlListsFollowTheHtmlRules) {
   TestArea area;
   DosFile out;
   DeleteAndCreateFile(out, "OUT.HTM", kModeReadWrite);
-  WriteHtmlCommentRun(out, " ===== New <uploads> here =====\r\n -------\r\n", Cfg());
+  WriteHtmlCommentRun(out, " ===== New <uploads> here =====\r\n -------\r\n", TestSettings());
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.HTM"), "New &lt;uploads&gt; here\r\n");
 }

@@ -5,6 +5,7 @@
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 #include "template/template_context.h"
 
 namespace {
@@ -26,10 +27,10 @@ class LineParse : public ::testing::TestWithParam<LineCase> {};
 // stored lists rely on, including the text they swallow.
 TEST_P(LineParse, DescriptionStartsBehindTheFields) {
   const LineCase& c = GetParam();
-  Cfg().dl_counter_template = c.counter_template;
+  TestSettings().dl_counter_template = c.counter_template;
   FileEntryRec current;
   current.file_name = c.current_name;
-  TemplateContext ctx(Cfg());
+  TemplateContext ctx(TestSettings());
   ctx.entry = &current;
   BbsLineTexts texts;
   std::string entry = std::string(c.line) + "\r\n";
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FilesBbsLine, NormalisationRemovesColourGroupsAndControlBytes) {
   std::string entry = std::string("A.ZIP \x16\x01\x10\x9E" "Hi\xFFthere\x16\x05\r\n  x\ty\r\n\r\n");
   BbsLineTexts texts;
-  ParseFilesBbsLine(entry, true, TemplateContext(Cfg()), texts);
+  ParseFilesBbsLine(entry, true, TemplateContext(TestSettings()), texts);
   EXPECT_EQ(entry, "A.ZIP Hi there  \r\n  x\ty\r\n");
 }
 
@@ -105,13 +106,13 @@ TEST(FilesBbsLine, NormalisationFindsEveryByteToBlankAtAnyPlace) {
 }
 
 TEST(FilesBbsLine, EmptyDescriptionGivesTheNoDescriptionText) {
-  Cfg().no_description_text = "No <desc>";
+  TestSettings().no_description_text = "No <desc>";
   std::string entry = "A.ZIP\r\n";
   BbsLineTexts texts;
-  ParseFilesBbsLine(entry, true, TemplateContext(Cfg()), texts);
+  ParseFilesBbsLine(entry, true, TemplateContext(TestSettings()), texts);
   EXPECT_EQ(texts.short_desc, "No <desc>");
   entry = "A.ZIP " + std::string(60, 'd') + "\r\n";
-  ParseFilesBbsLine(entry, true, TemplateContext(Cfg()), texts);
+  ParseFilesBbsLine(entry, true, TemplateContext(TestSettings()), texts);
   EXPECT_EQ(texts.short_desc, std::string(48, 'd'));
 }
 

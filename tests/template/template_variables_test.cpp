@@ -8,6 +8,7 @@
 #include "foundation/file_entry.h"
 #include "foundation/list_records.h"
 #include "foundation/settings.h"
+#include "support/fresh_context.h"
 #include "template/files_bbs_line.h"
 #include "template/template_expansion.h"
 #include "template/template_file.h"
@@ -29,6 +30,7 @@ class Variables : public ::testing::Test {
     AreaFile().current_area = area_;
     AreaFile().current_division = division_;
     ctx_.where = {area_, division_};
+    ctx_.defines = &TestSettings().define_list;  // IF and VAR read and set the settings' defines
     ctx_.bbs_totals = &totals_;
     ctx_.texts = &texts_;
   }
@@ -45,7 +47,7 @@ class Variables : public ::testing::Test {
   DivisionRec* division_ = nullptr;
   BbsLineTexts texts_;
   AreaBbsTotalsRec totals_;  // the area's FILES.BBS totals the variables read
-  TemplateContext ctx_{Cfg()};
+  TemplateContext ctx_{TestSettings()};
 };
 
 TEST_F(Variables, TextRoutines) {
@@ -83,7 +85,7 @@ TEST_F(Variables, TextRoutines) {
 
 TEST_F(Variables, HtmlOutputEscapesAndMaps) {
   ctx_.output.html = true;
-  Cfg().http_map_path_list = {{"C:\\FILES", "/pub"}};
+  TestSettings().http_map_path_list = {{"C:\\FILES", "/pub"}};
   EXPECT_EQ(Expand("@HTML(a<b>&\"c)", 5), "a&lt;b&gt;&amp;&quot;c");
   EXPECT_EQ(Expand("@MAP(C:\\FILES\\A c:\\files\\B,HTTP)", 5), "/pub\\A /pub\\B");
   EXPECT_EQ(Expand("@ADJUST(abc,R,5)", 5), "&nbsp;&nbsp;abc");
@@ -112,7 +114,7 @@ TEST_F(Variables, EntryVariables) {
   entry.size = 1234;
   entry.stamp = (uint32_t{19} << 9 | 5 << 5 | 30) << 16;
   ctx_.entry = &entry;
-  Cfg().offline_text = "offline";
+  TestSettings().offline_text = "offline";
   EXPECT_EQ(Expand("@FILESIZE(#) @FILEDATE(DD.MM.YYYY) @OFFLINE", 2), "1234 30.05.1999 offline");
   EXPECT_EQ(Expand("[@FILESIZE(#)]", 3), "[]");  // FILES.BBS of an area that is not DATELIST
   area_->type = kAreaTypeDateList;
