@@ -108,10 +108,11 @@ void RunTabulon(const TabulonProbes& probes) {
   ConfigOutput config_output;
   ReadConfigFiles(settings, config_output);
   InstallHeapHook(OnHeapExhausted);
-  ReadAreaFile(settings);
+  AreaFileState areas;
+  ReadAreaFile(settings, areas);
   if (probes.before_main_run != nullptr) probes.before_main_run();
   const FileBaseRunState run =
-      ProcessFileBase(settings, config_output, AreaFile(), TabulonProgramCalls());
+      ProcessFileBase(settings, config_output, areas, TabulonProgramCalls());
   if (probes.after_main_run != nullptr) probes.after_main_run(run);
 }
 

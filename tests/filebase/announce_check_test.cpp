@@ -67,7 +67,7 @@ class AnnounceCheckTest : public ::testing::Test {
   void SetUp() override {
     Cfg().start_unix_time = CurrentUnixTime();
     ForgetAnnounceIndex();
-    area_ = NewAreaRec();
+    area_ = NewAreaRec(areas_);
     area_->tag = "NEW";
   }
 
@@ -98,6 +98,7 @@ class AnnounceCheckTest : public ::testing::Test {
     return CheckAnnounceIndex(lists_, Cfg().announce_index_path, area_, age, takes);
   }
 
+  AreaFileState areas_;
   AreaRec* area_ = nullptr;
   AreaListState lists_;  // the area's lists
 };

@@ -83,7 +83,7 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
 
 TEST(AreaDirectory, ImportAreaMask) {
   TestArea area;
-  DivisionRec* division = AreaFile().default_division;
+  DivisionRec* division = area.areas().default_division;
   division->tag = "DIV";
   area.area().tag = "AREA";
   struct Case {

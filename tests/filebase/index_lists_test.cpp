@@ -24,11 +24,12 @@ class IndexPagesTest : public ::testing::Test {
     lists_.index_slots[0].level = 5;
     lists_.index_slots[0].depth_mark = 2;
     lists_.index_list_count = 0;
-    DivisionRec* division = NewDivisionRec();
+    DivisionRec* division = NewDivisionRec(areas_);
     division->tag = "T.A.X";
     division->depth = 3;
     where_.division = division;
   }
+  AreaFileState areas_;
   ListDefState lists_;
   ListRec* base_ = nullptr;
   AreaContext where_;  // the division the pages are named for

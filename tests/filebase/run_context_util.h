@@ -1,6 +1,6 @@
 // The run context a test hands the writers of the file base: the settings, the configuration's
-// output the test gives, the area and division the test made current and the day; the run's
-// state starts fresh.
+// output the test gives, the area file's records the test gives (none when it gives none) with
+// their current area and division, and the day; the run's state starts fresh.
 #pragma once
 
 #include "config/config_output.h"
@@ -11,9 +11,15 @@
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
 
-inline RunContext TestRunContext(ConfigOutput& config_output) {
-  RunContext run(Cfg(), config_output, AreaFile());
-  run.where = {AreaFile().current_area, AreaFile().current_division};
+inline const AreaFileState& NoAreaFile() {
+  static const AreaFileState none;
+  return none;
+}
+
+inline RunContext TestRunContext(ConfigOutput& config_output,
+                                 const AreaFileState& areas = NoAreaFile()) {
+  RunContext run(Cfg(), config_output, areas);
+  run.where = {areas.current_area, areas.current_division};
   return run;
 }
 

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "foundation/area_records.h"
 
 namespace {
 
@@ -100,14 +99,12 @@ TEST(SettingsTest, DisposalRunsOnce) {
   item.value = "X";
   Cfg().no_process_list.push_back(item);
   Cfg().move_old_file_list.push_back(item);
-  AreaFile().division_list = NewDivisionRec();
   AddConfigurationDisposer(CountDisposal);
   AddConfigurationDisposer(CountDisposal);
   DisposeConfiguration(Cfg());
   DisposeConfiguration(Cfg());
   EXPECT_EQ(g_disposals, 1);
   EXPECT_TRUE(Cfg().no_process_list.empty());
-  EXPECT_EQ(AreaFile().division_list, nullptr);
   // MOVEOLDFILE stays for the end of the run.
   EXPECT_EQ(Cfg().move_old_file_list.size(), 1u);
 }

@@ -17,7 +17,7 @@ FUZZ_TARGET(area_file) {
   Cfg().area_file_dir = FuzzScratch().string();
   Cfg().use_file_division = true;
   Cfg().sort_area_file_mode = static_cast<uint8_t>(size % 4);
-  RunCatchingHalt([] { ReadAreaFile(Cfg()); });
-  FreeAreaRecords();
+  AreaFileState areas;
+  RunCatchingHalt([&areas] { ReadAreaFile(Cfg(), areas); });
   return 0;
 }

@@ -61,8 +61,9 @@ FUZZ_TARGET(ktx) {
   if (size & 1) Cfg().ktx_delete_dir = "DEL\\";
   if (size & 2) Cfg().ktx_error_dir = "ERR\\";
   Cfg().ktx_desc_width = (size & 4) ? 16 : 48;
-  if (RunCatchingHalt([] { ReadAreaFile(Cfg()); }) != 0) __builtin_trap();  // the base is sound
-  RunCatchingHalt([] { ProcessKtxControlDir(Cfg(), AreaFile().division_list); });
+  AreaFileState areas;
+  if (RunCatchingHalt([&areas] { ReadAreaFile(Cfg(), areas); }) != 0) __builtin_trap();  // the base is sound
+  RunCatchingHalt([&areas] { ProcessKtxControlDir(Cfg(), areas.division_list); });
   CloseKtxTranslation();
   return 0;
 }

@@ -10,7 +10,6 @@
 #include "config/config_reader.h"
 #include "config/config_reader_state.h"
 #include "filebase/area_output_common.h"
-#include "foundation/area_records.h"
 #include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "foundation/line_reader.h"
@@ -78,7 +77,6 @@ void WriteScratchFile(const std::string& relative, std::string_view bytes) {
 void FreshRunState() {
   if (LogState().file.IsOpen()) CloseFileChecked(LogState().file);
   LogState() = LogFileRec{};
-  FreeAreaRecords();
   DescStoreFile() = DosFile{};
   OutputWriteFailed() = false;
   Cfg() = Settings{};

@@ -14,7 +14,6 @@
 #include "filebase/list_archive.h"
 #include "filebase/list_output_files.h"
 #include "filebase/run_end.h"
-#include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
@@ -77,13 +76,12 @@ void FreshContext() {
   Hooks().write_log_line = [](char log_class, std::string_view text) {
     CapturedLog().push_back(std::string(1, log_class) + " " + std::string(text));
   };
-  // Records a run fills: what the configuration and the area file built first (their
-  // disposers may still point into them), then the rest.
+  // Records a run fills: what the configuration built first (their disposers may still point
+  // into them), then the rest.
   ResetListFiles();
   ResetIndexLists();
   ResetDupeCheck();
   ResetFileBaseDirectories();
-  FreeAreaRecords();
   ResetConfigurationDisposal();
   Cfg() = Settings{};
   Run() = RunState{};

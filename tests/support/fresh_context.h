@@ -1,7 +1,7 @@
 // A fresh run context for every unit test, and the log lines the test's run wrote.
 //
-// The units keep the state of a run in process-wide records (the settings, the area and division
-// records, the run state, the program hooks). The unit test program starts every test from the
+// The units keep the state of a run in process-wide records (the settings, the run state, the
+// program hooks). The unit test program starts every test from the
 // state a new process has (unit_main.cpp calls FreshContext() before each one), so no test
 // depends on what another left, in any order. Fixtures may still set up more on top.
 #pragma once
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-// Resets the settings, the area records, the run state and the other records a run fills, and
+// Resets the settings, the run state and the other records a run fills, and
 // sends the log to CapturedLog() (emptied).
 void FreshContext();
 
