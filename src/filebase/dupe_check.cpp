@@ -343,11 +343,11 @@ void RegisterDupe(const AreaFileState& areas, FileEntryRec& entry, const AreaCon
 
 DupeAreaResult CheckAreaDupes(DosFile& file, const AreaFileState& areas,
                               const AreaListState& lists, const AreaContext& where, ListRec* list,
-                              const DupeEntryTest& takes) {
+                              const DupeEntryTest& takes, IdleTime& idle) {
   DupeAreaResult result;
   if (!CheckIsOn()) return result;
   DupeCheckState& s = State();
-  RecheckSemaphores(Cfg());
+  RecheckSemaphores(Cfg(), idle);
   Display().StartProgress(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
   const auto& entries = lists.entries;

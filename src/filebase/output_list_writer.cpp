@@ -107,7 +107,8 @@ void DupeStep(ListRec& list, RunContext& run) {
       CheckAreaDupes(run.config_output.dupe_work_file, run.areas, run.area_lists, run.where,
                      &list, [&list, &run](const FileEntryRec& entry) {
                        return ListTakesEntry(list, entry, run);
-                     });
+                     },
+                     run.idle);
   list.current_area_stats->files += static_cast<int32_t>(found.files);
   list.current_area_stats->bytes += static_cast<double>(found.bytes);
   list.current_division_stats->files += static_cast<int32_t>(found.files);

@@ -8,6 +8,7 @@
 #include "filebase/run_context.h"
 
 struct AreaFileState;
+struct IdleTime;
 struct DivisionRec;
 struct AreaRec;
 
@@ -18,10 +19,11 @@ struct AreaRec;
 // the run's state (its clock and counters) after the end of the run. Failures end the run
 // (RunHalt). `calls` are the program's routines the run calls above the file base (the packet
 // writer, the description import, the EXECUTE commands, the list archiver); one left empty does
-// what RunContext's ProgramCalls says.
+// what RunContext's ProgramCalls says. `idle` holds the semaphore waits of the program so far;
+// the run's waits add to it, and its end takes them all off the run time.
 FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_output,
                                  AreaFileState& areas,
-                                 const ProgramCalls& calls);
+                                 const ProgramCalls& calls, IdleTime& idle);
 
 // Closes the current area's description store and removes its file (the end of an area, and
 // every ending of the run while an area is at work).

@@ -24,6 +24,7 @@
 
 struct AreaRec;
 struct DivisionRec;
+struct IdleTime;
 struct Settings;
 
 enum KtxCommand : int { kKtxNone = 0, kKtxDel = 1, kKtxMove = 2, kKtxDesc = 3, kKtxIdiz = 4 };
@@ -35,6 +36,7 @@ struct KtxPass {
   const Settings& cfg;
   DivisionRec* divisions = nullptr;
   std::optional<AreaContext> place;
+  IdleTime& idle;  // the run's semaphore waits (an archiver waits for the semaphores first)
 };
 
 // The whole step: every *.CTL of KTXCONTROLDIR in file-name order, over the areas of the
@@ -43,7 +45,8 @@ struct KtxPass {
 // control file that cannot be opened, is larger than 32767 bytes or cannot be read (after
 // renaming it to the extension ".BAD"), with 252 for a translation file that cannot be opened
 // or is empty.
-std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec* divisions);
+std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec* divisions,
+                                                IdleTime& idle);
 
 // Carries out one control line. For DESC the argument is the description text, for MOVE the
 // destination area name. True when the command was carried out.

@@ -8,12 +8,13 @@
 #include <vector>
 
 struct ConfigReaderState;
+struct IdleTime;
 struct KordexState;
 
 // Reads the configuration file and its include files, then handles the semaphores (not with
-// -B, a switch of `kordex`, which LOGFILE also reports). Ends the run with 240, 241, 242, 243,
-// 252, 254 or 54.
-void ReadKordexConfig(const KordexState& kordex);
+// -B, a switch of `kordex`, which LOGFILE also reports; the waits count in `idle`). Ends the
+// run with 240, 241, 242, 243, 252, 254 or 54.
+void ReadKordexConfig(const KordexState& kordex, IdleTime& idle);
 
 // Opens a configuration file one level deeper with the " Reading config:   " caption; 252
 // when it cannot be opened.

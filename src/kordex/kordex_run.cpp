@@ -110,7 +110,7 @@ void RunKordexSteps() {
   KordexState kordex;
 
   PrepareKordexRun(cfg, kordex);
-  ReadKordexConfig(kordex);
+  ReadKordexConfig(kordex, kordex.idle);
   BuildAnnounceIndex(cfg, kordex);
   WriteStdOut("\x7F Successful completed.");
   WriteLnStdOut();

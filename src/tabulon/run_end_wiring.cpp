@@ -12,7 +12,7 @@ void SendListAsPacket(PacketUnitState& packets, ListRec& list) {
 }
 
 int RunListArchiver(const std::string& add_command, const std::string& archive,
-                    const std::string& file) {
+                    const std::string& file, IdleTime& idle) {
   std::string command = "^" + add_command;
   TemplateValues values;
   values.fill_archive = true;
@@ -20,10 +20,10 @@ int RunListArchiver(const std::string& add_command, const std::string& archive,
   values.fill_files = true;
   values.files = file;
   values.files_on_disk = true;
-  return RunExternalProgram(Cfg(), command, 0, "", values);
+  return RunExternalProgram(Cfg(), idle, command, 0, "", values);
 }
 
-void RunExecuteCommand(const std::string& command) {
+void RunExecuteCommand(const std::string& command, IdleTime& idle) {
   std::string text = command;
-  RunExternalProgram(Cfg(), text, 1, "");
+  RunExternalProgram(Cfg(), idle, text, 1, "");
 }

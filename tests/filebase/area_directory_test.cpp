@@ -68,7 +68,7 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
     return std::string("arc -d %a now");
   };
   area.calls.run_archive_command = [](const std::string& command, const std::string& title,
-                                      const std::string& archive) {
+                                      const std::string& archive, IdleTime&) {
     g_command = command + " | " + archive + " | " + title;
     std::filesystem::last_write_time(
         g_archive, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3));

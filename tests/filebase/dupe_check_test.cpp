@@ -17,6 +17,7 @@
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
+#include "foundation/idle_time.h"
 #include "foundation/settings.h"
 #include "support/byte_strings.h"
 #include "support/fresh_context.h"
@@ -101,7 +102,7 @@ class DupeCheckTest : public ::testing::Test {
 
   // The check and the store for the area made last, counting in the fixture's DUPE list.
   DupeAreaResult Check(const DupeEntryTest& takes) {
-    return CheckAreaDupes(work_file(), areas_, lists_, where_, list_.get(), takes);
+    return CheckAreaDupes(work_file(), areas_, lists_, where_, list_.get(), takes, idle_);
   }
   void Append(const FileEntryRec& entry) { AppendDupeRec(work_file(), areas_, entry, where_); }
 
@@ -111,6 +112,7 @@ class DupeCheckTest : public ::testing::Test {
   ConfigOutput config_output_;
   uint8_t mode_ = 3;  // the check's mode (DupeCheckMode) SetUp sets it up with
   AreaFileState areas_;
+  IdleTime idle_;  // the run's semaphore waits
   DivisionRec* division_ = nullptr;
   AreaContext where_;
   AreaListState lists_;  // the entries of the area made last
@@ -424,7 +426,7 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     CapturedLog().clear();
     Cfg().dupe_check_mode = 2;
     config_output_.lists.dupe_list_defined = defined;
-    ProcessFileBase(Cfg(), config_output_, areas_, {});
+    ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
     EXPECT_EQ(DupeCheckIsOn(), defined);

@@ -12,6 +12,7 @@
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "config/config_output.h"
+#include "foundation/idle_time.h"
 #include "foundation/list_records.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
@@ -166,6 +167,7 @@ class WalkTest : public ::testing::Test {
   TempDir dir_;
   ConfigOutput config_output_;  // the lists the configuration defined for the run
   AreaFileState areas_;         // the area file the run walks
+  IdleTime idle_;               // the run's semaphore waits
 };
 
 TEST_F(WalkTest, DefaultDivisionPlacement) {
@@ -182,7 +184,7 @@ TEST_F(WalkTest, DefaultDivisionPlacement) {
     Area(games, "A2");
     Area(Division("TOOLS", 1), "T1");
     Area(Division("", 0, true), "LOOSE");
-    const FileBaseRunState run = ProcessFileBase(Cfg(), config_output_, areas_, {});
+    const FileBaseRunState run = ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
     EXPECT_EQ(Visited(), c.order);
     EXPECT_TRUE(LogHasLine("% Areas without FileDivision"));
     EXPECT_TRUE(LogHasLine("% FileDivision GAMES - Title of GAMES"));
@@ -196,7 +198,7 @@ TEST_F(WalkTest, DefaultDivisionIsLinkedOnce) {
   Area(Division("GAMES", 1), "A1");
   Area(Division("", 0, true), "LOOSE");
   LinkDefaultDivision(areas_, true);
-  ProcessFileBase(Cfg(), config_output_, areas_, {});  // links it again: the list must stay a list
+  ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);  // links it again: the list must stay a list
   EXPECT_EQ(Visited(), (std::vector<std::string>{"LOOSE", "GAMES.A1"}));
 }
 
@@ -204,7 +206,7 @@ TEST_F(WalkTest, AreaFileWithoutDivisionsShowsNoHeading) {
   DivisionRec* def = Division("", 0, true);
   Area(def, "ONE");
   Area(def, "TWO");
-  ProcessFileBase(Cfg(), config_output_, areas_, {});
+  ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
   EXPECT_EQ(Visited(), (std::vector<std::string>{"ONE", "TWO"}));
   for (const std::string& l : CapturedLog()) {
     EXPECT_EQ(l.find("FileDivision"), std::string::npos) << l;
@@ -229,7 +231,7 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   std::filesystem::rename(dir_.path() / "FILES" / "K" / "FILES.BBS", dir_.path() / "LISTS" / "K.BBS");
   kept->list_file = "LISTS\\K.BBS";
   Exclude({"OUT.X1", "MIX.X2"});
-  const FileBaseRunState run = ProcessFileBase(Cfg(), config_output_, areas_, {});
+  const FileBaseRunState run = ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
   EXPECT_EQ(Visited(), std::vector<std::string>{"MIX.K"});
   EXPECT_TRUE(LogHasLine("% No process FILES\\X1\\FILES.BBS"));
   EXPECT_TRUE(LogHasLine("# \xC0\xC4" "Area OUT.X1, About X1"));
@@ -248,7 +250,7 @@ TEST_F(WalkTest, DescriptionStoreThatCannotBeCreatedEndsWith54) {
   std::filesystem::create_directory(dir_.path() / "!TBN!.!!!");  // a directory in its place
   Area(Division("", 0, true), "ONE");
   try {
-    ProcessFileBase(Cfg(), config_output_, areas_, {});
+    ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
     FAIL() << "no halt";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 54);
@@ -275,7 +277,7 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     Cfg().dupe_check_mode = c.mode;
     Cfg().dupe_check_requested = c.requested;
     config_output_.lists.dupe_list_defined = c.has_dupe_list;
-    ProcessFileBase(Cfg(), config_output_, areas_, {});
+    ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
     EXPECT_EQ(LogBeforeTheEnd().size(), c.message ? 1u : 0u) << int(c.mode);
     if (c.message) {
       EXPECT_EQ(LogBeforeTheEnd()[0], c.message);
@@ -310,7 +312,7 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   config_output_.lists.index_slots[0].lists.push_back(std::move(index));
   config_output_.lists.index_slots[0].level = 1;
   config_output_.lists.index_list_count = 0;
-  ProcessFileBase(Cfg(), config_output_, areas_, {});
+  ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
   EXPECT_EQ(Visited(), (std::vector<std::string>{"TOP.EMPTY", "TOP.SUB.DEEP.D", "index INDEX.HTM",
                                                  "NEXT.N", "index INDEX.HTM"}));
   // The block of TOP, written as NEXT starts, had entries down to depth 3: a page for each
@@ -360,7 +362,7 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     }
     Cfg().announce_index_path = "TBNANNO.IDX";
     if (c.index_there) WriteFileBytes(dir_.path() / "tbnanno.idx", "");
-    ProcessFileBase(Cfg(), config_output_, areas_, {});
+    ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
     std::vector<std::string> created;
     for (const std::string& line : CapturedLog())
       if (line.rfind("% Creating filelist ", 0) == 0) created.push_back(line.substr(20));
@@ -386,7 +388,7 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
   Area(Division("TOP", 1), "A");
   Area(Division("TOP.SUB", 2), "B");  // deeper: the block goes on
   Area(Division("NEXT", 1), "C");
-  ProcessFileBase(Cfg(), config_output_, areas_, {});
+  ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
   EXPECT_EQ(pending_titles,
             (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
   config_output_ = ConfigOutput{};
@@ -401,7 +403,7 @@ TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
   DivisionRec* loose = Division("", 0, true);
   Area(loose, "ONE");
   Area(loose, "TWO");
-  ProcessFileBase(Cfg(), config_output_, areas_, {});
+  ProcessFileBase(Cfg(), config_output_, areas_, {}, idle_);
   // The run's end starts with an empty row and the FIN label; what came before is the walk's.
   const auto fin = std::find_if(shown.calls.begin(), shown.calls.end(), [](const std::string& call) {
     return call.rfind("start left ", 0) == 0 && call.find("FIN") != std::string::npos;

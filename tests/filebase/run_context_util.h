@@ -25,16 +25,17 @@ inline RunContext TestRunContext(ConfigOutput& config_output,
 
 // The closing sequence of the run in that context with the configuration's output, the
 // program's routines of `calls`, the counts the run's reader and rewrites kept, the run's state
-// (its counters) and its packets.
+// (its counters), its packets and its semaphore waits.
 inline void FinishTestRun(ConfigOutput& config_output, const ProgramCalls& calls = {},
                           const AreaListTotals& read = {}, const RewriteRunTotals& rewrite = {},
                           const FileBaseRunState& state = {},
-                          const PacketUnitState& packets = {}) {
+                          const PacketUnitState& packets = {}, const IdleTime& idle = {}) {
   RunContext run = TestRunContext(config_output);
   run.state = state;
   run.packets = packets;
   run.calls = calls;
   run.read_totals = read;
   run.rewrite_totals = rewrite;
+  run.idle = idle;
   FinishRun(run);
 }

@@ -15,6 +15,7 @@ FUZZ_TARGET(config) {
   if (has_include) WriteScratchFile("INC.CFG", include_file);
   Cfg().config_file_path = (FuzzScratch() / "TABULON.CFG").string();
   ConfigOutput output;
-  RunCatchingHalt([&output] { ReadConfigFiles(Cfg(), output); });
+  IdleTime idle = FuzzIdleTime();
+  RunCatchingHalt([&output, &idle] { ReadConfigFiles(Cfg(), output, idle); });
   return 0;
 }

@@ -63,7 +63,8 @@ FUZZ_TARGET(ktx) {
   Cfg().ktx_desc_width = (size & 4) ? 16 : 48;
   AreaFileState areas;
   if (RunCatchingHalt([&areas] { ReadAreaFile(Cfg(), areas); }) != 0) __builtin_trap();  // the base is sound
-  RunCatchingHalt([&areas] { ProcessKtxControlDir(Cfg(), areas.division_list); });
+  IdleTime idle = FuzzIdleTime();
+  RunCatchingHalt([&areas, &idle] { ProcessKtxControlDir(Cfg(), areas.division_list, idle); });
   CloseKtxTranslation();
   return 0;
 }

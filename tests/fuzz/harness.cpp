@@ -84,11 +84,16 @@ void FreshRunState() {
   Cfg().start_unix_time = kStartTime;
   Run() = RunState{};
   Hooks().write_log_line = NoLog;
-  g_idle_now = kStartTime;
-  IdleClock().now = IdleNow;
-  IdleClock().pause_ms = IdlePause;
   ClearScratch();
   InvalidateDirCache();
+}
+
+IdleTime FuzzIdleTime() {
+  g_idle_now = kStartTime;
+  IdleTime idle;
+  idle.clock.now = IdleNow;
+  idle.clock.pause_ms = IdlePause;
+  return idle;
 }
 
 void SplitAtNul(const uint8_t* data, size_t size, std::string& head, std::string& tail,

@@ -37,7 +37,6 @@ struct StartTables {
   ProgramHooks hooks = Hooks();
   ExitServices exit_calls = ExitCalls();
   RunDisplay* display = &Display();
-  IdleWaitClock idle_clock = IdleClock();
 };
 
 const StartTables& Start() {
@@ -51,7 +50,6 @@ void RestoreStartTables() {
   ExitCalls() = start.exit_calls;
   SetDisplay(start.display);
   SetPackedNowHook(nullptr);
-  IdleClock() = start.idle_clock;
 }
 
 }  // namespace
