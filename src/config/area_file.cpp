@@ -58,10 +58,10 @@ SortIndex& Index() {
 }
 
 // Builds the division index from DivisionList.
-void IndexDivisions(SortIndex& index) {
+void IndexDivisions(SortIndex& index, const AreaFileState& areas) {
   index.divisions.clear();
   index.division_by_tag.clear();
-  for (DivisionRec* d = AreaFile().division_list; d != nullptr; d = d->next) {
+  for (DivisionRec* d = areas.division_list; d != nullptr; d = d->next) {
     index.divisions.push_back(d);
     index.division_by_tag.emplace(d->tag, d);
   }
@@ -70,9 +70,9 @@ void IndexDivisions(SortIndex& index) {
 // Keeps the index for one reading of the area file and drops it afterwards, also when the run
 // ends with an error.
 struct ActiveIndex {
-  ActiveIndex() {
+  explicit ActiveIndex(const AreaFileState& areas) {
     Index() = SortIndex{};
-    IndexDivisions(Index());
+    IndexDivisions(Index(), areas);
     Index().active = true;
   }
   ~ActiveIndex() { Index() = SortIndex{}; }
@@ -80,9 +80,9 @@ struct ActiveIndex {
   ActiveIndex& operator=(const ActiveIndex&) = delete;
 };
 
-SortIndex& DivisionIndex() {
+SortIndex& DivisionIndex(const AreaFileState& areas) {
   SortIndex& index = Index();
-  if (!index.active) IndexDivisions(index);
+  if (!index.active) IndexDivisions(index, areas);
   return index;
 }
 
@@ -151,21 +151,28 @@ std::string AreaFileDirPrefix(const Settings& cfg) {
   return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
-void BeginDivision(const std::string& line, int& pos, const Settings& cfg) {
-  auto& af = AreaFile();
+// What the handlers of one reading share: the settings it follows, the records it fills and
+// the stack of files it reads.
+struct AreaReaderState {
+  const Settings& cfg;
+  AreaFileState& areas;
+  ConfigLevelStackRec& levels;
+};
+
+void BeginDivision(AreaReaderState& reader, const std::string& line, int& pos) {
+  auto& af = reader.areas;
   ++af.division_depth;
   std::string tag = CutWord(line, pos);
   if (af.division_depth >= 2 && af.current_division != nullptr)
     tag = af.current_division->tag + "." + tag;
-  af.current_division = AddDivision(tag, af.division_depth, SortsDivisions(cfg));
+  af.current_division = AddDivision(af, tag, af.division_depth, SortsDivisions(reader.cfg));
   std::string access = CutWordUpper(line, pos);
   SetAccess(access, af.current_division->access, af.current_division->second_access);
   CutWord(line, pos);
   af.current_division->title = CutText(CutRest(line, pos));
 }
 
-void EndDivision() {
-  auto& af = AreaFile();
+void EndDivision(AreaFileState& af) {
   if (af.division_depth == 0) HaltRun(ExitCode::kDivisionEndWithoutBegin);
   --af.division_depth;
   if (!af.division_stack.empty()) af.division_stack.pop_back();
@@ -173,16 +180,17 @@ void EndDivision() {
     af.current_division = af.division_stack.back();
 }
 
-void BeginArea(const std::string& line, int& pos, const Settings& cfg) {
-  auto& af = AreaFile();
+void BeginArea(AreaReaderState& reader, const std::string& line, int& pos) {
+  auto& af = reader.areas;
+  const bool sorted = SortsAreas(reader.cfg);
   std::string name = CutWord(line, pos);
   std::size_t qualified;
   if (af.division_depth > 0 && af.current_division != nullptr) {
-    af.current_area = AddArea(*af.current_division, name, SortsAreas(cfg));
+    af.current_area = AddArea(af, *af.current_division, name, sorted);
     qualified = af.current_division->tag.size() + 1 + name.size();
   } else {
-    if (af.default_division == nullptr) af.default_division = NewDivisionRec();
-    af.current_area = AddArea(*af.default_division, name, SortsAreas(cfg));
+    if (af.default_division == nullptr) af.default_division = NewDivisionRec(af);
+    af.current_area = AddArea(af, *af.default_division, name, sorted);
     qualified = name.size();
   }
   af.area_name_width = static_cast<uint16_t>(std::max<std::size_t>(af.area_name_width, qualified));
@@ -201,13 +209,13 @@ constexpr AreaTypeWord kAreaTypeWords[] = {
 // other word is passed over.
 struct AreaKeyword {
   const char* word;
-  void (*handler)(AreaRec& area, const std::string& line, int& pos, const Settings& cfg);
+  void (*handler)(AreaReaderState& reader, AreaRec& area, const std::string& line, int& pos);
 };
 
-void AreaAccess(AreaRec& area, const std::string& line, int& pos, const Settings&) {
+void AreaAccess(AreaReaderState&, AreaRec& area, const std::string& line, int& pos) {
   SetAccess(CutWordUpper(line, pos), area.access, area.second_access);
 }
-void AreaDescription(AreaRec& area, const std::string& line, int& pos, const Settings&) {
+void AreaDescription(AreaReaderState&, AreaRec& area, const std::string& line, int& pos) {
   area.description = CutText(CutRest(line, pos));
 }
 
@@ -215,7 +223,8 @@ const AreaKeyword kAreaKeywords[] = {
     {"ACCESS", AreaAccess},
     {"FILEACCESS", AreaAccess},
     {"ACS", AreaAccess},
-    {"DOWNLOAD", [](AreaRec& area, const std::string& line, int& pos, const Settings& cfg) {
+    {"DOWNLOAD", [](AreaReaderState& reader, AreaRec& area, const std::string& line, int& pos) {
+       const Settings& cfg = reader.cfg;
        int probe = pos;
        if (CutWord(line, probe).empty()) {
          area.download_dir.clear();  // no directory given: the area is left out at the end
@@ -224,7 +233,8 @@ const AreaKeyword kAreaKeywords[] = {
              CutDirWord(line, pos), cfg.use_bbs_home_dir, cfg.area_file_dir));
        }
      }},
-    {"FILELIST", [](AreaRec& area, const std::string& line, int& pos, const Settings& cfg) {
+    {"FILELIST", [](AreaReaderState& reader, AreaRec& area, const std::string& line, int& pos) {
+       const Settings& cfg = reader.cfg;
        std::string file = CutWordUpper(line, pos);
        // No name: the default list of the download directory (never the area file's directory).
        area.list_file = file.empty() ? std::string()
@@ -233,26 +243,27 @@ const AreaKeyword kAreaKeywords[] = {
      }},
     {"FILEINFO", AreaDescription},
     {"DESC", AreaDescription},
-    {"TYPE", [](AreaRec& area, const std::string& line, int& pos, const Settings&) {
+    {"TYPE", [](AreaReaderState&, AreaRec& area, const std::string& line, int& pos) {
        uint8_t bits = 0;
        for (std::string w = CutWordUpper(line, pos); !w.empty(); w = CutWordUpper(line, pos))
          for (const AreaTypeWord& type : kAreaTypeWords)
            if (w == type.word) bits |= type.bit;
        area.type = bits;
      }},
-    {"END", [](AreaRec&, const std::string& line, int& pos, const Settings&) {
+    {"END", [](AreaReaderState& reader, AreaRec&, const std::string& line, int& pos) {
        std::string what = CutWordUpper(line, pos);
        if (what != "AREA" && what != "FILEAREA") HaltRun(ExitCode::kUnsupportedKeyword);
-       AreaFile().in_area = false;
+       reader.areas.in_area = false;
      }},
 };
 
 // One line inside an area.
-void AreaLine(const std::string& word, const std::string& line, int& pos, const Settings& cfg) {
-  AreaRec& area = *AreaFile().current_area;
+void AreaLine(AreaReaderState& reader, const std::string& word, const std::string& line,
+              int& pos) {
+  AreaRec& area = *reader.areas.current_area;
   for (const AreaKeyword& keyword : kAreaKeywords)
     if (word == keyword.word) {
-      keyword.handler(area, line, pos, cfg);
+      keyword.handler(reader, area, line, pos);
       return;
     }
 }
@@ -260,55 +271,51 @@ void AreaLine(const std::string& word, const std::string& line, int& pos, const 
 // The keywords of a line outside an area; false from a handler: the current file ends here.
 struct OutsideKeyword {
   const char* word;
-  bool (*handler)(ConfigLevelStackRec& levels, const std::string& line, int& pos,
-                  const Settings& cfg);
+  bool (*handler)(AreaReaderState& reader, const std::string& line, int& pos);
 };
 
-bool BeginAreaLine(ConfigLevelStackRec&, const std::string& line, int& pos, const Settings& cfg) {
-  BeginArea(line, pos, cfg);
+bool BeginAreaLine(AreaReaderState& reader, const std::string& line, int& pos) {
+  BeginArea(reader, line, pos);
   return true;
 }
 
 const OutsideKeyword kOutsideKeywords[] = {
-    {"INCLUDE", [](ConfigLevelStackRec& levels, const std::string& line, int& pos,
-                   const Settings& cfg) {
+    {"INCLUDE", [](AreaReaderState& reader, const std::string& line, int& pos) {
        std::string name = CutWordUpper(line, pos);
        if (name.find(':') == std::string::npos && !(name.size() > 0 && IsSeparator(name[0])))
-         name = AreaFileDirPrefix(cfg) + name;
-       OpenConfigLevel(levels, kAreaFileCaption, name);
+         name = AreaFileDirPrefix(reader.cfg) + name;
+       OpenConfigLevel(reader.levels, kAreaFileCaption, name);
        Run().current_line_no = 0;
        return true;
      }},
-    {"FILEDIVISIONBEGIN", [](ConfigLevelStackRec&, const std::string& line, int& pos,
-                             const Settings& cfg) {
-       if (cfg.use_file_division) BeginDivision(line, pos, cfg);
+    {"FILEDIVISIONBEGIN", [](AreaReaderState& reader, const std::string& line, int& pos) {
+       if (reader.cfg.use_file_division) BeginDivision(reader, line, pos);
        return true;
      }},
-    {"FILEDIVISIONEND", [](ConfigLevelStackRec&, const std::string&, int&, const Settings& cfg) {
-       if (cfg.use_file_division) EndDivision();
+    {"FILEDIVISIONEND", [](AreaReaderState& reader, const std::string&, int&) {
+       if (reader.cfg.use_file_division) EndDivision(reader.areas);
        return true;
      }},
     {"AREA", BeginAreaLine},
     {"FILEAREA", BeginAreaLine},
-    {"END", [](ConfigLevelStackRec&, const std::string& line, int& pos, const Settings&) {
+    {"END", [](AreaReaderState&, const std::string& line, int& pos) {
        if (!CutWord(line, pos).empty()) HaltRun(ExitCode::kUnsupportedKeyword);
        return false;
      }},
 };
 
 // One line outside an area. Returns false when the current file ends here (END alone).
-bool OutsideLine(ConfigLevelStackRec& levels, const std::string& word, const std::string& line,
-                 int& pos, const Settings& cfg) {
+bool OutsideLine(AreaReaderState& reader, const std::string& word, const std::string& line,
+                 int& pos) {
   if (word.empty()) return true;
   for (const OutsideKeyword& keyword : kOutsideKeywords)
-    if (word == keyword.word) return keyword.handler(levels, line, pos, cfg);
+    if (word == keyword.word) return keyword.handler(reader, line, pos);
   HaltRun(ExitCode::kUnsupportedKeyword);
 }
 
 // Leaves out every area without a usable DOWNLOAD directory: its list would otherwise be read
 // and written in the current directory.
-void DropAreasWithoutDownload() {
-  auto& af = AreaFile();
+void DropAreasWithoutDownload(AreaFileState& af) {
   auto drop_from = [&](DivisionRec* division) {
     if (division == nullptr) return;
     AreaRec** link = &division->areas;
@@ -340,9 +347,8 @@ std::string ApplyAreaHomeDir(std::string_view value, bool use_home_dir,
   return std::string(area_file_dir) + "\\" + std::string(value);
 }
 
-DivisionRec* AddDivision(std::string_view tag, uint16_t depth, bool sorted) {
-  auto& af = AreaFile();
-  SortIndex& index = DivisionIndex();
+DivisionRec* AddDivision(AreaFileState& af, std::string_view tag, uint16_t depth, bool sorted) {
+  SortIndex& index = DivisionIndex(af);
   std::string upper = CutText(UpperCaseStr(tag));
   auto found = index.division_by_tag.find(upper);
   DivisionRec* division;
@@ -350,7 +356,7 @@ DivisionRec* AddDivision(std::string_view tag, uint16_t depth, bool sorted) {
     LogLine(':', "Duplicate group: " + upper);
     division = found->second;
   } else {
-    division = NewDivisionRec();
+    division = NewDivisionRec(af);
     division->tag = upper;
     division->depth = depth;
     LinkRecord(af.division_list, index.divisions, division, sorted);
@@ -360,9 +366,8 @@ DivisionRec* AddDivision(std::string_view tag, uint16_t depth, bool sorted) {
   return division;
 }
 
-AreaRec* AddArea(DivisionRec& division, std::string_view name, bool sorted) {
-  auto& af = AreaFile();
-  AreaRec* area = NewAreaRec();
+AreaRec* AddArea(AreaFileState& af, DivisionRec& division, std::string_view name, bool sorted) {
+  AreaRec* area = NewAreaRec(af);
   area->tag = CutText(UpperCaseStr(name));
   LinkRecord(division.areas, AreaOrder(division), area, sorted);
   ++af.area_count;
@@ -377,17 +382,17 @@ std::vector<std::string_view> AreaFileKeywordWords() {
   return words;
 }
 
-void ReadAreaFile(const Settings& cfg) {
-  auto& af = AreaFile();
+void ReadAreaFile(const Settings& cfg, AreaFileState& af) {
   af.current_division = nullptr;
   af.default_division = nullptr;
   af.division_depth = 0;
   af.in_area = false;
   af.division_stack.clear();
   if (cfg.area_file_path.empty()) return;
-  ActiveIndex index;
+  ActiveIndex index(af);
   Run().current_line_no = 0;
   ConfigLevelStackRec levels;
+  AreaReaderState reader{cfg, af, levels};
   OpenConfigLevel(levels, kAreaFileCaption, cfg.area_file_path);
   std::string line;
   while (true) {
@@ -400,14 +405,14 @@ void ReadAreaFile(const Settings& cfg) {
     std::string word = CutWordUpper(line, pos);
     bool go_on = true;
     if (af.in_area) {
-      AreaLine(word, line, pos, cfg);
+      AreaLine(reader, word, line, pos);
     } else {
-      go_on = OutsideLine(levels, word, line, pos, cfg);
+      go_on = OutsideLine(reader, word, line, pos);
     }
     if (!go_on && !CloseAreaFileLevel(levels)) break;
   }
   Run().current_line_no = 0;
   std::fflush(stdout);
   if (af.division_depth > 0) HaltRun(ExitCode::kDivisionNotClosed);
-  DropAreasWithoutDownload();
+  DropAreasWithoutDownload(af);
 }

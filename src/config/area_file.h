@@ -12,23 +12,23 @@
 struct Settings;
 
 // Reads the area file (cfg.area_file_path) with its include files into the division and area
-// records, as the settings ask (SORTAREAFILE, USEFILEDIVISION, USEMAXHOMEDIR). Ends the run
-// with 248, 249, 250 or 252 on errors. An area without a usable DOWNLOAD directory is logged
-// with class '*' and left out.
-void ReadAreaFile(const Settings& cfg);
+// records of `areas`, as the settings ask (SORTAREAFILE, USEFILEDIVISION, USEMAXHOMEDIR). Ends
+// the run with 248, 249, 250 or 252 on errors. An area without a usable DOWNLOAD directory is
+// logged with class '*' and left out.
+void ReadAreaFile(const Settings& cfg, AreaFileState& areas);
 
 // The keywords of the area file, outside and inside an area, and the words of an area's TYPE
 // line (the manual page is checked against them).
 std::vector<std::string_view> AreaFileKeywordWords();
 
-// The division of that tag (upper-cased), created when it does not exist yet, pushed on the
-// stack of open divisions, linked in dotted order when `sorted`. A duplicate tag is logged and
-// reuses the division.
-DivisionRec* AddDivision(std::string_view tag, uint16_t depth, bool sorted);
+// The division of that tag (upper-cased) in `areas`, created when it does not exist yet,
+// pushed on the stack of open divisions, linked in dotted order when `sorted`. A duplicate tag
+// is logged and reuses the division.
+DivisionRec* AddDivision(AreaFileState& areas, std::string_view tag, uint16_t depth, bool sorted);
 
-// A new area of that name (upper-cased) in the division, appended, or inserted in dotted order
-// when `sorted` (SORTAREAFILE); equal names keep their file order.
-AreaRec* AddArea(DivisionRec& division, std::string_view name, bool sorted);
+// A new area of that name (upper-cased) in the division, owned by `areas`: appended, or
+// inserted in dotted order when `sorted` (SORTAREAFILE); equal names keep their file order.
+AreaRec* AddArea(AreaFileState& areas, DivisionRec& division, std::string_view name, bool sorted);
 
 // The directory rule for DOWNLOAD and FILELIST values of the area file, shared by every program
 // that reads it: with `use_home_dir` (USEMAXHOMEDIR) a value without a drive is put under the

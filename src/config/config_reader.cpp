@@ -274,12 +274,12 @@ void ProcessConfigLine(ConfigReaderState& r, const std::string& line, Settings& 
   ProcessDialectLine(r, line, kTabulonDialect, cfg);
 }
 
-void SetUpSemaphores(Settings& cfg) {
+void SetUpSemaphores(Settings& cfg, IdleTime& idle) {
   SemaphoreList& list = cfg.semaphore_list;
   for (SemaphoreRec& rec : list) {
     // A file this run has just created keeps only the BBS away, never the run itself.
     if ((rec.flags & kSemaphoreCheck) && !IsOwnSemaphore(list, rec.name))
-      WaitForSemaphore(rec.name, rec.hours, cfg.creation_date_flag);
+      WaitForSemaphore(rec.name, rec.hours, cfg.creation_date_flag, idle);
     if (rec.flags & kSemaphoreSet) {
       DosFile file;
       if (DeleteAndCreateFile(file, rec.name, kModeReadWrite) >= 0) {
@@ -313,15 +313,15 @@ void ReadConfigLevels(ConfigReaderState& r, const ConfigDialect& dialect, Settin
   }
 }
 
-void ReadConfigFiles(Settings& cfg, ConfigOutput& output) {
+void ReadConfigFiles(Settings& cfg, ConfigOutput& output, IdleTime& idle) {
   ConfigReaderState reader;
   reader.output = &output;
   reader.os_name = "Operatingsystem is ";
   ReadConfigLevels(reader, kTabulonDialect, cfg);
-  FinishConfigReading(reader, cfg);
+  FinishConfigReading(reader, cfg, idle);
 }
 
-void FinishConfigReading(ConfigReaderState& r, Settings& cfg) {
+void FinishConfigReading(ConfigReaderState& r, Settings& cfg, IdleTime& idle) {
   Display().ShowFreeMemory();
   std::fflush(stdout);
   Run().current_line_no = 0;
@@ -349,7 +349,7 @@ void FinishConfigReading(ConfigReaderState& r, Settings& cfg) {
   for (const ModeLine& mode : modes)
     if (mode.on) LogLine(':', mode.text);
 
-  SetUpSemaphores(cfg);
+  SetUpSemaphores(cfg, idle);
 
   if (cfg.debug_mode) Display().MarkDebugMode();
 }

@@ -11,13 +11,14 @@
 
 struct ConfigOutput;
 struct ConfigReaderState;
+struct IdleTime;
 struct Settings;
 
 // Reads the configuration file with its include files (after the start-up) into `cfg` and
 // `output` (the lists, the OK files, the dupe work file), then runs the end-of-reading checks,
-// mode lines, semaphores and the debug mark. The reading's own state lives and ends with the
-// call.
-void ReadConfigFiles(Settings& cfg, ConfigOutput& output);
+// mode lines, semaphores (their waits counted in `idle`) and the debug mark. The reading's own
+// state lives and ends with the call.
+void ReadConfigFiles(Settings& cfg, ConfigOutput& output, IdleTime& idle);
 
 // What a program makes of the statements of its configuration lines (both programs read the
 // same files, each taking what it needs). A dialect may carry the state of its own reading.
@@ -48,8 +49,8 @@ void ProcessConfigLine(ConfigReaderState& reader, const std::string& line, Setti
 // the statement word (upper case), empty when the line ends here; reader.pos stands after it.
 std::string TakeStatementWord(ConfigReaderState& reader, const Settings& cfg);
 // Waits for every CHECK semaphore of cfg.semaphore_list and creates every SET one (marking it
-// as this run's); a file that cannot be created is logged.
-void SetUpSemaphores(Settings& cfg);
+// as this run's); a file that cannot be created is logged. The waits count in `idle`.
+void SetUpSemaphores(Settings& cfg, IdleTime& idle);
 
 bool IsPositiveIf(const std::string& word);
 void SetIfLevel(uint32_t& level_set, int depth, bool value, bool positive);
@@ -76,4 +77,4 @@ extern int64_t (*g_drive_free_bytes)(int drive);
 void WriteLogHeader(ConfigReaderState& reader, const Settings& cfg);
 // The end-of-reading steps after the last line, on the settings and the output read
 // (reader.output).
-void FinishConfigReading(ConfigReaderState& reader, Settings& cfg);
+void FinishConfigReading(ConfigReaderState& reader, Settings& cfg, IdleTime& idle);

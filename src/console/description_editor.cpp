@@ -75,7 +75,7 @@ ExternalEditorRunner g_external_editor = nullptr;
 void SetExternalEditorRunner(ExternalEditorRunner runner) { g_external_editor = runner; }
 
 int OpenDescriptionEditor(std::string& text, std::string_view file_name,
-                          const Settings& settings, EditorMode& mode) {
+                          const Settings& settings, EditorMode& mode, IdleTime& idle) {
   const std::string& command = settings.extern_editor;
   if (command.empty() || g_external_editor == nullptr) return EditDescription(text, file_name, mode);
   const std::string name = Run().home_dir + "FILE_ID.DIZ";
@@ -90,7 +90,7 @@ int OpenDescriptionEditor(std::string& text, std::string_view file_name,
       LogLine('!', "Can't write file " + name);
     CloseFileChecked(file);
   }
-  g_external_editor(settings, command, name);
+  g_external_editor(settings, command, name, idle);
   if (HostReadRegularFile(name, kMaxDescriptionEdit, text) < 0) text.clear();
   return text.empty() ? kDescCancelled : kDescSaved;
 }

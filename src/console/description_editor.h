@@ -8,6 +8,7 @@
 #include <string_view>
 
 struct EditorMode;
+struct IdleTime;
 struct Settings;
 
 // Results of EditDescription.
@@ -25,9 +26,10 @@ constexpr int kMaxDescriptionEdit = 8191;
 int EditDescription(std::string& text, std::string_view file_name, EditorMode& mode);
 
 // Starts the external editor command on the file with the run's settings (host of the
-// run-program layer, set by the program at start-up); the child's result.
+// run-program layer, set by the program at start-up), its semaphore waits counted in the run's
+// `idle`; the child's result.
 using ExternalEditorRunner = int (*)(const Settings& settings, const std::string& command,
-                                     const std::string& file);
+                                     const std::string& file, IdleTime& idle);
 void SetExternalEditorRunner(ExternalEditorRunner runner);
 
 // The description editor for the file-base run. With an external editor command
@@ -36,4 +38,4 @@ void SetExternalEditorRunner(ExternalEditorRunner runner);
 // regular file only); kDescSaved when it then holds text, else kDescCancelled with the text
 // emptied. Otherwise the built-in editor (EditDescription) with the run's `mode`.
 int OpenDescriptionEditor(std::string& text, std::string_view file_name,
-                          const Settings& settings, EditorMode& mode);
+                          const Settings& settings, EditorMode& mode, IdleTime& idle);

@@ -291,7 +291,8 @@ void GetFileSizeAndStamp(const Settings& cfg, const std::string& path, int32_t& 
 }
 
 void CheckFileDate(const Settings& cfg, const ProgramCalls& calls, const AreaContext& where,
-                   const std::string& directory, const std::string& name, uint32_t& stamp) {
+                   const std::string& directory, const std::string& name, uint32_t& stamp,
+                   IdleTime& idle) {
   if (!IsInFuture(stamp, cfg.start_unix_time)) return;
   LogLine('*', "Bad filedate (" + name + " - " + DateText(cfg, stamp) + ") in Area " +
                    GetAreaFullTag(where.area, where.division));
@@ -312,7 +313,7 @@ void CheckFileDate(const Settings& cfg, const ProgramCalls& calls, const AreaCon
   }
   if (!resdate.empty()) {
     if (calls.run_archive_command != nullptr)
-      calls.run_archive_command(cfg, "^" + resdate, "Reset archive date", path);
+      calls.run_archive_command(cfg, "^" + resdate, "Reset archive date", path, idle);
     int32_t size = 0;
     GetFileSizeAndStamp(cfg, path, size, stamp);
     if (!IsInFuture(stamp, cfg.start_unix_time)) {

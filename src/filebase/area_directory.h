@@ -8,6 +8,7 @@
 struct AreaContext;
 struct AreaListState;
 struct DirEntryRec;
+struct IdleTime;
 struct ProgramCalls;
 struct Settings;
 
@@ -57,6 +58,7 @@ void GetFileSizeAndStamp(const Settings& cfg, const std::string& path, int32_t& 
                          uint32_t& stamp);
 // Logs a date in the future (naming the area of `where`) and repairs it under
 // RESETBADFILEDATE: the archiver's date command through the program's `calls`, else the date
-// set to now; may change the stamp.
+// set to now; may change the stamp. The command's semaphore waits count in the run's `idle`.
 void CheckFileDate(const Settings& cfg, const ProgramCalls& calls, const AreaContext& where,
-                   const std::string& directory, const std::string& name, uint32_t& stamp);
+                   const std::string& directory, const std::string& name, uint32_t& stamp,
+                   IdleTime& idle);

@@ -110,7 +110,7 @@ void WriteAreaHtml(const RunContext& ctx, const SharedEntryLayouts& shared) {
     if (erase_old) DeleteFileForce(path);
     return;
   }
-  RecheckSemaphores(ctx.settings);
+  RecheckSemaphores(ctx.settings, ctx.idle);
   ReplacedFile out;
   if (out.Open(path) < 0) {
     LogLine('*', "Can't create html-file (" + path + ")");

@@ -69,6 +69,7 @@ struct Reader {
   const ProgramCalls* calls = nullptr;  // the program's routines of the run
   AreaListTotals* totals = nullptr;     // the run's counts of what was read
   EditorMode* editor_mode = nullptr;    // the run's description editor mode
+  IdleTime* idle = nullptr;             // the run's semaphore waits
   FileBaseRunState* state = nullptr;    // the run's state: the area's paths and what was found
   AreaListState* list = nullptr;        // the area's lists the read fills
 };
@@ -194,7 +195,7 @@ int ResolveEntryPath(Reader& r, const std::string& resolved, FileEntryRec& recor
     GetFileSizeAndStamp(*r.settings, directory + record.file_name, record.size,
                         record.stamp);
     CheckFileDate(*r.settings, *r.calls, r.where, directory,
-                  record.file_name, record.stamp);
+                  record.file_name, record.stamp, *r.idle);
     if (!listed)
       AddDirEntry(*r.list, *r.settings, r.where, directory, record.file_name, record.stamp,
                   record.size);
@@ -242,7 +243,7 @@ void AddFileEntry(Reader& r, uint32_t length, bool orphan, bool owns_line) {
   }
   if (!with_path && node != nullptr) {
     CheckFileDate(*r.settings, *r.calls, r.where, r.download,
-                  node->name, node->stamp);
+                  node->name, node->stamp, *r.idle);
     record->size = node->size;
     record->stamp = node->stamp;
   }
@@ -362,7 +363,7 @@ void ReadListEntry(Reader& r, std::string_view text, std::string name, bool comm
         bare = NameAsOnDisk(dir, bare);  // the new line names the file as it is spelled
         r.imported = r.import_description(*r.settings, r.where, r.list->desc_column, dir, bare,
                                           counter, std::string(text), new_length, false,
-                                          *r.editor_mode);
+                                          *r.editor_mode, *r.idle);
       }
     }
     if (r.imported)
@@ -580,7 +581,7 @@ void AddOrphans(Reader& r) {
     r.imported = false;
     uint32_t length = 0;
     if (!r.import_description(*r.settings, r.where, r.list->desc_column, r.download, spelled,
-                              "", "", length, true, *r.editor_mode)) {
+                              "", "", length, true, *r.editor_mode, *r.idle)) {
       const std::string text = spelled + "\r\n";
       StoreAppend(text);
       length = static_cast<uint32_t>(text.size());
@@ -632,6 +633,7 @@ void ReadAreaList(RunContext& ctx) {
   r.calls = &ctx.calls;
   r.totals = &ctx.read_totals;
   r.editor_mode = &ctx.editor_mode;
+  r.idle = &ctx.idle;
   r.state = &ctx.state;
   if (ctx.calls.import_description != nullptr)
     r.import_description = ctx.calls.import_description;

@@ -9,7 +9,7 @@
 bool ImportNameOnly(const Settings& settings, const AreaContext&, uint16_t,
                     const std::string& directory,
                     const std::string& name, const std::string&, const std::string&,
-                    uint32_t& length, bool always, EditorMode&) {
+                    uint32_t& length, bool always, EditorMode&, IdleTime&) {
   int32_t size = 0;
   uint32_t stamp = 0;
   GetFileSizeAndStamp(settings, directory + name, size, stamp);

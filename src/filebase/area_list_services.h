@@ -7,6 +7,7 @@
 
 struct AreaContext;
 struct EditorMode;
+struct IdleTime;
 struct Settings;
 
 // The reader's import when the run has none (a DescriptionImport, run_context.h): nothing is
@@ -15,4 +16,4 @@ struct Settings;
 bool ImportNameOnly(const Settings& settings, const AreaContext& where, uint16_t desc_column,
                     const std::string& directory, const std::string& name,
                     const std::string& prefix, const std::string& old_text, uint32_t& length,
-                    bool always, EditorMode& editor_mode);
+                    bool always, EditorMode& editor_mode, IdleTime& idle);

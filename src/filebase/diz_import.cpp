@@ -63,6 +63,7 @@ struct ImportCall {
   std::string directory, name, prefix, old_text;
   bool always = false;
   EditorMode& editor_mode;  // the run's description editor mode
+  IdleTime& idle;           // the run's semaphore waits
   const ArchiverRec* archiver = nullptr;
   uint32_t archive_stamp = 0;
   std::string text;
@@ -77,7 +78,8 @@ void AddDizToArchive(ImportCall& call) {
   std::string spelling = HostNameOnDisk(DizWorkPath());
   if (spelling.empty()) spelling = "FILE_ID.DIZ";
   ApplyArchiveStamp(call.settings, DizWorkPath(), call.archive_stamp);
-  RunArchiverCommand(call.settings, call.archiver->add_command, "Saving ", archive, spelling);
+  RunArchiverCommand(call.settings, call.idle, call.archiver->add_command, "Saving ", archive,
+                     spelling);
   ApplyArchiveStamp(call.settings, archive, call.archive_stamp);
   LogLine('$', "FILE_ID.DIZ added to archive");
 }
@@ -95,11 +97,11 @@ void LogImport(char log_class, const std::string& what, const ImportCall& call) 
 // not end by itself, or left a FILE_ID.DIZ as large as its file limit (it went on past a
 // refused write), leaves nothing to import: the import is logged as failed and the entry
 // keeps its old text.
-void ExtractDiz(const ImportCall& call, const ChildBounds& bounds) {
+void ExtractDiz(ImportCall& call, const ChildBounds& bounds) {
   const std::string archive = call.directory + call.name;
   std::string why =
-      RunExtractCommand(call.settings, call.archiver->extract_command, "Importing ", archive,
-                        "FILE_ID.DIZ", bounds)
+      RunExtractCommand(call.settings, call.idle, call.archiver->extract_command, "Importing ",
+                        archive, "FILE_ID.DIZ", bounds)
           .cut_short;
   if (why.empty() && bounds.file_bytes > 0) {
     int32_t size = 0;
@@ -143,7 +145,7 @@ bool ImportDizDescription(ImportCall& call) {
   const bool edit = (text.empty() || cfg.edit_imported_desc_mode) &&
                     (cfg.add_missing_desc_mode || cfg.edit_imported_desc_mode);
   if (edit) {
-    const int answer = OpenDescriptionEditor(text, call.name, cfg, call.editor_mode);
+    const int answer = OpenDescriptionEditor(text, call.name, cfg, call.editor_mode, call.idle);
     if (answer == kDescCancelled) {
       text = ReadDizFile(OldTextPath());  // the old description, or nothing
     } else if (!cfg.extern_editor.empty()) {
@@ -178,13 +180,13 @@ void StoreEntryText(const std::string& text, uint32_t& length) {
 }
 
 int RunEditorCommand(const Settings& settings, const std::string& command,
-                     const std::string& file) {
+                     const std::string& file, IdleTime& idle) {
   std::string line = command + " %F";
   TemplateValues values;
   values.fill_files = true;
   values.files = file;
   values.files_on_disk = true;
-  return RunExternalProgram(settings, line, 0, "", values);
+  return RunExternalProgram(settings, idle, line, 0, "", values);
 }
 
 }  // namespace
@@ -199,21 +201,22 @@ bool FileHasSize(const Settings& settings, const std::string& path) {
 bool ImportDescription(const Settings& settings, const AreaContext& where, uint16_t desc_column,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always, EditorMode& editor_mode) {
+                       bool always, EditorMode& editor_mode, IdleTime& idle) {
   return ImportDescription(settings, where, desc_column, directory, name, prefix, old_text, length, always,
-                           editor_mode, kExtractBounds);
+                           editor_mode, idle, kExtractBounds);
 }
 
 bool ImportDescription(const Settings& settings, const AreaContext& where, uint16_t desc_column,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always, EditorMode& editor_mode, const ChildBounds& bounds) {
+                       bool always, EditorMode& editor_mode, IdleTime& idle,
+                       const ChildBounds& bounds) {
   const std::string path = directory + name;
   if (!FileHasSize(settings, path)) return false;
   RemoveWorkFile(DizWorkPath());
   RemoveWorkFile(OldTextPath());
   ImportCall call{settings, where, desc_column, directory, name, prefix, old_text, always,
-                  editor_mode, nullptr, 0, {}};
+                  editor_mode, idle, nullptr, 0, {}};
   call.archiver = DetectArchiver(settings.archiver_list, path, call.archive_stamp);
   if (call.archiver != nullptr && !call.archiver->extract_command.empty())
     ExtractDiz(call, bounds);

@@ -10,6 +10,7 @@
 
 struct AreaContext;
 struct EditorMode;
+struct IdleTime;
 struct Settings;
 
 // Gives the file (directory with a trailing '\', name as spelled on disk: the entry line names
@@ -22,17 +23,19 @@ struct Settings;
 // being read: the log names it, and a file outside its download directory is named with its path;
 // the text's continuation lines are indented to `desc_column`, the area's FILEDESC column.
 // `settings` are the run's (the editing modes -M and -E, the editor, the dates); the built-in
-// description editor edits in the run's `editor_mode`. The program hands it to the main run as
-// its DescriptionImport (run_context.h).
+// description editor edits in the run's `editor_mode`; the semaphore waits before a child
+// program count in the run's `idle`. The program hands it to the main run as its
+// DescriptionImport (run_context.h).
 bool ImportDescription(const Settings& settings, const AreaContext& where, uint16_t desc_column,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always, EditorMode& editor_mode);
+                       bool always, EditorMode& editor_mode, IdleTime& idle);
 // The same with the extracting archiver run within `bounds`.
 bool ImportDescription(const Settings& settings, const AreaContext& where, uint16_t desc_column,
                        const std::string& directory, const std::string& name,
                        const std::string& prefix, const std::string& old_text, uint32_t& length,
-                       bool always, EditorMode& editor_mode, const ChildBounds& bounds);
+                       bool always, EditorMode& editor_mode, IdleTime& idle,
+                       const ChildBounds& bounds);
 
 // True when the file is there with a size above 0.
 bool FileHasSize(const Settings& settings, const std::string& path);

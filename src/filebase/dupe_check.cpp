@@ -292,10 +292,10 @@ void RegisterDupe(DupeCheckState& s, const AreaFileState& areas, FileEntryRec& e
 DupeAreaResult CheckAreaDupes(const Settings& settings, DupeCheckState& s, DosFile& file,
                               const AreaFileState& areas, const AreaListState& lists,
                               const AreaContext& where, ListRec* list,
-                              const DupeEntryTest& takes) {
+                              const DupeEntryTest& takes, IdleTime& idle) {
   DupeAreaResult result;
   if (!CheckIsOn(s)) return result;
-  RecheckSemaphores(settings);
+  RecheckSemaphores(settings, idle);
   Display().StartProgress(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
   const auto& entries = lists.entries;

@@ -37,6 +37,7 @@
 #include "template/template_run_state.h"
 
 struct AreaFileState;
+struct IdleTime;
 struct AreaListState;
 struct AreaRec;
 struct DivisionRec;
@@ -177,11 +178,12 @@ using DupeEntryTest = std::function<bool(const FileEntryRec& entry)>;
 // key (records in file order, then entries in list order); then every such entry that was not
 // found is stored and the records are written. Entries without a key (comments, files of
 // size 0) are neither compared nor stored. The result is what the area's and the division's
-// statistics of the list count besides the list itself.
+// statistics of the list count besides the list itself. The semaphores are waited for first,
+// counted in the run's `idle`.
 DupeAreaResult CheckAreaDupes(const Settings& settings, DupeCheckState& check, DosFile& file,
                               const AreaFileState& areas, const AreaListState& lists,
                               const AreaContext& where, ListRec* list,
-                              const DupeEntryTest& takes);
+                              const DupeEntryTest& takes, IdleTime& idle);
 
 // While the dupe list is written: a group's first occurrence is read back into DupeRecImage,
 // `where` becomes its area and division and the result shows it (nullptr when it cannot be

@@ -530,7 +530,7 @@ void RewriteFilesBbs(RunContext& run) {
     DeleteFileForce(out.path);
     return;
   }
-  RecheckSemaphoresInArea(run.settings);
+  RecheckSemaphoresInArea(run.settings, run.idle);
   SettleFilesBbsCommits(false);
   const int created = out.replaced.OpenAs(bbs_path, out.path);
   if (created < 0) {

@@ -20,11 +20,11 @@ const ArchiverRec* ListArchiver(const Settings& settings, const std::string& nam
 
 // Runs the ADD command for one file; true when the archiver ended with 0 and the archive is
 // there.
-bool AddToArchive(const Settings& settings, ListArchiverRun run_add_command,
+bool AddToArchive(const Settings& settings, ListArchiverRun run_add_command, IdleTime& idle,
                   const ArchiverRec& archiver, const std::string& archive,
                   const std::string& file) {
   const int rc = run_add_command != nullptr
-                     ? run_add_command(settings, archiver.add_command, archive, file)
+                     ? run_add_command(settings, archiver.add_command, archive, file, idle)
                      : -1;
   if (rc != 0 || !FileExists(archive)) {
     LogLine('!', "Archiver ended with " + std::to_string(rc) + ", " + file + " kept");
@@ -35,7 +35,8 @@ bool AddToArchive(const Settings& settings, ListArchiverRun run_add_command,
 
 }  // namespace
 
-bool ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRun run_add_command) {
+bool ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRun run_add_command,
+                         IdleTime& idle) {
   if (list.dynamic || !list.open || list.archiver_name.empty()) return false;
   const ArchiverRec* archiver = ListArchiver(settings, list.archiver_name);
   if (archiver == nullptr) return false;
@@ -56,7 +57,8 @@ bool ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRu
   LogLine(':', "Archive filelist " + list.file_name);
   Display().WriteMain("Archive filelist ~" + list.file_name + "~" +
                         (list.delete_after_archiving ? " and delete" : "") + "\r\n");
-  const bool made = AddToArchive(settings, run_add_command, *archiver, archive, list.file_name);
+  const bool made =
+      AddToArchive(settings, run_add_command, idle, *archiver, archive, list.file_name);
   if (!aside.empty()) {
     if (made)
       DeleteFileForce(aside);
@@ -74,7 +76,7 @@ bool ArchiveFinishedList(ListRec& list, const Settings& settings, ListArchiverRu
     LogLine(':', "Adding file " + target.file_name);
     Display().WriteMain(std::string(last ? "\x7F \xC0\xC4\xC4\xC4 " : "\x7F \xC3\xC4\xC4\xC4 ") +
                           target.file_name + (target.delete_flag ? " and delete" : "") + "\r\n");
-    if (!AddToArchive(settings, run_add_command, *archiver, archive, target.file_name) ||
+    if (!AddToArchive(settings, run_add_command, idle, *archiver, archive, target.file_name) ||
         !target.delete_flag)
       continue;
     LogLine('%', "Delete " + target.file_name);

@@ -108,7 +108,8 @@ void DupeStep(ListRec& list, RunContext& run) {
                      run.area_lists,
                      run.where, &list, [&list, &run](const FileEntryRec& entry) {
                        return ListTakesEntry(list, entry, run);
-                     });
+                     },
+                     run.idle);
   list.current_area_stats->files += static_cast<int32_t>(found.files);
   list.current_area_stats->bytes += static_cast<double>(found.bytes);
   list.current_division_stats->files += static_cast<int32_t>(found.files);

@@ -205,7 +205,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx,
     LogLine('#', "\xC0\xC4" "Area " + full_tag + ", " + area->description);
   } else {
     if (run.header_pending == division) ShowDivisionHeading(division, ctx, areas);
-    RecheckSemaphores(ctx.settings);
+    RecheckSemaphores(ctx.settings, ctx.idle);
 
     Display().StartProgress(" RD ", "", StatusWindow::kLeft);
     Display().WriteMain(" ~Processing " + screen_line);
@@ -232,7 +232,7 @@ void ProcessArea(DivisionRec* division, AreaRec* area, RunContext& ctx,
       if (run.long_desc_length > 0) LongDescriptionPass(ctx);
       FindInterruptedMoves(ctx);
       IndexBookkeeping(division, area, ctx);
-      RecheckSemaphoresInArea(ctx.settings);
+      RecheckSemaphoresInArea(ctx.settings, ctx.idle);
       // The entries laid out for the area's outputs, kept while the area is written. The page
       // is counted with the name column it is written with.
       SharedEntryLayouts shared;
@@ -363,15 +363,17 @@ void LinkDefaultDivision(AreaFileState& areas, bool at_front) {
 }
 
 FileBaseRunState ProcessFileBase(Settings& settings, ConfigOutput& config_output,
-                                 AreaFileState& areas, const ProgramCalls& calls) {
+                                 AreaFileState& areas, const ProgramCalls& calls,
+                                 IdleTime& idle) {
   RunContext ctx(settings, config_output, areas);
+  ctx.idle = idle;
   StartRun(ctx);
   SetUpDupeCheck(settings, config_output.lists, ctx.dupes);
   LinkDefaultDivision(areas, settings.main_group_at_front);
   // The control-file pass hands back the place its last command named; the run goes on there.
   std::optional<AreaContext> ktx_place;
   if (settings.ktx_processing) {
-    ktx_place = ProcessKtxControlDir(settings, areas.division_list);
+    ktx_place = ProcessKtxControlDir(settings, areas.division_list, ctx.idle);
   } else {
     Display().WriteMain("\r\n");
   }
@@ -393,5 +395,6 @@ FileBaseRunState ProcessFileBase(Settings& settings, ConfigOutput& config_output
   RemoveDescStore();
 
   FinishRun(ctx, settings);
+  idle = ctx.idle;
   return std::move(ctx.state);
 }

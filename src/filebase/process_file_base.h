@@ -9,6 +9,7 @@
 
 struct AreaFileState;
 struct DupeCheckState;
+struct IdleTime;
 struct ListDefState;
 struct DivisionRec;
 struct AreaRec;
@@ -21,10 +22,11 @@ struct AreaRec;
 // (RunHalt). `calls` are the program's routines the run calls above the file base (the packet
 // writer, the description import, the EXECUTE commands, the list archiver); one left empty does
 // what RunContext's ProgramCalls says. The run only reads the settings; its end frees their
-// configuration lists (DisposeConfiguration).
+// configuration lists (DisposeConfiguration). `idle` holds the semaphore waits of the program
+// so far; the run's waits add to it, and its end takes them all off the run time.
 FileBaseRunState ProcessFileBase(Settings& settings, ConfigOutput& config_output,
                                  AreaFileState& areas,
-                                 const ProgramCalls& calls);
+                                 const ProgramCalls& calls, IdleTime& idle);
 
 // The run's duplicate check as the command line and the lists allow it: its buffer taken for
 // the configured mode, or '!' (on the screen too) "Can't create TABULON.DUP" when the work file

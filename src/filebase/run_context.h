@@ -21,6 +21,7 @@
 #include "filebase/area_list_state.h"
 #include "foundation/file_base_state.h"
 #include "foundation/settings.h"
+#include "foundation/idle_time.h"
 #include "interchange/packet_writer.h"
 #include "template/banner_font.h"
 #include "template/template_context.h"
@@ -33,16 +34,19 @@ struct ListRec;
 // `where` a new entry text at the end of the description store (ImportDescription in
 // diz_import.h is the program's), its continuation lines indented to the area's FILEDESC column
 // `desc_column`; `length` receives the bytes written. True when a text was written. A
-// description editor it opens edits in the run's `editor_mode`.
+// description editor it opens edits in the run's `editor_mode`; a child program it runs waits
+// for the semaphores first, counted in the run's `idle`.
 using DescriptionImport = bool (*)(const Settings& settings, const AreaContext& where,
                                    uint16_t desc_column,
                                    const std::string& directory, const std::string& name,
                                    const std::string& prefix, const std::string& old_text,
-                                   uint32_t& length, bool always, EditorMode& editor_mode);
+                                   uint32_t& length, bool always, EditorMode& editor_mode,
+                                   IdleTime& idle);
 
 // What the main run calls in the program above the file base, given with the run
 // (ProcessFileBase); each gets the run's settings. Each one left empty: what its comment says
-// happens instead.
+// happens instead. Those that run a child program wait for the semaphores first, counted in the
+// run's `idle`.
 struct ProgramCalls {
   // Sends a list closed in its place as FTN messages to its CREATEPKT destinations: the
   // program's packet writer, with the run's packets (their names, serials and whether one was
@@ -54,12 +58,14 @@ struct ProgramCalls {
   DescriptionImport import_description = nullptr;
   // Runs one EXECUTE command (shown on the console, an empty title) and waits for it. None: no
   // command runs.
-  void (*run_execute_command)(const Settings& settings, const std::string& command) = nullptr;
+  void (*run_execute_command)(const Settings& settings, const std::string& command,
+                              IdleTime& idle) = nullptr;
   // Runs a list archiver's ADD command with `archive` for %A and the file on disk `file` for
   // %F, output to the null device; the child's exit code, or -1 when it did not run or end
   // normally. None: nothing runs (-1), so nothing is ever deleted.
   int (*run_list_archiver)(const Settings& settings, const std::string& add_command,
-                           const std::string& archive, const std::string& file) = nullptr;
+                           const std::string& archive, const std::string& file,
+                           IdleTime& idle) = nullptr;
   // The RESDATE command of the archiver of the file (empty when it has none or the file is no
   // archive of a known archiver); the file's stamp goes into `stamp`. None: no archiver, the
   // stamp of the file.
@@ -69,7 +75,8 @@ struct ProgramCalls {
   // command stands for it (one whole argument, never part of the command's text). The child's
   // result, 0 for success. None: nothing runs (-1).
   int (*run_archive_command)(const Settings& settings, const std::string& command,
-                             const std::string& title, const std::string& archive) = nullptr;
+                             const std::string& title, const std::string& archive,
+                             IdleTime& idle) = nullptr;
 };
 
 // Run-wide counts the area list reader keeps for the statistics at the end of the run.
@@ -138,6 +145,10 @@ struct RunContext {
   PacketUnitState packets;
   // The description editor's mode: what Ins chose in one edit holds for the run's next ones.
   EditorMode editor_mode;
+  // The run's semaphore waits: what the program waited before the main run, and each wait of
+  // the run (before an area, an output, a child program); its end takes them off the run time.
+  // The outputs that take the run read-only wait too.
+  mutable IdleTime idle;
   // The banner FONTSTR is printing: it goes on from one output of the run to the next. The
   // outputs take the run read-only; their template contexts point at it.
   mutable BannerState banner;

@@ -93,7 +93,7 @@ void ReleaseRunData(Settings& cfg, ConfigOutput& config_output, FileBaseRunState
 
 // Archives the first list of every used index slot, then every list of the chain. The list
 // records outlive the configuration's disposal.
-void ArchiveLists(const RunContext& run) {
+void ArchiveLists(RunContext& run) {
   ListDefState& defs = run.config_output.lists;
   if (!defs.archive_lists_used) return;
   LogLine('&', "Starting archiving all filelists");
@@ -102,21 +102,22 @@ void ArchiveLists(const RunContext& run) {
   for (int k = 0; k < slots && k < kMaxIndexLists; ++k) {
     auto& lists = defs.index_slots[static_cast<std::size_t>(k)].lists;
     if (!lists.empty())
-      archived |= ArchiveFinishedList(*lists.front(), run.settings, run.calls.run_list_archiver);
+      archived |= ArchiveFinishedList(*lists.front(), run.settings, run.calls.run_list_archiver,
+                                      run.idle);
   }
   for (const auto& list : defs.list_def_list)
-    archived |= ArchiveFinishedList(*list, run.settings, run.calls.run_list_archiver);
+    archived |= ArchiveFinishedList(*list, run.settings, run.calls.run_list_archiver, run.idle);
   if (archived) Display().WriteMain("\r\n");
 }
 
 // Runs the EXECUTE commands in configuration order.
-void RunExecuteCommands(const Settings& cfg, const ProgramCalls& calls) {
+void RunExecuteCommands(const Settings& cfg, const ProgramCalls& calls, IdleTime& idle) {
   if (cfg.execute_list.empty()) return;
   if (cfg.execute_used) LogLine('&', "Starting executing external programs");
   DisplayPause(kPauseBeforeCommandsMs);
   Display().WriteMain("\r\n");
   for (const StringItemRec& item : cfg.execute_list)
-    if (calls.run_execute_command != nullptr) calls.run_execute_command(cfg, item.text);
+    if (calls.run_execute_command != nullptr) calls.run_execute_command(cfg, item.text, idle);
 }
 
 // Creates an empty notify file for the mailer when a packet was written in this run; a file
@@ -179,7 +180,7 @@ void FinishRun(RunContext& run, Settings& settings) {
 
   // 5-6: the run time without the idle waits, and the files read per second of it.
   const uint32_t files_read = run.read_totals.files_counted;
-  int64_t runtime = SecondsSinceStart(cfg) - static_cast<int64_t>(Run().idle_seconds);
+  int64_t runtime = SecondsSinceStart(cfg) - static_cast<int64_t>(run.idle.seconds);
   if (runtime < 0) runtime = 0;
   const std::string runtime_text = FormatSeconds(runtime);
   const std::string rate = FilesPerSecondText(files_read, runtime);
@@ -197,7 +198,7 @@ void FinishRun(RunContext& run, Settings& settings) {
     LogLine('!', "Not all output could be written: no archiving, no external programs");
   if (!cfg.debug_mode && !write_failed) {
     ArchiveLists(run);
-    RunExecuteCommands(cfg, run.calls);
+    RunExecuteCommands(cfg, run.calls, run.idle);
   }
 
   // 9: debug mode writes no packet, so it makes no notify file either.
@@ -209,7 +210,7 @@ void FinishRun(RunContext& run, Settings& settings) {
   const int64_t active = SecondsSinceStart(cfg);
   const int64_t extrn = active > runtime ? active - runtime : 0;
   LogLine('*', "Active " + FormatSeconds(active) + ", Extrn " + FormatSeconds(extrn) + ", Idle " +
-                   FormatSeconds(static_cast<int64_t>(Run().idle_seconds)));
+                   FormatSeconds(static_cast<int64_t>(run.idle.seconds)));
 
   if (write_failed) HaltRun(ExitCode::kDiskWrite);
 

@@ -1,9 +1,9 @@
 // The division and area records that the area file reader builds and the main run walks.
 //
 // Divisions form a singly linked list (DivisionList); each division holds the singly linked
-// list of its areas. The records are owned by the process-wide AreaFileState and live until
-// FreeAreaRecords (called when the configuration is disposed); the links are plain pointers,
-// so inserting a record never moves another one.
+// list of its areas. The records are owned by an AreaFileState (the program that reads the area
+// file owns one for its run) and live as long as it does; the links are plain pointers, so
+// inserting a record never moves another one.
 #pragma once
 
 #include <array>
@@ -48,7 +48,7 @@ struct DivisionRec {
   std::array<uint32_t, kIndexSlotCount> index_level_sets{};  // one depth set per index slot
 };
 
-// The process-wide state of the area file and of the walk over it.
+// The state of the area file and of the walk over it: the records and the reader's place.
 struct AreaFileState {
   DivisionRec* division_list = nullptr;     // DivisionList (without the default division
                                             // until the main run links it in)
@@ -69,11 +69,6 @@ struct AreaFileState {
   std::vector<std::unique_ptr<AreaRec>> area_store;
 };
 
-AreaFileState& AreaFile();
-
-// A new, unlinked record owned by AreaFile(); texts empty, numbers zero.
-DivisionRec* NewDivisionRec();
-AreaRec* NewAreaRec();
-
-// Frees every division and area record and resets the state (lists, current records, counts).
-void FreeAreaRecords();
+// A new, unlinked record owned by `areas`; texts empty, numbers zero.
+DivisionRec* NewDivisionRec(AreaFileState& areas);
+AreaRec* NewAreaRec(AreaFileState& areas);

@@ -15,8 +15,6 @@ struct RunState {
   std::string home_host_dir;       // the same directory as the host spells it, with a
                                    // trailing '/' (what a child program is given)
   std::string start_dir;           // StartDir: the current directory at start
-
-  uint32_t idle_seconds = 0;       // IdleSeconds: seconds this run spent in semaphore waits
 };
 
 RunState& Run();

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/process_reset.h"
 #include "foundation/run_state.h"
@@ -49,7 +48,6 @@ void DisposeConfiguration(Settings& cfg) {
   if (g_configuration_disposed) return;
   g_configuration_disposed = true;
   DisposeSelectionList(cfg.create_long_desc_list);
-  FreeAreaRecords();
   DisposeSelectionList(cfg.no_sort_bbs_list);
   DisposeSelectionList(cfg.no_sort_list_list);
   DisposeSelectionList(cfg.no_format_list);

@@ -122,11 +122,11 @@ struct Settings {
 // Gives every setting of `cfg` its default and the run-dependent ones theirs; runs once at
 // program start.
 void InitServicesUnit(Settings& cfg);
-// Frees what the configuration and the area file built; only the first call does anything.
-// Afterwards the division, area and list-owned records must not be used; the settings,
-// archivers, EXECUTE commands, semaphores, defines, flag characters, fonts, the HTML and ftp
-// header and mapping lists, MOVEOLDFILE, NOWRITEFILEBBS, SORTBETWEENCOMMENT and the list
-// records themselves stay.
+// Frees what the configuration built (the area file's records go with their AreaFileState);
+// only the first call does anything. Afterwards the list-owned records must not be used; the
+// settings, archivers, EXECUTE commands, semaphores, defines, flag characters, fonts, the HTML
+// and ftp header and mapping lists, MOVEOLDFILE, NOWRITEFILEBBS, SORTBETWEENCOMMENT and the
+// list records themselves stay.
 void DisposeConfiguration(Settings& cfg);
 // Units whose records the disposal frees (lists, OK files, duplicate groups) register their
 // freeing routine once; DisposeConfiguration calls them in registration order.

@@ -203,9 +203,10 @@ std::string BuildHead(const Settings& cfg, FoundEntry& e) {
 
 // Extracts FILE_ID.DIZ within the bounds of an import; false (logged, nothing extracted left)
 // when the archiver was cut short.
-bool ExtractDizWithin(const Settings& cfg, const std::string& command, const std::string& title,
-                      const std::string& path) {
-  const std::string why = RunExtractCommand(cfg, command, title, path, "FILE_ID.DIZ").cut_short;
+bool ExtractDizWithin(const Settings& cfg, IdleTime& idle, const std::string& command,
+                      const std::string& title, const std::string& path) {
+  const std::string why =
+      RunExtractCommand(cfg, idle, command, title, path, "FILE_ID.DIZ").cut_short;
   if (why.empty()) return true;
   EraseDizFiles();
   WriteLogLine('-', "FILE_ID.DIZ import failed: the archiver " + why);
@@ -228,7 +229,7 @@ void WriteDescriptionAttribute(const FoundEntry& e, std::string text) {
 
 // The archive's copy of the description is wrapped; wrapping may make it longer than one
 // description holds, so it is cut again.
-void UpdateArchiveDiz(const Settings& cfg, const FoundEntry& e, std::string text) {
+void UpdateArchiveDiz(const Settings& cfg, IdleTime& idle, const FoundEntry& e, std::string text) {
   if (cfg.ktx_desc_width > 0) {
     WrapDescriptionText(text, cfg.ktx_desc_width);
     LimitDescription(text, e.name);
@@ -237,7 +238,7 @@ void UpdateArchiveDiz(const Settings& cfg, const FoundEntry& e, std::string text
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(cfg.archiver_list, e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return;
-  if (!ExtractDizWithin(cfg, archiver->extract_command, kNoTitle, e.path)) return;
+  if (!ExtractDizWithin(cfg, idle, archiver->extract_command, kNoTitle, e.path)) return;
   std::string spelling, nothing;
   const bool has_diz = FindExtractedDiz(spelling, 0, nothing);
   EraseDizFiles();
@@ -254,7 +255,8 @@ void UpdateArchiveDiz(const Settings& cfg, const FoundEntry& e, std::string text
       return;
     }
   }
-  const int rc = RunArchiverCommand(cfg, archiver->add_command, "Updating ", e.path, spelling);
+  const int rc =
+      RunArchiverCommand(cfg, idle, archiver->add_command, "Updating ", e.path, spelling);
   DosFile archive;
   if (OpenExistingFile(archive, e.path, kModeReadWrite) >= 0) {
     SetOpenFileStamp(archive, stamp, cfg.creation_date_flag);
@@ -410,7 +412,8 @@ bool FinishInterruptedDelivery(KtxPass& pass, const FoundEntry& e, KtxCommand co
                            0, false) == 0;
 }
 
-bool DoDesc(const Settings& cfg, ListEdits& edits, FoundEntry& e, std::string description) {
+bool DoDesc(const Settings& cfg, ListEdits& edits, IdleTime& idle, FoundEntry& e,
+            std::string description) {
   CleanControlBytes(description);
   description += "\r\n";
   LimitDescription(description, e.name);
@@ -421,7 +424,7 @@ bool DoDesc(const Settings& cfg, ListEdits& edits, FoundEntry& e, std::string de
   }
   RewriteListEntry(edits, e.list, e.start, e.length, head, description, false);
   WriteDescriptionAttribute(e, description);
-  UpdateArchiveDiz(cfg, e, description);
+  UpdateArchiveDiz(cfg, idle, e, description);
   return true;
 }
 
@@ -439,12 +442,12 @@ void PrepareDizText(const Settings& cfg, std::string& text, const FoundEntry& e)
   LimitDescription(text, e.name);
 }
 
-bool DoIdiz(const Settings& cfg, ListEdits& edits, FoundEntry& e) {
+bool DoIdiz(const Settings& cfg, ListEdits& edits, IdleTime& idle, FoundEntry& e) {
   EraseDizFiles();
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(cfg.archiver_list, e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return true;
-  if (!ExtractDizWithin(cfg, archiver->extract_command, "Importing ", e.path)) return true;
+  if (!ExtractDizWithin(cfg, idle, archiver->extract_command, "Importing ", e.path)) return true;
   std::string spelling, text;
   if (FindExtractedDiz(spelling, kMaxDescription, text)) {
     if (!text.empty()) {
@@ -723,15 +726,16 @@ bool ExecuteKtxCommand(KtxPass& pass, const std::string& area, const std::string
   switch (command) {
     case kKtxDel: return DoDelete(cfg, pass.edits, e, area, file);
     case kKtxMove: return DoMove(pass, e, file, argument);
-    case kKtxDesc: return DoDesc(cfg, pass.edits, e, argument);
-    case kKtxIdiz: return DoIdiz(cfg, pass.edits, e);
+    case kKtxDesc: return DoDesc(cfg, pass.edits, pass.idle, e, argument);
+    case kKtxIdiz: return DoIdiz(cfg, pass.edits, pass.idle, e);
     default: return false;
   }
 }
 
-std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec* divisions) {
+std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec* divisions,
+                                                IdleTime& idle) {
   Run().current_line_no = 0;
-  KtxPass pass{cfg, divisions, std::nullopt, std::nullopt, {}};
+  KtxPass pass{cfg, divisions, std::nullopt, idle, std::nullopt, {}};
   const std::string dir = cfg.ktx_control_dir;
   FileSearchRec search;
   int rc = StartFileSearch(search, dir + "*.CTL",

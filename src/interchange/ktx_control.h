@@ -26,6 +26,7 @@
 
 struct AreaRec;
 struct DivisionRec;
+struct IdleTime;
 struct Settings;
 
 enum KtxCommand : int { kKtxNone = 0, kKtxDel = 1, kKtxMove = 2, kKtxDesc = 3, kKtxIdiz = 4 };
@@ -42,6 +43,7 @@ struct KtxPass {
   const Settings& cfg;
   DivisionRec* divisions = nullptr;
   std::optional<AreaContext> place;
+  IdleTime& idle;  // the run's semaphore waits (an archiver waits for the semaphores first)
   KtxTranslation translation;
   ListEdits edits;
 };
@@ -52,7 +54,8 @@ struct KtxPass {
 // control file that cannot be opened, is larger than 32767 bytes or cannot be read (after
 // renaming it to the extension ".BAD"), with 252 for a translation file that cannot be opened
 // or is empty.
-std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec* divisions);
+std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec* divisions,
+                                                IdleTime& idle);
 
 // Carries out one control line. For DESC the argument is the description text, for MOVE the
 // destination area name. True when the command was carried out.

@@ -301,17 +301,17 @@ std::string FillTemplateForDisplay(const std::string& command, const TemplateVal
   return JoinShown(SplitAtPlaceholders(command, prepared), prepared);
 }
 
-int RunExternalProgram(const Settings& cfg, std::string& command, int mode,
+int RunExternalProgram(const Settings& cfg, IdleTime& idle, std::string& command, int mode,
                        const std::string& title) {
-  return RunBoundedProgram(cfg, command, mode, title, TemplateValues{}, ChildBounds{}).code;
+  return RunBoundedProgram(cfg, idle, command, mode, title, TemplateValues{}, ChildBounds{}).code;
 }
 
-int RunExternalProgram(const Settings& cfg, std::string& command, int mode,
+int RunExternalProgram(const Settings& cfg, IdleTime& idle, std::string& command, int mode,
                        const std::string& title, const TemplateValues& values) {
-  return RunBoundedProgram(cfg, command, mode, title, values, ChildBounds{}).code;
+  return RunBoundedProgram(cfg, idle, command, mode, title, values, ChildBounds{}).code;
 }
 
-ProgramEnd RunBoundedProgram(const Settings& cfg, std::string& command, int mode,
+ProgramEnd RunBoundedProgram(const Settings& cfg, IdleTime& idle, std::string& command, int mode,
                              const std::string& title, const TemplateValues& template_values,
                              const ChildBounds& bounds) {
   // '*' within the first word (its blank included): a direct run.
@@ -425,7 +425,7 @@ ProgramEnd RunBoundedProgram(const Settings& cfg, std::string& command, int mode
   // '^' sends a shell run's input and output to /dev/null behind the title box; a direct run
   // gets neither and has the cleared screen.
   const bool quiet = silent && !direct;
-  RecheckSemaphores(cfg);
+  RecheckSemaphores(cfg, idle);
   const bool box = quiet && !no_title;
   if (box) ShowMessageBox(3, "", title_text, nullptr, 0);
   SaveAndClearScreen(!quiet);
@@ -457,7 +457,8 @@ ProgramEnd RunBoundedProgram(const Settings& cfg, std::string& command, int mode
 
 namespace {
 
-ProgramEnd RunArchiverTemplate(const Settings& cfg, const std::string& command_template,
+ProgramEnd RunArchiverTemplate(const Settings& cfg, IdleTime& idle,
+                               const std::string& command_template,
                                const std::string& title, const std::string& archive,
                                const std::string& files, bool files_on_disk,
                                const ChildBounds& bounds) {
@@ -470,21 +471,23 @@ ProgramEnd RunArchiverTemplate(const Settings& cfg, const std::string& command_t
   values.files = files;
   values.files_on_disk = files_on_disk;
   values.fill_program_dir = true;
-  return RunBoundedProgram(cfg, command, 0, full_title, values, bounds);
+  return RunBoundedProgram(cfg, idle, command, 0, full_title, values, bounds);
 }
 
 }  // namespace
 
-int RunArchiverCommand(const Settings& cfg, const std::string& command_template,
+int RunArchiverCommand(const Settings& cfg, IdleTime& idle,
+                       const std::string& command_template,
                        const std::string& title, const std::string& archive,
                        const std::string& files, bool files_on_disk) {
-  return RunArchiverTemplate(cfg, command_template, title, archive, files, files_on_disk,
+  return RunArchiverTemplate(cfg, idle, command_template, title, archive, files, files_on_disk,
                              ChildBounds{})
       .code;
 }
 
-ProgramEnd RunExtractCommand(const Settings& cfg, const std::string& command_template,
+ProgramEnd RunExtractCommand(const Settings& cfg, IdleTime& idle,
+                             const std::string& command_template,
                              const std::string& title, const std::string& archive,
                              const std::string& files, const ChildBounds& bounds) {
-  return RunArchiverTemplate(cfg, command_template, title, archive, files, false, bounds);
+  return RunArchiverTemplate(cfg, idle, command_template, title, archive, files, false, bounds);
 }

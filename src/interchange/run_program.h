@@ -18,6 +18,7 @@
 
 #include "platform/child_process.h"
 
+struct IdleTime;
 struct Settings;
 
 // The title that asks for no title box at all (the one-byte title 0).
@@ -51,27 +52,30 @@ struct ProgramEnd {
   std::string cut_short;
 };
 
-// Runs the command (mode 1 writes a " Call "/" Shell " line on the console first) and waits for
-// it. A '*' marker is deleted from `command`. Returns the child's exit code when it ended
-// normally, else -1 (not found, not started, ended by a signal). The log file is closed while
-// the child runs and opened again after it when the settings name one (LOGFILE).
-int RunExternalProgram(const Settings& cfg, std::string& command, int mode,
+// Runs the command (mode 1 writes a " Call "/" Shell " line on the console first) and waits for it,
+// after waiting for the semaphores (counted in the run's `idle`). A '*' marker is deleted from
+// `command`. Returns the child's exit code when it ended normally, else -1 (not found, not started,
+// ended by a signal). The log file is closed while the child runs and opened again after it when
+// the settings name one (LOGFILE).
+int RunExternalProgram(const Settings& cfg, IdleTime& idle, std::string& command, int mode,
                        const std::string& title);
-int RunExternalProgram(const Settings& cfg, std::string& command, int mode,
+int RunExternalProgram(const Settings& cfg, IdleTime& idle, std::string& command, int mode,
                        const std::string& title, const TemplateValues& values);
 // The same with bounds on the child (child_process.h); no bounds for {}.
-ProgramEnd RunBoundedProgram(const Settings& cfg, std::string& command, int mode,
+ProgramEnd RunBoundedProgram(const Settings& cfg, IdleTime& idle, std::string& command, int mode,
                              const std::string& title, const TemplateValues& values,
                              const ChildBounds& bounds);
 
 // Fills an archiver template with the archive, the file names and the program directory, puts
 // '^' in front and runs it (mode 0); a title other than kNoTitle gets "FILE_ID.DIZ" appended.
 // Returns as RunExternalProgram.
-int RunArchiverCommand(const Settings& cfg, const std::string& command_template,
+int RunArchiverCommand(const Settings& cfg, IdleTime& idle,
+                       const std::string& command_template,
                        const std::string& title, const std::string& archive,
                        const std::string& files, bool files_on_disk = false);
 // An EXTRACT template run as RunArchiverCommand does, within the bounds given.
-ProgramEnd RunExtractCommand(const Settings& cfg, const std::string& command_template,
+ProgramEnd RunExtractCommand(const Settings& cfg, IdleTime& idle,
+                             const std::string& command_template,
                              const std::string& title, const std::string& archive,
                              const std::string& files, const ChildBounds& bounds = kExtractBounds);
 

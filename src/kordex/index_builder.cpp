@@ -374,7 +374,7 @@ void ShowRunStatistics(const IndexBuild& build) {
   // The true time elapsed, also across midnight or a change of the clock.
   int64_t elapsed = std::chrono::duration_cast<std::chrono::seconds>(
                         std::chrono::steady_clock::now() - k.run_start).count();
-  int64_t idle = Run().idle_seconds;
+  int64_t idle = k.idle.seconds;
   int64_t runtime = elapsed - idle;
   if (runtime < 0) runtime = 0;
   char rate[48];

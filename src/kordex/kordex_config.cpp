@@ -154,7 +154,7 @@ void OpenKordexConfigLevel(ConfigReaderState& r, std::string_view name) {
   OpenConfigLevel(r.levels, kConfigCaption, name);
 }
 
-void ReadKordexConfig(Settings& cfg, const KordexState& kordex) {
+void ReadKordexConfig(Settings& cfg, const KordexState& kordex, IdleTime& idle) {
   ConfigReaderState reader;
   // The log header names the system itself.
   reader.os_name = DetectOperatingSystem(cfg);
@@ -169,5 +169,5 @@ void ReadKordexConfig(Settings& cfg, const KordexState& kordex) {
   Run().current_line_no = 0;
   Run().error_context_text.clear();
   // -B: no semaphore is waited for or created.
-  if (!kordex.ignore_busy_and_semaphores) SetUpSemaphores(cfg);
+  if (!kordex.ignore_busy_and_semaphores) SetUpSemaphores(cfg, idle);
 }

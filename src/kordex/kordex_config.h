@@ -8,13 +8,14 @@
 #include <vector>
 
 struct ConfigReaderState;
+struct IdleTime;
 struct KordexState;
 struct Settings;
 
 // Reads the configuration file and its include files, then handles the semaphores (not with
-// -B, a switch of `kordex`, which LOGFILE also reports), into the run's settings `cfg`. Ends
-// the run with 240, 241, 242, 243, 252, 254 or 54.
-void ReadKordexConfig(Settings& cfg, const KordexState& kordex);
+// -B, a switch of `kordex`, which LOGFILE also reports; the waits count in `idle`), into the
+// run's settings `cfg`. Ends the run with 240, 241, 242, 243, 252, 254 or 54.
+void ReadKordexConfig(Settings& cfg, const KordexState& kordex, IdleTime& idle);
 
 // Opens a configuration file one level deeper with the " Reading config:   " caption; 252
 // when it cannot be opened.

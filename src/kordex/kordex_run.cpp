@@ -110,7 +110,7 @@ void RunKordexSteps(Settings& cfg) {
   KordexState kordex;
 
   PrepareKordexRun(cfg, kordex);
-  ReadKordexConfig(cfg, kordex);
+  ReadKordexConfig(cfg, kordex, kordex.idle);
   BuildAnnounceIndex(cfg, kordex);
   WriteStdOut("\x7F Successful completed.");
   WriteLnStdOut();

@@ -3,13 +3,16 @@
 //
 // Shared records hold what both programs mean alike: HomeDir and StartDir, BusyFileForeign
 // (Run().busy_file_not_ours), the configuration and announce index paths, WaitIfError,
-// UseBbsHomeDir, CreationDateFlag, AreaFilePath, RunStartTime, StartUnixTime and IdleSeconds.
-// Kordex's own switches stay here: -D must not make the DUPECHECK condition true.
+// UseBbsHomeDir, CreationDateFlag, AreaFilePath, RunStartTime and StartUnixTime. Kordex's own
+// switches stay here (-D must not make the DUPECHECK condition true), and so do its semaphore
+// waits.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+
+#include "foundation/idle_time.h"
 
 // Build constants of Kordex.
 constexpr const char* kKordexProgramWord = "KORDEX";
@@ -24,6 +27,9 @@ struct KordexState {
   int banner_window = -1, output_window = -1, progress_window = -1, statistics_window = -1;
   // Pause after "Successful completed." (ms).
   int final_pause_ms = 800;
+  // The semaphore waits of the configuration's reading (the statistics take them off the run
+  // time).
+  IdleTime idle;
 };
 
 // The status-window slots of the two bottom windows.

@@ -8,7 +8,6 @@
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/sleeping.h"
 #include "services/busy_file.h"
@@ -22,10 +21,10 @@ int64_t SystemNow() { return CurrentUnixTime(); }
 // A request to stop ends the pause at once, and the wait with it (CheckBreak in the loop).
 void SystemPause(int ms) { SleepMilliseconds(ms, BreakPending); }
 
-int64_t Now() { return IdleClock().now ? IdleClock().now() : SystemNow(); }
-void Pause(int ms) {
-  if (IdleClock().pause_ms)
-    IdleClock().pause_ms(ms);
+int64_t Now(const IdleWaitClock& clock) { return clock.now ? clock.now() : SystemNow(); }
+void Pause(const IdleWaitClock& clock, int ms) {
+  if (clock.pause_ms)
+    clock.pause_ms(ms);
   else
     SystemPause(ms);
 }
@@ -43,16 +42,12 @@ std::string RemainingText(int64_t seconds) {
 
 }  // namespace
 
-IdleWaitClock& IdleClock() {
-  static IdleWaitClock clock;
-  return clock;
-}
-
-void WaitForSemaphore(const std::string& name, int hours, uint16_t stamp_flag) {
+void WaitForSemaphore(const std::string& name, int hours, uint16_t stamp_flag, IdleTime& idle) {
+  const IdleWaitClock& clock = idle.clock;
   uint32_t stamp = FindFileStamp(name, stamp_flag);
   if (stamp == 0) return;
   int64_t expiry = DosStampToUnixTime(stamp) + static_cast<int64_t>(hours) * 3600;
-  int64_t start = Now();
+  int64_t start = Now(clock);
   if (start >= expiry) return;
 
   int64_t shown = expiry - start;
@@ -64,7 +59,7 @@ void WaitForSemaphore(const std::string& name, int hours, uint16_t stamp_flag) {
 
   int counter = kStepsPerLook;
   for (;;) {
-    int64_t now = Now();
+    int64_t now = Now(clock);
     if (now > expiry) break;
     int64_t remaining = expiry - now;
     if (remaining != shown) {
@@ -75,7 +70,7 @@ void WaitForSemaphore(const std::string& name, int hours, uint16_t stamp_flag) {
       WriteAt(1, 2, "\x03\xEDIdle state entered (\xED" + RemainingText(remaining) + "\xED)");
       continue;
     }
-    Pause(100);
+    Pause(clock, 100);
     // The DOS console reads and drops a key typed meanwhile (a Ctrl-C or Ctrl-Break among them
     // raises the break question).
     if constexpr (kDosFlavour)
@@ -89,8 +84,8 @@ void WaitForSemaphore(const std::string& name, int hours, uint16_t stamp_flag) {
     }
   }
   // Seconds waited, from the clock (a wait across midnight counts right).
-  int64_t waited = Now() - start;
-  if (waited > 0) Run().idle_seconds += static_cast<uint32_t>(waited);
+  int64_t waited = Now(clock) - start;
+  if (waited > 0) idle.seconds += static_cast<uint32_t>(waited);
   CloseCurrentWindow();
   LogLine(':', "Idle state released");
 }
@@ -102,17 +97,17 @@ bool IsOwnSemaphore(const SemaphoreList& list, const std::string& name) {
   return false;
 }
 
-void RecheckSemaphores(const Settings& cfg) {
+void RecheckSemaphores(const Settings& cfg, IdleTime& idle) {
   // The main run rechecks before every area: the busy file's stamp is kept fresh with it.
   RefreshBusyFile();
-  RecheckSemaphoresInArea(cfg);
+  RecheckSemaphoresInArea(cfg, idle);
 }
 
-void RecheckSemaphoresInArea(const Settings& cfg) {
+void RecheckSemaphoresInArea(const Settings& cfg, IdleTime& idle) {
   const SemaphoreList& list = cfg.semaphore_list;
   for (const SemaphoreRec& rec : list) {
     if ((rec.flags & kSemaphoreCheck) && !IsOwnSemaphore(list, rec.name))
-      WaitForSemaphore(rec.name, rec.hours, cfg.creation_date_flag);
+      WaitForSemaphore(rec.name, rec.hours, cfg.creation_date_flag, idle);
   }
 }
 

@@ -12,7 +12,7 @@ void SendListAsPacket(const Settings& settings, PacketUnitState& packets, ListRe
 }
 
 int RunListArchiver(const Settings& settings, const std::string& add_command,
-                    const std::string& archive, const std::string& file) {
+                    const std::string& archive, const std::string& file, IdleTime& idle) {
   std::string command = "^" + add_command;
   TemplateValues values;
   values.fill_archive = true;
@@ -20,10 +20,10 @@ int RunListArchiver(const Settings& settings, const std::string& add_command,
   values.fill_files = true;
   values.files = file;
   values.files_on_disk = true;
-  return RunExternalProgram(settings, command, 0, "", values);
+  return RunExternalProgram(settings, idle, command, 0, "", values);
 }
 
-void RunExecuteCommand(const Settings& settings, const std::string& command) {
+void RunExecuteCommand(const Settings& settings, const std::string& command, IdleTime& idle) {
   std::string text = command;
-  RunExternalProgram(settings, text, 1, "");
+  RunExternalProgram(settings, idle, text, 1, "");
 }

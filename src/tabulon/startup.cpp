@@ -113,7 +113,6 @@ void StartUp(Settings& cfg) {
   // The file-handle limit: at least 255 where the hard limit allows it.
   RaiseOpenFileLimit(255);
 
-  Run().idle_seconds = 0;
   cfg.special_mode = cfg.add_missing_desc_mode = cfg.edit_imported_desc_mode = false;
   cfg.import_mode = cfg.import_no_desc_only = false;
   cfg.import_area_mask.clear();

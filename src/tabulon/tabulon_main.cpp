@@ -21,6 +21,7 @@
 #include "foundation/desc_store.h"
 #include "foundation/dos_files.h"
 #include "foundation/error_text.h"
+#include "foundation/idle_time.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
@@ -57,7 +58,7 @@ void ReleaseTabulonMemory() {
 // bounds of an extraction, with room for a copy of the archive (an archiver may reset the date
 // by writing the archive anew); one that is cut short is logged and the run goes on.
 int RunArchiveCommand(const Settings& settings, const std::string& command,
-                      const std::string& title, const std::string& archive) {
+                      const std::string& title, const std::string& archive, IdleTime& idle) {
   std::string text = command;
   TemplateValues values;
   values.fill_archive = !archive.empty();
@@ -68,7 +69,7 @@ int RunArchiveCommand(const Settings& settings, const std::string& command,
     bounds.file_bytes += GetOpenFileSize(file);
     CloseFileChecked(file);
   }
-  const ProgramEnd end = RunBoundedProgram(settings, text, 0, title, values, bounds);
+  const ProgramEnd end = RunBoundedProgram(settings, idle, text, 0, title, values, bounds);
   if (!end.cut_short.empty())
     LogLine('*', "Reset archive date failed: the archiver " + end.cut_short);
   return end.code;
@@ -105,12 +106,14 @@ void RunTabulon(Settings& settings, const TabulonProbes& probes) {
   InitServicesUnit(settings);
   StartUp(settings);
   ConfigOutput config_output;
-  ReadConfigFiles(settings, config_output);
+  IdleTime idle;  // the run's semaphore waits, from the configuration's on
+  ReadConfigFiles(settings, config_output, idle);
   InstallHeapHook(OnHeapExhausted);
-  ReadAreaFile(settings);
+  AreaFileState areas;
+  ReadAreaFile(settings, areas);
   if (probes.before_main_run != nullptr) probes.before_main_run();
   const FileBaseRunState run =
-      ProcessFileBase(settings, config_output, AreaFile(), TabulonProgramCalls());
+      ProcessFileBase(settings, config_output, areas, TabulonProgramCalls(), idle);
   if (probes.after_main_run != nullptr) probes.after_main_run(run);
 }
 

@@ -21,7 +21,7 @@ class AreaFileTest : public ::testing::Test {
   }
   int ReadExpectingError() {
     try {
-      ReadAreaFile(TestSettings());
+      ReadAreaFile(TestSettings(), areas_);
     } catch (const RunHalt& h) {
       return h.code;
     }
@@ -32,12 +32,13 @@ class AreaFileTest : public ::testing::Test {
     for (const AreaRec* a = d ? d->areas : nullptr; a; a = a->next) tags.push_back(a->tag);
     return tags;
   }
-  static std::vector<std::string> DivisionTags() {
+  std::vector<std::string> DivisionTags() const {
     std::vector<std::string> tags;
-    for (const DivisionRec* d = AreaFile().division_list; d; d = d->next) tags.push_back(d->tag);
+    for (const DivisionRec* d = areas_.division_list; d; d = d->next) tags.push_back(d->tag);
     return tags;
   }
   TempDir dir_;
+  AreaFileState areas_;
 };
 
 TEST_F(AreaFileTest, NestedDivisionsAreasAndTheDefaultDivision) {
@@ -61,8 +62,8 @@ TEST_F(AreaFileTest, NestedDivisionsAreasAndTheDefaultDivision) {
             "FILEDIVISIONEND\n"
             "AREA Tail\n DOWNLOAD /srv/tail\nEND AREA\n");
   UseAreaFile("AREAS.BBS");
-  ReadAreaFile(TestSettings());
-  auto& af = AreaFile();
+  ReadAreaFile(TestSettings(), areas_);
+  auto& af = areas_;
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"TOP", "TOP.GAMES", "GAMES"}));
   const DivisionRec* games = af.division_list->next;
   EXPECT_EQ(games->access, "S20");
@@ -93,19 +94,19 @@ TEST_F(AreaFileTest, DuplicateDivisionReusesTheRecord) {
             "FILEDIVISIONBEGIN Games S1 x One\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n"
             "FILEDIVISIONBEGIN GAMES S2 x Two\nAREA B\nDOWNLOAD /b\nEND AREA\nFILEDIVISIONEND\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(TestSettings());
+  ReadAreaFile(TestSettings(), areas_);
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"GAMES"}));
-  EXPECT_EQ(Tags(AreaFile().division_list), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(AreaFile().division_list->title, "Two");
+  EXPECT_EQ(Tags(areas_.division_list), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(areas_.division_list->title, "Two");
   EXPECT_EQ(CapturedLogUnspaced(), (std::vector<std::string>{":Duplicate group: GAMES"}));
 }
 
 TEST_F(AreaFileTest, DivisionLinesAreIgnoredWithoutUseFileDivision) {
   WriteHere("A.BBS", "FILEDIVISIONBEGIN Top S1 x T\nAREA A\nDOWNLOAD /a\nEND AREA\nFILEDIVISIONEND\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(TestSettings());
-  EXPECT_EQ(AreaFile().division_list, nullptr);
-  EXPECT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"A"}));
+  ReadAreaFile(TestSettings(), areas_);
+  EXPECT_EQ(areas_.division_list, nullptr);
+  EXPECT_EQ(Tags(areas_.default_division), (std::vector<std::string>{"A"}));
 }
 
 TEST_F(AreaFileTest, SortedInDottedOrderWithEqualKeysInFileOrder) {
@@ -118,11 +119,11 @@ TEST_F(AreaFileTest, SortedInDottedOrderWithEqualKeysInFileOrder) {
     text += std::string("AREA ") + a + "\nDOWNLOAD /d\nDESC " + a + "\nEND AREA\n";
   WriteHere("A.BBS", text);
   UseAreaFile("A.BBS");
-  ReadAreaFile(TestSettings());
+  ReadAreaFile(TestSettings(), areas_);
   EXPECT_EQ(DivisionTags(), (std::vector<std::string>{"9", "10", "A", "B"}));
-  EXPECT_EQ(Tags(AreaFile().default_division),
+  EXPECT_EQ(Tags(areas_.default_division),
             (std::vector<std::string>{"1.2", "1.2.1", "9", "10", "A", "X", "X"}));
-  const AreaRec* x = AreaFile().default_division->areas;
+  const AreaRec* x = areas_.default_division->areas;
   while (x->tag != "X") x = x->next;
   EXPECT_EQ(x->description, "x");
   EXPECT_EQ(x->next->description, "X");
@@ -142,7 +143,7 @@ TEST_F(AreaFileTest, EqualKeysGoInFrontOfTheFirstOnlyAtTheHead) {
       {{"B:b", "A:first", "A:second"}, {"second", "first", "b"}},
   };
   for (const Case& c : cases) {
-    FreeAreaRecords();
+    areas_ = AreaFileState{};
     TestSettings().sort_area_file_mode = 1;
     std::string text;
     for (const std::string& a : c.areas)
@@ -150,9 +151,9 @@ TEST_F(AreaFileTest, EqualKeysGoInFrontOfTheFirstOnlyAtTheHead) {
               a.substr(a.find(':') + 1) + "\nEND AREA\n";
     WriteHere("A.BBS", text);
     UseAreaFile("A.BBS");
-    ReadAreaFile(TestSettings());
+    ReadAreaFile(TestSettings(), areas_);
     std::vector<std::string> order;
-    for (const AreaRec* a = AreaFile().default_division->areas; a; a = a->next)
+    for (const AreaRec* a = areas_.default_division->areas; a; a = a->next)
       order.push_back(a->description);
     EXPECT_EQ(order, c.order) << text;
   }
@@ -163,8 +164,8 @@ TEST_F(AreaFileTest, IncludeAndEnd) {
                      "END AREA\nEND\nAREA Never\nDOWNLOAD /n\n");
   WriteHere("SUB.BBS", "AREA Two\nDOWNLOAD /two\nEND AREA\nEND\nAREA NotRead\nDOWNLOAD /x\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(TestSettings());
-  EXPECT_EQ(Tags(AreaFile().default_division),
+  ReadAreaFile(TestSettings(), areas_);
+  EXPECT_EQ(Tags(areas_.default_division),
             (std::vector<std::string>{"ONE", "TWO", "THREE"}));
   EXPECT_EQ(::Run().current_line_no, 0);
 }
@@ -172,18 +173,18 @@ TEST_F(AreaFileTest, IncludeAndEnd) {
 TEST_F(AreaFileTest, AreaWithoutEndTakesInTheFollowingAreaLines) {
   WriteHere("A.BBS", "AREA One\nDOWNLOAD /one\nAREA Two\nDOWNLOAD /two\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(TestSettings());
-  ASSERT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"ONE"}));
-  EXPECT_EQ(AreaFile().default_division->areas->download_dir, "/TWO\\");
+  ReadAreaFile(TestSettings(), areas_);
+  ASSERT_EQ(Tags(areas_.default_division), (std::vector<std::string>{"ONE"}));
+  EXPECT_EQ(areas_.default_division->areas->download_dir, "/TWO\\");
 }
 
 TEST_F(AreaFileTest, AreaWithoutDownloadIsLoggedAndSkipped) {
   WriteHere("A.BBS", "AREA None\nDESC x\nEND AREA\nAREA Empty\nDOWNLOAD\nEND AREA\n"
                      "AREA Good\nDOWNLOAD /g\nEND AREA\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(TestSettings());
-  EXPECT_EQ(Tags(AreaFile().default_division), (std::vector<std::string>{"GOOD"}));
-  EXPECT_EQ(AreaFile().area_count, 1u);
+  ReadAreaFile(TestSettings(), areas_);
+  EXPECT_EQ(Tags(areas_.default_division), (std::vector<std::string>{"GOOD"}));
+  EXPECT_EQ(areas_.area_count, 1u);
   EXPECT_EQ(CapturedLogUnspaced(), (std::vector<std::string>{"*Area NONE has no DOWNLOAD directory, skipped",
                                                              "*Area EMPTY has no DOWNLOAD directory, skipped"}));
 }
@@ -203,7 +204,7 @@ TEST_F(AreaFileTest, ErrorCodes) {
       {"", 252},
   };
   for (const auto& [text, code] : cases) {
-    FreeAreaRecords();
+    areas_ = AreaFileState{};
     WriteHere("A.BBS", text);
     UseAreaFile("A.BBS");
     EXPECT_EQ(ReadExpectingError(), code) << text;
@@ -232,8 +233,8 @@ TEST_F(AreaFileTest, HomeDirAppliesToDownloadAndFileList) {
   WriteHere("A.BBS", "AREA A\nDOWNLOAD files\\up\nFILELIST lists\\a.bbs\nEND AREA\n"
                      "AREA B\nDOWNLOAD /b\nFILELIST\nEND AREA\n");
   UseAreaFile("A.BBS");
-  ReadAreaFile(TestSettings());
-  const AreaRec* a = AreaFile().default_division->areas;
+  ReadAreaFile(TestSettings(), areas_);
+  const AreaRec* a = areas_.default_division->areas;
   EXPECT_EQ(a->download_dir, dir_.str() + "\\FILES\\UP\\");
   EXPECT_EQ(a->list_file, dir_.str() + "\\LISTS\\A.BBS");
   EXPECT_EQ(a->next->list_file, "");  // no name: the default list of the download directory

@@ -9,6 +9,7 @@
 #include "config/config_test_util.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
+#include "foundation/idle_time.h"
 #include "services/semaphores.h"
 #include "support/fresh_context.h"
 #include "test_util.h"
@@ -178,7 +179,7 @@ class ConfigFilesTest : public ::testing::Test {
   }
   int Read() {
     try {
-      ReadConfigFiles(TestSettings(), output_);
+      ReadConfigFiles(TestSettings(), output_, idle_);
     } catch (const RunHalt& halt) {
       return halt.code;
     }
@@ -186,6 +187,7 @@ class ConfigFilesTest : public ::testing::Test {
   }
   TempDir dir_;
   ConfigOutput output_;
+  IdleTime idle_;  // the semaphore waits of the reading (a test may give them its clock)
 };
 
 const char kComplete[] = "MAXAREAFILE AREAS.BBS\nFILELIST X.TXT ALL\nEND FILELIST\n";
@@ -294,14 +296,14 @@ TEST_F(ConfigFilesTest, StartUpWaitsOnlyForOthersSemaphores) {
     WriteHere("MAIN.CFG", std::string(c.lines) + kComplete);
     CapturedLog().clear();
     g_idle_pauses = 0;
-    IdleClock().now = [] { return CurrentUnixTime(); };
+    idle_ = IdleTime{};
+    idle_.clock.now = [] { return CurrentUnixTime(); };
     // A wait ends when the foreign file goes, after a few pauses.
-    IdleClock().pause_ms = [](int) {
+    idle_.clock.pause_ms = [](int) {
       if (++g_idle_pauses == 60) std::filesystem::remove_all("Z");
       if (g_idle_pauses == 200) std::filesystem::remove_all("Y");
     };
     EXPECT_EQ(Read(), 0) << c.lines;
-    IdleClock() = IdleWaitClock{};
     EXPECT_EQ(CapturedLogText().find("Idle state entered") != std::string::npos, c.waits)
         << c.lines << CapturedLogText();
     EXPECT_EQ(g_idle_pauses > 0, c.waits) << c.lines;

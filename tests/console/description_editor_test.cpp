@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/text_editor.h"
+#include "foundation/idle_time.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -61,7 +62,8 @@ TEST_F(DescriptionEditorTest, EscKeepsTheEditInPlaceAndWritesNothing) {
 
 TEST_F(DescriptionEditorTest, HeadlessCancelsAtOnce) {
   std::string text = "old";
-  EXPECT_EQ(OpenDescriptionEditor(text, "ARCHIVE.ZIP", Settings{}, mode_), kDescCancelled);
+  IdleTime idle;
+  EXPECT_EQ(OpenDescriptionEditor(text, "ARCHIVE.ZIP", Settings{}, mode_, idle), kDescCancelled);
   EXPECT_FALSE(DizExists());
 }
 

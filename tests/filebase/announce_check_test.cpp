@@ -66,7 +66,7 @@ class AnnounceCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestSettings().start_unix_time = CurrentUnixTime();
-    area_ = NewAreaRec();
+    area_ = NewAreaRec(areas_);
     area_->tag = "NEW";
   }
 
@@ -98,6 +98,7 @@ class AnnounceCheckTest : public ::testing::Test {
                               TestSettings().start_unix_time, takes);
   }
 
+  AreaFileState areas_;
   AreaRec* area_ = nullptr;
   AreaListState lists_;  // the area's lists
   AnnounceIndexCache index_;  // the index as the test's run read it

@@ -69,7 +69,8 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
     return std::string("arc -d %a now");
   };
   area.calls.run_archive_command = [](const Settings&, const std::string& command,
-                                      const std::string& title, const std::string& archive) {
+                                      const std::string& title, const std::string& archive,
+                                      IdleTime&) {
     g_command = command + " | " + archive + " | " + title;
     std::filesystem::last_write_time(
         g_archive, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3));
@@ -84,7 +85,7 @@ TEST(AreaDirectory, ResetBadFileDateRunsTheArchiversDateCommand) {
 
 TEST(AreaDirectory, ImportAreaMask) {
   TestArea area;
-  DivisionRec* division = AreaFile().default_division;
+  DivisionRec* division = area.areas().default_division;
   division->tag = "DIV";
   area.area().tag = "AREA";
   struct Case {

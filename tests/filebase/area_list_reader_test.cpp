@@ -409,7 +409,7 @@ TEST(AreaListReader, ImportKeepsTheCounterAndTakesPathsBelowTheDownloadDirectory
   area.calls.import_description = [](const Settings&, const AreaContext&, uint16_t,
                                      const std::string& dir, const std::string& name,
                                      const std::string& prefix, const std::string&,
-                                     uint32_t& length, bool, EditorMode&) {
+                                     uint32_t& length, bool, EditorMode&, IdleTime&) {
     g_imports.push_back(dir + "|" + name + "|" + prefix);
     const std::string text = name + " " + prefix + "imported\r\n";
     StoreAppend(text);

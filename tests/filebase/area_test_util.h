@@ -28,26 +28,28 @@ class TestArea {
     TestSettings().start_unix_time = CurrentUnixTime();
     dl_ = dir_.path() / "DL";
     std::filesystem::create_directories(dl_);
-    division_ = NewDivisionRec();
-    area_ = NewAreaRec();
+    division_ = NewDivisionRec(areas_);
+    area_ = NewAreaRec(areas_);
     area_->tag = "TEST";
     area_->download_dir = dl_.string() + "\\";
     division_->areas = area_;
-    AreaFile().default_division = division_;
-    AreaFile().current_division = division_;
-    AreaFile().current_area = area_;
+    areas_.default_division = division_;
+    areas_.current_division = division_;
+    areas_.current_area = area_;
     run_.state.files_bbs_path = area_->download_dir + "FILES.BBS";
   }
 
   AreaRec& area() { return *area_; }
   const std::filesystem::path& dl() const { return dl_; }
   std::string DownloadDir() const { return area_->download_dir; }
+  // The area file's records: the area in its division, as the reader leaves them.
+  AreaFileState& areas() { return areas_; }
   // The place the area's units are handed: this area in its division.
   AreaContext where() const { return {area_, division_}; }
   // The context of a run at work in this area, with the test's settings, the fixture's
   // configuration output and the program's routines of `calls`.
   RunContext Context() {
-    RunContext ctx(TestSettings(), config_output_, AreaFile());
+    RunContext ctx(TestSettings(), config_output_, areas_);
     ctx.where = where();
     ctx.calls = calls;
     ctx.state.files_bbs_path = run_.state.files_bbs_path;
@@ -105,6 +107,7 @@ class TestArea {
   std::filesystem::path dl_;
   DivisionRec* division_ = nullptr;
   AreaRec* area_ = nullptr;
+  AreaFileState areas_;
   ConfigOutput config_output_;
-  RunContext run_{TestSettings(), config_output_, AreaFile()};
+  RunContext run_{TestSettings(), config_output_, areas_};
 };

@@ -39,12 +39,12 @@ TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
                                      uint16_t desc_column, const std::string& dir,
                                      const std::string& name, const std::string& prefix,
                                      const std::string& old_text, uint32_t& length, bool always,
-                                     EditorMode& editor_mode) {
+                                     EditorMode& editor_mode, IdleTime& idle) {
     // Only the archiver that hangs meets the short time limit: on a loaded machine the others
     // may start slowly, and must still end by their own doing.
     const int64_t ms = name == "HANG.ZIP" ? 300 : 20000;
     return ImportDescription(settings, where, desc_column, dir, name, prefix, old_text, length,
-                             always, editor_mode, ChildBounds{16384, ms});
+                             always, editor_mode, idle, ChildBounds{16384, ms});
   };
   std::string list;
   for (const char* name : {"BOMB.ZIP", "DEAF.ZIP", "GOOD.ZIP", "HANG.ZIP", "KILLED.ZIP"}) {

@@ -17,6 +17,7 @@
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
+#include "foundation/idle_time.h"
 #include "foundation/settings.h"
 #include "support/byte_strings.h"
 #include "support/fresh_context.h"
@@ -40,7 +41,8 @@ class DupeCheckTest : public ::testing::Test {
     ASSERT_EQ(DeleteAndCreateFile(work_file(), "TABULON.DUP", kModeReadWrite), 0);
     check_ = DupeCheckState{};  // a new run's check
     AllocateDupeBuffer(check_, mode_);
-    division_ = NewDivisionRec();
+    areas_ = AreaFileState{};
+    division_ = NewDivisionRec(areas_);
     division_->tag = "DIV";
     list_ = std::make_unique<ListRec>();
     list_->type = kListDupe;
@@ -52,7 +54,7 @@ class DupeCheckTest : public ::testing::Test {
   // A new area with these entries: "NAME" a file of 100 bytes, "NAME:0" offline, "-" a
   // comment; the key follows the check's mode.
   AreaRec* Area(const std::string& tag, const std::vector<std::string>& files) {
-    AreaRec* area = NewAreaRec();
+    AreaRec* area = NewAreaRec(areas_);
     area->tag = tag;
     area->download_dir = "/BBS/" + tag + "/";
     where_ = {area, division_};
@@ -87,7 +89,7 @@ class DupeCheckTest : public ::testing::Test {
     std::string out;
     for (const auto& group : DupeGroupList(check_)) {
       AreaContext where;
-      const DupeItemView* first = SelectDupeGroup(check_, work_file(), AreaFile(), *group, where);
+      const DupeItemView* first = SelectDupeGroup(check_, work_file(), areas_, *group, where);
       EXPECT_TRUE(first);
       if (!out.empty()) out += " | ";
       out += first->name + "@" + where.area->tag + ":";
@@ -101,10 +103,10 @@ class DupeCheckTest : public ::testing::Test {
 
   // The check and the store for the area made last, counting in the fixture's DUPE list.
   DupeAreaResult Check(const DupeEntryTest& takes) {
-    return CheckAreaDupes(TestSettings(), check_, work_file(), AreaFile(), lists_, where_,
-                          list_.get(), takes);
+    return CheckAreaDupes(TestSettings(), check_, work_file(), areas_, lists_, where_,
+                          list_.get(), takes, idle_);
   }
-  void Append(const FileEntryRec& entry) { AppendDupeRec(check_, work_file(), AreaFile(), entry, where_); }
+  void Append(const FileEntryRec& entry) { AppendDupeRec(check_, work_file(), areas_, entry, where_); }
 
   // The work file TABULON.DUP, as the configuration's output holds it.
   DosFile& work_file() { return config_output_.dupe_work_file; }
@@ -112,6 +114,8 @@ class DupeCheckTest : public ::testing::Test {
   ConfigOutput config_output_;
   DupeCheckState check_;  // the check of the test's run
   uint8_t mode_ = 3;  // the check's mode (DupeCheckMode) SetUp sets it up with
+  AreaFileState areas_;
+  IdleTime idle_;  // the run's semaphore waits
   DivisionRec* division_ = nullptr;
   AreaContext where_;
   AreaListState lists_;  // the entries of the area made last
@@ -135,7 +139,7 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   Append(full);
   Append(shorter);
   EXPECT_EQ(AccessDupeFile(check_, work_file(), 2), 1);
-  ASSERT_EQ(second, AreaFile().area_store[1].get());
+  ASSERT_EQ(second, areas_.area_store[1].get());
 
   const std::string expected =
       Hex("0C 41 42 43 44 45 46 47 48 2E 5A 49 50"              // name ABCDEFGH.ZIP
@@ -151,8 +155,8 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   EXPECT_EQ(DupeRecName(DupeRecImage(check_)), "A.B");
   EXPECT_EQ(DupeRecKey(DupeRecImage(check_)), "A");
   EXPECT_EQ(DupeRecSize(DupeRecImage(check_)), -2);
-  EXPECT_EQ(AreaOfOrdinal(AreaFile(), DupeRecAreaOrdinal(DupeRecImage(check_))), second);
-  EXPECT_EQ(DivisionOfOrdinal(AreaFile(), DupeRecDivisionOrdinal(DupeRecImage(check_))), division_);
+  EXPECT_EQ(AreaOfOrdinal(areas_, DupeRecAreaOrdinal(DupeRecImage(check_))), second);
+  EXPECT_EQ(DivisionOfOrdinal(areas_, DupeRecDivisionOrdinal(DupeRecImage(check_))), division_);
   EXPECT_FALSE(ReadDupeRecAt(check_, work_file(), 84)) << "no record is made up past the stored ones";
 }
 
@@ -294,7 +298,7 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
 TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   AreaRec* first = Area("FIRST", {"A.ZIP"});
   Check(TakeAll);
-  DivisionRec* other = NewDivisionRec();
+  DivisionRec* other = NewDivisionRec(areas_);
   division_ = other;
   AreaRec* second = Area("SECOND", {"A.ZIP"});
   const DupeAreaResult result = Check(TakeAll);
@@ -306,7 +310,7 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   EXPECT_EQ(group.record_position, 0u);
   EXPECT_EQ(group.directory, "/BBS/FIRST/");
   TemplateContext ctx(TestSettings());
-  ctx.dupe_first = SelectDupeGroup(check_, work_file(), AreaFile(), group, ctx.where);
+  ctx.dupe_first = SelectDupeGroup(check_, work_file(), areas_, group, ctx.where);
   ASSERT_TRUE(ctx.dupe_first);
   EXPECT_EQ(ctx.where.area, first);
   EXPECT_NE(ctx.where.division, other);
@@ -425,7 +429,7 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     CapturedLog().clear();
     TestSettings().dupe_check_mode = 2;
     config_output_.lists.dupe_list_defined = defined;
-    ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+    ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
     // The run's check as the set-up leaves it.

@@ -24,11 +24,12 @@ class IndexPagesTest : public ::testing::Test {
     lists_.index_slots[0].level = 5;
     lists_.index_slots[0].depth_mark = 2;
     lists_.index_list_count = 0;
-    DivisionRec* division = NewDivisionRec();
+    DivisionRec* division = NewDivisionRec(areas_);
     division->tag = "T.A.X";
     division->depth = 3;
     where_.division = division;
   }
+  AreaFileState areas_;
   ListDefState lists_;
   IndexPages pages_;  // the slots' pages as the test's run finds them
   ListRec* base_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "foundation/idle_time.h"
 #include "foundation/list_records.h"
 #include "foundation/settings.h"
 #include "tabulon/run_end_wiring.h"
@@ -31,11 +32,12 @@ ListRec FinishedList() {
 TEST(ListArchive, ArchivesAndDeletesTheListWithDelete) {
   TempDir tmp;
   Settings settings;
+  IdleTime idle;
   settings.archiver_list = {Zip("zip -j -q %A %F")};
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   ListRec list = FinishedList();
   list.delete_after_archiving = true;
-  EXPECT_TRUE(ArchiveFinishedList(list, settings, RunListArchiver));
+  EXPECT_TRUE(ArchiveFinishedList(list, settings, RunListArchiver, idle));
   ASSERT_TRUE(std::filesystem::exists(tmp.path() / "LIST.ZIP"));
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "LIST.TXT"));
   EXPECT_EQ(std::system("unzip -l LIST.ZIP | grep -q LIST.TXT"), 0);
@@ -44,13 +46,14 @@ TEST(ListArchive, ArchivesAndDeletesTheListWithDelete) {
 TEST(ListArchive, AFailingArchiverKeepsTheListAndTheOldArchive) {
   TempDir tmp;
   Settings settings;
+  IdleTime idle;
   settings.archiver_list = {Zip("false %A %F")};
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   WriteFileBytes(tmp.path() / "LIST.ZIP", "old archive");
   ListRec list = FinishedList();
   list.delete_after_archiving = true;
   list.delete_old_archive = true;
-  EXPECT_TRUE(ArchiveFinishedList(list, settings, RunListArchiver));  // tried, though it failed
+  EXPECT_TRUE(ArchiveFinishedList(list, settings, RunListArchiver, idle));  // tried, though it failed
   EXPECT_EQ(ReadFileBytes(tmp.path() / "LIST.TXT"), "the list\r\n");
   EXPECT_EQ(ReadFileBytes(tmp.path() / "LIST.ZIP"), "old archive");
 }
@@ -58,14 +61,15 @@ TEST(ListArchive, AFailingArchiverKeepsTheListAndTheOldArchive) {
 TEST(ListArchive, NothingHappensForADynamicOrUnknownList) {
   TempDir tmp;
   Settings settings;
+  IdleTime idle;
   settings.archiver_list = {Zip("zip -j -q %A %F")};
   WriteFileBytes(tmp.path() / "LIST.TXT", "the list\r\n");
   ListRec dynamic = FinishedList();
   dynamic.dynamic = true;
-  EXPECT_FALSE(ArchiveFinishedList(dynamic, settings, RunListArchiver));
+  EXPECT_FALSE(ArchiveFinishedList(dynamic, settings, RunListArchiver, idle));
   ListRec unknown = FinishedList();
   unknown.archiver_name = "RAR";
-  EXPECT_FALSE(ArchiveFinishedList(unknown, settings, RunListArchiver));
+  EXPECT_FALSE(ArchiveFinishedList(unknown, settings, RunListArchiver, idle));
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "LIST.ZIP"));
 }
 

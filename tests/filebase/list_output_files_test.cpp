@@ -41,6 +41,7 @@ class ListFilesTest : public ::testing::Test {
   }
 
   // What the configuration built: the chain of lists the tests add to.
+  AreaFileState areas_;
   ConfigOutput config_output_;
 
   ListRec& AddList(const std::string& name, bool dynamic = false) {
@@ -67,9 +68,9 @@ class ListFilesTest : public ::testing::Test {
 };
 
 TEST_F(ListFilesTest, PartNamesTakeTheAreaTheNumberAndTheDivisionTag) {
-  DivisionRec* division = NewDivisionRec();
+  DivisionRec* division = NewDivisionRec(areas_);
   division->tag = "NET.FIDO";
-  AreaRec* area = NewAreaRec();
+  AreaRec* area = NewAreaRec(areas_);
   area->tag = "NODES";
   const struct {
     const char* templ;
@@ -234,9 +235,9 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
 }
 
 TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
-  DivisionRec* first = NewDivisionRec();
+  DivisionRec* first = NewDivisionRec(areas_);
   first->tag = "ONE";
-  DivisionRec* second = NewDivisionRec();
+  DivisionRec* second = NewDivisionRec(areas_);
   second->tag = "TWO";
   ListRec& dynamic = AddList("P{NUM}{GTAG}.TXT", true);
   dynamic.title = "Part {NUM}";
@@ -279,7 +280,7 @@ TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
 }
 
 TEST_F(ListFilesTest, ListSplitPerAreaIsNamedForEachAreaAndCountsOnlyCreatedFiles) {
-  AreaRec* area = NewAreaRec();
+  AreaRec* area = NewAreaRec(areas_);
   area->tag = "GAMES";
   const AreaContext where{area, nullptr};
   ListRec& list = AddList("unused", true);

@@ -38,16 +38,16 @@ TEST(IsNoProcessAreaTest, EvaluatesNoProcessForTheCurrentArea) {
       {{{false, kSelectFile, "*.*"}}, "", "ONE", false},
   };
   for (const Case& c : cases) {
-    FreeAreaRecords();
-    DivisionRec* division = NewDivisionRec();
+    AreaFileState areas;
+    DivisionRec* division = NewDivisionRec(areas);
     division->tag = c.division;
-    AreaRec* area = NewAreaRec();
+    AreaRec* area = NewAreaRec(areas);
     area->tag = c.area;
     division->areas = area;
     if (*c.division == '\0')
-      AreaFile().default_division = division;
+      areas.default_division = division;
     else
-      AreaFile().division_list = division;
+      areas.division_list = division;
     TestSettings().no_process_list.clear();
     for (const Item& i : c.items) {
       SelectionItemRec item;

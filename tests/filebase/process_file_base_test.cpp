@@ -12,6 +12,7 @@
 #include "foundation/area_records.h"
 #include "foundation/file_base_state.h"
 #include "config/config_output.h"
+#include "foundation/idle_time.h"
 #include "foundation/list_records.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
@@ -41,10 +42,11 @@ IndexMarks marks_at_end;
 class ScreenDisplay : public HeadlessDisplay {
  public:
   const ListDefState* lists = nullptr;  // the run's lists
+  const AreaFileState* areas = nullptr;  // the run's area file
   void StartProgress(std::string_view label, std::string_view, StatusWindow) override {
     if (label.find("FIN") == std::string_view::npos) return;
     marks_at_end = IndexMarks{};
-    for (const DivisionRec* d = AreaFile().division_list; d; d = d->next) {
+    for (const DivisionRec* d = areas->division_list; d; d = d->next) {
       marks_at_end.level_sets[d->tag] = d->index_level_sets[0];
       marks_at_end.counters[d->tag] = d->counter;
       for (const AreaRec* a = d->areas; a; a = a->next) marks_at_end.area_bits[a->tag] = a->index_bits;
@@ -94,7 +96,9 @@ class WalkTest : public ::testing::Test {
   void SetUp() override {
     FreshContext();
     config_output_ = ConfigOutput{};
+    areas_ = AreaFileState{};
     display_.lists = &config_output_.lists;
+    display_.areas = &areas_;
     SetDisplay(&display_);
     screen.clear();
     pending_titles.clear();
@@ -109,11 +113,11 @@ class WalkTest : public ::testing::Test {
   }
 
   DivisionRec* Division(const std::string& tag, uint16_t depth, bool as_default = false) {
-    DivisionRec* d = NewDivisionRec();
+    DivisionRec* d = NewDivisionRec(areas_);
     d->tag = tag;
     d->depth = depth;
     d->title = "Title of " + tag;
-    AreaFileState& s = AreaFile();
+    AreaFileState& s = areas_;
     if (as_default) {
       s.default_division = d;
     } else {
@@ -127,7 +131,7 @@ class WalkTest : public ::testing::Test {
   // for each of `files` (name and size), each on the disk.
   AreaRec* Area(DivisionRec* d, const std::string& tag,
                 const std::vector<std::pair<std::string, std::size_t>>& files = {}) {
-    AreaRec* a = NewAreaRec();
+    AreaRec* a = NewAreaRec(areas_);
     a->tag = tag;
     a->download_dir = "FILES\\" + tag + "\\";
     a->description = "About " + tag;
@@ -140,7 +144,7 @@ class WalkTest : public ::testing::Test {
     AreaRec** link = &d->areas;
     while (*link) link = &(*link)->next;
     *link = a;
-    ++AreaFile().area_count;
+    ++areas_.area_count;
     return a;
   }
   // NOPROCESS selects the areas of these full tags.
@@ -162,6 +166,8 @@ class WalkTest : public ::testing::Test {
   ScreenDisplay display_;
   TempDir dir_;
   ConfigOutput config_output_;  // the lists the configuration defined for the run
+  AreaFileState areas_;         // the area file the run walks
+  IdleTime idle_;               // the run's semaphore waits
 };
 
 TEST_F(WalkTest, DefaultDivisionPlacement) {
@@ -178,7 +184,7 @@ TEST_F(WalkTest, DefaultDivisionPlacement) {
     Area(games, "A2");
     Area(Division("TOOLS", 1), "T1");
     Area(Division("", 0, true), "LOOSE");
-    const FileBaseRunState run = ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+    const FileBaseRunState run = ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
     EXPECT_EQ(Visited(), c.order);
     EXPECT_TRUE(LogHasLine("% Areas without FileDivision"));
     EXPECT_TRUE(LogHasLine("% FileDivision GAMES - Title of GAMES"));
@@ -191,8 +197,8 @@ TEST_F(WalkTest, DefaultDivisionPlacement) {
 TEST_F(WalkTest, DefaultDivisionIsLinkedOnce) {
   Area(Division("GAMES", 1), "A1");
   Area(Division("", 0, true), "LOOSE");
-  LinkDefaultDivision(AreaFile(), true);
-  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});  // links it again: the list must stay a list
+  LinkDefaultDivision(areas_, true);
+  ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);  // links it again: the list must stay a list
   EXPECT_EQ(Visited(), (std::vector<std::string>{"LOOSE", "GAMES.A1"}));
 }
 
@@ -200,7 +206,7 @@ TEST_F(WalkTest, AreaFileWithoutDivisionsShowsNoHeading) {
   DivisionRec* def = Division("", 0, true);
   Area(def, "ONE");
   Area(def, "TWO");
-  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+  ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
   EXPECT_EQ(Visited(), (std::vector<std::string>{"ONE", "TWO"}));
   for (const std::string& l : CapturedLog()) {
     EXPECT_EQ(l.find("FileDivision"), std::string::npos) << l;
@@ -225,7 +231,7 @@ TEST_F(WalkTest, NoProcessAreasAreOnlyLogged) {
   std::filesystem::rename(dir_.path() / "FILES" / "K" / "FILES.BBS", dir_.path() / "LISTS" / "K.BBS");
   kept->list_file = "LISTS\\K.BBS";
   Exclude({"OUT.X1", "MIX.X2"});
-  const FileBaseRunState run = ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+  const FileBaseRunState run = ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
   EXPECT_EQ(Visited(), std::vector<std::string>{"MIX.K"});
   EXPECT_TRUE(LogHasLine("% No process FILES\\X1\\FILES.BBS"));
   EXPECT_TRUE(LogHasLine("# \xC0\xC4" "Area OUT.X1, About X1"));
@@ -244,7 +250,7 @@ TEST_F(WalkTest, DescriptionStoreThatCannotBeCreatedEndsWith54) {
   std::filesystem::create_directory(dir_.path() / "!TBN!.!!!");  // a directory in its place
   Area(Division("", 0, true), "ONE");
   try {
-    ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+    ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
     FAIL() << "no halt";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 54);
@@ -271,7 +277,7 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     TestSettings().dupe_check_mode = c.mode;
     TestSettings().dupe_check_requested = c.requested;
     config_output_.lists.dupe_list_defined = c.has_dupe_list;
-    ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+    ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
     EXPECT_EQ(LogBeforeTheEnd().size(), c.message ? 1u : 0u) << int(c.mode);
     if (c.message) {
       EXPECT_EQ(LogBeforeTheEnd()[0], c.message);
@@ -309,7 +315,7 @@ TEST_F(WalkTest, IndexLevelsFollowTheDivisionTree) {
   config_output_.lists.index_slots[0].lists.push_back(std::move(index));
   config_output_.lists.index_slots[0].level = 1;
   config_output_.lists.index_list_count = 0;
-  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+  ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
   EXPECT_EQ(Visited(), (std::vector<std::string>{"TOP.EMPTY", "TOP.SUB.DEEP.D", "index INDEX.HTM",
                                                  "NEXT.N", "index INDEX.HTM"}));
   // The block of TOP, written as NEXT starts, had entries down to depth 3: a page for each
@@ -359,7 +365,7 @@ TEST_F(WalkTest, ListFilesAreCreatedAsTheRunStarts) {
     }
     TestSettings().announce_index_path = "TBNANNO.IDX";
     if (c.index_there) WriteFileBytes(dir_.path() / "tbnanno.idx", "");
-    ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+    ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
     std::vector<std::string> created;
     for (const std::string& line : CapturedLog())
       if (line.rfind("% Creating filelist ", 0) == 0) created.push_back(line.substr(20));
@@ -385,7 +391,7 @@ TEST_F(WalkTest, GroupTitlePendsForEveryBlockOnNonDynamicLists) {
   Area(Division("TOP", 1), "A");
   Area(Division("TOP.SUB", 2), "B");  // deeper: the block goes on
   Area(Division("NEXT", 1), "C");
-  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+  ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
   EXPECT_EQ(pending_titles,
             (std::vector<std::string>{"TOP.A TOP", "TOP.SUB.B TOP", "NEXT.C NEXT"}));
   config_output_ = ConfigOutput{};
@@ -400,7 +406,7 @@ TEST_F(WalkTest, ProgressOfARunReachesTheDisplay) {
   DivisionRec* loose = Division("", 0, true);
   Area(loose, "ONE");
   Area(loose, "TWO");
-  ProcessFileBase(TestSettings(), config_output_, AreaFile(), {});
+  ProcessFileBase(TestSettings(), config_output_, areas_, {}, idle_);
   // The run's end starts with an empty row and the FIN label; what came before is the walk's.
   const auto fin = std::find_if(shown.calls.begin(), shown.calls.end(), [](const std::string& call) {
     return call.rfind("start left ", 0) == 0 && call.find("FIN") != std::string::npos;

@@ -15,8 +15,8 @@ namespace {
 
 // Writes the area's entries (read into `list`) in name order as the FILES.BBS rewrite does, into
 // `path`.
-void WriteBack(const AreaListState& list, const std::filesystem::path& path,
-               const TemplateRec* templ) {
+void WriteBack(const AreaListState& list, const AreaContext& where,
+               const std::filesystem::path& path, const TemplateRec* templ) {
   DosFile out;
   ASSERT_EQ(DeleteAndCreateFile(out, path.string(), kModeReadWrite), 0);
   const int min_indent = BbsMinIndent(list);
@@ -27,7 +27,7 @@ void WriteBack(const AreaListState& list, const std::filesystem::path& path,
       continue;
     }
     if (!entry->owns_line) continue;
-    TemplateContext ctx = TestTemplateContext();
+    TemplateContext ctx = TestTemplateContext(where);
     ctx.entry = entry;
     WriteFileEntry(out, text, templ, min_indent, list.desc_column, true, ctx);
   }
@@ -71,7 +71,7 @@ TEST(RoundTrip, WrittenBackAndReadAgainGivesTheSameEntries) {
             "C ALPHA.ZIP:0\nF ALPHA.ZIP:100\nF BETA.ZIP:100\nC BETA.ZIP:0\nF DELTA.ZIP:100\nF EPSILON.ZIP:100\n"
             "F GAMMA.ZIP:100\n");
 
-  WriteBack(area.lists(), area.dl() / "FILES.B1", templ.get());
+  WriteBack(area.lists(), area.where(), area.dl() / "FILES.B1", templ.get());
   const std::string once = ReadFileBytes(area.dl() / "FILES.B1");
   // Nothing of the descriptions is lost; entries without a counter get the counter template.
   std::multiset<std::string> after = Words(once);
@@ -82,7 +82,7 @@ TEST(RoundTrip, WrittenBackAndReadAgainGivesTheSameEntries) {
   area.List(once);
   area.Read();
   EXPECT_EQ(Summary(area.lists()), first_summary);
-  WriteBack(area.lists(), area.dl() / "FILES.B2", templ.get());
+  WriteBack(area.lists(), area.where(), area.dl() / "FILES.B2", templ.get());
   EXPECT_EQ(ReadFileBytes(area.dl() / "FILES.B2"), once);
 }
 

@@ -1,6 +1,6 @@
 // The run context a test hands the writers of the file base: the settings, the configuration's
-// output the test gives, the area and division the test made current and the day; the run's
-// state starts fresh.
+// output the test gives, the area file's records the test gives (none when it gives none) with
+// their current area and division, and the day; the run's state starts fresh.
 #pragma once
 
 #include "config/config_output.h"
@@ -12,24 +12,31 @@
 #include "foundation/settings.h"
 #include "support/fresh_context.h"
 
-inline RunContext TestRunContext(ConfigOutput& config_output) {
-  RunContext run(TestSettings(), config_output, AreaFile());
-  run.where = {AreaFile().current_area, AreaFile().current_division};
+inline const AreaFileState& NoAreaFile() {
+  static const AreaFileState none;
+  return none;
+}
+
+inline RunContext TestRunContext(ConfigOutput& config_output,
+                                 const AreaFileState& areas = NoAreaFile()) {
+  RunContext run(TestSettings(), config_output, areas);
+  run.where = {areas.current_area, areas.current_division};
   return run;
 }
 
 // The closing sequence of the run in that context with the configuration's output, the
 // program's routines of `calls`, the counts the run's reader and rewrites kept, the run's state
-// (its counters) and its packets.
+// (its counters), its packets and its semaphore waits.
 inline void FinishTestRun(ConfigOutput& config_output, const ProgramCalls& calls = {},
                           const AreaListTotals& read = {}, const RewriteRunTotals& rewrite = {},
                           const FileBaseRunState& state = {},
-                          const PacketUnitState& packets = {}) {
+                          const PacketUnitState& packets = {}, const IdleTime& idle = {}) {
   RunContext run = TestRunContext(config_output);
   run.state = state;
   run.packets = packets;
   run.calls = calls;
   run.read_totals = read;
   run.rewrite_totals = rewrite;
+  run.idle = idle;
   FinishRun(run, TestSettings());
 }

@@ -74,7 +74,7 @@ class RunEndTest : public ::testing::Test {
     SetSleepHook([](int32_t ms) { g_slept_ms += ms; });
 
     SetDisplay(&display_);
-    calls_.run_execute_command = [](const Settings&, const std::string& command) {
+    calls_.run_execute_command = [](const Settings&, const std::string& command, IdleTime&) {
       g_calls.push_back("execute " + command);
     };
     // What is closed and in place when the configuration goes.
@@ -107,7 +107,7 @@ class RunEndTest : public ::testing::Test {
     g_clock_reads = 0;
   }
   // The closing sequence with the recorders and the run's counts below.
-  void Finish() { FinishTestRun(config_output_, calls_, read_, rewrite_, state_, packets_); }
+  void Finish() { FinishTestRun(config_output_, calls_, read_, rewrite_, state_, packets_, idle_); }
   StepDisplay display_;
   TempDir dir_;
   ConfigOutput config_output_;  // the lists, the OK file and the dupe work file the run ends
@@ -116,6 +116,7 @@ class RunEndTest : public ::testing::Test {
   RewriteRunTotals rewrite_;
   FileBaseRunState state_;
   PacketUnitState packets_;  // the run's packets: whether one was written
+  IdleTime idle_;            // the semaphore waits the run's end takes off its run time
 };
 
 // The steps in their order: the lists counted and closed (with the FIN label), the OK files,
@@ -164,7 +165,7 @@ TEST_F(RunEndTest, StatisticsAndTimeLines) {
       read_.orphans_added = 0;
       state_.dupes_found = 0;
     }
-    ::Run().idle_seconds = 25;
+    idle_.seconds = 25;
     SetClock({1000 + 3750, 1000 + 3760});
     Finish();
     EXPECT_EQ(LogOfClass('$'), c.dollar);

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "foundation/area_records.h"
 
 namespace {
 
@@ -98,14 +97,12 @@ TEST(SettingsTest, DisposalRunsOnce) {
   item.value = "X";
   cfg.no_process_list.push_back(item);
   cfg.move_old_file_list.push_back(item);
-  AreaFile().division_list = NewDivisionRec();
   AddConfigurationDisposer(CountDisposal);
   AddConfigurationDisposer(CountDisposal);
   DisposeConfiguration(cfg);
   DisposeConfiguration(cfg);
   EXPECT_EQ(g_disposals, 1);
   EXPECT_TRUE(cfg.no_process_list.empty());
-  EXPECT_EQ(AreaFile().division_list, nullptr);
   // MOVEOLDFILE stays for the end of the run.
   EXPECT_EQ(cfg.move_old_file_list.size(), 1u);
 }

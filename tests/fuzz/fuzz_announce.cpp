@@ -44,11 +44,12 @@ FUZZ_TARGET(announce) {
   cfg.announce_index_path = (FuzzScratch() / "TBNANNO.IDX").string();
   cfg.start_unix_time = CurrentUnixTime();
 
-  DivisionRec* division = NewDivisionRec();
-  AreaRec* area = NewAreaRec();
+  AreaFileState areas;
+  DivisionRec* division = NewDivisionRec(areas);
+  AreaRec* area = NewAreaRec(areas);
   area->tag = "FUZZ";
   division->areas = area;
-  AreaFile().default_division = division;
+  areas.default_division = division;
   AreaListState list;
   AddEntry(list, "AAA.ZIP", 10, Stamp(2020, 1, 2));
   AddEntry(list, "README.TXT", 20, Stamp(2021, 6, 30));

@@ -17,7 +17,7 @@ FUZZ_TARGET(area_file) {
   cfg.area_file_dir = FuzzScratch().string();
   cfg.use_file_division = true;
   cfg.sort_area_file_mode = static_cast<uint8_t>(size % 4);
-  RunCatchingHalt([&cfg] { ReadAreaFile(cfg); });
-  FreeAreaRecords();
+  AreaFileState areas;
+  RunCatchingHalt([&cfg, &areas] { ReadAreaFile(cfg, areas); });
   return 0;
 }

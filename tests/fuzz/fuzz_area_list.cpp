@@ -24,15 +24,16 @@ FUZZ_TARGET(area_list) {
   WriteScratchFile("DL/SUB/B.ARJ", "in a subdirectory");
   WriteScratchFile("DL/EMPTY.TXT", "");
 
-  DivisionRec* division = NewDivisionRec();
-  AreaRec* area = NewAreaRec();
+  AreaFileState areas;
+  DivisionRec* division = NewDivisionRec(areas);
+  AreaRec* area = NewAreaRec(areas);
   area->tag = "FUZZ";
   area->download_dir = (FuzzScratch() / "DL").string() + "\\";
   division->areas = area;
-  AreaFile().default_division = division;
+  areas.default_division = division;
   cfg.start_unix_time = CurrentUnixTime();
   ConfigOutput config_output;
-  RunContext ctx(cfg, config_output, AreaFile());
+  RunContext ctx(cfg, config_output, areas);
   ctx.where = {area, division};
   ctx.state.files_bbs_path = area->download_dir + "FILES.BBS";
   RunCatchingHalt([&ctx] {

@@ -15,6 +15,7 @@ FUZZ_TARGET(config) {
   if (has_include) WriteScratchFile("INC.CFG", include_file);
   cfg.config_file_path = (FuzzScratch() / "TABULON.CFG").string();
   ConfigOutput output;
-  RunCatchingHalt([&cfg, &output] { ReadConfigFiles(cfg, output); });
+  IdleTime idle = FuzzIdleTime();
+  RunCatchingHalt([&cfg, &output, &idle] { ReadConfigFiles(cfg, output, idle); });
   return 0;
 }

@@ -60,7 +60,9 @@ FUZZ_TARGET(ktx) {
   if (size & 1) cfg.ktx_delete_dir = "DEL\\";
   if (size & 2) cfg.ktx_error_dir = "ERR\\";
   cfg.ktx_desc_width = (size & 4) ? 16 : 48;
-  if (RunCatchingHalt([&cfg] { ReadAreaFile(cfg); }) != 0) __builtin_trap();  // the base is sound
-  RunCatchingHalt([&cfg] { ProcessKtxControlDir(cfg, AreaFile().division_list); });
+  AreaFileState areas;
+  if (RunCatchingHalt([&cfg, &areas] { ReadAreaFile(cfg, areas); }) != 0) __builtin_trap();  // the base is sound
+  IdleTime idle = FuzzIdleTime();
+  RunCatchingHalt([&cfg, &areas, &idle] { ProcessKtxControlDir(cfg, areas.division_list, idle); });
   return 0;
 }

@@ -10,7 +10,6 @@
 #include "config/config_reader.h"
 #include "config/config_reader_state.h"
 #include "filebase/area_output_common.h"
-#include "foundation/area_records.h"
 #include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
 #include "foundation/line_reader.h"
@@ -78,20 +77,24 @@ void WriteScratchFile(const std::string& relative, std::string_view bytes) {
 Settings FreshRunState() {
   if (LogState().file.IsOpen()) CloseFileChecked(LogState().file);
   LogState() = LogFileRec{};
-  FreeAreaRecords();
   DescStoreFile() = DosFile{};
   OutputWriteFailed() = false;
   Run() = RunState{};
   Hooks().write_log_line = NoLog;
-  g_idle_now = kStartTime;
-  IdleClock().now = IdleNow;
-  IdleClock().pause_ms = IdlePause;
   ClearScratch();
   InvalidateDirCache();
   Settings cfg;
   cfg.platform_bits = kPlatformOs2 | kPlatformOs2Build;
   cfg.start_unix_time = kStartTime;
   return cfg;
+}
+
+IdleTime FuzzIdleTime() {
+  g_idle_now = kStartTime;
+  IdleTime idle;
+  idle.clock.now = IdleNow;
+  idle.clock.pause_ms = IdlePause;
+  return idle;
 }
 
 void SplitAtNul(const uint8_t* data, size_t size, std::string& head, std::string& tail,

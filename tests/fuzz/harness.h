@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/idle_time.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 
@@ -37,13 +38,15 @@ void ClearScratch();
 void WriteScratchFile(const std::string& relative, std::string_view bytes);
 
 // Everything a reader leaves behind, back to the state of a program before its configuration:
-// settings, reading state, open line readers and configuration levels, the area records, the
-// configuration lists, the log. The log writer is a no-op, the idle wait of semaphores has a
-// clock that runs an hour per pause (a CHECK semaphore ends in bounded time), the run's start
-// time is fixed. The scratch folder is emptied and the directory cache forgotten. Returns the
-// settings of the input's run: the defaults with the platform of the native build and the
-// fixed start time.
+// settings, reading state, open line readers and configuration levels, the configuration
+// lists, the log. The log writer is a no-op, the run's start time is fixed. The scratch folder
+// is emptied and the directory cache forgotten. Returns the settings of the input's run: the
+// defaults with the platform of the native build and the fixed start time.
 Settings FreshRunState();
+
+// The semaphore waits of a fuzzed run: a clock that runs an hour per pause (a CHECK semaphore
+// ends in bounded time), started at the run's fixed start time.
+IdleTime FuzzIdleTime();
 
 // The input split at the first NUL byte into a head and a tail (tail empty without a NUL);
 // `has_tail` says whether there was one.

@@ -9,6 +9,7 @@
 
 #include "archive_test_util.h"
 #include "config/config_test_util.h"
+#include "foundation/idle_time.h"
 #include "foundation/text_search.h"
 #include "interchange/run_program.h"
 #include "services/file_operations.h"
@@ -86,7 +87,8 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
     ASSERT_NE(found, nullptr) << c.archive;
     EXPECT_EQ(found->name, c.archiver) << c.archive;
     for (const auto& entry : fs::directory_iterator(dir.path() / "home")) fs::remove(entry);
-    EXPECT_EQ(RunArchiverCommand(TestSettings(), found->extract_command, "Importing ", c.archive,
+    IdleTime idle;
+    EXPECT_EQ(RunArchiverCommand(TestSettings(), idle, found->extract_command, "Importing ", c.archive,
                                  "FILE_ID.DIZ"),
               0)
         << c.archive;
@@ -99,7 +101,8 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
   uint32_t stamp = 0;
   ASSERT_NE(DetectArchiver(TestSettings().archiver_list, packdemo, stamp), nullptr);
   EXPECT_EQ(DetectArchiver(TestSettings().archiver_list, packdemo, stamp)->name, "ZIP");
-  EXPECT_EQ(RunArchiverCommand(TestSettings(), DetectArchiver(TestSettings().archiver_list, packdemo, stamp)->extract_command, kNoTitle,
+  IdleTime idle;
+  EXPECT_EQ(RunArchiverCommand(TestSettings(), idle, DetectArchiver(TestSettings().archiver_list, packdemo, stamp)->extract_command, kNoTitle,
                                packdemo, "FILE_ID.DIZ"),
             0);
   EXPECT_NE(ExtractedDiz(dir.path() / "home").find("PACKDEMO"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/area_records.h"
+#include "foundation/idle_time.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -108,7 +109,8 @@ TEST(KtxControl, PassReturnsThePlaceItsLastCommandNamed) {
     WriteFileBytes(dir.path() / "CTL" / "JOB.CTL", c.ctl);
     Settings cfg;
     cfg.ktx_control_dir = "CTL\\";
-    const std::optional<AreaContext> place = ProcessKtxControlDir(cfg, &outer);
+    IdleTime idle;
+    const std::optional<AreaContext> place = ProcessKtxControlDir(cfg, &outer, idle);
     EXPECT_EQ(place.has_value(), c.area != nullptr) << c.ctl;
     if (!place) continue;
     EXPECT_EQ(place->area, c.area) << c.ctl;

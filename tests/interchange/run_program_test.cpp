@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/break_question.h"
+#include "foundation/idle_time.h"
 #include "foundation/run_halt.h"
 #include "foundation/run_state.h"
 #include "foundation/settings.h"
@@ -59,18 +60,19 @@ class RunFixture : public ::testing::Test {
     return lines;
   }
   int RunCommand(std::string command, const std::string& title = kNoTitle) {
-    return RunExternalProgram(cfg_, command, 0, title);
+    return RunExternalProgram(cfg_, idle_, command, 0, title);
   }
   TempDir dir_;
   std::string saved_path_;
   const Settings cfg_{};
+  IdleTime idle_;  // the semaphore waits before each child
 };
 
 using RunExternal = RunFixture;
 
 TEST_F(RunExternal, DirectRunFoundInTheCurrentDirectoryThenAlongPath) {
   std::string command = "*argtool one two";
-  EXPECT_EQ(RunExternalProgram(cfg_, command, 0, kNoTitle), 0);
+  EXPECT_EQ(RunExternalProgram(cfg_, idle_, command, 0, kNoTitle), 0);
   EXPECT_EQ(command, "argtool one two");  // the marker is gone from the caller's text
   EXPECT_EQ(Args(), (std::vector<std::string>{"one", "two"}));
 
@@ -167,7 +169,7 @@ TEST_F(RunExternal, OutsideNamesNeverChangeTheCommand) {
       TemplateValues values;
       values.fill_archive = true;
       values.archive = std::string("DL\\") + name;
-      EXPECT_EQ(RunExternalProgram(cfg_, command, 0, "Reset archive date", values), 0)
+      EXPECT_EQ(RunExternalProgram(cfg_, idle_, command, 0, "Reset archive date", values), 0)
           << name << " " << templ;
       EXPECT_EQ(Args(), (std::vector<std::string>{"-o", (dir_.path() / "DL" / name).string()}))
           << name << " " << templ;
@@ -183,7 +185,7 @@ TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
   std::string home = dir_.str() + "/";
   ::Run().home_dir = UpperCaseStr(home);
   ::Run().home_host_dir = home;
-  EXPECT_EQ(RunArchiverCommand(cfg_, "*argtool x %a %f %P %A %Fy", "Importing ", "PACKS\\DEMO.ZIP",
+  EXPECT_EQ(RunArchiverCommand(cfg_, idle_, "*argtool x %a %f %P %A %Fy", "Importing ", "PACKS\\DEMO.ZIP",
                                "FILE_ID.DIZ"),
             0);
   EXPECT_EQ(Args(), (std::vector<std::string>{"x", (dir_.path() / "Packs" / "Demo.Zip").string(),
@@ -193,7 +195,7 @@ TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
             "@ Call ARGTOOL x PACKS\\DEMO.ZIP FILE_ID.DIZ " + UpperCaseStr(home) + " %A %Fy");
   // Through the shell the same values arrive; a %F that names a file on disk goes as its path.
   WriteFileBytes(dir_.path() / "LIST.TXT", "x");
-  EXPECT_EQ(RunArchiverCommand(cfg_, "./argtool -a %A %F", kNoTitle, "PACKS\\DEMO.ZIP", "list.txt",
+  EXPECT_EQ(RunArchiverCommand(cfg_, idle_, "./argtool -a %A %F", kNoTitle, "PACKS\\DEMO.ZIP", "list.txt",
                                true),
             0);
   EXPECT_EQ(Args(), (std::vector<std::string>{"-a", (dir_.path() / "Packs" / "Demo.Zip").string(),
@@ -202,7 +204,7 @@ TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
   ::Run().home_dir = dir_.str() + "/with blank  dir/";
   ::Run().home_host_dir.clear();
   fs::create_directories(dir_.path() / "with blank  dir");
-  EXPECT_EQ(RunArchiverCommand(cfg_, "./argtool \"-d%P\" '-e%Px' %A %F", kNoTitle,
+  EXPECT_EQ(RunArchiverCommand(cfg_, idle_, "./argtool \"-d%P\" '-e%Px' %A %F", kNoTitle,
                                "PACKS\\DEMO.ZIP", "F"),
             0);
   EXPECT_EQ(Args(), (std::vector<std::string>{"-d" + dir_.str() + "/with blank  dir/",
@@ -240,7 +242,7 @@ TEST_F(RunExternal, BoundedChildrenAreEndedWithTheirWholeGroup) {
     std::string command = std::string("^") + c.command;  // the shell's notes go nowhere
     const auto start = std::chrono::steady_clock::now();
     const ProgramEnd end =
-        RunBoundedProgram(cfg_, command, 0, kNoTitle, {}, ChildBounds{16384, c.limit_ms});
+        RunBoundedProgram(cfg_, idle_, command, 0, kNoTitle, {}, ChildBounds{16384, c.limit_ms});
     if (c.limit_ms == 200) {
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.command;
     }
@@ -261,7 +263,7 @@ TEST_F(RunExternal, ABreakDuringAChildIsAskedAfterIt) {
   for (const ChildBounds& bounds : {ChildBounds{}, kExtractBounds}) {
     fs::remove(dir_.path() / "DONE");
     std::string command = "kill -INT $PPID; sleep 0.2; touch DONE";
-    const ProgramEnd end = RunBoundedProgram(cfg_, command, 0, kNoTitle, {}, bounds);
+    const ProgramEnd end = RunBoundedProgram(cfg_, idle_, command, 0, kNoTitle, {}, bounds);
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(end.cut_short, "");
     EXPECT_TRUE(fs::exists(dir_.path() / "DONE"));

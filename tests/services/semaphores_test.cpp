@@ -42,18 +42,19 @@ void Age(const fs::path& p, int64_t age_seconds) {
 class SemaphoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    IdleClock().now = FakeNow;
-    IdleClock().pause_ms = FakePause;
+    idle_.clock.now = FakeNow;
+    idle_.clock.pause_ms = FakePause;
     g_pauses = 0;
     g_on_pause = nullptr;
   }
   TempDir dir_;
+  IdleTime idle_;  // the waits of the test's run, on the fake clock
 };
 
 TEST_F(SemaphoreTest, StaleOrMissingFilesCauseNoWait) {
-  WaitForSemaphore("NONE.SEM", 6, 0);
+  WaitForSemaphore("NONE.SEM", 6, 0, idle_);
   Age(dir_.path() / "OLD.SEM", 7 * 3600);
-  WaitForSemaphore("OLD.SEM", 6, 0);
+  WaitForSemaphore("OLD.SEM", 6, 0, idle_);
   EXPECT_EQ(g_pauses, 0);
 }
 
@@ -62,11 +63,11 @@ TEST_F(SemaphoreTest, DeletedFileEndsTheWaitWithinFiveSeconds) {
   g_on_pause = [this] {
     if (g_pauses == 20) fs::remove(dir_.path() / "BUSY.SEM");
   };
-  WaitForSemaphore("busy.sem", 6, 0);
+  WaitForSemaphore("busy.sem", 6, 0, idle_);
   EXPECT_LE(g_pauses, 60);
   EXPECT_GE(g_pauses, 50);
-  EXPECT_GE(::Run().idle_seconds, 4u);
-  EXPECT_LE(::Run().idle_seconds, 7u);
+  EXPECT_GE(idle_.seconds, 4u);
+  EXPECT_LE(idle_.seconds, 7u);
 }
 
 TEST_F(SemaphoreTest, TheBoxCountsDownOnAClearLine) {
@@ -80,7 +81,7 @@ TEST_F(SemaphoreTest, TheBoxCountsDownOnAClearLine) {
       if (RowText(row).find("state entered") != std::string::npos) line = RowText(row);
     fs::remove(dir_.path() / "BUSY.SEM");
   };
-  WaitForSemaphore("BUSY.SEM", 6, 0);
+  WaitForSemaphore("BUSY.SEM", 6, 0, idle_);
   EXPECT_NE(line.find("Idle state entered (05:5"), std::string::npos) << line;
   EXPECT_EQ(line.find("IdIdle"), std::string::npos) << line;
   EXPECT_EQ(line.find("state entered", line.find("state entered") + 1), std::string::npos)
@@ -89,7 +90,7 @@ TEST_F(SemaphoreTest, TheBoxCountsDownOnAClearLine) {
 
 TEST_F(SemaphoreTest, FileThatStaysEndsTheWaitWhenStale) {
   Age(dir_.path() / "BUSY.SEM", 3600 - 3);  // stale after 3 more seconds with a 1-hour limit
-  WaitForSemaphore("BUSY.SEM", 1, 0);
+  WaitForSemaphore("BUSY.SEM", 1, 0, idle_);
   EXPECT_GE(g_pauses, 20);
   EXPECT_LE(g_pauses, 50);
 }
@@ -103,7 +104,7 @@ TEST_F(SemaphoreTest, RecheckSkipsFilesThisRunCreated) {
       {"A.SEM", kSemaphoreCheck, 1},
       {"B.SEM", kSemaphoreCheck, 1},
   };
-  RecheckSemaphores(cfg);
+  RecheckSemaphores(cfg, idle_);
   // Only A.SEM was waited for (about two seconds); B.SEM is this run's own.
   EXPECT_GE(g_pauses, 10);
   EXPECT_LE(g_pauses, 40);

@@ -12,7 +12,6 @@
 #include "filebase/list_archive.h"
 #include "filebase/list_output_files.h"
 #include "filebase/run_end.h"
-#include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
 #include "foundation/file_base_state.h"
@@ -36,7 +35,6 @@ struct StartTables {
   ProgramHooks hooks = Hooks();
   ExitServices exit_calls = ExitCalls();
   RunDisplay* display = &Display();
-  IdleWaitClock idle_clock = IdleClock();
 };
 
 const StartTables& Start() {
@@ -50,7 +48,6 @@ void RestoreStartTables() {
   ExitCalls() = start.exit_calls;
   SetDisplay(start.display);
   SetPackedNowHook(nullptr);
-  IdleClock() = start.idle_clock;
 }
 
 }  // namespace
@@ -80,10 +77,9 @@ void FreshContext() {
   Hooks().write_log_line = [](char log_class, std::string_view text) {
     CapturedLog().push_back(std::string(1, log_class) + " " + std::string(text));
   };
-  // Records a run fills: what the configuration and the area file built first (their
-  // disposers may still point into them), then the rest.
+  // Records a run fills: what the configuration built first (their disposers may still point
+  // into them), then the rest.
   ResetListFiles();
-  FreeAreaRecords();
   ResetConfigurationDisposal();
   TestSettings() = Settings{};
   Run() = RunState{};

@@ -1,8 +1,8 @@
 // A fresh run context for every unit test, its settings, and the log lines the test's run wrote.
 //
-// The units keep some state of a run in process-wide records (the area and division records,
-// the run state, the program hooks); the settings are handed to them by whoever runs the job,
-// here the test, which takes TestSettings() (or a Settings of its own). The unit test program starts every test from the
+// The units keep some state of a run in process-wide records (the run state, the program
+// hooks); the settings are handed to them by whoever runs the job, here the test, which takes
+// TestSettings() (or a Settings of its own). The unit test program starts every test from the
 // state a new process has (unit_main.cpp calls FreshContext() before each one), so no test
 // depends on what another left, in any order. Fixtures may still set up more on top.
 #pragma once
@@ -13,10 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings.h"
-#include "support/fresh_context.h"
 
-// Resets the test's settings, the area records, the run state and the other records a run
-// fills, and sends the log to CapturedLog() (emptied).
+// Resets the test's settings, the run state and the other records a run fills, and sends the
+// log to CapturedLog() (emptied).
 void FreshContext();
 
 // The settings of the test at work, with their defaults when it begins: what the test hands

@@ -51,7 +51,7 @@ TEST_P(EntryLineTable, ExpandsAsTheWholeLineDoes) {
 
   for (const uint8_t context : {kCtxListEntry, kCtxBbsEntry}) {
     for (const bool html : {false, true}) {
-      TemplateContext ctx = TestTemplateContext();
+      TemplateContext ctx = TestTemplateContext(area.where());
       ctx.entry = &entry;
       ctx.output.html = html;
       ctx.output.list = &list;

@@ -38,7 +38,7 @@ TEST_P(WriterTable, WritesTheExactBytes) {
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
   entry.size = c.size;
-  TemplateContext ctx = TestTemplateContext();
+  TemplateContext ctx = TestTemplateContext(area.where());
   ctx.entry = &entry;
   ctx.output.html = c.html;
   std::shared_ptr<TemplateRec> templ;
@@ -122,7 +122,7 @@ TEST(EntryWriter, ReflowEndsWithOneCharacterOfRoomPerLine) {
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
   entry.size = 5;
-  TemplateContext ctx = TestTemplateContext();
+  TemplateContext ctx = TestTemplateContext(area.where());
   ctx.entry = &entry;
   const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(31,32,0,,))", false, "T.TPL");
   DosFile out;
@@ -150,7 +150,7 @@ TEST(EntryWriter, OfflineFilesOfRemoveOfflineAreasAreLeftOut) {
   RemoveOfflineFilesEverywhere(1);
   FileEntryRec entry;
   entry.file_name = "GONE.ZIP";
-  TemplateContext ctx = TestTemplateContext();
+  TemplateContext ctx = TestTemplateContext(area.where());
   ctx.entry = &entry;
   DosFile out;
   DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
@@ -170,7 +170,7 @@ TEST(EntryWriter, HtmlReplaceGoesOnBehindItsInsertedText) {
   TestSettings().html_replace_list = {{"tool", "<b>tool</b>"}};
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
-  TemplateContext ctx = TestTemplateContext();
+  TemplateContext ctx = TestTemplateContext(area.where());
   ctx.entry = &entry;
   ctx.output.html = true;
   DosFile out;
@@ -188,7 +188,7 @@ TEST(EntryWriter, LayoutsInReusedBuffersMatchLayoutsAlone) {
   FileEntryRec entry;
   entry.file_name = "A.ZIP";
   entry.size = 5;
-  TemplateContext ctx = TestTemplateContext();
+  TemplateContext ctx = TestTemplateContext(area.where());
   ctx.entry = &entry;
   const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(20,60,0,,))", false, "T.TPL");
   const struct {
@@ -231,10 +231,10 @@ TEST(EntryWriter, AreaPageTakesWhatAnHtmlListLaidOut) {
   const auto templ =
       CompileTemplate("@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))", false, "T.TPL");
   ListRec list;
-  TemplateContext list_ctx = TestTemplateContext();
+  TemplateContext list_ctx = TestTemplateContext(area.where());
   list_ctx.output.html = true;
   list_ctx.output.list = &list;
-  TemplateContext page_ctx = TestTemplateContext();
+  TemplateContext page_ctx = TestTemplateContext(area.where());
   page_ctx.output.html = true;
   SharedEntryLayouts shared;
   CountSharedEntryForm(shared, templ.get(), list_ctx);
@@ -392,8 +392,8 @@ TEST(EntryWriter, TemplatePartsAreExpandedInTheirContext) {
   EXPECT_FALSE(TemplateHasPart(nullptr, 0));
   DosFile out;
   DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite);
-  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxGroupTitle, 0, TestTemplateContext()), 11);
-  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxListTitle, 0, TestTemplateContext()), 7);  // no area tag in a title
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxGroupTitle, 0, TestTemplateContext(area.where())), 11);
+  EXPECT_EQ(WriteTemplatePart(out, templ.get(), kCtxListTitle, 0, TestTemplateContext(area.where())), 7);  // no area tag in a title
   CloseFileChecked(out);
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), "Area TEST\r\nArea \r\n");
 }

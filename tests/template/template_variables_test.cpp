@@ -20,15 +20,13 @@ class Variables : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallTemplateVariables();
-    division_ = NewDivisionRec();
+    division_ = NewDivisionRec(areas_);
     division_->tag = "DIV.SUB";
     division_->title = "Sub division";
-    area_ = NewAreaRec();
+    area_ = NewAreaRec(areas_);
     area_->tag = "TOOLS";
     area_->description = "Tools & more";
     area_->download_dir = "C:\\FILES\\TOOLS\\";
-    AreaFile().current_area = area_;
-    AreaFile().current_division = division_;
     ctx_.where = {area_, division_};
     ctx_.defines = &TestSettings().define_list;  // IF and VAR read and set the settings' defines
     ctx_.bbs_totals = &totals_;
@@ -43,6 +41,7 @@ class Variables : public ::testing::Test {
     return body;
   }
 
+  AreaFileState areas_;
   AreaRec* area_ = nullptr;
   DivisionRec* division_ = nullptr;
   BbsLineTexts texts_;

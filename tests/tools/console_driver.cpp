@@ -22,6 +22,7 @@
 #include "console/console_windows.h"
 #include "console/keyboard.h"
 #include "console/message_box.h"
+#include "foundation/idle_time.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
 #include "interchange/run_program.h"
@@ -65,7 +66,8 @@ int Run(int argc, char** argv) {
                               ? "stty -a > " + file + ".child; echo from-$((1+1))-child; sleep 1"
                               : "^echo hidden-$((1+1)); sleep 2";
     Note(file, "ready");
-    const int rc = RunExternalProgram(Settings{}, command, 1, mode == "child" ? "" : "Busy title");
+    IdleTime idle;
+    const int rc = RunExternalProgram(Settings{}, idle, command, 1, mode == "child" ? "" : "Busy title");
     WriteLnStdOut("back from the child");
     Note(file, "rc " + std::to_string(rc));
     for (int i = 0; access((file + ".stop").c_str(), F_OK) != 0 && i < 500; ++i)
