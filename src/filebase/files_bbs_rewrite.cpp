@@ -549,9 +549,10 @@ void RewriteFilesBbs(RunContext& run) {
   const LineFiles lines = FilesByLine(run.area_lists);
   uint32_t handled = 0;
   const auto owns_line = [](const FileEntryRec& entry) { return entry.owns_line; };
+  std::string text;  // one entry's text after another, read into the same room
   WalkEntries(run.defines, plan.order, plan.last_file, owns_line, [&](FileEntryRec& entry) {
     CheckBreak();
-    std::string text = StoreRead(entry.store_offset, entry.length);
+    StoreReadInto(entry.store_offset, entry.length, text);
 
     if (entry.is_comment) {
       const bool has_text = !text.empty();

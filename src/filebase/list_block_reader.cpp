@@ -15,6 +15,23 @@ uint32_t FindBreak(const char* data, uint32_t from, uint32_t to) {
   return static_cast<uint32_t>(lf ? static_cast<const char*>(lf) - data : cr_at);
 }
 
+// Where the last header line end of the block starts, or npos: as rfind, but its first byte
+// is searched for backward at the speed of memrchr (a block of 32 KiB is looked through at
+// every list opened, and most lists have no header).
+std::size_t LastHeaderLineEnd(std::string_view block) {
+  const std::size_t n = kHeaderLineEnd.size();
+  if (block.size() < n) return std::string_view::npos;
+  std::size_t end = block.size() - n + 1;  // a match starts before this
+  while (end > 0) {
+    const void* hit = memrchr(block.data(), kHeaderLineEnd[0], end);
+    if (hit == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - block.data());
+    if (block.compare(at, n, kHeaderLineEnd) == 0) return at;
+    end = at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 bool ListBlockReader::Open(std::string_view path, int* error) {
@@ -31,7 +48,7 @@ bool ListBlockReader::Open(const ResolvedPath& path, int* error) {
   buffer_ = std::make_unique_for_overwrite<char[]>(kListBlockSize);
   capacity_ = kListBlockSize;
   if (!Fill(0)) return true;
-  const std::size_t header = Block().rfind(kHeaderLineEnd);
+  const std::size_t header = LastHeaderLineEnd(Block());
   if (header != std::string_view::npos)
     pos_ = static_cast<uint32_t>(header + kHeaderLineEnd.size());
   return true;

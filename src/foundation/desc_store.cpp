@@ -129,11 +129,17 @@ void StoreAppend(std::string_view text) {
 }
 
 std::string StoreRead(uint32_t offset, uint32_t length) {
+  std::string out;
+  StoreReadInto(offset, length, out);
+  return out;
+}
+
+void StoreReadInto(uint32_t offset, uint32_t length, std::string& out) {
+  out.clear();
   Store& s = TheStore();
   const uint32_t end = StorePosition();
-  if (offset >= end) return {};
+  if (offset >= end) return;
   length = std::min(length, end - offset);
-  std::string out;
   out.reserve(length);
   if (offset < s.in_file) {
     const uint32_t count = std::min(length, s.in_file - offset);
@@ -144,7 +150,6 @@ std::string StoreRead(uint32_t offset, uint32_t length) {
     const uint32_t from = std::max(offset, s.in_file) - s.in_file;
     out.append(s.pending, from, offset + length - std::max(offset, s.in_file));
   }
-  return out;
 }
 
 void StoreWriteAt(uint32_t offset, std::string_view text) {

@@ -26,6 +26,8 @@ uint32_t StorePosition();
 void StoreAppend(std::string_view text);
 // The `length` bytes at `offset` (fewer at the end of the store).
 std::string StoreRead(uint32_t offset, uint32_t length);
+// The same into `out` (emptied first), which keeps its room from one read to the next.
+void StoreReadInto(uint32_t offset, uint32_t length, std::string& out);
 // Writes what the file does not hold yet.
 void StoreFlush();
 // Overwrites the bytes at `offset` (the text must lie within the store).

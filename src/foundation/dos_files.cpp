@@ -461,9 +461,10 @@ void SplitFileName(std::string_view path, std::string& dir, std::string& name, s
     }
   }
   if (name_end == std::string_view::npos) name_end = path.size();
-  dir = std::string(path.substr(0, dir_end));
-  name = std::string(path.substr(dir_end, name_end - dir_end));
-  ext = std::string(path.substr(name_end));
+  // Assigned, not made anew: a caller's strings keep their room from one call to the next.
+  dir.assign(path.substr(0, dir_end));
+  name.assign(path.substr(dir_end, name_end - dir_end));
+  ext.assign(path.substr(name_end));
 }
 
 // The text before the n-th counted separator ('\' or '/'); one that follows a ':' is not

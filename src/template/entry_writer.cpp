@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/area_records.h"
@@ -113,11 +114,18 @@ std::size_t NextLineStart(std::string_view text, std::size_t start) {
   return end + 1 < text.size() ? end + 1 : std::string_view::npos;
 }
 
-// Blanks and TABs alike indent a continuation line.
+// Blanks and TABs alike indent a continuation line. A continuation line stands at column 31 or
+// so, and its indentation is looked at several times per layout: eight blanks are passed at a
+// time while there are eight, the rest byte by byte.
 std::size_t LeadingBlanks(std::string_view text, std::size_t start) {
-  std::size_t n = 0;
-  while (start + n < text.size() && (text[start + n] == ' ' || text[start + n] == '\t')) ++n;
-  return n;
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  std::size_t i = start;
+  for (uint64_t word = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (word != kEightBlanks) break;
+  }
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i < start ? 0 : i - start;
 }
 
 // The smallest count of leading blanks among the continuation lines that have any; 0 when none.
@@ -155,13 +163,15 @@ void KeepLines(std::string& text, int lines) {
 // leading blanks of the line after it are cut to one.
 void JoinForReflow(std::string& text) {
   CutTrailingBreaks(text);
-  // In place: the joined text is never longer than what it is read from.
+  // In place: the joined text is never longer than what it is read from. Each line moves as
+  // one piece.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!IsBreak(text[i])) {
-      text[kept++] = text[i];
-      continue;
-    }
+    const std::size_t end = LineEnd(text, i);
+    if (kept != i) std::memmove(text.data() + kept, text.data() + i, end - i);
+    kept += end - i;
+    i = end;
+    if (i >= text.size()) break;
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     text[kept++] = ' ';
     std::size_t n = LeadingBlanks(text, i + 1);
@@ -474,10 +484,12 @@ int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, 
   return written;
 }
 
-void ReindentContinuationLines(std::string& buf, std::size_t start, int column) {
-  if (start > buf.size() || column < 0) return;
+namespace {
+
+// ReindentContinuationLines of a whole text whose smallest continuation indentation is known.
+void ReindentKnownIndent(std::string& buf, std::size_t start, int column, std::size_t smallest) {
+  if (column < 0) return;
   const std::string_view text = std::string_view(buf).substr(start);
-  const std::size_t smallest = SmallestContinuationIndent(text);
   std::size_t s = NextLineStart(text, 0);
   if (s == std::string_view::npos) return;
   std::string out(text.substr(0, s));
@@ -497,6 +509,14 @@ void ReindentContinuationLines(std::string& buf, std::size_t start, int column) 
     s = next;
   }
   buf.replace(start, std::string::npos, out);
+}
+
+}  // namespace
+
+void ReindentContinuationLines(std::string& buf, std::size_t start, int column) {
+  if (start > buf.size() || column < 0) return;
+  ReindentKnownIndent(buf, start, column,
+                      SmallestContinuationIndent(std::string_view(buf).substr(start)));
 }
 
 void NormaliseImportedText(std::string& text) {
@@ -697,7 +717,7 @@ void ReindentToColumn(std::string& desc, std::size_t column, int bbs_min_indent,
   const std::size_t lead = SmallestContinuationIndent(desc);
   if (!(static_cast<int>(column) == min_indent && static_cast<int>(column) == bbs_col) &&
       lead > 0 && lead != column)
-    ReindentContinuationLines(desc, 0, static_cast<int>(column));
+    ReindentKnownIndent(desc, 0, static_cast<int>(column), lead);
 }
 
 // The room a line of width x leaves for description text on the entry line's first row.

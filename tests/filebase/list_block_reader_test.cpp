@@ -25,6 +25,19 @@ TEST(ListBlockReaderTest, ListReaderLines) {
   EXPECT_EQ(ReadAllLines("HEAD\x16\x05\r\nMORE\x16\x05\r\nA.ZIP x\r\n\r\nB.ZIP"),
             (std::vector<std::string>{"A.ZIP x", "", "B.ZIP"}));
   EXPECT_EQ(ReadAllLines("A\nB\rC\r\nD"), (std::vector<std::string>{"A", "B", "C", "D"}));
+  // Only the whole marker ends the header: a 16h alone, or the marker cut short by the end of
+  // the list, behind the last whole one stays in the lines.
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"HEAD\x16\x05\r\n", {}},
+      {"\x16\x05\r\nA.ZIP\r\n\x16x\r\n", {"A.ZIP", "\x16x"}},
+      {"H\x16\x05\r\nA.ZIP\r\nB.ZIP \x16\x05\r", {"A.ZIP", "B.ZIP \x16\x05"}},
+      {"A.ZIP\x16\x05\nB.ZIP\r\n", {"A.ZIP\x16\x05", "B.ZIP"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAllLines(c.bytes), c.lines) << c.bytes;
 
   // Lines over block ends: a CR LF split by a refill is one break, and a line longer than a
   // block comes back once, by its first bytes.
