@@ -20,22 +20,6 @@ namespace {
 // Records per block read (the block routine takes at most 65535 bytes).
 constexpr uint32_t kRecordsPerRead = 2047;
 
-struct AnnounceIndexCache {
-  bool loaded = false;
-  bool readable = false;
-  std::string path;
-  std::vector<AnnounceIndexRec> records;
-  // Per record, the latest date among the neighbouring records of the same name (the run of
-  // equal names it belongs to): what the search of the neighbours would find.
-  std::vector<uint32_t> run_latest;
-};
-
-AnnounceIndexCache& Cache() {
-  static AnnounceIndexCache cache;
-  return cache;
-}
-
-int64_t g_cut_off = 0;
 
 bool ReadIndex(const std::string& path, std::vector<AnnounceIndexRec>& records) {
   DosFile file;
@@ -53,8 +37,7 @@ bool ReadIndex(const std::string& path, std::vector<AnnounceIndexRec>& records) 
 }
 
 // The index of the run, read at its first use.
-const AnnounceIndexCache* LoadIndex(const std::string& path) {
-  AnnounceIndexCache& cache = Cache();
+const AnnounceIndexCache* LoadIndex(AnnounceIndexCache& cache, const std::string& path) {
   if (!cache.loaded || cache.path != path) {
     cache = AnnounceIndexCache{};
     cache.loaded = true;
@@ -103,29 +86,28 @@ uint32_t AnnounceRecName(const AnnounceIndexRec& rec, std::string& name) {
   return IndexRecTime(rec);
 }
 
-void ForgetAnnounceIndex() { Cache() = AnnounceIndexCache{}; }
-
-void MarkAnnounceCandidates(const AreaListState& list, const AnnounceEntryTest& takes) {
+void MarkAnnounceCandidates(const AreaListState& list, int64_t cut_off,
+                            const AnnounceEntryTest& takes) {
   for (const auto& entry : list.entries) {
     FileEntryRec& e = *entry;
     e.announce_candidate = e.size > 0 && !IsInFuture(e.stamp, Cfg().start_unix_time) && !e.is_comment &&
                            !IsLongFileName(e.file_name) && takes(e) &&
-                           DosStampToUnixTime(e.stamp) > g_cut_off;
+                           DosStampToUnixTime(e.stamp) > cut_off;
   }
 }
 
-uint8_t CheckAnnounceIndex(const AreaListState& list, const std::string& index_path,
-                           const AreaRec* area, int64_t age, const AnnounceEntryTest& takes) {
+uint8_t CheckAnnounceIndex(AnnounceIndexCache& cache, const AreaListState& list,
+                           const std::string& index_path, const AreaRec* area, int64_t age,
+                           const AnnounceEntryTest& takes) {
   const std::string& path = index_path;
   if (path.empty() || area == nullptr || (area->type & kAreaTypeCd) != 0) return 0;
-  const AnnounceIndexCache* index = LoadIndex(path);
+  const AnnounceIndexCache* index = LoadIndex(cache, path);
   if (index == nullptr) {
     LogLine('!', "Can't open index (" + path + ")");
     return 0;
   }
   Display().StartProgress(HighlightedLabel("ANN "), "", StatusWindow::kLeft);
-  g_cut_off = age > 0 ? CurrentUnixTime() - age : 0;
-  MarkAnnounceCandidates(list, takes);
+  MarkAnnounceCandidates(list, age > 0 ? CurrentUnixTime() - age : 0, takes);
 
   const auto total = static_cast<uint32_t>(list.entries.size());
   uint32_t done = 0;

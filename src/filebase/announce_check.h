@@ -2,7 +2,8 @@
 // the whole file base when the announce index TBNANNO.IDX (written by Kordex at
 // the configured announce index path) holds no record of its name with the same or a later date.
 //
-// The index is read whole once per run (it does not change while the run lasts) and searched
+// The index is read whole once per run (it does not change while the run lasts), kept in the
+// run's AnnounceIndexCache, and searched
 // in memory in the order Kordex sorted it (CompareEntryNames, foundation/announce_index_rec.h,
 // the same comparison as CompareFileNames). An index that cannot be opened or read whole counts
 // as missing for the run; a short record at its end is ignored.
@@ -11,12 +12,25 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/announce_index_rec.h"
 
 struct AreaListState;
 struct AreaRec;
 struct FileEntryRec;
+
+// The announce index a run read at its first check, kept for the run's later checks; read anew
+// when a check names another path. A new (empty) one reads the index at its first check.
+struct AnnounceIndexCache {
+  bool loaded = false;
+  bool readable = false;
+  std::string path;
+  std::vector<AnnounceIndexRec> records;
+  // Per record, the latest date among the neighbouring records of the same name (the run of
+  // equal names it belongs to): what the search of the neighbours would find.
+  std::vector<uint32_t> run_latest;
+};
 
 // Whether the ANNOUNCE list takes an entry: its FILE items and the move rule in list mode.
 using AnnounceEntryTest = std::function<bool(const FileEntryRec& entry)>;
@@ -25,18 +39,18 @@ using AnnounceEntryTest = std::function<bool(const FileEntryRec& entry)>;
 inline int64_t AnnounceAgeOfDays(uint32_t days) { return static_cast<int64_t>(days) * 86400; }
 
 // For the area (its entries in `list`): marks the entries that are announce candidates
-// (announce_candidate) and searches each in the index at `index_path`; 1 when at least one
-// entry is still marked. Nothing is checked (0, no entry marked) when the index path is empty,
+// (announce_candidate) and searches each in the index at `index_path` (read into `cache` unless
+// it holds that index already); 1 when at least one entry is still marked. Nothing is checked (0, no entry marked) when the index path is empty,
 // there is no area or it is a CD area; an index that cannot be read is logged '!' "Can't open
 // index (path)" and gives 0 with no entry marked. `age` is in seconds; 0 means no age limit.
-uint8_t CheckAnnounceIndex(const AreaListState& list, const std::string& index_path,
-                           const AreaRec* area, int64_t age, const AnnounceEntryTest& takes);
-// Sets or clears the announce_candidate flag of every entry of `list` by the cut-off of the running check:
-// size above 0, not dated after the start of the run, not a comment, no long name, taken by
-// the list, and dated after the cut-off.
-void MarkAnnounceCandidates(const AreaListState& list, const AnnounceEntryTest& takes);
+uint8_t CheckAnnounceIndex(AnnounceIndexCache& cache, const AreaListState& list,
+                           const std::string& index_path, const AreaRec* area, int64_t age,
+                           const AnnounceEntryTest& takes);
+// Sets or clears the announce_candidate flag of every entry of `list`: size above 0, not dated
+// after the start of the run, not a comment, no long name, taken by the list, and dated after
+// `cut_off` (Unix seconds; 0 for no age limit).
+void MarkAnnounceCandidates(const AreaListState& list, int64_t cut_off,
+                            const AnnounceEntryTest& takes);
 // The name of a record (the bytes before the first NUL, all 12 when there is none) and, as
 // result, its date.
 uint32_t AnnounceRecName(const AnnounceIndexRec& rec, std::string& name);
-// Forgets the index read in this run (the next check reads it again).
-void ForgetAnnounceIndex();

@@ -33,11 +33,12 @@ TemplateContext PageContext(const RunContext& run) {
   return OutputTemplateContext(run, output);
 }
 
-// The entries (the area's, read into `lists`), the footer and "</html>"; 0 or the result of the
+// The entries (the area's, read into `lists`, in the order of its totals pass `pass`), the
+// footer and "</html>"; 0 or the result of the
 // first write that failed.
-int WriteBody(const AreaListState& lists, DosFile& file, const TemplateRec* header,
-              const TemplateContext& page, const SharedEntryLayouts& shared) {
-  const BbsTotalsPass& pass = TotalsPass();
+int WriteBody(const AreaListState& lists, const BbsTotalsPass& pass, DosFile& file,
+              const TemplateRec* header, const TemplateContext& page,
+              const SharedEntryLayouts& shared) {
   int rc = WriteHtmlHead(file);
   if (rc < 0) return rc;
   rc = WriteTemplatePart(file, header, kCtxAreaHeader, 0, page);
@@ -117,7 +118,7 @@ void WriteAreaHtml(const RunContext& ctx, const SharedEntryLayouts& shared) {
     return;
   }
   Display().StartProgress("HTM", "", StatusWindow::kLeft);
-  int rc = WriteBody(ctx.area_lists, out.file, header, PageContext(ctx), shared);
+  int rc = WriteBody(ctx.area_lists, ctx.bbs_pass, out.file, header, PageContext(ctx), shared);
   // The page takes its name once its bytes are on the disk (the commit queue); a failure then
   // is reported as a failed write and the old page stays.
   if (rc >= 0)

@@ -1,8 +1,6 @@
 #include "filebase/area_output_common.h"
 
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "filebase/area_directory.h"
 #include "filebase/area_html.h"
@@ -19,22 +17,15 @@
 
 namespace {
 
-struct FileBaseDirectories {
-  bool built = false;
-  std::unordered_set<std::string> roots;         // identities of the roots
-  std::unordered_map<std::string, bool> answers;  // identities asked before
-};
-FileBaseDirectories g_dirs;
-
-void BuildRoots(const Settings& settings, const AreaFileState& areas) {
-  g_dirs.built = true;
+void BuildRoots(FileBaseDirectories& dirs, const Settings& settings, const AreaFileState& areas) {
+  dirs.built = true;
   for (const auto& area : areas.area_store)
-    if (!area->download_dir.empty()) g_dirs.roots.insert(DirIdentity(area->download_dir));
+    if (!area->download_dir.empty()) dirs.roots.insert(DirIdentity(area->download_dir));
   for (const SelectionItemRec& item : settings.move_old_file_list)
     if (!item.parameter.empty()) {
-      g_dirs.roots.insert(DirIdentity(item.parameter));
+      dirs.roots.insert(DirIdentity(item.parameter));
       // The spelling an ADDMOVEPATH line gives the target.
-      g_dirs.roots.insert(DirIdentity(MovePathInList(item.parameter)));
+      dirs.roots.insert(DirIdentity(MovePathInList(item.parameter)));
     }
 }
 
@@ -51,10 +42,10 @@ bool HasDotComponent(std::string_view identity) {
 }
 
 // The identity or one of its parents is a root.
-bool UnderARoot(const std::string& identity) {
+bool UnderARoot(const FileBaseDirectories& dirs, const std::string& identity) {
   std::string path = identity;  // ends in '/'
   while (!path.empty()) {
-    if (g_dirs.roots.count(path) != 0) return true;
+    if (dirs.roots.count(path) != 0) return true;
     path.pop_back();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) break;
@@ -92,15 +83,13 @@ std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRe
       MovePathInList(item.parameter + MoveSubPath(area != nullptr ? area->download_dir : "")));
 }
 
-bool IsFileBaseDirectory(const Settings& settings, const AreaFileState& areas,
-                         std::string_view directory) {
-  if (!g_dirs.built) BuildRoots(settings, areas);
+bool IsFileBaseDirectory(FileBaseDirectories& dirs, const Settings& settings,
+                         const AreaFileState& areas, std::string_view directory) {
+  if (!dirs.built) BuildRoots(dirs, settings, areas);
   const std::string identity = DirIdentity(directory);
-  auto it = g_dirs.answers.find(identity);
-  if (it != g_dirs.answers.end()) return it->second;
-  const bool inside = !HasDotComponent(identity) && UnderARoot(identity);
-  g_dirs.answers.emplace(identity, inside);
+  auto it = dirs.answers.find(identity);
+  if (it != dirs.answers.end()) return it->second;
+  const bool inside = !HasDotComponent(identity) && UnderARoot(dirs, identity);
+  dirs.answers.emplace(identity, inside);
   return inside;
 }
-
-void ResetFileBaseDirectories() { g_dirs = FileBaseDirectories{}; }

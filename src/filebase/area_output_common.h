@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 struct AreaContext;
 struct AreaFileState;
@@ -30,11 +32,18 @@ const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaCont
 // download directory, upper case, in the form its FILES.BBS line names it (MovePathInList).
 std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRec& item);
 
+// The directories of the file base a run has learnt: its roots, gathered at the first question,
+// and the answers given. A new one learns them anew.
+struct FileBaseDirectories {
+  bool built = false;
+  std::unordered_set<std::string> roots;          // identities of the roots
+  std::unordered_map<std::string, bool> answers;  // identities asked before
+};
+
 // True when the directory lies in the file base: it is the download directory of an area of
 // `areas` (the area file's) or a MOVEOLDFILE target of the settings, or lies below one (compared
-// as DirIdentity). A directory written with "." or ".." components never counts.
-bool IsFileBaseDirectory(const Settings& settings, const AreaFileState& areas,
-                         std::string_view directory);
-// Forgets the directories learnt (the area file was read anew; a fresh test context).
-void ResetFileBaseDirectories();
+// as DirIdentity). A directory written with "." or ".." components never counts. The roots
+// and the answer are kept in `dirs`.
+bool IsFileBaseDirectory(FileBaseDirectories& dirs, const Settings& settings,
+                         const AreaFileState& areas, std::string_view directory);
 

@@ -27,50 +27,6 @@ constexpr std::size_t kStampOffset = 30;
 constexpr std::size_t kAreaOffset = 34;
 constexpr std::size_t kDivisionOffset = 38;
 
-// One stored record in the key index: its file offset and the next record of the same key.
-struct IndexLink {
-  uint32_t position = 0;
-  uint32_t next = kNoDupeOrdinal;
-};
-struct KeyChain {
-  uint32_t first = 0, last = 0;
-};
-
-struct DupeCheckState {
-  std::vector<uint8_t> buffer;  // DupeBuffer
-  // Block state.
-  uint32_t last_read = 0;       // bytes read by the last block read
-  uint32_t valid = 0;           // bytes of valid data in the buffer
-  uint32_t position = 0;        // position in the buffer
-  uint32_t buffer_start = 0;    // file offset of the buffer's start
-  uint32_t record_offset = 0;   // file offset of the record last read
-  uint32_t size_at_rewind = 0;  // file size at the last rewind
-  uint32_t stored_end = 0;      // end of the records written whole so far
-  DupeRec image;                // DupeRecImage
-
-  // Stored records by key, in file order.
-  std::unordered_map<std::string, KeyChain> keys;
-  std::vector<IndexLink> links;
-
-  std::vector<std::unique_ptr<DupeGroupRec>> groups;  // DupeGroupList
-  std::unordered_map<uint32_t, DupeGroupRec*> group_at;
-  DupeItemView first_view;  // what SelectDupeGroup shows
-
-  // Ordinals of the area and division records.
-  std::unordered_map<const void*, uint32_t> area_ordinal, division_ordinal;
-
-  // Switched off for the rest of the run (no DUPE list, or the work file failed); the
-  // configured mode stays as it was read.
-  bool switched_off = false;
-  // The configured mode (DupeCheckMode) the run set the check up with.
-  uint8_t mode = 0;
-};
-
-DupeCheckState& State() {
-  static DupeCheckState state;
-  return state;
-}
-
 void PutNumber(DupeRec& rec, std::size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) rec.bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -106,14 +62,11 @@ uint32_t OrdinalIn(const std::vector<std::unique_ptr<Rec>>& store,
   return it == map.end() ? kNoDupeOrdinal : it->second;
 }
 
-bool CheckIsOn() {
-  return !State().switched_off && (State().mode == 2 || State().mode == 3);
-}
+bool CheckIsOn(const DupeCheckState& s) { return !s.switched_off && (s.mode == 2 || s.mode == 3); }
 
 // A failed read or write of the work file: the check is off for the rest of the run, and
 // nothing pending is written.
-void SwitchOff(const char* what, int result) {
-  DupeCheckState& s = State();
+void SwitchOff(DupeCheckState& s, const char* what, int result) {
   s.valid = 0;
   s.position = 0;
   s.buffer_start = s.stored_end;
@@ -128,8 +81,7 @@ void SwitchOff(const char* what, int result) {
 
 // The records of the buffer written just now that lie beyond the records stored before go
 // into the key index.
-void IndexWrittenRecords(uint32_t from, uint32_t to) {
-  DupeCheckState& s = State();
+void IndexWrittenRecords(DupeCheckState& s, uint32_t from, uint32_t to) {
   for (uint32_t at = from; at + kDupeRecSize <= to; at += kDupeRecSize) {
     if (at < s.stored_end) continue;
     DupeRec rec;
@@ -138,7 +90,7 @@ void IndexWrittenRecords(uint32_t from, uint32_t to) {
     if (key.empty()) continue;  // an empty key never matches
     const auto link = static_cast<uint32_t>(s.links.size());
     s.links.push_back({at, kNoDupeOrdinal});
-    auto [it, fresh] = s.keys.try_emplace(std::move(key), KeyChain{link, link});
+    auto [it, fresh] = s.keys.try_emplace(std::move(key), DupeKeyChain{link, link});
     if (!fresh) {
       s.links[it->second.last].next = link;
       it->second.last = link;
@@ -179,25 +131,25 @@ DivisionRec* DivisionOfOrdinal(const AreaFileState& areas, uint32_t ordinal) {
   return ordinal < store.size() ? store[ordinal].get() : nullptr;
 }
 
-const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList() { return State().groups; }
-const DupeRec& DupeRecImage() { return State().image; }
-uint32_t DupeLastRecordPosition() { return State().record_offset; }
+const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList(const DupeCheckState& s) {
+  return s.groups;
+}
+const DupeRec& DupeRecImage(const DupeCheckState& s) { return s.image; }
+uint32_t DupeLastRecordPosition(const DupeCheckState& s) { return s.record_offset; }
 
-void AllocateDupeBuffer(uint8_t mode) {
-  State().mode = mode;
-  State().buffer.assign(kDupeBufferSize, 0);
-  State().switched_off = false;  // a run's check starts on, as configured
-  AddConfigurationDisposer(DisposeDupeGroups);
+void AllocateDupeBuffer(DupeCheckState& s, uint8_t mode) {
+  s.mode = mode;
+  s.buffer.assign(kDupeBufferSize, 0);
+  s.switched_off = false;  // a run's check starts on, as configured
 }
 
 bool HasDupeList(const ListDefState& lists) { return lists.dupe_list_defined; }
 
-bool DupeCheckIsOn() { return CheckIsOn(); }
+bool DupeCheckIsOn(const DupeCheckState& s) { return CheckIsOn(s); }
 
-void SwitchOffDupeCheck() { State().switched_off = true; }
+void SwitchOffDupeCheck(DupeCheckState& s) { s.switched_off = true; }
 
-uint8_t AccessDupeFile(DosFile& file, int mode) {
-  DupeCheckState& s = State();
+uint8_t AccessDupeFile(DupeCheckState& s, DosFile& file, int mode) {
   switch (mode) {
     case 0:
       s.record_offset = 0;
@@ -218,7 +170,7 @@ uint8_t AccessDupeFile(DosFile& file, int mode) {
       int result = SeekFileFrom(file, static_cast<int32_t>(s.buffer_start), kSeekFromStart);
       if (result >= 0) result = ReadFileBlock(file, s.buffer.data(), static_cast<uint16_t>(count));
       if (result <= 0) {
-        SwitchOff("reading", result < 0 ? result : -kDosUnknownError);
+        SwitchOff(s, "reading", result < 0 ? result : -kDosUnknownError);
         return 0;
       }
       s.last_read = static_cast<uint32_t>(result);
@@ -235,11 +187,11 @@ uint8_t AccessDupeFile(DosFile& file, int mode) {
       if (result >= 0)
         result = WriteFileBlock(file, s.buffer.data(), static_cast<uint16_t>(s.valid));
       if (result < 0 || static_cast<uint32_t>(result) != s.valid) {
-        SwitchOff("writing", result < 0 ? result : -kDosDiskFull);
+        SwitchOff(s, "writing", result < 0 ? result : -kDosDiskFull);
         return 0;
       }
       const uint32_t end = s.buffer_start + s.valid;
-      IndexWrittenRecords(s.buffer_start, end);
+      IndexWrittenRecords(s, s.buffer_start, end);
       s.stored_end = std::max(s.stored_end, end);
       s.buffer_start = end;
       s.position = 0;
@@ -258,10 +210,9 @@ uint8_t AccessDupeFile(DosFile& file, int mode) {
   }
 }
 
-uint8_t ReadNextDupeRec(DosFile& file) {
-  DupeCheckState& s = State();
+uint8_t ReadNextDupeRec(DupeCheckState& s, DosFile& file) {
   if (s.valid == 0 || s.valid < s.position + kDupeRecSize) {
-    if (AccessDupeFile(file, 1) == 0) return 0;
+    if (AccessDupeFile(s, file, 1) == 0) return 0;
     if (s.valid < kDupeRecSize) return 0;
   }
   std::memcpy(s.image.bytes.data(), &s.buffer[s.position], kDupeRecSize);
@@ -270,10 +221,9 @@ uint8_t ReadNextDupeRec(DosFile& file) {
   return 1;
 }
 
-void AppendDupeRec(DosFile& file, const AreaFileState& areas, const FileEntryRec& entry,
-                   const AreaContext& where) {
-  DupeCheckState& s = State();
-  if (!CheckIsOn() || s.buffer.empty() || !file.IsOpen()) return;
+void AppendDupeRec(DupeCheckState& s, DosFile& file, const AreaFileState& areas,
+                   const FileEntryRec& entry, const AreaContext& where) {
+  if (!CheckIsOn(s) || s.buffer.empty() || !file.IsOpen()) return;
   while (s.position < s.valid) s.position += kDupeRecSize;
   // New records go after every stored one: a buffer that ends before the stored records end
   // (a read that stopped early) starts again at their end instead of writing over them.
@@ -282,8 +232,8 @@ void AppendDupeRec(DosFile& file, const AreaFileState& areas, const FileEntryRec
     s.position = s.valid = 0;
   }
   if (s.valid + kDupeRecSize > kDupeBufferSize) {
-    AccessDupeFile(file, 2);
-    if (!CheckIsOn()) return;
+    AccessDupeFile(s, file, 2);
+    if (!CheckIsOn(s)) return;
   }
   s.image =
       MakeDupeRec(entry.file_name, entry.dupe_key, entry.size, entry.stamp,
@@ -294,25 +244,23 @@ void AppendDupeRec(DosFile& file, const AreaFileState& areas, const FileEntryRec
   s.valid += kDupeRecSize;
 }
 
-bool ReadDupeRecAt(DosFile& file, uint32_t position) {
-  DupeCheckState& s = State();
+bool ReadDupeRecAt(DupeCheckState& s, DosFile& file, uint32_t position) {
   if (!file.IsOpen() || position + kDupeRecSize > s.stored_end) {
-    SwitchOff("reading", -kDosUnknownError);
+    SwitchOff(s, "reading", -kDosUnknownError);
     return false;
   }
   int result = SeekFileFrom(file, static_cast<int32_t>(position), kSeekFromStart);
   if (result >= 0) result = ReadFileBlock(file, s.image.bytes.data(), kDupeRecSize);
   if (result != static_cast<int>(kDupeRecSize)) {
-    SwitchOff("reading", result < 0 ? result : -kDosUnknownError);
+    SwitchOff(s, "reading", result < 0 ? result : -kDosUnknownError);
     return false;
   }
   s.record_offset = position;
   return true;
 }
 
-void RegisterDupe(const AreaFileState& areas, FileEntryRec& entry, const AreaContext& where,
-                  ListRec* list) {
-  DupeCheckState& s = State();
+void RegisterDupe(DupeCheckState& s, const AreaFileState& areas, FileEntryRec& entry,
+                  const AreaContext& where, ListRec* list) {
   entry.dupe_found = true;
   DupeEntryRec dupe;
   dupe.view.name = entry.file_name;
@@ -341,12 +289,11 @@ void RegisterDupe(const AreaFileState& areas, FileEntryRec& entry, const AreaCon
   }
 }
 
-DupeAreaResult CheckAreaDupes(DosFile& file, const AreaFileState& areas,
+DupeAreaResult CheckAreaDupes(DupeCheckState& s, DosFile& file, const AreaFileState& areas,
                               const AreaListState& lists, const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes) {
   DupeAreaResult result;
-  if (!CheckIsOn()) return result;
-  DupeCheckState& s = State();
+  if (!CheckIsOn(s)) return result;
   RecheckSemaphores(Cfg());
   Display().StartProgress(HighlightedLabel("DUP "), "", StatusWindow::kLeft);
 
@@ -371,27 +318,26 @@ DupeAreaResult CheckAreaDupes(DosFile& file, const AreaFileState& areas,
   for (const auto& [position, index] : matches) {
     if (s.group_at.find(position) == s.group_at.end()) {
       // A new group takes its directory from the stored record, read back from the file.
-      if (!ReadDupeRecAt(file, position)) return result;
+      if (!ReadDupeRecAt(s, file, position)) return result;
     } else {
       s.record_offset = position;
     }
     FileEntryRec& entry = *entries[index];
-    RegisterDupe(areas, entry, where, list);
+    RegisterDupe(s, areas, entry, where, list);
     result.files += 1;
     result.bytes += static_cast<uint64_t>(entry.size);
     Display().UpdateProgress(++done, found, StatusWindow::kLeft);
   }
 
-  for (std::size_t i = 0; i < entries.size() && CheckIsOn(); ++i)
-    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(file, areas, *entries[i], where);
-  if (CheckIsOn()) AccessDupeFile(file, 2);
+  for (std::size_t i = 0; i < entries.size() && CheckIsOn(s); ++i)
+    if (taken[i] && !entries[i]->dupe_found) AppendDupeRec(s, file, areas, *entries[i], where);
+  if (CheckIsOn(s)) AccessDupeFile(s, file, 2);
   return result;
 }
 
-const DupeItemView* SelectDupeGroup(DosFile& file, const AreaFileState& areas,
+const DupeItemView* SelectDupeGroup(DupeCheckState& s, DosFile& file, const AreaFileState& areas,
                                     const DupeGroupRec& group, AreaContext& where) {
-  DupeCheckState& s = State();
-  if (!ReadDupeRecAt(file, group.record_position)) return nullptr;
+  if (!ReadDupeRecAt(s, file, group.record_position)) return nullptr;
   where.area = AreaOfOrdinal(areas, DupeRecAreaOrdinal(s.image));
   where.division = DivisionOfOrdinal(areas, DupeRecDivisionOrdinal(s.image));
   s.first_view.name = DupeRecName(s.image);
@@ -407,15 +353,9 @@ const DupeItemView& SelectDupeEntry(const DupeEntryRec& entry, AreaContext& wher
   return entry.view;
 }
 
-void DisposeDupeGroups() {
-  DupeCheckState& s = State();
+void DisposeDupeGroups(DupeCheckState& s) {
   std::vector<std::unique_ptr<DupeGroupRec>>().swap(s.groups);
   std::unordered_map<uint32_t, DupeGroupRec*>().swap(s.group_at);
-  std::unordered_map<std::string, KeyChain>().swap(s.keys);
-  std::vector<IndexLink>().swap(s.links);
-}
-
-void ResetDupeCheck() {
-  DisposeDupeGroups();
-  State() = DupeCheckState{};
+  std::unordered_map<std::string, DupeKeyChain>().swap(s.keys);
+  std::vector<DupeIndexLink>().swap(s.links);
 }

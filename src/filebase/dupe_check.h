@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "template/template_context.h"
@@ -80,20 +81,62 @@ struct DupeGroupRec {
   std::vector<DupeEntryRec> entries;
 };
 
+// One stored record in the key index: its file offset and the next record of the same key.
+struct DupeIndexLink {
+  uint32_t position = 0;
+  uint32_t next = kNoDupeOrdinal;
+};
+struct DupeKeyChain {
+  uint32_t first = 0, last = 0;
+};
+
+// The state of the check in one run (the run's context holds it): the block buffer and its
+// place in the work file, the key index of the stored records, the groups found, and whether
+// the check is on. A new one is off (mode 0) until AllocateDupeBuffer.
+struct DupeCheckState {
+  std::vector<uint8_t> buffer;  // DupeBuffer
+  // Block state.
+  uint32_t last_read = 0;       // bytes read by the last block read
+  uint32_t valid = 0;           // bytes of valid data in the buffer
+  uint32_t position = 0;        // position in the buffer
+  uint32_t buffer_start = 0;    // file offset of the buffer's start
+  uint32_t record_offset = 0;   // file offset of the record last read
+  uint32_t size_at_rewind = 0;  // file size at the last rewind
+  uint32_t stored_end = 0;      // end of the records written whole so far
+  DupeRec image;                // DupeRecImage
+
+  // Stored records by key, in file order.
+  std::unordered_map<std::string, DupeKeyChain> keys;
+  std::vector<DupeIndexLink> links;
+
+  std::vector<std::unique_ptr<DupeGroupRec>> groups;  // DupeGroupList
+  std::unordered_map<uint32_t, DupeGroupRec*> group_at;
+  DupeItemView first_view;  // what SelectDupeGroup shows
+
+  // Ordinals of the area and division records.
+  std::unordered_map<const void*, uint32_t> area_ordinal, division_ordinal;
+
+  // Switched off for the rest of the run (no DUPE list, or the work file failed); the
+  // configured mode stays as it was read.
+  bool switched_off = false;
+  // The configured mode (DupeCheckMode) the run set the check up with.
+  uint8_t mode = 0;
+};
+
 // DupeGroupList, in order of creation.
-const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList();
+const std::vector<std::unique_ptr<DupeGroupRec>>& DupeGroupList(const DupeCheckState& check);
 // The record last read or filled (DupeRecImage) and the file offset of the record last read.
-const DupeRec& DupeRecImage();
-uint32_t DupeLastRecordPosition();
+const DupeRec& DupeRecImage(const DupeCheckState& check);
+uint32_t DupeLastRecordPosition(const DupeCheckState& check);
 
 // Set-up: takes the 32767-byte buffer for the check in the configured `mode` (DupeCheckMode;
 // the check is on again, as configured) and tells whether a DUPE list is defined.
-void AllocateDupeBuffer(uint8_t mode);
+void AllocateDupeBuffer(DupeCheckState& check, uint8_t mode);
 bool HasDupeList(const ListDefState& lists);
 // Whether the check compares and stores records: DupeCheckMode 2 or 3, and not switched off.
-bool DupeCheckIsOn();
+bool DupeCheckIsOn(const DupeCheckState& check);
 // Switches the check off for the rest of the run; the settings keep the configured mode.
-void SwitchOffDupeCheck();
+void SwitchOffDupeCheck(DupeCheckState& check);
 
 // Block access: 0 rewinds, 1 reads the next block, 2 writes the pending records, any other
 // value closes and erases the work file (only when this run created it) and frees the buffer.
@@ -101,23 +144,23 @@ void SwitchOffDupeCheck();
 // A read or write that fails switches the check off (SwitchOffDupeCheck) with a log line; the
 // records stored before stay as they are and pending records are dropped, never written
 // over stored ones.
-uint8_t AccessDupeFile(DosFile& file, int mode);
+uint8_t AccessDupeFile(DupeCheckState& check, DosFile& file, int mode);
 // Copies the next record into DupeRecImage: 1, or 0 at the end of the stored records.
-uint8_t ReadNextDupeRec(DosFile& file);
+uint8_t ReadNextDupeRec(DupeCheckState& check, DosFile& file);
 // Stores the entry (of the area and division of `where`, numbered by their place among `areas`)
 // as a new record after the stored ones; the records go to the file with AccessDupeFile(2) or
 // when the buffer is full.
-void AppendDupeRec(DosFile& file, const AreaFileState& areas, const FileEntryRec& entry,
-                   const AreaContext& where);
+void AppendDupeRec(DupeCheckState& check, DosFile& file, const AreaFileState& areas,
+                   const FileEntryRec& entry, const AreaContext& where);
 // Reads the record at a file offset into DupeRecImage; false (with the check switched off and
 // a log line) when the stored records do not hold it or it cannot be read.
-bool ReadDupeRecAt(DosFile& file, uint32_t position);
+bool ReadDupeRecAt(DupeCheckState& check, DosFile& file, uint32_t position);
 // Registers the entry (of the area and division of `where`) as a duplicate of the record last
 // read: sets its dupe-found flag, adds it to the group of that record (made when it is the
 // first, in the directory of the record's area among `areas`), and counts it in the statistics
 // of `list` (when given) and the run's dupe totals.
-void RegisterDupe(const AreaFileState& areas, FileEntryRec& entry, const AreaContext& where,
-                  ListRec* list);
+void RegisterDupe(DupeCheckState& check, const AreaFileState& areas, FileEntryRec& entry,
+                  const AreaContext& where, ListRec* list);
 
 // The duplicates one area gave the DUPE list.
 struct DupeAreaResult {
@@ -134,7 +177,7 @@ using DupeEntryTest = std::function<bool(const FileEntryRec& entry)>;
 // found is stored and the records are written. Entries without a key (comments, files of
 // size 0) are neither compared nor stored. The result is what the area's and the division's
 // statistics of the list count besides the list itself.
-DupeAreaResult CheckAreaDupes(DosFile& file, const AreaFileState& areas,
+DupeAreaResult CheckAreaDupes(DupeCheckState& check, DosFile& file, const AreaFileState& areas,
                               const AreaListState& lists, const AreaContext& where, ListRec* list,
                               const DupeEntryTest& takes);
 
@@ -142,12 +185,11 @@ DupeAreaResult CheckAreaDupes(DosFile& file, const AreaFileState& areas,
 // `where` becomes its area and division and the result shows it (nullptr when it cannot be
 // read back: the group is left out); for a duplicate `where` becomes its area and division and
 // the result shows it.
-const DupeItemView* SelectDupeGroup(DosFile& file, const AreaFileState& areas,
-                                    const DupeGroupRec& group,
+const DupeItemView* SelectDupeGroup(DupeCheckState& check, DosFile& file,
+                                    const AreaFileState& areas, const DupeGroupRec& group,
                                     AreaContext& where);
 const DupeItemView& SelectDupeEntry(const DupeEntryRec& entry, AreaContext& where);
 
-// Frees the groups (DisposeDupeGroups; registered with the configuration's disposal).
-void DisposeDupeGroups();
-// Forgets the whole state of the check (buffer, index, groups) for a new run.
-void ResetDupeCheck();
+// Frees the groups and the key index (DisposeDupeGroups; the run's end does it as it releases
+// the configuration).
+void DisposeDupeGroups(DupeCheckState& check);

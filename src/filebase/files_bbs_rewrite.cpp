@@ -45,9 +45,6 @@
 
 namespace {
 
-
-BbsTotalsPass g_plan;
-
 // NOWRITEFILEBBS selects the area, or it is a CD area and WRITEBBSTYPECD is set.
 bool FilesBbsNotWritten(const RunContext& run) {
   return MatchSelectionList(run.settings.no_write_files_bbs_list, run.where.area,
@@ -375,12 +372,6 @@ bool ListHoldsEntry(const std::string& list_path, const std::string& name) {
   return false;
 }
 
-// The entries of the current area whose move a stopped run made (FindInterruptedMoves).
-std::unordered_set<const FileEntryRec*>& InterruptedMoves() {
-  static std::unordered_set<const FileEntryRec*> entries;
-  return entries;
-}
-
 // The MOVEOLDFILE item with a target that decides for the entry in the current area, and that
 // target directory; nullptr when there is none.
 const SelectionItemRec* MoveTargetOf(const FileEntryRec& entry, std::string& target_dir,
@@ -471,8 +462,6 @@ std::string LineWithoutPath(const std::string& text) {
   return text.substr(0, start) + text.substr(cut + 1);
 }
 
-const BbsTotalsPass& TotalsPass() { return g_plan; }
-
 std::string RewriteTempPath(std::string_view files_bbs_path) {
   return ChangeExtension(files_bbs_path, ".B$$");
 }
@@ -505,13 +494,14 @@ void LongDescriptionPass(const RunContext& run) {
 
 void WriteBbsTotals(RunContext& run) {
   AreaBbsTotalsRec& totals = run.state.area_bbs_totals;
-  g_plan = BbsTotalsPass{};
-  g_plan.order = BbsOrder(run);
+  BbsTotalsPass& plan = run.bbs_pass;
+  plan = BbsTotalsPass{};
+  plan.order = BbsOrder(run);
   const LineFiles lines = FilesByLine(run.area_lists);
-  for (FileEntryRec* entry : g_plan.order) {
+  for (FileEntryRec* entry : plan.order) {
     if (!entry->owns_line || entry->size <= 0) continue;
-    ++g_plan.file_lines;
-    g_plan.last_file = entry;
+    ++plan.file_lines;
+    plan.last_file = entry;
     const SelectionItemRec* item = nullptr;
     const FileEntryRec* counted = entry;
     if (!CheckMoveOldFile(run.settings, run.where, *entry, item, true)) {
@@ -547,7 +537,8 @@ void RewriteFilesBbs(RunContext& run) {
     Run().error_detail = out.path;
     HaltRun(ExitCode::kCannotCreate);
   }
-  if (g_plan.order.empty() && !run.area_lists.entries.empty()) g_plan.order = BbsOrder(run);
+  BbsTotalsPass& plan = run.bbs_pass;
+  if (plan.order.empty() && !run.area_lists.entries.empty()) plan.order = BbsOrder(run);
   Display().StartProgress("BBS", "", StatusWindow::kLeft);
   if (cfg.write_desc_to_ea) LogLine('&', "Writing descriptions to EAs");
 
@@ -558,7 +549,7 @@ void RewriteFilesBbs(RunContext& run) {
   const LineFiles lines = FilesByLine(run.area_lists);
   uint32_t handled = 0;
   const auto owns_line = [](const FileEntryRec& entry) { return entry.owns_line; };
-  WalkEntries(g_plan.order, g_plan.last_file, owns_line, [&](FileEntryRec& entry) {
+  WalkEntries(plan.order, plan.last_file, owns_line, [&](FileEntryRec& entry) {
     CheckBreak();
     std::string text = StoreRead(entry.store_offset, entry.length);
 
@@ -568,7 +559,7 @@ void RewriteFilesBbs(RunContext& run) {
         out.Fail(-kDosUnknownError);
     } else {
       const SelectionItemRec* item = nullptr;
-      if (InterruptedMoves().count(&entry) != 0) {
+      if (run.interrupted_moves.count(&entry) != 0) {
         if (!FinishInterruptedMove(out, entry, text, bbs))
           WriteEntryLine(out, entry, text, bbs);
       } else if (CheckMoveOldFile(cfg, run.where, entry, item, false) || item == nullptr) {
@@ -579,7 +570,7 @@ void RewriteFilesBbs(RunContext& run) {
           WriteEntryLine(out, *next, text, bbs);
       }
       ++handled;
-      Display().UpdateProgress(handled, g_plan.file_lines, StatusWindow::kLeft);
+      Display().UpdateProgress(handled, plan.file_lines, StatusWindow::kLeft);
     }
   });
 
@@ -627,9 +618,9 @@ void SettleFilesBbsCommits(bool wait) {
   HaltRun(failed.code);
 }
 
-void FindInterruptedMoves(const RunContext& run) {
+void FindInterruptedMoves(RunContext& run) {
   const Settings& cfg = run.settings;
-  InterruptedMoves().clear();
+  run.interrupted_moves.clear();
   if (cfg.debug_mode || cfg.move_old_file_list.empty()) return;
   for (auto& entry : run.area_lists.entries) {
     const std::string_view listed = entry->list_name;
@@ -649,6 +640,6 @@ void FindInterruptedMoves(const RunContext& run) {
     // As the stopped run saw it before the move.
     entry->size = size;
     entry->stamp = stamp;
-    InterruptedMoves().insert(entry.get());
+    run.interrupted_moves.insert(entry.get());
   }
 }

@@ -13,13 +13,13 @@ struct FileEntryRec;
 struct RunContext;
 
 // What the totals pass leaves for the writers of the area's FILES.BBS-type outputs (the
-// rewrite, the ftp index, the per-area HTML list).
+// rewrite, the ftp index, the per-area HTML list), in the run's context (RunContext::bbs_pass)
+// until the next area's pass.
 struct BbsTotalsPass {
   std::vector<FileEntryRec*> order;          // FILES.BBS order (NOSORT for FILES.BBS) or name order
   const FileEntryRec* last_file = nullptr;   // the last file line with a size above 0
   uint32_t file_lines = 0;                   // file lines with a size above 0, for the progress
 };
-const BbsTotalsPass& TotalsPass();
 
 // The text of an entry's line without the path written in front of its name.
 std::string LineWithoutPath(const std::string& text);
@@ -33,8 +33,9 @@ void LongDescriptionPass(const RunContext& run);
 // the file is gone from the download directory while an old file of its name stands at the
 // target. Each gets that file's size and date, as the stopped run saw it, so the lists show it
 // as one whole run does, and the rewrite finishes its move (the line goes to the target's
-// list unless an entry of the name stands there already, or takes the ADDMOVEPATH path).
-void FindInterruptedMoves(const RunContext& run);
+// list unless an entry of the name stands there already, or takes the ADDMOVEPATH path). They
+// are kept in the run's interrupted_moves until the next area's search.
+void FindInterruptedMoves(RunContext& run);
 // AreaBbsTotals and the last file of the area's FILES.BBS.
 void WriteBbsTotals(RunContext& run);
 // Writes FILES.B$$ and puts it in the place of FILES.BBS (see the unit's description), for the

@@ -111,13 +111,13 @@ FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory) {
   return made;
 }
 
-void WriteFtpIndex(const RunContext& ctx) {
+void WriteFtpIndex(RunContext& ctx) {
   const FileBaseRunState& run = ctx.state;
   if (run.ftp_index_name.empty()) return;
   const TemplateRec* header = SelectTemplateForArea(ctx.settings.ftp_header_list, ctx.where);
   if (header == nullptr) return;
 
-  const BbsTotalsPass& pass = TotalsPass();
+  const BbsTotalsPass& pass = ctx.bbs_pass;
   Display().StartProgress("FTP", run.ftp_index_delete ? "" : run.ftp_index_name,
                                 StatusWindow::kLeft);
   OutputContext output;
@@ -144,7 +144,7 @@ void WriteFtpIndex(const RunContext& ctx) {
     if (!directory.empty()) {
       if (directory != last_directory) {
         last_directory = directory;
-        last_index = IsFileBaseDirectory(ctx.settings, ctx.areas, directory)
+        last_index = IsFileBaseDirectory(ctx.file_base_dirs, ctx.settings, ctx.areas, directory)
                          ? OpenFtpIndexFile(set, directory)
                          : nullptr;
       }

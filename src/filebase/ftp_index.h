@@ -44,5 +44,5 @@ struct FtpIndexSet {
 FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory);
 
 // The ftp index of the run's area (after the FILES.BBS rewrite).
-void WriteFtpIndex(const RunContext& run);
+void WriteFtpIndex(RunContext& run);
 

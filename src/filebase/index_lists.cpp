@@ -1,8 +1,6 @@
 #include "filebase/index_lists.h"
 
-#include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "config/config_output.h"
@@ -30,30 +28,15 @@ namespace {
 constexpr int kBody = 0;
 constexpr int kEntryLine = 2;
 
-// What this unit keeps of one slot besides its record.
-struct SlotPages {
-  // The slot's pages by their file name without directory (the base page included); the first
-  // page of a name in chain order is the one found.
-  std::unordered_map<std::string, ListRec*> by_name;
-  // The pages that the current block wrote into; they give back their descriptors after it.
-  std::vector<ListRec*> touched;
-};
-
-std::array<SlotPages, kMaxIndexLists>& Pages() {
-  static std::array<SlotPages, kMaxIndexLists> pages;
-  return pages;
-}
-
 IndexListSlotRec& Slot(ListDefState& lists, int slot) {
   return lists.index_slots[static_cast<std::size_t>(slot)];
 }
 
 ListRec& BaseList(ListDefState& lists, int slot) { return *Slot(lists, slot).lists.front(); }
 
-SlotPages& PagesOf(ListDefState& lists, int slot) {
-  SlotPages& pages = Pages()[static_cast<std::size_t>(slot)];
+IndexSlotPages& PagesOf(IndexPages& run_pages, ListDefState& lists, int slot) {
+  IndexSlotPages& pages = run_pages[static_cast<std::size_t>(slot)];
   if (pages.by_name.empty()) {
-    AddConfigurationDisposer(ResetIndexLists);
     for (const auto& list : Slot(lists, slot).lists)
       pages.by_name.emplace(ExtractFileName(list->file_name), list.get());
   }
@@ -79,9 +62,9 @@ TemplateContext PageContext(const RunContext& run, const ListRec& page, bool htm
 }
 
 // A page is opened with its first line: the list head, then the GROUPTITLE body.
-void OpenPage(int slot, ListRec& page, const RunContext& run, bool html) {
+void OpenPage(int slot, ListRec& page, RunContext& run, bool html) {
   ListDefState& lists = run.config_output.lists;
-  SlotPages& pages = PagesOf(lists, slot);
+  IndexSlotPages& pages = PagesOf(run.index_pages, lists, slot);
   if (pages.touched.empty() || pages.touched.back() != &page) pages.touched.push_back(&page);
   if (page.open) return;
   CreateListFile(page, false, run);
@@ -108,8 +91,8 @@ void WriteAreaLines(int slot, ListRec& page, DivisionRec& division, RunContext& 
 }
 
 // A page of the slot made from its first list.
-ListRec* MakePage(ListDefState& lists, int slot, const std::string& leaf, int level,
-                  const AreaContext& where) {
+ListRec* MakePage(IndexPages& pages, ListDefState& lists, int slot, const std::string& leaf,
+                  int level, const AreaContext& where) {
   ListRec& base = BaseList(lists, slot);
   if (leaf.empty()) {
     // Without SUBIDXNAME the pages of the divisions would have no names.
@@ -124,7 +107,7 @@ ListRec* MakePage(ListDefState& lists, int slot, const std::string& leaf, int le
   page->title = ExpandPartFileName(where, 0, base.sub_index_title, level - 1, level - 1);
   ListRec* made = page.get();
   Slot(lists, slot).lists.push_back(std::move(page));
-  PagesOf(lists, slot).by_name.emplace(ExtractFileName(made->file_name), made);
+  PagesOf(pages, lists, slot).by_name.emplace(ExtractFileName(made->file_name), made);
   return made;
 }
 
@@ -183,8 +166,9 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed, const RunConte
   }
 }
 
-std::string FindIndexLevelList(ListDefState& lists, int slot, ListRec*& list,
-                               std::string_view name, int level, const AreaContext& where) {
+std::string FindIndexLevelList(IndexPages& run_pages, ListDefState& lists, int slot,
+                               ListRec*& list, std::string_view name, int level,
+                               const AreaContext& where) {
   IndexListSlotRec& rec = Slot(lists, slot);
   ListRec& base = BaseList(lists, slot);
   list = &base;
@@ -192,7 +176,7 @@ std::string FindIndexLevelList(ListDefState& lists, int slot, ListRec*& list,
     const std::string wanted =
         name.empty() ? ExpandPartFileName(where, 0, base.sub_index_name, rec.depth_mark, level - 1)
                      : std::string(name);
-    SlotPages& pages = PagesOf(lists, slot);
+    IndexSlotPages& pages = PagesOf(run_pages, lists, slot);
     auto found = pages.by_name.find(wanted);
     if (found != pages.by_name.end()) {
       list = found->second;
@@ -200,7 +184,7 @@ std::string FindIndexLevelList(ListDefState& lists, int slot, ListRec*& list,
       const std::string leaf =
           name.empty() ? ExpandPartFileName(where, 0, base.sub_index_name, rec.depth_mark, level)
                        : std::string(name);
-      list = MakePage(lists, slot, leaf, level, where);
+      list = MakePage(run_pages, lists, slot, leaf, level, where);
     }
   }
   if (!name.empty()) return {};
@@ -234,7 +218,7 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
       if (own_level && base.part_counter == -1 && AnyAreaWithBit(*division, bit))
         ++base.part_number;
       ListRec* page = nullptr;
-      sub_name = FindIndexLevelList(lists, slot, page, "", d, run.where);
+      sub_name = FindIndexLevelList(run.index_pages, lists, slot, page, "", d, run.where);
       const bool html = page->html_format;
       run.list_part_primary = base.part_number;
       run.list_part_secondary = base.part_counter;
@@ -255,7 +239,7 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
         // Its own page, with the lines of its areas.
         SetDefine("IDXPREV", previous);
         SetDefine("IDXNEXT", "");
-        FindIndexLevelList(lists, slot, page, sub_name, d + 1, run.where);
+        FindIndexLevelList(run.index_pages, lists, slot, page, sub_name, d + 1, run.where);
         SetDefine("IDXDEPTH", std::to_string(d));
         WriteAreaLines(slot, *page, *division, run, html);
         written = true;
@@ -281,12 +265,8 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
   // Pages give back their descriptors, their lines kept in memory until the pages are closed
   // at the end of the run: a tree of hundreds of pages never holds hundreds of open files, and
   // a page is not opened again for each block that adds to it.
-  SlotPages& pages = PagesOf(lists, slot);
+  IndexSlotPages& pages = PagesOf(run.index_pages, lists, slot);
   for (ListRec* page : pages.touched)
     if (page != &base) HoldListFile(*page);
   pages.touched.clear();
-}
-
-void ResetIndexLists() {
-  for (SlotPages& pages : Pages()) pages = SlotPages{};
 }

@@ -9,19 +9,36 @@
 // defines IDXBASE (the base page), IDXPREV (the page above), IDXNEXT (a division's own page)
 // and IDXDEPTH. The pages are finished and closed with the other lists at the end of the run.
 //
-// Pages are found by their file name through a map per slot. A page gives back its descriptor
-// after its block; its next write reopens it.
+// Pages are found by their file name through a map per slot, which the run keeps
+// (RunContext::index_pages). A page gives back its descriptor after its block; its next write
+// reopens it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/list_records.h"
 
 struct AreaContext;
 struct DivisionRec;
 struct ListDefState;
 struct ListRec;
 struct RunContext;
+
+// What the run keeps of one slot's pages besides the slot's record.
+struct IndexSlotPages {
+  // The slot's pages by their file name without directory (the base page included); the first
+  // page of a name in chain order is the one found. Filled at the slot's first look-up.
+  std::unordered_map<std::string, ListRec*> by_name;
+  // The pages that the current block wrote into; they give back their descriptors after it.
+  std::vector<ListRec*> touched;
+};
+// The pages of every slot of a run.
+using IndexPages = std::array<IndexSlotPages, kMaxIndexLists>;
 
 // The slots are those of the INDEX lists of `lists` (the reader's output; the run's
 // config_output).
@@ -45,14 +62,13 @@ void CountIndexEntries(int slot, uint32_t& any, uint32_t& listed, const RunConte
 // page for levels 0 and 1; otherwise the page called `name`, or, when `name` is empty, the page
 // named from SUBIDXNAME with the depth mark for the level above. With an empty `name` the
 // result is the name of the sub-index page below the level (SUBIDXNAME with the slot's level),
-// else empty. Names take the tags of the area and division of `where`.
-std::string FindIndexLevelList(ListDefState& lists, int slot, ListRec*& list,
-                               std::string_view name, int level, const AreaContext& where);
+// else empty. Names take the tags of the area and division of `where`. The slot's pages are
+// looked up, and a page made is added, in `pages`.
+std::string FindIndexLevelList(IndexPages& pages, ListDefState& lists, int slot,
+                               ListRec*& list, std::string_view name, int level,
+                               const AreaContext& where);
 
 // Writes the lines of the division block that starts at `top` and ends before the run's
 // division into the slot's pages, in the run's context. The run's division is the same
 // afterwards; its area is left as the walk set it, and so are the part numbers.
 void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run);
-
-// Forgets the page maps (the configuration's disposal calls it; tests between runs).
-void ResetIndexLists();

@@ -102,10 +102,10 @@ void CountAreaWithHits(ListRec& list) {
 // The duplicate check of a DUPE list for the current area; what it finds counts in the area's
 // statistics.
 void DupeStep(ListRec& list, RunContext& run) {
-  if (!DupeCheckIsOn()) return;
+  if (!DupeCheckIsOn(run.dupes)) return;
   const DupeAreaResult found =
-      CheckAreaDupes(run.config_output.dupe_work_file, run.areas, run.area_lists, run.where,
-                     &list, [&list, &run](const FileEntryRec& entry) {
+      CheckAreaDupes(run.dupes, run.config_output.dupe_work_file, run.areas, run.area_lists,
+                     run.where, &list, [&list, &run](const FileEntryRec& entry) {
                        return ListTakesEntry(list, entry, run);
                      });
   list.current_area_stats->files += static_cast<int32_t>(found.files);
@@ -218,7 +218,8 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
   }
   if (list.type == kListAnnounce) {
     const uint8_t found = CheckAnnounceIndex(
-        run.area_lists, run.announce_index_path, run.where.area, AnnounceAgeOfDays(list.days),
+        run.announce_index, run.area_lists, run.announce_index_path, run.where.area,
+        AnnounceAgeOfDays(list.days),
         [&list, &run](const FileEntryRec& entry) { return ListTakesEntry(list, entry, run); });
     if (found != 0) CreateOnDemand(list, run);
   }
@@ -298,14 +299,14 @@ void CloseIndexLists(uint32_t& closed, uint32_t open_count, const RunContext& ru
 // Writes the dupe list from the groups, with the first occurrence of each and its
 // duplicates. Each line shows the area and division of its file, which stay the run's place.
 void WriteDupeList(ListRec& list, RunContext& run) {
-  if (list.type != kListDupe || DupeGroupList().empty()) return;
+  if (list.type != kListDupe || DupeGroupList(run.dupes).empty()) return;
   Display().WriteMain("Writing dupelist:   " + list.file_name + "\r\n");
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   WriteListTemplate(list, header, kCtxReport, kBody, ListTemplateContext(run, list));
-  for (const auto& group : DupeGroupList()) {
+  for (const auto& group : DupeGroupList(run.dupes)) {
     CutListPage(list, false, run.settings);
-    const DupeItemView* first =
-        SelectDupeGroup(run.config_output.dupe_work_file, run.areas, *group, run.where);
+    const DupeItemView* first = SelectDupeGroup(run.dupes, run.config_output.dupe_work_file,
+                                                run.areas, *group, run.where);
     if (first == nullptr) continue;
     TemplateContext first_ctx = ListTemplateContext(run, list);
     first_ctx.dupe_first = first;

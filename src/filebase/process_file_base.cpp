@@ -73,18 +73,6 @@ void PlaceRun(RunContext& ctx, const AreaFileState& areas) {
   ctx.announce_index_path = ctx.settings.announce_index_path;
 }
 
-// Set-up 2: the duplicate check as the command line and the lists allow it.
-void SetUpDupeCheck(const Settings& cfg, const ListDefState& lists) {
-  if (cfg.dupe_check_mode > 0) AllocateDupeBuffer(cfg.dupe_check_mode);
-  if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
-    ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
-  if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
-      !HasDupeList(lists)) {
-    ShowAndLog('!', "No Dupelist defined, dupecheck disabled.");
-    SwitchOffDupeCheck();
-  }
-}
-
 // Set-up 5: the file of every list of the chain, except DYNAMIC lists (their parts come with
 // the walk) and ORPHAN lists (made at their first orphan). An ANNOUNCE list only loses its old
 // file, and without an announce index the announce check is off.
@@ -309,6 +297,17 @@ const AreaRec* NextAreaOf(const DivisionRec* division, const AreaRec* area) {
 
 }  // namespace
 
+void SetUpDupeCheck(const Settings& cfg, const ListDefState& lists, DupeCheckState& dupes) {
+  if (cfg.dupe_check_mode > 0) AllocateDupeBuffer(dupes, cfg.dupe_check_mode);
+  if (cfg.dupe_check_requested && cfg.dupe_check_mode == 1)
+    ShowAndLog('!', "Can't create TABULON.DUP, dupecheck disabled.");
+  if (cfg.dupe_check_requested && (cfg.dupe_check_mode == 2 || cfg.dupe_check_mode == 3) &&
+      !HasDupeList(lists)) {
+    ShowAndLog('!', "No Dupelist defined, dupecheck disabled.");
+    SwitchOffDupeCheck(dupes);
+  }
+}
+
 void RemoveDescStore() {
   DosFile& store = DescStoreFile();
   if (!store.IsOpen()) return;
@@ -367,7 +366,7 @@ FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_
                                  AreaFileState& areas, const ProgramCalls& calls) {
   RunContext ctx(settings, config_output, areas);
   StartRun(ctx);
-  SetUpDupeCheck(settings, config_output.lists);
+  SetUpDupeCheck(settings, config_output.lists, ctx.dupes);
   LinkDefaultDivision(areas, settings.main_group_at_front);
   // The control-file pass hands back the place its last command named; the run goes on there.
   std::optional<AreaContext> ktx_place;

@@ -8,6 +8,8 @@
 #include "filebase/run_context.h"
 
 struct AreaFileState;
+struct DupeCheckState;
+struct ListDefState;
 struct DivisionRec;
 struct AreaRec;
 
@@ -22,6 +24,11 @@ struct AreaRec;
 FileBaseRunState ProcessFileBase(const Settings& settings, ConfigOutput& config_output,
                                  AreaFileState& areas,
                                  const ProgramCalls& calls);
+
+// The run's duplicate check as the command line and the lists allow it: its buffer taken for
+// the configured mode, or '!' (on the screen too) "Can't create TABULON.DUP" when the work file
+// could not be made, or "No Dupelist defined" with the check switched off.
+void SetUpDupeCheck(const Settings& cfg, const ListDefState& lists, DupeCheckState& dupes);
 
 // Closes the current area's description store and removes its file (the end of an area, and
 // every ending of the run while an area is at work).

@@ -10,8 +10,14 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "console/text_editor.h"
+#include "filebase/announce_check.h"
+#include "filebase/area_output_common.h"
+#include "filebase/dupe_check.h"
+#include "filebase/files_bbs_rewrite.h"
+#include "filebase/index_lists.h"
 #include "filebase/area_list_state.h"
 #include "foundation/file_base_state.h"
 #include "interchange/packet_writer.h"
@@ -105,6 +111,20 @@ struct RunContext {
   // The announce index the ANNOUNCE lists check against; emptied (announce off) when it is
   // missing as the run starts.
   std::string announce_index_path;
+  // That index as the run's first ANNOUNCE list read it, kept for the run's later checks.
+  AnnounceIndexCache announce_index;
+  // Which directories belong to the file base, as the run's ftp indexes asked.
+  FileBaseDirectories file_base_dirs;
+  // The pages of the INDEX lists' slots, found by name as the division blocks write them.
+  IndexPages index_pages;
+  // The area's entries in FILES.BBS order with their count, as its totals pass left them for
+  // its FILES.BBS-type outputs.
+  BbsTotalsPass bbs_pass;
+  // The entries of the area at work whose move a stopped run made (FindInterruptedMoves).
+  std::unordered_set<const FileEntryRec*> interrupted_moves;
+  // The duplicate check of -D: its work file's buffer, the stored records' index and the
+  // groups the DUPE list is written from.
+  DupeCheckState dupes;
   // The program's routines the run calls above the file base.
   ProgramCalls calls;
   // The run's packets: the packet writer's names, MSGID serials and clock, and whether a packet

@@ -79,13 +79,15 @@ void ShowRunInStatusWindows(const FileBaseRunState& run, const std::string& runt
 // Releases the duplicate work file (erased only when this run created it), the description
 // buffers and the configuration: what the lists own (their records stay) and the OK files
 // first, then the settings' lists and the records the run's units built.
-void ReleaseRunData(const Settings& cfg, ConfigOutput& config_output, FileBaseRunState& run) {
-  if (cfg.dupe_check_mode > 0) AccessDupeFile(config_output.dupe_work_file, 3);
+void ReleaseRunData(const Settings& cfg, ConfigOutput& config_output, FileBaseRunState& run,
+                    DupeCheckState& dupes) {
+  if (cfg.dupe_check_mode > 0) AccessDupeFile(dupes, config_output.dupe_work_file, 3);
   std::vector<char>().swap(run.desc_block);
   std::vector<char>().swap(run.desc_work);
   DisposeListOwnedData(config_output.lists);
   DisposeOkFileList(config_output.ok_files);
   DisposeConfiguration(Cfg());
+  DisposeDupeGroups(dupes);
   Display().ShowFreeMemory();
 }
 
@@ -186,7 +188,7 @@ void FinishRun(RunContext& run) {
   // 7: every file of the run is in place (a failure to put one there is known before the run
   // decides what follows) and closed; the configuration goes.
   CompleteAllCommits();
-  ReleaseRunData(cfg, run.config_output, run.state);
+  ReleaseRunData(cfg, run.config_output, run.state, run.dupes);
 
   // 8: archiving and the external programs, neither in debug mode nor after output that could
   // not be written (an archive would take, and a DELETE remove, the old list kept in its place).

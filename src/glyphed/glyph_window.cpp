@@ -9,12 +9,6 @@
 
 namespace {
 
-// The open windows; the unit owns them, callers hold plain pointers.
-std::vector<std::unique_ptr<ScreenWindowRec>>& OpenWindows() {
-  static std::vector<std::unique_ptr<ScreenWindowRec>> windows;
-  return windows;
-}
-
 ScreenCell& CellAt(ScreenWindowRec& w, int column, int row) {
   return w.content[static_cast<std::size_t>(row * w.width + column)];
 }
@@ -114,12 +108,11 @@ void MakeWindowCurrent(ScreenWindowRec* window) { ScreenUnit().current = window;
 
 void InitScreenUnit() {
   ScreenUnit() = ScreenUnitState{};
-  OpenWindows().clear();
 }
 
 bool IsWindowOpen(const ScreenWindowRec* window) {
   if (!window) return false;
-  for (const auto& w : OpenWindows())
+  for (const auto& w : ScreenUnit().open_windows)
     if (w.get() == window) return true;
   return false;
 }
@@ -149,7 +142,7 @@ ScreenWindowRec* OpenScreenWindow(int column, int row, int width, int height, ui
   for (int r = 0; r < height; ++r)
     Console().read_cells(w.row + r, w.column, &w.content[static_cast<std::size_t>(r * width)], width);
   w.save_under = w.content;
-  OpenWindows().push_back(std::move(owned));
+  ScreenUnit().open_windows.push_back(std::move(owned));
   unit.current = &w;
 
   if (flags & kWinShadow) {
@@ -216,7 +209,7 @@ void CloseScreenWindow(ScreenWindowRec* window) {
                      &window->save_under[static_cast<std::size_t>(r * window->width)],
                      window->width);
   ScreenWindowRec* previous = window->previous;
-  auto& windows = OpenWindows();
+  auto& windows = ScreenUnit().open_windows;
   windows.erase(std::remove_if(windows.begin(), windows.end(),
                                [&](const auto& w) { return w.get() == window; }),
                 windows.end());

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ struct ScreenUnitState {
   uint8_t desktop_char = 0xB0, desktop_attr = 0x08;
   int explode_delay = 3;
   std::string saved_status_line;
+  // The open windows; the unit owns them, callers hold plain pointers.
+  std::vector<std::unique_ptr<ScreenWindowRec>> open_windows;
 };
 ScreenUnitState& ScreenUnit();
 inline ScreenWindowRec* CurrentScreenWindow() { return ScreenUnit().current; }

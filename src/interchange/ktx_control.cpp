@@ -45,15 +45,7 @@ constexpr char kHighlight1 = '\x7F';
 constexpr char kHighlight2 = '\xED';
 const char* const kCommandNames[] = {"", "DEL", "MOVE", "DESC", "IDIZ"};
 
-
-// The translation file, read at the first look-up that needs it: KTX name -> local full tag,
-// the first line of a name deciding.
-std::optional<std::map<std::string, std::string>>& Translation() {
-  static std::optional<std::map<std::string, std::string>> table;
-  return table;
-}
-
-void LoadTranslation(const std::string& name) {
+void LoadTranslation(KtxTranslation& translation, const std::string& name) {
   LineReaderStackRec reader;
   const int32_t size = OpenLineReader(reader, name);
   if (size <= 0) {
@@ -72,7 +64,7 @@ void LoadTranslation(const std::string& name) {
     table.emplace(std::move(ktx), std::move(local));
   }
   CloseLineReader(reader);
-  Translation() = std::move(table);
+  translation = std::move(table);
 }
 
 
@@ -280,8 +272,8 @@ bool EraseAreaFile(const std::string& path) {
   return false;
 }
 
-bool DoDelete(const Settings& cfg, const FoundEntry& e, const std::string& area_name,
-              const std::string& file) {
+bool DoDelete(const Settings& cfg, ListEdits& edits, const FoundEntry& e,
+              const std::string& area_name, const std::string& file) {
   if (!cfg.ktx_delete_dir.empty()) {
     const std::string subdir = AreaNameToSubdir(area_name);
     const std::string target = cfg.ktx_delete_dir + subdir;
@@ -291,15 +283,15 @@ bool DoDelete(const Settings& cfg, const FoundEntry& e, const std::string& area_
     }
     WriteLogLine('-', "Moving to DELETEDIR");
     if (CreatePath(target, false) != 0) return false;
-    return MoveFileWithEntry(e.path, target + file, target + "FILES.BBS", e.list, e.start, e.length,
-                             e.entry_text, e.desc_col, false) == 0;
+    return MoveFileWithEntry(edits, e.path, target + file, target + "FILES.BBS", e.list, e.start,
+                             e.length, e.entry_text, e.desc_col, false) == 0;
   }
   if (cfg.debug_mode) {
     WriteLogLine('-', "Debug mode, not done: would delete " + e.path);
     return true;
   }
   if (!EraseAreaFile(e.path)) return false;
-  return CutFileRange(e.list, e.start, e.length, false);
+  return CutFileRange(edits, e.list, e.start, e.length, false);
 }
 
 // Where a MOVE takes the file and its entry.
@@ -310,7 +302,7 @@ struct MoveTarget {
   std::string dir, list;
 };
 
-MoveTarget FindMoveTarget(const KtxPass& pass, const FoundEntry& e, const std::string& file,
+MoveTarget FindMoveTarget(KtxPass& pass, const FoundEntry& e, const std::string& file,
                           const std::string& destination) {
   MoveTarget t;
   DivisionRec* division = nullptr;
@@ -341,7 +333,7 @@ MoveTarget FindMoveTarget(const KtxPass& pass, const FoundEntry& e, const std::s
 
 // A MOVE to an area that is missing or a CD area goes to KTXERRORDIR; without one the file
 // stays where it is, with its entry.
-bool DoMove(const KtxPass& pass, FoundEntry& e, const std::string& file,
+bool DoMove(KtxPass& pass, FoundEntry& e, const std::string& file,
             const std::string& destination) {
   const MoveTarget t = FindMoveTarget(pass, e, file, destination);
   const std::string refusal = t.cd ? "Can't write to CD-Areas, " : "Destination area missing, ";
@@ -383,15 +375,15 @@ bool DoMove(const KtxPass& pass, FoundEntry& e, const std::string& file,
     return true;
   }
   if (CreatePath(t.dir, false) != 0) return false;
-  return MoveFileWithEntry(e.path, t.dir + file, t.list, e.list, e.start, e.length, e.entry_text,
-                           e.desc_col, false) == 0;
+  return MoveFileWithEntry(pass.edits, e.path, t.dir + file, t.list, e.list, e.start, e.length,
+                           e.entry_text, e.desc_col, false) == 0;
 }
 
 // A DEL or MOVE whose file is neither listed nor found in the source area, while it stands
 // unlisted where the command delivers it: a run stopped between the file's move and the list
 // writes. Its line goes to the target list as the command would have written it. False when
 // there is nothing to finish.
-bool FinishInterruptedDelivery(const KtxPass& pass, const FoundEntry& e, KtxCommand command,
+bool FinishInterruptedDelivery(KtxPass& pass, const FoundEntry& e, KtxCommand command,
                                const std::string& area, const std::string& file,
                                const std::string& destination) {
   const Settings& cfg = pass.cfg;
@@ -411,13 +403,14 @@ bool FinishInterruptedDelivery(const KtxPass& pass, const FoundEntry& e, KtxComm
   }
   if (!FileExists(dir + file)) return false;
   uint32_t start = 0, length = 0;
-  FindListEntry(list, dir + file, start, length);
+  FindListEntry(pass.edits, list, dir + file, start, length);
   if (length > 0) return false;
   WriteLogLine('-', "File " + file + " found in " + dir + " without its line, line added");
-  return MoveFileWithEntry(e.area->download_dir + file, dir + file, list, "", 0, 0, "", 0, false) == 0;
+  return MoveFileWithEntry(pass.edits, e.area->download_dir + file, dir + file, list, "", 0, 0, "",
+                           0, false) == 0;
 }
 
-bool DoDesc(const Settings& cfg, FoundEntry& e, std::string description) {
+bool DoDesc(const Settings& cfg, ListEdits& edits, FoundEntry& e, std::string description) {
   CleanControlBytes(description);
   description += "\r\n";
   LimitDescription(description, e.name);
@@ -426,7 +419,7 @@ bool DoDesc(const Settings& cfg, FoundEntry& e, std::string description) {
     WriteLogLine('-', "Debug mode, not done: would rewrite the entry of " + e.name + " in " + e.list);
     return true;
   }
-  RewriteListEntry(e.list, e.start, e.length, head, description, false);
+  RewriteListEntry(edits, e.list, e.start, e.length, head, description, false);
   WriteDescriptionAttribute(e, description);
   UpdateArchiveDiz(cfg, e, description);
   return true;
@@ -446,7 +439,7 @@ void PrepareDizText(const Settings& cfg, std::string& text, const FoundEntry& e)
   LimitDescription(text, e.name);
 }
 
-bool DoIdiz(const Settings& cfg, FoundEntry& e) {
+bool DoIdiz(const Settings& cfg, ListEdits& edits, FoundEntry& e) {
   EraseDizFiles();
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(cfg.archiver_list, e.path, stamp);
@@ -460,7 +453,7 @@ bool DoIdiz(const Settings& cfg, FoundEntry& e) {
       if (cfg.debug_mode) {
         WriteLogLine('-', "Debug mode, not done: would import FILE_ID.DIZ of " + e.name);
       } else {
-        RewriteListEntry(e.list, e.start, e.length, head, text, false);
+        RewriteListEntry(edits, e.list, e.start, e.length, head, text, false);
         WriteLogLine('-', "FILE_ID.DIZ imported");
       }
     }
@@ -514,11 +507,12 @@ void ProcessControlFile(KtxPass& pass, const std::string& real_name, uint32_t& d
   // A break or an error while the lines run still writes the list changes of the files
   // already moved or erased.
   struct FlushOnUnwind {
+    ListEdits& edits;
     bool debug_mode;
     ~FlushOnUnwind() {
-      if (std::uncaught_exceptions() > 0 && !debug_mode) FlushListEdits();
+      if (std::uncaught_exceptions() > 0 && !debug_mode) FlushListEdits(edits);
     }
-  } flush_on_unwind{pass.cfg.debug_mode};
+  } flush_on_unwind{pass.edits, pass.cfg.debug_mode};
   const uint32_t size = static_cast<uint32_t>(buffer.size());
   uint32_t pos = 0;
   while (pos < size) {
@@ -560,13 +554,13 @@ void ProcessControlFile(KtxPass& pass, const std::string& real_name, uint32_t& d
 
   uint32_t start = 0, length = 0;
   if (FileExists(dir + "FILES.BBS") &&
-      !FindListEntry(dir + "FILES.BBS", dir + name, start, length).empty())
-    CutFileRange(dir + "FILES.BBS", start, length, false);
+      !FindListEntry(pass.edits, dir + "FILES.BBS", dir + name, start, length).empty())
+    CutFileRange(pass.edits, dir + "FILES.BBS", start, length, false);
 
   if (pass.cfg.debug_mode) {
-    DropListEdits();
+    DropListEdits(pass.edits);
     WriteLogLine('-', "Debug mode, not done: control file " + name + " stays");
-  } else if (FlushListEdits() != 0) {
+  } else if (FlushListEdits(pass.edits) != 0) {
     // The next run carries the file out again: what this one did is found done, the rest is
     // finished then.
     WriteLogLine('!', "Control file " + name + " stays for the next run");
@@ -577,8 +571,6 @@ void ProcessControlFile(KtxPass& pass, const std::string& real_name, uint32_t& d
 }
 
 }  // namespace
-
-void CloseKtxTranslation() { Translation().reset(); }
 
 std::string NextControlWord(std::string_view buffer, uint32_t& position, uint32_t size) {
   if (position >= size || position >= buffer.size()) return {};
@@ -614,12 +606,12 @@ bool IsBareDosFileName(std::string_view word) {
   return true;
 }
 
-bool KtxAreaNameMatches(const std::string& translation_file, const std::string& ktx_name,
-                        const std::string& full_tag) {
+bool KtxAreaNameMatches(KtxTranslation& translation, const std::string& translation_file,
+                        const std::string& ktx_name, const std::string& full_tag) {
   if (translation_file.empty()) return ktx_name == full_tag;
-  if (!Translation()) LoadTranslation(translation_file);
-  const auto it = Translation()->find(ktx_name);
-  if (it == Translation()->end()) return ktx_name == full_tag;
+  if (!translation) LoadTranslation(translation, translation_file);
+  const auto it = translation->find(ktx_name);
+  if (it == translation->end()) return ktx_name == full_tag;
   return it->second == full_tag;
 }
 
@@ -629,11 +621,12 @@ std::string AreaFullTagOf(const DivisionRec* division, const AreaRec* area) {
   return division->tag + "." + area->tag;
 }
 
-AreaRec* FindAreaByKtxName(const KtxPass& pass, const std::string& name,
+AreaRec* FindAreaByKtxName(KtxPass& pass, const std::string& name,
                            DivisionRec** division_out) {
   for (DivisionRec* d = pass.divisions; d; d = d->next)
     for (AreaRec* a = d->areas; a; a = a->next)
-      if (KtxAreaNameMatches(pass.cfg.ktx_area_trans_file, name, AreaFullTagOf(d, a))) {
+      if (KtxAreaNameMatches(pass.translation, pass.cfg.ktx_area_trans_file, name,
+                             AreaFullTagOf(d, a))) {
         if (division_out) *division_out = d;
         return a;
       }
@@ -715,7 +708,8 @@ bool ExecuteKtxCommand(KtxPass& pass, const std::string& area, const std::string
   }
   if (RefusesAreaOwnFile(cfg, file, e.area, e.division)) return false;
   e.list = ListFileOf(e.area);
-  e.name = FindListEntry(e.list, e.area->download_dir + file, e.start, e.length, &e.entry_text);
+  e.name = FindListEntry(pass.edits, e.list, e.area->download_dir + file, e.start, e.length,
+                         &e.entry_text);
   if (e.name.empty()) {
     if (!FinishInterruptedDelivery(pass, e, command, area, file, argument))
       WriteLogLine('-', "File not exist");
@@ -727,17 +721,17 @@ bool ExecuteKtxCommand(KtxPass& pass, const std::string& area, const std::string
   if (dir.empty()) dir = e.area->download_dir;
   e.path = dir + file;
   switch (command) {
-    case kKtxDel: return DoDelete(cfg, e, area, file);
+    case kKtxDel: return DoDelete(cfg, pass.edits, e, area, file);
     case kKtxMove: return DoMove(pass, e, file, argument);
-    case kKtxDesc: return DoDesc(cfg, e, argument);
-    case kKtxIdiz: return DoIdiz(cfg, e);
+    case kKtxDesc: return DoDesc(cfg, pass.edits, e, argument);
+    case kKtxIdiz: return DoIdiz(cfg, pass.edits, e);
     default: return false;
   }
 }
 
 std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec* divisions) {
   Run().current_line_no = 0;
-  KtxPass pass{cfg, divisions, std::nullopt};
+  KtxPass pass{cfg, divisions, std::nullopt, std::nullopt, {}};
   const std::string dir = cfg.ktx_control_dir;
   FileSearchRec search;
   int rc = StartFileSearch(search, dir + "*.CTL",
@@ -773,7 +767,6 @@ std::optional<AreaContext> ProcessKtxControlDir(const Settings& cfg, DivisionRec
   });
   uint32_t done = 0;
   for (const std::string& name : names) ProcessControlFile(pass, name, done, total);
-  CloseKtxTranslation();
   Display().StartProgress("", "\xEDProcessed\xED", StatusWindow::kRight);
   Display().StartProgress("    ", "", StatusWindow::kLeft);
   Display().ShowFreeMemory();

@@ -16,10 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "interchange/list_entry_edit.h"
 #include "template/template_context.h"
 
 struct AreaRec;
@@ -28,13 +30,20 @@ struct Settings;
 
 enum KtxCommand : int { kKtxNone = 0, kKtxDel = 1, kKtxMove = 2, kKtxDesc = 3, kKtxIdiz = 4 };
 
+// The translation file of a pass (KTXAREATRANSFILE), read at the first look-up that needs it:
+// KTX name -> local full tag, the first line of a name deciding. None until it is read.
+using KtxTranslation = std::optional<std::map<std::string, std::string>>;
+
 // What one pass over the control files works with: the settings and the areas (division list)
-// it is handed, and the place it leaves: the area and division of the last command that named
-// an existing area, none while no command did.
+// it is handed, the place it leaves (the area and division of the last command that named an
+// existing area, none while no command did), its translation file once read, and the list
+// edits of the control file at work (written after its last line).
 struct KtxPass {
   const Settings& cfg;
   DivisionRec* divisions = nullptr;
   std::optional<AreaContext> place;
+  KtxTranslation translation;
+  ListEdits edits;
 };
 
 // The whole step: every *.CTL of KTXCONTROLDIR in file-name order, over the areas of the
@@ -59,20 +68,18 @@ std::string NextControlWord(std::string_view buffer, uint32_t& position, uint32_
 bool IsBareDosFileName(std::string_view word);
 
 // Whether the KTX area name denotes the local full tag (directly, or through the first line for
-// that name of the translation file; an empty file name: no translation).
-bool KtxAreaNameMatches(const std::string& translation_file, const std::string& ktx_name,
-                        const std::string& full_tag);
+// that name of the translation file, read into `translation` unless it is there; an empty file
+// name: no translation).
+bool KtxAreaNameMatches(KtxTranslation& translation, const std::string& translation_file,
+                        const std::string& ktx_name, const std::string& full_tag);
 // Division tag + "." + area tag; the area tag alone without a division tag; empty without area.
 std::string AreaFullTagOf(const DivisionRec* division, const AreaRec* area);
 // The first area of the pass's divisions, in list order, that the KTX name denotes; nullptr
 // when none.
-AreaRec* FindAreaByKtxName(const KtxPass& pass, const std::string& name,
+AreaRec* FindAreaByKtxName(KtxPass& pass, const std::string& name,
                            DivisionRec** division = nullptr);
 // "A.B" gives "A\B\", "" gives "\"; a name that cannot be a directory (an empty piece, a
 // separator, a drive colon, a wildcard or a control byte) gives an empty text.
 std::string AreaNameToSubdir(const std::string& name);
 // Wraps the text into lines of about `columns` characters (KTXDESCWIDTH); nothing for 0 or less.
 void WrapDescriptionText(std::string& text, int32_t columns);
-
-// Forgets the translation file (the end of the step does it).
-void CloseKtxTranslation();

@@ -91,26 +91,23 @@ struct HeldList {
   uint64_t cut_total = 0;  // bytes of the cut entries still in the text
 };
 
-std::map<std::string, HeldList>& HeldLists() {
-  static std::map<std::string, HeldList> lists;
-  return lists;
-}
-
 // A file moved by MoveFileWithEntry in this batch, with the list its entry went to.
 struct MadeMove {
   std::string source, destination;
   std::string target_key;  // KeyOf the destination list
 };
 
-std::vector<MadeMove>& MadeMoves() {
-  static std::vector<MadeMove> moves;
-  return moves;
-}
+}  // namespace
 
-std::string& BackupName() {
-  static std::string name;
-  return name;
-}
+// What one batch holds: its lists by KeyOf their path, the files it moved, and the backup name
+// its last cut formed.
+struct ListEditBatch {
+  std::map<std::string, HeldList> lists;
+  std::vector<MadeMove> moves;
+  std::string backup_name;
+};
+
+namespace {
 
 std::string KeyOf(std::string_view path) {
   std::string key = UpperCaseStr(path);
@@ -150,8 +147,8 @@ bool ReadWholeFile(std::string_view name, std::string& text) {
 // a change made while it is read counts as a change made later. A temporary that a killed run
 // left beside it goes first: it may be a second link to the list itself, and its removal
 // would change the list's state.
-HeldList& Held(std::string_view path) {
-  auto [it, made] = HeldLists().try_emplace(KeyOf(path));
+HeldList& Held(ListEditBatch& batch, std::string_view path) {
+  auto [it, made] = batch.lists.try_emplace(KeyOf(path));
   if (made) {
     HeldList& held = it->second;
     held.path = std::string(path);
@@ -270,27 +267,31 @@ bool IsLineBreakByte(char c) { return c == '\r' || c == '\n'; }
 
 bool EndsWithBreak(std::string_view text) { return !text.empty() && IsLineBreakByte(text.back()); }
 
-void MakeBackup(const HeldList& list, bool backup) {
-  if (!backup || !list.exists || FileExists(BackupName())) return;
-  CopyOrMoveFile(list.path, BackupName(), false, false, false);
+void MakeBackup(const ListEditBatch& batch, const HeldList& list, bool backup) {
+  if (!backup || !list.exists || FileExists(batch.backup_name)) return;
+  CopyOrMoveFile(list.path, batch.backup_name, false, false, false);
 }
 
-void FormBackupName(std::string_view path) {
+void FormBackupName(ListEditBatch& batch, std::string_view path) {
   std::string dir, name, ext;
   SplitFileName(path, dir, name, ext);
-  BackupName() = dir + name + ".###";
+  batch.backup_name = dir + name + ".###";
 }
 
 }  // namespace
 
-const std::string& CutBackupName() { return BackupName(); }
+ListEdits::ListEdits() : batch(std::make_unique<ListEditBatch>()) {}
+ListEdits::~ListEdits() = default;
 
-std::string FindListEntry(std::string_view list_file, std::string_view file_path, uint32_t& start,
-                          uint32_t& length, std::string* entry_text) {
+const std::string& CutBackupName(const ListEdits& edits) { return edits.batch->backup_name; }
+
+std::string FindListEntry(ListEdits& edits, std::string_view list_file,
+                          std::string_view file_path, uint32_t& start, uint32_t& length,
+                          std::string* entry_text) {
   start = 0;
   length = 0;
   const std::string wanted = UpperCaseStr(ExtractFileName(file_path));
-  HeldList& held = Held(list_file);
+  HeldList& held = Held(*edits.batch, list_file);
   if (held.exists && !wanted.empty()) {
     if (!held.indexed) IndexList(held);
     const auto it = held.by_name.find(wanted);
@@ -313,11 +314,12 @@ std::string FindListEntry(std::string_view list_file, std::string_view file_path
 namespace {
 
 // The cut of CutFileRange; `carried` marks an entry that went to another list.
-bool CutRange(std::string_view path, uint32_t start, uint32_t length, bool backup, bool carried) {
-  FormBackupName(path);
-  HeldList& held = Held(path);
+bool CutRange(ListEditBatch& batch, std::string_view path, uint32_t start, uint32_t length,
+              bool backup, bool carried) {
+  FormBackupName(batch, path);
+  HeldList& held = Held(batch, path);
   if (!held.exists) return true;
-  MakeBackup(held, backup);
+  MakeBackup(batch, held, backup);
   if (length == 0) return true;
   if (static_cast<uint64_t>(start) + length > held.text.size() - held.cut_total) return false;
   held.changed = true;
@@ -349,12 +351,13 @@ bool CutRange(std::string_view path, uint32_t start, uint32_t length, bool backu
 
 }  // namespace
 
-bool CutFileRange(std::string_view path, uint32_t start, uint32_t length, bool backup) {
-  return CutRange(path, start, length, backup, false);
+bool CutFileRange(ListEdits& edits, std::string_view path, uint32_t start, uint32_t length,
+                  bool backup) {
+  return CutRange(*edits.batch, path, start, length, backup, false);
 }
 
-void AppendToList(std::string_view list_file, std::string_view text) {
-  HeldList& held = Held(list_file);
+void AppendToList(ListEdits& edits, std::string_view list_file, std::string_view text) {
+  HeldList& held = Held(*edits.batch, list_file);
   std::size_t end = CurrentEnd(held);
   // A marker byte near the join could make a header line: then the list is scanned anew.
   const std::size_t near = end >= 3 ? end - 3 : 0;
@@ -384,7 +387,7 @@ void AppendToList(std::string_view list_file, std::string_view text) {
   }
 }
 
-int MoveFileWithEntry(std::string_view source, std::string_view destination,
+int MoveFileWithEntry(ListEdits& edits, std::string_view source, std::string_view destination,
                       std::string_view destination_list, std::string_view source_list,
                       uint32_t start, uint32_t length, std::string_view entry_text,
                       uint32_t desc_col, bool backup) {
@@ -423,26 +426,29 @@ int MoveFileWithEntry(std::string_view source, std::string_view destination,
       }
       return r;
     }
-    MadeMoves().push_back({std::string(source), std::string(destination), KeyOf(destination_list)});
+    edits.batch->moves.push_back(
+        {std::string(source), std::string(destination), KeyOf(destination_list)});
   }
-  if (!source_list.empty()) CutRange(source_list, start, length, backup, true);
+  if (!source_list.empty()) CutRange(*edits.batch, source_list, start, length, backup, true);
   uint32_t old_start = 0, old_length = 0;
-  if (!FindListEntry(destination_list, destination, old_start, old_length).empty() &&
+  if (!FindListEntry(edits, destination_list, destination, old_start, old_length).empty() &&
       old_length > 0)
-    CutFileRange(destination_list, old_start, old_length, backup);
+    CutFileRange(edits, destination_list, old_start, old_length, backup);
   if (desc_col > entry.size()) desc_col = static_cast<uint32_t>(entry.size());
-  AppendToList(destination_list, padded + entry.substr(desc_col));
+  AppendToList(edits, destination_list, padded + entry.substr(desc_col));
   if (!backup) {
-    FormBackupName(destination_list);
-    if (FileExists(BackupName())) DeleteFileForce(BackupName());
+    ListEditBatch& batch = *edits.batch;
+    FormBackupName(batch, destination_list);
+    if (FileExists(batch.backup_name)) DeleteFileForce(batch.backup_name);
   }
   return 0;
 }
 
-void RewriteListEntry(std::string_view list_file, uint32_t start, uint32_t length,
-                      std::string_view head, std::string_view description, bool backup) {
-  CutFileRange(list_file, start, length, backup);
-  AppendToList(list_file, std::string(head) + std::string(description));
+void RewriteListEntry(ListEdits& edits, std::string_view list_file, uint32_t start,
+                      uint32_t length, std::string_view head, std::string_view description,
+                      bool backup) {
+  CutFileRange(edits, list_file, start, length, backup);
+  AppendToList(edits, list_file, std::string(head) + std::string(description));
 }
 
 namespace {
@@ -511,13 +517,14 @@ bool WriteHeldList(HeldList& held, bool carried) {
 
 }  // namespace
 
-int FlushListEdits() {
+int FlushListEdits(ListEdits& edits) {
+  ListEditBatch& batch = *edits.batch;
   int failed = 0;
   std::vector<std::string> failed_keys;
   bool second_pass = false;
   // The first pass: every list that gains gets its new form, still holding what it gave away,
   // so whatever stops the run, each entry stands in one list at least.
-  for (auto& [key, held] : HeldLists()) {
+  for (auto& [key, held] : batch.lists) {
     second_pass = second_pass || !held.carried_away.empty();
     if (!held.changed || !held.gains) continue;
     if (!WriteHeldList(held, true)) {
@@ -528,7 +535,7 @@ int FlushListEdits() {
   if (failed > 0) {
     // A list that did not take its new entries: the files that went with them go back to
     // where their entries still are (the last move first), and no list gives anything away.
-    const std::vector<MadeMove>& moves = MadeMoves();
+    const std::vector<MadeMove>& moves = batch.moves;
     for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
       if (std::find(failed_keys.begin(), failed_keys.end(), m->target_key) == failed_keys.end())
         continue;
@@ -540,19 +547,19 @@ int FlushListEdits() {
     }
   } else if (second_pass) {
     // The new entries are on the disk before any list loses them.
-    for (auto& [key, held] : HeldLists())
+    for (auto& [key, held] : batch.lists)
       if (held.changed && held.gains) SyncDirectoryOf(held.path);
-    for (auto& [key, held] : HeldLists()) {
+    for (auto& [key, held] : batch.lists) {
       if (held.carried_away.empty()) continue;
       if (!WriteHeldList(held, false)) ++failed;
     }
   }
-  HeldLists().clear();
-  MadeMoves().clear();
+  batch.lists.clear();
+  batch.moves.clear();
   return failed;
 }
 
-void DropListEdits() {
-  HeldLists().clear();
-  MadeMoves().clear();
+void DropListEdits(ListEdits& edits) {
+  edits.batch->lists.clear();
+  edits.batch->moves.clear();
 }

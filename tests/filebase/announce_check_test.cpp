@@ -66,7 +66,6 @@ class AnnounceCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Cfg().start_unix_time = CurrentUnixTime();
-    ForgetAnnounceIndex();
     area_ = NewAreaRec();
     area_->tag = "NEW";
   }
@@ -94,12 +93,13 @@ class AnnounceCheckTest : public ::testing::Test {
   }
 
   // The check for the fixture's area against the configured index.
-  uint8_t Check(int64_t age, const AnnounceEntryTest& takes) const {
-    return CheckAnnounceIndex(lists_, Cfg().announce_index_path, area_, age, takes);
+  uint8_t Check(int64_t age, const AnnounceEntryTest& takes) {
+    return CheckAnnounceIndex(index_, lists_, Cfg().announce_index_path, area_, age, takes);
   }
 
   AreaRec* area_ = nullptr;
   AreaListState lists_;  // the area's lists
+  AnnounceIndexCache index_;  // the index as the test's run read it
 };
 
 bool TakeAll(const FileEntryRec&) { return true; }
@@ -189,7 +189,7 @@ TEST_F(AnnounceCheckTest, NothingCheckedWithoutAReadableIndex) {
   };
   for (const Case& c : cases) {
     CapturedLog().clear();
-    ForgetAnnounceIndex();
+    index_ = AnnounceIndexCache{};
     Cfg().announce_index_path = c.path;
     area_->type = c.area_type;
     Entries({{"NEWFILE.ZIP"}});
@@ -235,7 +235,7 @@ TEST_F(AnnounceCheckTest, SameAnswersAsTheDescribedSearch) {
     std::string bytes;
     for (const auto& r : recs) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), 16);
     WriteFileBytes(path, bytes);
-    ForgetAnnounceIndex();
+    index_ = AnnounceIndexCache{};
     std::vector<Entry> entries;
     std::string expected;
     for (const char* name : names) {

@@ -38,14 +38,15 @@ class DupeCheckTest : public ::testing::Test {
     Cfg().dupe_check_requested = true;
     Cfg().dupe_check_mode = mode_;
     ASSERT_EQ(DeleteAndCreateFile(work_file(), "TABULON.DUP", kModeReadWrite), 0);
-    AllocateDupeBuffer(mode_);
+    check_ = DupeCheckState{};  // a new run's check
+    AllocateDupeBuffer(check_, mode_);
     division_ = NewDivisionRec();
     division_->tag = "DIV";
     list_ = std::make_unique<ListRec>();
     list_->type = kListDupe;
   }
   void TearDown() override {
-    AccessDupeFile(work_file(), 3);
+    AccessDupeFile(check_, work_file(), 3);
   }
 
   // A new area with these entries: "NAME" a file of 100 bytes, "NAME:0" offline, "-" a
@@ -84,9 +85,9 @@ class DupeCheckTest : public ::testing::Test {
   // "FIRST@AREA: NAME@AREA NAME@AREA" per group, groups separated by " | ".
   std::string Groups() {
     std::string out;
-    for (const auto& group : DupeGroupList()) {
+    for (const auto& group : DupeGroupList(check_)) {
       AreaContext where;
-      const DupeItemView* first = SelectDupeGroup(work_file(), AreaFile(), *group, where);
+      const DupeItemView* first = SelectDupeGroup(check_, work_file(), AreaFile(), *group, where);
       EXPECT_TRUE(first);
       if (!out.empty()) out += " | ";
       out += first->name + "@" + where.area->tag + ":";
@@ -100,14 +101,15 @@ class DupeCheckTest : public ::testing::Test {
 
   // The check and the store for the area made last, counting in the fixture's DUPE list.
   DupeAreaResult Check(const DupeEntryTest& takes) {
-    return CheckAreaDupes(work_file(), AreaFile(), lists_, where_, list_.get(), takes);
+    return CheckAreaDupes(check_, work_file(), AreaFile(), lists_, where_, list_.get(), takes);
   }
-  void Append(const FileEntryRec& entry) { AppendDupeRec(work_file(), AreaFile(), entry, where_); }
+  void Append(const FileEntryRec& entry) { AppendDupeRec(check_, work_file(), AreaFile(), entry, where_); }
 
   // The work file TABULON.DUP, as the configuration's output holds it.
   DosFile& work_file() { return config_output_.dupe_work_file; }
 
   ConfigOutput config_output_;
+  DupeCheckState check_;  // the check of the test's run
   uint8_t mode_ = 3;  // the check's mode (DupeCheckMode) SetUp sets it up with
   DivisionRec* division_ = nullptr;
   AreaContext where_;
@@ -131,7 +133,7 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   shorter.stamp = 7;
   Append(full);
   Append(shorter);
-  EXPECT_EQ(AccessDupeFile(work_file(), 2), 1);
+  EXPECT_EQ(AccessDupeFile(check_, work_file(), 2), 1);
   ASSERT_EQ(second, AreaFile().area_store[1].get());
 
   const std::string expected =
@@ -144,13 +146,13 @@ TEST_F(DupeCheckTest, RecordBytesThroughTheUnit) {
   EXPECT_EQ(DupFile(), expected);
 
   // Read back: the fields and the records' places.
-  ASSERT_TRUE(ReadDupeRecAt(work_file(), 42));
-  EXPECT_EQ(DupeRecName(DupeRecImage()), "A.B");
-  EXPECT_EQ(DupeRecKey(DupeRecImage()), "A");
-  EXPECT_EQ(DupeRecSize(DupeRecImage()), -2);
-  EXPECT_EQ(AreaOfOrdinal(AreaFile(), DupeRecAreaOrdinal(DupeRecImage())), second);
-  EXPECT_EQ(DivisionOfOrdinal(AreaFile(), DupeRecDivisionOrdinal(DupeRecImage())), division_);
-  EXPECT_FALSE(ReadDupeRecAt(work_file(), 84)) << "no record is made up past the stored ones";
+  ASSERT_TRUE(ReadDupeRecAt(check_, work_file(), 42));
+  EXPECT_EQ(DupeRecName(DupeRecImage(check_)), "A.B");
+  EXPECT_EQ(DupeRecKey(DupeRecImage(check_)), "A");
+  EXPECT_EQ(DupeRecSize(DupeRecImage(check_)), -2);
+  EXPECT_EQ(AreaOfOrdinal(AreaFile(), DupeRecAreaOrdinal(DupeRecImage(check_))), second);
+  EXPECT_EQ(DivisionOfOrdinal(AreaFile(), DupeRecDivisionOrdinal(DupeRecImage(check_))), division_);
+  EXPECT_FALSE(ReadDupeRecAt(check_, work_file(), 84)) << "no record is made up past the stored ones";
 }
 
 TEST_F(DupeCheckTest, RecordsAcrossTheBlockEdge) {
@@ -165,22 +167,22 @@ TEST_F(DupeCheckTest, RecordsAcrossTheBlockEdge) {
   }
   // The buffer was written when full: 780 records; the 781st is still pending.
   EXPECT_EQ(DupFile().size(), 780u * 42);
-  EXPECT_EQ(AccessDupeFile(work_file(), 2), 1);
+  EXPECT_EQ(AccessDupeFile(check_, work_file(), 2), 1);
   const std::string bytes = DupFile();
   ASSERT_EQ(bytes.size(), 781u * 42);
   EXPECT_EQ(bytes.substr(780 * 42, 14), Hex("09 46 31 30 30 37 38 30 2E 5A 00 00 00 09"));
 
-  AccessDupeFile(work_file(), 0);
+  AccessDupeFile(check_, work_file(), 0);
   for (int i = 0; i < kCount; ++i) {
-    ASSERT_EQ(ReadNextDupeRec(work_file()), 1) << i;
-    EXPECT_EQ(DupeLastRecordPosition(), static_cast<uint32_t>(i * 42));
-    ASSERT_EQ(DupeRecName(DupeRecImage()), entries[i].file_name);
-    ASSERT_EQ(DupeRecSize(DupeRecImage()), i + 1);
+    ASSERT_EQ(ReadNextDupeRec(check_, work_file()), 1) << i;
+    EXPECT_EQ(DupeLastRecordPosition(check_), static_cast<uint32_t>(i * 42));
+    ASSERT_EQ(DupeRecName(DupeRecImage(check_)), entries[i].file_name);
+    ASSERT_EQ(DupeRecSize(DupeRecImage(check_)), i + 1);
   }
-  EXPECT_EQ(ReadNextDupeRec(work_file()), 0);
+  EXPECT_EQ(ReadNextDupeRec(check_, work_file()), 0);
   // Appending after the read goes on at the end.
   Append(entries[0]);
-  AccessDupeFile(work_file(), 2);
+  AccessDupeFile(check_, work_file(), 2);
   EXPECT_EQ(DupFile().size(), 782u * 42);
   EXPECT_EQ(DupFile().substr(0, 781 * 42), bytes);
 }
@@ -277,8 +279,8 @@ TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
   for (std::size_t r : model_order) {
     if (!expected.empty()) expected += " | ";
     // The first occurrence's name: read it back from the model's stored order.
-    ASSERT_TRUE(ReadDupeRecAt(work_file(), static_cast<uint32_t>(r * 42)));
-    expected += DupeRecName(DupeRecImage()) + "@" + model_groups[r];
+    ASSERT_TRUE(ReadDupeRecAt(check_, work_file(), static_cast<uint32_t>(r * 42)));
+    expected += DupeRecName(DupeRecImage(check_)) + "@" + model_groups[r];
   }
   EXPECT_FALSE(model_order.empty());
   EXPECT_EQ(Groups(), expected);
@@ -298,12 +300,12 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   EXPECT_EQ(result.files, 1u);
   EXPECT_EQ(result.bytes, 100u);
   EXPECT_TRUE(lists_.entries[0]->dupe_found);
-  ASSERT_EQ(DupeGroupList().size(), 1u);
-  const DupeGroupRec& group = *DupeGroupList()[0];
+  ASSERT_EQ(DupeGroupList(check_).size(), 1u);
+  const DupeGroupRec& group = *DupeGroupList(check_)[0];
   EXPECT_EQ(group.record_position, 0u);
   EXPECT_EQ(group.directory, "/BBS/FIRST/");
   TemplateContext ctx(Cfg());
-  ctx.dupe_first = SelectDupeGroup(work_file(), AreaFile(), group, ctx.where);
+  ctx.dupe_first = SelectDupeGroup(check_, work_file(), AreaFile(), group, ctx.where);
   ASSERT_TRUE(ctx.dupe_first);
   EXPECT_EQ(ctx.where.area, first);
   EXPECT_NE(ctx.where.division, other);
@@ -332,7 +334,7 @@ TEST_F(DupeCheckTest, EntriesTheListLeavesOutAreNeitherComparedNorStored) {
   Area("TWO", {"A.ZIP", "C.ZIP"});
   Check([](const FileEntryRec& e) { return e.file_name != "A.ZIP"; });
   EXPECT_FALSE(lists_.entries[0]->dupe_found);
-  EXPECT_TRUE(DupeGroupList().empty());
+  EXPECT_TRUE(DupeGroupList(check_).empty());
   EXPECT_EQ(DupFile().size(), 3u * 42);
 }
 
@@ -342,11 +344,11 @@ TEST_F(DupeCheckTest, EmptyKeysNeverMatch) {
   keyless.file_name = "X.ZIP";
   keyless.size = 5;
   Append(keyless);  // a record without key
-  AccessDupeFile(work_file(), 2);
+  AccessDupeFile(check_, work_file(), 2);
   Area("TWO", {"X.ZIP:0", "-"});
   lists_.entries[0]->size = 5;  // a file whose key is empty all the same
   Check(TakeAll);
-  EXPECT_TRUE(DupeGroupList().empty());
+  EXPECT_TRUE(DupeGroupList(check_).empty());
   EXPECT_EQ(DupFile().size(), 42u);
 }
 
@@ -371,7 +373,7 @@ TEST_F(DupeCheckTest, FailuresSwitchTheCheckOff) {
     ASSERT_EQ(OpenExistingFile(work_file(), "TABULON.DUP", c.reopen_mode), 0);
     Area("TWO", {"A.ZIP", "C.ZIP"});
     Check(TakeAll);
-    EXPECT_FALSE(DupeCheckIsOn());
+    EXPECT_FALSE(DupeCheckIsOn(check_));
     EXPECT_EQ(Cfg().dupe_check_mode, 3);
     EXPECT_EQ(CapturedLog(), std::vector<std::string>{c.log});
     ASSERT_EQ(OpenExistingFile(work_file(), "TABULON.DUP", kModeReadWrite), 0);
@@ -396,24 +398,24 @@ TEST_F(DupeCheckTest, PartOfABlockWrittenIsNoRecord) {
   Area("TWO", {"C.ZIP", "D.ZIP"});
   Check(TakeAll);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  EXPECT_FALSE(DupeCheckIsOn());
+  EXPECT_FALSE(DupeCheckIsOn(check_));
   ASSERT_EQ(CapturedLog().size(), 1u);
   EXPECT_EQ(CapturedLog()[0].rfind("! Error writing TABULON.DUP, Rc: ", 0), 0u) << CapturedLog()[0];
-  AccessDupeFile(work_file(), 0);
+  AccessDupeFile(check_, work_file(), 0);
   int records = 0;
-  while (ReadNextDupeRec(work_file())) ++records;
+  while (ReadNextDupeRec(check_, work_file())) ++records;
   EXPECT_EQ(records, 2);
   EXPECT_EQ(DupFile().size(), 94u) << "the disk took ten bytes of the block";
-  EXPECT_FALSE(ReadDupeRecAt(work_file(), 84));
+  EXPECT_FALSE(ReadDupeRecAt(check_, work_file(), 84));
 }
 
 TEST_F(DupeCheckTest, WorkFileErasedOnlyWhenThisRunMadeIt) {
-  EXPECT_EQ(AccessDupeFile(work_file(), 3), 1);
+  EXPECT_EQ(AccessDupeFile(check_, work_file(), 3), 1);
   EXPECT_FALSE(std::filesystem::exists("TABULON.DUP"));
   EXPECT_FALSE(work_file().IsOpen());
   // Not made by this run (it could not be created): a file of that name is left alone.
   WriteFileBytes(dir_.path() / "TABULON.DUP", "not ours");
-  EXPECT_EQ(AccessDupeFile(work_file(), 3), 1);
+  EXPECT_EQ(AccessDupeFile(check_, work_file(), 3), 1);
   EXPECT_TRUE(std::filesystem::exists("TABULON.DUP"));
 }
 
@@ -425,7 +427,10 @@ TEST_F(DupeCheckTest, SetUpReadsTheListDefinitions) {
     ProcessFileBase(Cfg(), config_output_, AreaFile(), {});
     const bool logged = LogHasLine("! No Dupelist defined, dupecheck disabled.");
     EXPECT_EQ(logged, !defined);
-    EXPECT_EQ(DupeCheckIsOn(), defined);
+    // The run's check as the set-up leaves it.
+    DupeCheckState check;
+    SetUpDupeCheck(Cfg(), config_output_.lists, check);
+    EXPECT_EQ(DupeCheckIsOn(check), defined);
     EXPECT_EQ(Cfg().dupe_check_mode, 2);  // the settings keep the configured mode
   }
 }

@@ -30,6 +30,7 @@ class IndexPagesTest : public ::testing::Test {
     where_.division = division;
   }
   ListDefState lists_;
+  IndexPages pages_;  // the slots' pages as the test's run finds them
   ListRec* base_ = nullptr;
   AreaContext where_;  // the division the pages are named for
 };
@@ -39,10 +40,10 @@ class IndexPagesTest : public ::testing::Test {
 // below takes the slot's level.
 TEST_F(IndexPagesTest, PagesAreFoundOrMadeByName) {
   ListRec* page = nullptr;
-  EXPECT_EQ(FindIndexLevelList(lists_, 0, page, "", 1, where_), "S5_T.HTM");
+  EXPECT_EQ(FindIndexLevelList(pages_, lists_, 0, page, "", 1, where_), "S5_T.HTM");
   EXPECT_EQ(page, base_);
 
-  EXPECT_EQ(FindIndexLevelList(lists_, 0, page, "", 3, where_), "S5_T.A.X.HTM");
+  EXPECT_EQ(FindIndexLevelList(pages_, lists_, 0, page, "", 3, where_), "S5_T.A.X.HTM");
   ASSERT_NE(page, base_);
   EXPECT_EQ(page->file_name, "WEB\\S2_T.A.X.HTM");
   EXPECT_EQ(page->title, "Sub T.A");
@@ -52,9 +53,9 @@ TEST_F(IndexPagesTest, PagesAreFoundOrMadeByName) {
 
   // By its name the same page is found again; a new name makes a new page.
   ListRec* again = nullptr;
-  EXPECT_EQ(FindIndexLevelList(lists_, 0, again, "S2_T.A.X.HTM", 4, where_), "");
+  EXPECT_EQ(FindIndexLevelList(pages_, lists_, 0, again, "S2_T.A.X.HTM", 4, where_), "");
   EXPECT_EQ(again, page);
-  EXPECT_EQ(FindIndexLevelList(lists_, 0, again, "S7_T.A.X.HTM", 4, where_), "");
+  EXPECT_EQ(FindIndexLevelList(pages_, lists_, 0, again, "S7_T.A.X.HTM", 4, where_), "");
   EXPECT_NE(again, page);
   EXPECT_EQ(again->file_name, "WEB\\S7_T.A.X.HTM");
   EXPECT_EQ(lists_.index_slots[0].lists.size(), 3u);

@@ -276,7 +276,10 @@ TEST_F(WalkTest, DupeCheckSetUp) {
     if (c.message) {
       EXPECT_EQ(LogBeforeTheEnd()[0], c.message);
     }
-    EXPECT_EQ(DupeCheckIsOn(), c.mode_after == 2 || c.mode_after == 3) << int(c.mode);
+    // The run's check as the set-up leaves it.
+    DupeCheckState check;
+    SetUpDupeCheck(Cfg(), config_output_.lists, check);
+    EXPECT_EQ(DupeCheckIsOn(check), c.mode_after == 2 || c.mode_after == 3) << int(c.mode);
     EXPECT_EQ(Cfg().dupe_check_mode, c.mode);  // the settings keep the configured mode
   }
 }

@@ -40,7 +40,6 @@ void AddEntry(AreaListState& list, const char* name, int32_t size, uint32_t stam
 
 FUZZ_TARGET(announce) {
   FreshRunState();
-  ForgetAnnounceIndex();
   WriteScratchFile("TBNANNO.IDX", std::string_view(reinterpret_cast<const char*>(data), size));
   Cfg().announce_index_path = (FuzzScratch() / "TBNANNO.IDX").string();
   Cfg().start_unix_time = CurrentUnixTime();
@@ -63,8 +62,8 @@ FUZZ_TARGET(announce) {
                      return CompareFileNames(a->file_name, b->file_name) < 0;
                    });
   const AnnounceEntryTest all = [](const FileEntryRec&) { return true; };
+  AnnounceIndexCache index;
   for (int64_t age : {int64_t{0}, AnnounceAgeOfDays(365 * 10)})
-    CheckAnnounceIndex(list, Cfg().announce_index_path, area, age, all);
-  ForgetAnnounceIndex();
+    CheckAnnounceIndex(index, list, Cfg().announce_index_path, area, age, all);
   return 0;
 }

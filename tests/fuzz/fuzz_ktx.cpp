@@ -44,7 +44,6 @@ void MakeFileBase() {
 
 FUZZ_TARGET(ktx) {
   FreshRunState();
-  CloseKtxTranslation();
   std::string control, translation;
   bool has_translation = false;
   SplitAtNul(data, size, control, translation, has_translation);
@@ -63,6 +62,5 @@ FUZZ_TARGET(ktx) {
   Cfg().ktx_desc_width = (size & 4) ? 16 : 48;
   if (RunCatchingHalt([] { ReadAreaFile(Cfg()); }) != 0) __builtin_trap();  // the base is sound
   RunCatchingHalt([] { ProcessKtxControlDir(Cfg(), AreaFile().division_list); });
-  CloseKtxTranslation();
   return 0;
 }

@@ -64,14 +64,14 @@ TEST(KtxControl, WrapCutsBehindTokensOrHard) {
 TEST(KtxControl, EmptyTranslationFileEnds252) {
   TempDir dir;
   WriteFileBytes(dir.path() / "TRANS.TXT", "");
+  KtxTranslation translation;
   try {
-    KtxAreaNameMatches("TRANS.TXT", "A", "A");
+    KtxAreaNameMatches(translation, "TRANS.TXT", "A", "A");
     FAIL() << "no halt";
   } catch (const RunHalt& halt) {
     EXPECT_EQ(halt.code, 252);
     EXPECT_EQ(::Run().error_context_text, "TRANS.TXT");
   }
-  CloseKtxTranslation();
 }
 
 // The pass hands back the area and division its last command named, a refused one too (the

@@ -9,8 +9,6 @@
 #include "console/run_display.h"
 #include "console/status_windows.h"
 #include "filebase/area_output_common.h"
-#include "filebase/dupe_check.h"
-#include "filebase/index_lists.h"
 #include "filebase/list_archive.h"
 #include "filebase/list_output_files.h"
 #include "filebase/run_end.h"
@@ -80,9 +78,6 @@ void FreshContext() {
   // Records a run fills: what the configuration and the area file built first (their
   // disposers may still point into them), then the rest.
   ResetListFiles();
-  ResetIndexLists();
-  ResetDupeCheck();
-  ResetFileBaseDirectories();
   FreeAreaRecords();
   ResetConfigurationDisposal();
   Cfg() = Settings{};
