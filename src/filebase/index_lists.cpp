@@ -262,10 +262,11 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
   }
   run.where.division = stop;
 
-  // Pages give back their descriptors until their next line: a tree of hundreds of pages
-  // never holds hundreds of open files.
+  // Pages give back their descriptors, their lines kept in memory until the pages are closed
+  // at the end of the run: a tree of hundreds of pages never holds hundreds of open files, and
+  // a page is not opened again for each block that adds to it.
   IndexSlotPages& pages = PagesOf(run.index_pages, lists, slot);
   for (ListRec* page : pages.touched)
-    if (page != &base) ParkListFile(*page);
+    if (page != &base) HoldListFile(*page);
   pages.touched.clear();
 }

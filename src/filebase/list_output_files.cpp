@@ -75,6 +75,8 @@ void Fail(ListRec& list, int64_t error) {
   const int64_t code = error < 0 ? -error : error;
   LogLine('!', "Error writing " + list.file_name + ", Rc: " + std::to_string(code));
   if (list.output_file.IsOpen()) CloseFileChecked(list.output_file);
+  list.output_file.pending.clear();
+  list.output_file.held = false;
   if (state.replace) state.replace->Abort();
   OutputWriteFailed() = true;
 }
@@ -312,7 +314,7 @@ bool ListWritable(ListRec& list) {
   if (!list.open) return false;
   ListFileState& state = StateOf(list);
   if (state.failed || !Replacing(state)) return false;
-  if (list.output_file.IsOpen()) return true;
+  if (list.output_file.IsOpen() || list.output_file.held) return true;
   int rc = state.replace->ReopenHandle();
   if (rc >= 0) {
     list.output_file.fd = rc;
@@ -393,7 +395,17 @@ void CloseListFilesTogether(const std::vector<ListRec*>& lists) {
     if (!list->open) continue;
     ListFileState& state = StateOf(*list);
     if (state.failed || !Replacing(state)) continue;
-    int rc = list->output_file.IsOpen() ? CloseFileChecked(list->output_file) : 0;
+    DosFile& file = list->output_file;
+    int rc = 0;
+    if (file.held) {
+      // A held list takes what waited in memory now, at its end.
+      rc = state.replace->ReopenHandle(true);
+      if (rc >= 0) {
+        file.fd = rc;
+        file.held = false;
+      }
+    }
+    if (rc >= 0) rc = file.IsOpen() ? CloseFileChecked(file) : 0;
     if (rc >= 0) rc = state.replace->CloseUnflushed();
     if (rc < 0) {
       Fail(*list, rc);
@@ -419,6 +431,16 @@ void CloseListFilesTogether(const std::vector<ListRec*>& lists) {
 void ParkListFile(ListRec& list) {
   if (!list.output_file.IsOpen()) return;
   const int rc = CloseFileChecked(list.output_file);
+  if (rc < 0) Fail(list, rc);
+}
+
+void HoldListFile(ListRec& list) {
+  if (!list.packet_destinations.empty() || !list.output_file.gather_writes) {
+    ParkListFile(list);
+    return;
+  }
+  if (!list.output_file.IsOpen()) return;
+  const int rc = HoldFileWrites(list.output_file);
   if (rc < 0) Fail(list, rc);
 }
 

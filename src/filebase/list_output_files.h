@@ -113,6 +113,11 @@ bool CloseListFile(ListRec& list);
 void CloseListFilesTogether(const std::vector<ListRec*>& lists);
 // Gives back the descriptor of an open list; its next write reopens it for appending.
 void ParkListFile(ListRec& list);
+// Gives back the descriptor of an open list that is finished only at the end of the run (an
+// index page): what it was written and is written next waits in memory, and the file is opened
+// once more only to take it all when it is closed (CloseListFilesTogether). A list sent as
+// packets is parked instead.
+void HoldListFile(ListRec& list);
 
 // ANNOUNCE lists that got no new file in this run lose their old one (end of the run).
 void ClosePendingAnnounceLists(const ListDefState& lists);

@@ -25,7 +25,8 @@ DosFile::DosFile(DosFile&& other) noexcept
       name(std::move(other.name)),
       gather_writes(other.gather_writes),
       pending(std::move(other.pending)),
-      write_error(std::exchange(other.write_error, 0)) {
+      write_error(std::exchange(other.write_error, 0)),
+      held(std::exchange(other.held, false)) {
   other.pending.clear();
 }
 
@@ -43,6 +44,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     pending = std::move(other.pending);
     other.pending.clear();
     write_error = std::exchange(other.write_error, 0);
+    held = std::exchange(other.held, false);
   }
   return *this;
 }
@@ -55,6 +57,14 @@ DosFile::~DosFile() {
 }
 
 void BufferFileWrites(DosFile& file) { file.gather_writes = true; }
+
+int HoldFileWrites(DosFile& file) {
+  if (file.fd < 0 || !file.gather_writes) return -kDosInvalidHandle;
+  const int closed = HostClose(std::exchange(file.fd, -1));
+  file.held = true;
+  const int failed = std::exchange(file.write_error, 0);
+  return failed < 0 ? failed : closed;
+}
 
 int FlushFileBuffer(DosFile& file) {
   if (file.pending.empty()) return 0;
@@ -178,9 +188,9 @@ int ReadFileBlock(DosFile& file, void* buffer, uint16_t count) {
 
 int WriteFileBlock(DosFile& file, const void* buffer, uint16_t count) {
   if (!file.gather_writes) return static_cast<int>(HostWriteBlock(file.fd, buffer, count));
-  if (file.fd < 0) return -kDosInvalidHandle;
+  if (file.fd < 0 && !file.held) return -kDosInvalidHandle;
   file.pending.append(static_cast<const char*>(buffer), count);
-  if (file.pending.size() >= kFileWriteBlock) {
+  if (file.fd >= 0 && file.pending.size() >= kFileWriteBlock) {
     if (const int flushed = FlushFileBuffer(file); flushed < 0) return flushed;
   }
   return count;

@@ -45,6 +45,7 @@ struct DosFile {
   bool gather_writes = false;  // writes are gathered in `pending` (kept across reopening)
   std::string pending;         // written bytes not yet handed to the system
   int write_error = 0;         // the first failure to hand gathered bytes over (-error), or 0
+  bool held = false;           // no descriptor (HoldFileWrites): writes gather until one is set
   DosFile() = default;
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
@@ -100,6 +101,12 @@ int CloseFileChecked(DosFile& file);
 // written in many small pieces: lists, indexes, HTML pages).
 constexpr std::size_t kFileWriteBlock = 64 * 1024;
 void BufferFileWrites(DosFile& file);
+// Gives back the descriptor of a file whose writes are gathered, keeping what was gathered: its
+// writes go on gathering, whatever their size, until the owner sets a descriptor again (fd, and
+// `held` false), which the next flush or close hands them to. For a file written a little at a
+// time over a long run and finished at its end, so it holds no descriptor meanwhile and its
+// bytes go to the system once. The result of the close (or an earlier write failure).
+int HoldFileWrites(DosFile& file);
 // Hands the gathered bytes to the system. 0 / -error.
 int FlushFileBuffer(DosFile& file);
 // Writes the gathered bytes and then the file's data through to the disk. 0 / -error.

@@ -25,6 +25,13 @@ namespace {
 
 int LastError() { return -DosErrorFromErrno(errno); }
 
+// This process's number, asked for once (a child process starts another program at once and
+// names no temporaries).
+pid_t OwnProcess() {
+  static const pid_t own = getpid();
+  return own;
+}
+
 std::string LeafOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -60,7 +67,7 @@ std::vector<std::string> TemporariesOfOthers(const DirListing& listing) {
     const std::string_view name = listing.NameAt(i);
     std::string_view leaf;
     pid_t owner = 0;
-    if (name[0] == '.' && TemporaryParts(name, leaf, owner) && owner > 0 && owner != getpid())
+    if (name[0] == '.' && TemporaryParts(name, leaf, owner) && owner > 0 && owner != OwnProcess())
       found.emplace_back(name);
   }
   return found;
@@ -68,14 +75,16 @@ std::vector<std::string> TemporariesOfOthers(const DirListing& listing) {
 
 // A temporary name's process is gone (not this one, and no process has its number).
 bool IsStale(pid_t owner) {
-  if (owner <= 0 || owner == getpid()) return false;
+  if (owner <= 0 || owner == OwnProcess()) return false;
   return kill(owner, 0) != 0 && errno == ESRCH;  // a live process (or one we may not see) stays
 }
 
 // Removes the temporaries among `left` (names a listing gave) that were made for a file `takes`
-// and whose process is gone; they leave the list. Only plain files are removed.
+// and whose process is gone; they leave the list. Only plain files are removed. True when a
+// name was removed from the directory.
 template <typename Takes>
-void RemoveTemporaries(const std::string& host_dir, std::vector<std::string>& left, Takes takes) {
+bool RemoveTemporaries(const std::string& host_dir, std::vector<std::string>& left, Takes takes) {
+  bool removed = false;
   const std::string dir = host_dir.empty() || host_dir.back() == '/' ? host_dir : host_dir + "/";
   for (auto it = left.begin(); it != left.end();) {
     std::string_view target;
@@ -89,14 +98,23 @@ void RemoveTemporaries(const std::string& host_dir, std::vector<std::string>& le
     struct stat st {};
     if (lstat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     const DirChange change = BeginDirChange(host_dir);
-    if (unlink((dir + name).c_str()) == 0) NoteEntryRemoved(change, name);
+    if (unlink((dir + name).c_str()) == 0) {
+      NoteEntryRemoved(change, name);
+      removed = true;
+    }
   }
+  return removed;
+}
+
+
+bool SameLeaf(std::string_view leaf, std::string_view target) {
+  return CompareNoCase(target, leaf) == 0;
 }
 
 }  // namespace
 
 std::string TemporaryLeaf(std::string_view leaf, unsigned number) {
-  return "." + std::string(leaf) + "." + std::to_string(getpid()) + "." + std::to_string(number);
+  return "." + std::string(leaf) + "." + std::to_string(OwnProcess()) + "." + std::to_string(number);
 }
 
 int SyncDirectoryOf(std::string_view dos_name) {
@@ -126,9 +144,8 @@ void RemoveStaleTemporariesBeside(std::string_view dos_name) {
 void RemoveStaleTemporaries(const std::string& host_dir, std::string_view leaf) {
   // The directory is looked through once; the names of this leaf are taken from what was found.
   std::vector<std::string>* left = LeftoverNames(host_dir, TemporariesOfOthers);
-  if (left != nullptr) RemoveTemporaries(host_dir, *left, [leaf](std::string_view target) {
-    return CompareNoCase(target, leaf) == 0;
-  });
+  if (left != nullptr)
+    RemoveTemporaries(host_dir, *left, [leaf](std::string_view target) { return SameLeaf(leaf, target); });
 }
 
 void RemoveStaleTemporariesLike(std::string_view dos_dir, std::string_view leaf_mask) {
@@ -178,11 +195,21 @@ int AtomicReplace::Open(std::string_view target) {
   bool replacing = false;
   unsigned mode = 0;
   if (const int rc = Target(target, replacing, mode); rc < 0) return rc;
-  RemoveStaleTemporaries(dest_dir_, dest_leaf_);
+
+  // What killed runs left beside the target goes first. Once the directory's leftovers are
+  // known, the one look at the directory before the change serves both.
+  DirChange change = BeginDirChange(dest_dir_);
+  if (std::vector<std::string>* left = PickedLeftoverNames(change)) {
+    const std::string_view leaf = dest_leaf_;
+    if (RemoveTemporaries(dest_dir_, *left, [leaf](std::string_view t) { return SameLeaf(leaf, t); }))
+      change = BeginDirChange(dest_dir_);
+  } else {
+    RemoveStaleTemporaries(dest_dir_, dest_leaf_);
+    change = BeginDirChange(dest_dir_);
+  }
 
   // A hidden name of our own beside the target, never an existing file.
   const std::string dir = dest_dir_ + (dest_dir_.back() == '/' ? "" : "/");
-  const DirChange change = BeginDirChange(dest_dir_);
   for (unsigned n = 0; n < 100; ++n) {
     std::string temp = dir + TemporaryLeaf(dest_leaf_, n);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -235,9 +262,10 @@ int AtomicReplace::TakeHandle() {
   return std::exchange(fd_, -1);
 }
 
-int AtomicReplace::ReopenHandle() {
+int AtomicReplace::ReopenHandle(bool append) {
   if (temp_.empty() || failed_ || finished_) return -kDosInvalidHandle;
-  const int fd = open(temp_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const int mode = append ? O_WRONLY | O_APPEND : O_RDWR;
+  const int fd = open(temp_.c_str(), mode | O_CLOEXEC | O_NOFOLLOW);
   return fd >= 0 ? fd : LastError();
 }
 

@@ -70,9 +70,9 @@ class AtomicReplace {
   // Hands the descriptor of the open temporary file to the caller, who closes it; the
   // replacement stays open (ReopenHandle gives a new one). The descriptor or minus a DOS error.
   int TakeHandle();
-  // A new descriptor of the temporary file, open for reading and writing (close-on-exec). The
-  // descriptor or minus a DOS error code.
-  int ReopenHandle();
+  // A new descriptor of the temporary file, open for reading and writing (close-on-exec), or
+  // with `append` for writing at its end only. The descriptor or minus a DOS error code.
+  int ReopenHandle(bool append = false);
   // A second descriptor of the open temporary file (close-on-exec), for writers that take a
   // plain descriptor; the caller closes it before Finish or Commit. The descriptor or minus a
   // DOS error code.

@@ -406,6 +406,13 @@ std::vector<std::string>* LeftoverNames(
   return &*slot->leftovers;
 }
 
+std::vector<std::string>* PickedLeftoverNames(const DirChange& change) {
+  if (!change.known || change.scan == 0) return nullptr;
+  auto it = Cache().find({static_cast<dev_t>(change.device), static_cast<ino_t>(change.inode)});
+  if (it == Cache().end() || it->second.scan != change.scan || !it->second.leftovers) return nullptr;
+  return &*it->second.leftovers;
+}
+
 void DropSearchedDirListings() {
   for (auto it = Cache().begin(); it != Cache().end();) {
     if (it->second.searched) {

@@ -103,6 +103,10 @@ void NoteEntryRenamed(const DirRename& change, std::string_view from_name, std::
 // nullptr when the directory cannot be read.
 std::vector<std::string>* LeftoverNames(
     const std::string& host_dir, const std::function<std::vector<std::string>(const DirListing&)>& pick);
+// The names a killed run left in the directory of a change about to be made, when they were
+// picked already and its listing is still the one they were picked from (no look at the
+// directory beyond the one BeginDirChange made); nullptr otherwise.
+std::vector<std::string>* PickedLeftoverNames(const DirChange& change);
 
 // Drops the listings that directory searches used (after an area).
 void DropSearchedDirListings();

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
+void ShareOneMemoryHeap() { mallopt(M_ARENA_MAX, 1); }
+
 KernelVersion RunningKernelVersion() {
   KernelVersion version;
   utsname name{};

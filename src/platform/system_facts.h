@@ -11,6 +11,12 @@ struct KernelVersion {
 };
 KernelVersion RunningKernelVersion();
 
+// Every thread of the process takes its memory from the one heap the main thread uses, not
+// from a heap of its own: the threads (a directory read ahead, the flush threads) allocate
+// little and seldom at once, and a heap per thread keeps the largest listing it ever held,
+// megabytes more at the peak. Called first thing, before any thread starts.
+void ShareOneMemoryHeap();
+
 enum class LimitChange { kDone, kNoMemory, kNotAllowed, kFailed };
 // Raises the limit of open files of the process to at least `wanted` (a limit already that
 // high stays). kNotAllowed: above the hard limit or not permitted.
