@@ -42,20 +42,14 @@ bool CloseAreaFileLevel(ConfigLevelStackRec& levels) {
 }
 
 // Sorted views of the lists while the area file is read: they give the place of a new record
-// by binary search, and find a division by its tag, instead of walking the lists. They are kept
-// in step while ReadAreaFile runs (only AddDivision and AddArea change the lists then); a call
-// outside it builds them afresh from the lists.
+// by binary search, and find a division by its tag, instead of walking the lists. One reading
+// builds them from the lists it starts with and keeps them in step (only AddDivision and
+// AddArea change the lists then).
 struct SortIndex {
-  bool active = false;
   std::unordered_map<std::string, DivisionRec*> division_by_tag;
   std::vector<DivisionRec*> divisions;                             // in list order
   std::unordered_map<DivisionRec*, std::vector<AreaRec*>> areas;  // in list order
 };
-
-SortIndex& Index() {
-  static SortIndex index;
-  return index;
-}
 
 // Builds the division index from DivisionList.
 void IndexDivisions(SortIndex& index, const AreaFileState& areas) {
@@ -67,29 +61,10 @@ void IndexDivisions(SortIndex& index, const AreaFileState& areas) {
   }
 }
 
-// Keeps the index for one reading of the area file and drops it afterwards, also when the run
-// ends with an error.
-struct ActiveIndex {
-  explicit ActiveIndex(const AreaFileState& areas) {
-    Index() = SortIndex{};
-    IndexDivisions(Index(), areas);
-    Index().active = true;
-  }
-  ~ActiveIndex() { Index() = SortIndex{}; }
-  ActiveIndex(const ActiveIndex&) = delete;
-  ActiveIndex& operator=(const ActiveIndex&) = delete;
-};
-
-SortIndex& DivisionIndex(const AreaFileState& areas) {
-  SortIndex& index = Index();
-  if (!index.active) IndexDivisions(index, areas);
-  return index;
-}
-
-std::vector<AreaRec*>& AreaOrder(DivisionRec& division) {
-  SortIndex& index = Index();
+// The areas of the division in list order, taken from its list the first time it is asked for.
+std::vector<AreaRec*>& AreaOrder(SortIndex& index, DivisionRec& division) {
   auto [it, fresh] = index.areas.try_emplace(&division);
-  if (fresh || !index.active) {
+  if (fresh) {
     it->second.clear();
     for (AreaRec* a = division.areas; a != nullptr; a = a->next) it->second.push_back(a);
   }
@@ -157,7 +132,41 @@ struct AreaReaderState {
   const Settings& cfg;
   AreaFileState& areas;
   ConfigLevelStackRec& levels;
+  SortIndex index;  // the sorted views of the records, kept in step by AddDivision and AddArea
 };
+
+// The division of that tag (upper-cased), created when it does not exist yet, pushed on the
+// stack of open divisions, linked in dotted order when `sorted`. A duplicate tag is logged and
+// reuses the division.
+DivisionRec* AddDivision(AreaFileState& af, SortIndex& index, std::string_view tag,
+                         uint16_t depth, bool sorted) {
+  std::string upper = CutText(UpperCaseStr(tag));
+  auto found = index.division_by_tag.find(upper);
+  DivisionRec* division;
+  if (found != index.division_by_tag.end()) {
+    LogLine(':', "Duplicate group: " + upper);
+    division = found->second;
+  } else {
+    division = NewDivisionRec(af);
+    division->tag = upper;
+    division->depth = depth;
+    LinkRecord(af.division_list, index.divisions, division, sorted);
+    index.division_by_tag.emplace(upper, division);
+  }
+  af.division_stack.push_back(division);
+  return division;
+}
+
+// A new area of that name (upper-cased) in the division: appended, or inserted in dotted order
+// when `sorted` (SORTAREAFILE); equal names keep their file order.
+AreaRec* AddArea(AreaFileState& af, SortIndex& index, DivisionRec& division,
+                 std::string_view name, bool sorted) {
+  AreaRec* area = NewAreaRec(af);
+  area->tag = CutText(UpperCaseStr(name));
+  LinkRecord(division.areas, AreaOrder(index, division), area, sorted);
+  ++af.area_count;
+  return area;
+}
 
 void BeginDivision(AreaReaderState& reader, const std::string& line, int& pos) {
   auto& af = reader.areas;
@@ -165,7 +174,8 @@ void BeginDivision(AreaReaderState& reader, const std::string& line, int& pos) {
   std::string tag = CutWord(line, pos);
   if (af.division_depth >= 2 && af.current_division != nullptr)
     tag = af.current_division->tag + "." + tag;
-  af.current_division = AddDivision(af, tag, af.division_depth, SortsDivisions(reader.cfg));
+  af.current_division =
+      AddDivision(af, reader.index, tag, af.division_depth, SortsDivisions(reader.cfg));
   std::string access = CutWordUpper(line, pos);
   SetAccess(access, af.current_division->access, af.current_division->second_access);
   CutWord(line, pos);
@@ -186,11 +196,11 @@ void BeginArea(AreaReaderState& reader, const std::string& line, int& pos) {
   std::string name = CutWord(line, pos);
   std::size_t qualified;
   if (af.division_depth > 0 && af.current_division != nullptr) {
-    af.current_area = AddArea(af, *af.current_division, name, sorted);
+    af.current_area = AddArea(af, reader.index, *af.current_division, name, sorted);
     qualified = af.current_division->tag.size() + 1 + name.size();
   } else {
     if (af.default_division == nullptr) af.default_division = NewDivisionRec(af);
-    af.current_area = AddArea(af, *af.default_division, name, sorted);
+    af.current_area = AddArea(af, reader.index, *af.default_division, name, sorted);
     qualified = name.size();
   }
   af.area_name_width = static_cast<uint16_t>(std::max<std::size_t>(af.area_name_width, qualified));
@@ -347,33 +357,6 @@ std::string ApplyAreaHomeDir(std::string_view value, bool use_home_dir,
   return std::string(area_file_dir) + "\\" + std::string(value);
 }
 
-DivisionRec* AddDivision(AreaFileState& af, std::string_view tag, uint16_t depth, bool sorted) {
-  SortIndex& index = DivisionIndex(af);
-  std::string upper = CutText(UpperCaseStr(tag));
-  auto found = index.division_by_tag.find(upper);
-  DivisionRec* division;
-  if (found != index.division_by_tag.end()) {
-    LogLine(':', "Duplicate group: " + upper);
-    division = found->second;
-  } else {
-    division = NewDivisionRec(af);
-    division->tag = upper;
-    division->depth = depth;
-    LinkRecord(af.division_list, index.divisions, division, sorted);
-    index.division_by_tag.emplace(upper, division);
-  }
-  af.division_stack.push_back(division);
-  return division;
-}
-
-AreaRec* AddArea(AreaFileState& af, DivisionRec& division, std::string_view name, bool sorted) {
-  AreaRec* area = NewAreaRec(af);
-  area->tag = CutText(UpperCaseStr(name));
-  LinkRecord(division.areas, AreaOrder(division), area, sorted);
-  ++af.area_count;
-  return area;
-}
-
 std::vector<std::string_view> AreaFileKeywordWords() {
   std::vector<std::string_view> words;
   for (const OutsideKeyword& keyword : kOutsideKeywords) words.emplace_back(keyword.word);
@@ -389,10 +372,10 @@ void ReadAreaFile(const Settings& cfg, AreaFileState& af) {
   af.in_area = false;
   af.division_stack.clear();
   if (cfg.area_file_path.empty()) return;
-  ActiveIndex index(af);
   Run().current_line_no = 0;
   ConfigLevelStackRec levels;
-  AreaReaderState reader{cfg, af, levels};
+  AreaReaderState reader{cfg, af, levels, {}};
+  IndexDivisions(reader.index, af);
   OpenConfigLevel(levels, kAreaFileCaption, cfg.area_file_path);
   std::string line;
   while (true) {

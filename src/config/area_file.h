@@ -21,15 +21,6 @@ void ReadAreaFile(const Settings& cfg, AreaFileState& areas);
 // line (the manual page is checked against them).
 std::vector<std::string_view> AreaFileKeywordWords();
 
-// The division of that tag (upper-cased) in `areas`, created when it does not exist yet,
-// pushed on the stack of open divisions, linked in dotted order when `sorted`. A duplicate tag
-// is logged and reuses the division.
-DivisionRec* AddDivision(AreaFileState& areas, std::string_view tag, uint16_t depth, bool sorted);
-
-// A new area of that name (upper-cased) in the division, owned by `areas`: appended, or
-// inserted in dotted order when `sorted` (SORTAREAFILE); equal names keep their file order.
-AreaRec* AddArea(AreaFileState& areas, DivisionRec& division, std::string_view name, bool sorted);
-
 // The directory rule for DOWNLOAD and FILELIST values of the area file, shared by every program
 // that reads it: with `use_home_dir` (USEMAXHOMEDIR) a value without a drive is put under the
 // area file's directory `area_file_dir` (no trailing separator). When that directory is empty
