@@ -106,7 +106,7 @@ bool RemoveTemporaries(const std::string& host_dir, std::vector<std::string>& le
   return removed;
 }
 
-
+// A temporary made for `target` belongs to the file `leaf` (names compared case-blind).
 bool SameLeaf(std::string_view leaf, std::string_view target) {
   return CompareNoCase(target, leaf) == 0;
 }
