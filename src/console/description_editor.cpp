@@ -7,7 +7,7 @@
 #include "console/text_editor.h"
 #include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_state.h"
+#include "foundation/program_place.h"
 #include "foundation/settings.h"
 #include "platform/host_work_files.h"
 
@@ -29,8 +29,8 @@ void TrimForSaving(std::string& text) {
 }
 
 // Writes the text as FILE_ID.DIZ in the program's directory, where the import reads it.
-bool SaveDescription(std::string& text) {
-  std::string name = Run().home_dir + "FILE_ID.DIZ";
+bool SaveDescription(std::string& text, const ProgramPlace& place) {
+  std::string name = place.dir + "FILE_ID.DIZ";
   DosFile file;
   if (DeleteAndCreateFile(file, name, kModeReadWrite) < 0) {
     // The edit is kept in the caller's text, but the sysop must learn that nothing was saved.
@@ -49,7 +49,8 @@ bool SaveDescription(std::string& text) {
 
 }  // namespace
 
-int EditDescription(std::string& text, std::string_view file_name, EditorMode& mode) {
+int EditDescription(std::string& text, std::string_view file_name, const ProgramPlace& place,
+                    EditorMode& mode) {
   int editor_window = OpenWindow(WindowRect{14, 5, 52, 18}, 3, 2);
   WriteAt(2, 0, "\xED Description for \x7F" + std::string(file_name) + " ");
   OpenWindow(WindowRect{15, 21, 49, 1}, 1, 1);
@@ -58,7 +59,7 @@ int EditDescription(std::string& text, std::string_view file_name, EditorMode& m
   uint16_t key = EditTextBuffer(text, kMaxDescriptionEdit, mode);
 
   int result = kDescCancelled;
-  if ((key == kKeyF2 || key == kKeyF3) && SaveDescription(text)) {
+  if ((key == kKeyF2 || key == kKeyF3) && SaveDescription(text, place)) {
     result = key == kKeyF2 ? kDescSaved : kDescSavedAndAdd;
   }
 
@@ -77,8 +78,9 @@ void SetExternalEditorRunner(ExternalEditorRunner runner) { g_external_editor = 
 int OpenDescriptionEditor(std::string& text, std::string_view file_name,
                           const Settings& settings, EditorMode& mode, IdleTime& idle) {
   const std::string& command = settings.extern_editor;
-  if (command.empty() || g_external_editor == nullptr) return EditDescription(text, file_name, mode);
-  const std::string name = Run().home_dir + "FILE_ID.DIZ";
+  if (command.empty() || g_external_editor == nullptr)
+    return EditDescription(text, file_name, settings.program_place, mode);
+  const std::string name = settings.program_place.dir + "FILE_ID.DIZ";
   {
     DosFile file;
     if (DeleteAndCreateFile(file, name, kModeReadWrite) < 0) {

@@ -61,7 +61,7 @@ int WriteBody(const AreaListState& lists, const BbsTotalsPass& pass, DosFile& fi
       // A file that goes with ADDMOVEPATH stays listed, with its new directory in front.
       if (const SelectionItemRec* moving =
               AddMovePathItem(page.settings, page.where, *entry, false)) {
-        text = AddMovePathDirectory(page.where, *moving) + LineWithoutPath(text);
+        text = AddMovePathDirectory(page.settings, page.where, *moving) + LineWithoutPath(text);
         taken = true;
       }
     }

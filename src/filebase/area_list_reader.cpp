@@ -261,7 +261,7 @@ void AddFileEntry(Reader& r, uint32_t length, bool orphan, bool owns_line) {
       // named from the program's directory when it is relative. The next run reads that path
       // as it stands and finds the same file (a relative one it would read below the download
       // directory again, and the line would grow by it on every run).
-      const std::string full = MovePathInList(r.download);
+      const std::string full = MovePathInList(r.settings->program_place, r.download);
       StoreAppend(full);
       record->length += static_cast<uint32_t>(full.size());
     }

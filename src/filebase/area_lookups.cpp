@@ -5,7 +5,6 @@
 #include "foundation/dos_files.h"
 #include "foundation/file_entry.h"
 #include "foundation/list_records.h"
-#include "foundation/run_state.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
@@ -118,10 +117,10 @@ std::string MoveSubPath(std::string_view download_dir) {
   return sub;
 }
 
-std::string MovePathInList(std::string_view target_dir) {
+std::string MovePathInList(const ProgramPlace& place, std::string_view target_dir) {
   const bool rooted = HasDriveSpec(target_dir) ||
                       (!target_dir.empty() && (target_dir[0] == '\\' || target_dir[0] == '/'));
-  return rooted ? std::string(target_dir) : Run().home_dir + std::string(target_dir);
+  return rooted ? std::string(target_dir) : place.dir + std::string(target_dir);
 }
 
 bool CheckMoveOldFile(const Settings& settings, const AreaContext& where, const FileEntryRec& entry,
@@ -140,7 +139,8 @@ bool CheckMoveOldFile(const Settings& settings, const AreaContext& where, const 
     const std::string target_dir = deciding->parameter + MoveSubPath(area->download_dir);
     const std::string listed = std::string(entry.list_name);
     if (listed == target_dir + std::string(entry.file_name) ||
-        listed == UpperCaseStr(MovePathInList(target_dir)) + std::string(entry.file_name))
+        listed == UpperCaseStr(MovePathInList(settings.program_place, target_dir)) +
+                      std::string(entry.file_name))
       return true;
   }
   if (IsWithinDays(entry.stamp, deciding->number, false, settings.start_unix_time)) return true;

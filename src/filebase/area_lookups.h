@@ -18,6 +18,7 @@ struct DivisionRec;
 struct FileEntryRec;
 struct ListRec;
 struct ListStatsView;
+struct ProgramPlace;
 struct Settings;
 
 // Per-area statistics of a list, chained under its division record in order of creation.
@@ -59,9 +60,10 @@ AreaStatsRec* AddAreaStats(DivisionStatsRec& division, const AreaRec* area);
 std::string MoveSubPath(std::string_view download_dir);
 
 // The directory an ADDMOVEPATH move writes in front of the name in FILES.BBS: the target
-// directory, from the program's directory when it is named relative to it (a list line's
-// relative path is read below the area's download directory, so it would name another place).
-std::string MovePathInList(std::string_view target_dir);
+// directory, from the program's directory (`place`) when it is named relative to it (a list
+// line's relative path is read below the area's download directory, so it would name another
+// place).
+std::string MovePathInList(const ProgramPlace& place, std::string_view target_dir);
 
 // The move rule. True when the entry stays. An entry of size above 0 outside a CD area, that
 // MOVEOLDFILE selects, is not dated in the future, is not listed at the target already and is

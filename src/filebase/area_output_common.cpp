@@ -25,7 +25,7 @@ void BuildRoots(FileBaseDirectories& dirs, const Settings& settings, const AreaF
     if (!item.parameter.empty()) {
       dirs.roots.insert(DirIdentity(item.parameter));
       // The spelling an ADDMOVEPATH line gives the target.
-      dirs.roots.insert(DirIdentity(MovePathInList(item.parameter)));
+      dirs.roots.insert(DirIdentity(MovePathInList(settings.program_place, item.parameter)));
     }
 }
 
@@ -77,10 +77,11 @@ const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaCont
   return for_list == stays ? item : nullptr;
 }
 
-std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRec& item) {
+std::string AddMovePathDirectory(const Settings& settings, const AreaContext& where,
+                                 const SelectionItemRec& item) {
   const AreaRec* area = where.area;
-  return UpperCaseStr(
-      MovePathInList(item.parameter + MoveSubPath(area != nullptr ? area->download_dir : "")));
+  const std::string sub_path = MoveSubPath(area != nullptr ? area->download_dir : "");
+  return UpperCaseStr(MovePathInList(settings.program_place, item.parameter + sub_path));
 }
 
 bool IsFileBaseDirectory(FileBaseDirectories& dirs, const Settings& settings,

@@ -29,8 +29,10 @@ bool& OutputWriteFailed();
 const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaContext& where,
                                         const FileEntryRec& entry, bool for_list);
 // The directory such an entry is moved to: the item's target and the sub-path of the area's
-// download directory, upper case, in the form its FILES.BBS line names it (MovePathInList).
-std::string AddMovePathDirectory(const AreaContext& where, const SelectionItemRec& item);
+// download directory, upper case, in the form its FILES.BBS line names it (MovePathInList, from
+// the program's directory of `settings`).
+std::string AddMovePathDirectory(const Settings& settings, const AreaContext& where,
+                                 const SelectionItemRec& item);
 
 // The directories of the file base a run has learnt: its roots, gathered at the first question,
 // and the answers given. A new one learns them anew.

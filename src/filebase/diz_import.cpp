@@ -11,7 +11,6 @@
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_state.h"
 #include "foundation/selection_matching.h"
 #include "foundation/setting_records.h"
 #include "foundation/settings.h"
@@ -29,7 +28,7 @@ namespace {
 
 constexpr std::size_t kDizLimit = 8191;     // bytes read of FILE_ID.DIZ
 
-std::string OldTextPath() { return Run().home_dir + "FILE_ID.###"; }
+std::string OldTextPath(const ProgramPlace& place) { return place.dir + "FILE_ID.###"; }
 
 // At most 8191 bytes of the work file, only when it is a regular file (never through a
 // symbolic link an archive may carry).
@@ -75,9 +74,10 @@ void AddDizToArchive(ImportCall& call) {
   const std::string archive = call.directory + call.name;
   if (call.archiver == nullptr) call.archiver = DetectArchiver(call.settings.archiver_list, archive, call.archive_stamp);
   if (call.archiver == nullptr || call.archiver->add_command.empty()) return;
-  std::string spelling = HostNameOnDisk(DizWorkPath());
+  const std::string work_file = DizWorkPath(call.settings.program_place);
+  std::string spelling = HostNameOnDisk(work_file);
   if (spelling.empty()) spelling = "FILE_ID.DIZ";
-  ApplyArchiveStamp(call.settings, DizWorkPath(), call.archive_stamp);
+  ApplyArchiveStamp(call.settings, work_file, call.archive_stamp);
   RunArchiverCommand(call.settings, call.idle, call.archiver->add_command, "Saving ", archive,
                      spelling);
   ApplyArchiveStamp(call.settings, archive, call.archive_stamp);
@@ -106,19 +106,20 @@ void ExtractDiz(ImportCall& call, const ChildBounds& bounds) {
   if (why.empty() && bounds.file_bytes > 0) {
     int32_t size = 0;
     uint32_t stamp = 0;
-    GetFileSizeAndStamp(call.settings, DizWorkPath(), size, stamp);
+    GetFileSizeAndStamp(call.settings, DizWorkPath(call.settings.program_place), size, stamp);
     if (static_cast<uint64_t>(size) >= bounds.file_bytes)
       why = "left a FILE_ID.DIZ of " + std::to_string(size) + " bytes";
   }
   if (why.empty()) return;
-  RemoveWorkFile(DizWorkPath());
+  RemoveWorkFile(DizWorkPath(call.settings.program_place));
   LogImport('*', "FILE_ID.DIZ import failed: the archiver " + why, call);
 }
 
 bool ImportDizDescription(ImportCall& call) {
   const Settings& cfg = call.settings;
+  const ProgramPlace& place = cfg.program_place;
   std::string& text = call.text;
-  text = ReadDizFile(DizWorkPath());
+  text = ReadDizFile(DizWorkPath(place));
   CleanControlBytes(text);
   if (!text.empty()) LogImport('$', "FILE_ID.DIZ imported", call);
   if (!call.always) {
@@ -136,7 +137,7 @@ bool ImportDizDescription(ImportCall& call) {
     }
     if (start < entry.size()) {
       const std::string rest = entry.substr(start);
-      WriteWorkFile(OldTextPath(), rest);
+      WriteWorkFile(OldTextPath(place), rest);
       if (text.empty()) text = rest;
     }
   }
@@ -147,7 +148,7 @@ bool ImportDizDescription(ImportCall& call) {
   if (edit) {
     const int answer = OpenDescriptionEditor(text, call.name, cfg, call.editor_mode, call.idle);
     if (answer == kDescCancelled) {
-      text = ReadDizFile(OldTextPath());  // the old description, or nothing
+      text = ReadDizFile(OldTextPath(place));  // the old description, or nothing
     } else if (!cfg.extern_editor.empty()) {
       LogLine('$', "Manually created description inserted");
     } else if (answer == kDescSavedAndAdd) {
@@ -163,11 +164,11 @@ bool ImportDizDescription(ImportCall& call) {
     // run reads as the same file (a relative path would be read below the download directory).
     const AreaRec* area = call.where.area;
     const bool elsewhere = area == nullptr || call.directory != area->download_dir;
-    text.insert(0, (elsewhere ? MovePathInList(call.directory) : std::string()) +
+    text.insert(0, (elsewhere ? MovePathInList(place, call.directory) : std::string()) +
                        PadStr(call.name, kEntryNameWidth + 1, 0));
   }
-  RemoveWorkFile(DizWorkPath());
-  RemoveWorkFile(OldTextPath());
+  RemoveWorkFile(DizWorkPath(place));
+  RemoveWorkFile(OldTextPath(place));
   return !text.empty();
 }
 
@@ -213,8 +214,8 @@ bool ImportDescription(const Settings& settings, const AreaContext& where, uint1
                        const ChildBounds& bounds) {
   const std::string path = directory + name;
   if (!FileHasSize(settings, path)) return false;
-  RemoveWorkFile(DizWorkPath());
-  RemoveWorkFile(OldTextPath());
+  RemoveWorkFile(DizWorkPath(settings.program_place));
+  RemoveWorkFile(OldTextPath(settings.program_place));
   ImportCall call{settings, where, desc_column, directory, name, prefix, old_text, always,
                   editor_mode, idle, nullptr, 0, {}};
   call.archiver = DetectArchiver(settings.archiver_list, path, call.archive_stamp);

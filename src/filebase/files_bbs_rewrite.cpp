@@ -328,7 +328,8 @@ bool MoveLeavingFile(TempList& out, FileEntryRec& entry, const SelectionItemRec&
   LogLine('&', "Moving " + name + sizes);
 
   // The line with the target directory in front of the name: it stays listed here.
-  const std::string with_target = MovePathInList(target_dir) + LineWithoutPath(text);
+  const std::string with_target =
+      MovePathInList(cfg.program_place, target_dir) + LineWithoutPath(text);
   if (add_move_path) {
     LogLine('&', "Path (" + target_dir + ") inserted");
     WriteEntryLine(out, entry, with_target, bbs);
@@ -395,7 +396,9 @@ bool FinishInterruptedMove(TempList& out, FileEntryRec& entry, const std::string
   if (item == nullptr) return false;
   if ((item->flags & kAddMovePath) != 0) {
     LogLine('&', "Path (" + target_dir + ") inserted");
-    WriteEntryLine(out, entry, MovePathInList(target_dir) + LineWithoutPath(text), bbs);
+    WriteEntryLine(out, entry,
+                   MovePathInList(bbs.settings.program_place, target_dir) + LineWithoutPath(text),
+                   bbs);
     return true;
   }
   const std::string name = entry.file_name;

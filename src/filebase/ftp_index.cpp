@@ -43,7 +43,8 @@ std::string IndexDirectory(const FileEntryRec& entry, const TemplateContext& ind
   if (CheckMoveOldFile(index.settings, index.where, entry, item, false))
     return std::string(entry.directory);
   const SelectionItemRec* moving = AddMovePathItem(index.settings, index.where, entry, false);
-  return moving != nullptr ? AddMovePathDirectory(index.where, *moving) : std::string();
+  return moving != nullptr ? AddMovePathDirectory(index.settings, index.where, *moving)
+                           : std::string();
 }
 
 void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const TemplateRec* header,

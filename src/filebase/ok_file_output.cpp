@@ -51,8 +51,9 @@ void WriteLongLines(OkFileRec& rec, const RunContext& run) {
     if (!CheckMoveOldFile(run.settings, run.where, *entry, item, true)) continue;
     const std::string name = entry->file_name;
     const SelectionItemRec* moving = AddMovePathItem(run.settings, run.where, *entry, true);
-    const std::string directory = moving != nullptr ? AddMovePathDirectory(run.where, *moving)
-                                                    : std::string(entry->directory);
+    const std::string directory = moving != nullptr
+                                      ? AddMovePathDirectory(run.settings, run.where, *moving)
+                                      : std::string(entry->directory);
     std::string line = "@" + name;
     if (line.size() < kOkNameColumn + 1) line.resize(kOkNameColumn + 1, ' ');
     line += " " + directory + name + GetOkFilePasswordText(run.where, rec.passwords, name);

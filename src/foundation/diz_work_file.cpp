@@ -1,10 +1,9 @@
 #include "foundation/diz_work_file.h"
 
 #include "foundation/dos_files.h"
-#include "foundation/run_state.h"
 #include "platform/host_work_files.h"
 
-std::string DizWorkPath() { return Run().home_dir + "FILE_ID.DIZ"; }
+std::string DizWorkPath(const ProgramPlace& place) { return place.dir + "FILE_ID.DIZ"; }
 
 void RemoveWorkFile(const std::string& path) {
   for (int i = 0; i < 16 && !HostNameOnDisk(path).empty(); ++i)

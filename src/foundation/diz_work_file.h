@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "foundation/program_place.h"
+
 // The work file as the programs name it: the program's directory and "FILE_ID.DIZ".
-std::string DizWorkPath();
+std::string DizWorkPath(const ProgramPlace& place);
 
 // Removes a work file of the program's directory in every case variant (archivers on Linux
 // write file_id.diz), so that a stale one is never read back.

@@ -10,7 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/working_dir.h"
 
-void SetProgramDirectories() {
+ProgramPlace SetProgramDirectories() {
   RunState& run = Run();
   run.start_dir = CurrentHostDirectory();
   // The directory comes from the program path as it was spelled: a host path, changed into
@@ -31,8 +31,10 @@ void SetProgramDirectories() {
     host = run.start_dir;
   }
   if (host.empty() || host.back() != '/') host += '/';
-  run.home_host_dir = host;
-  run.home_dir = CutText(DosFormOfHostPath(host));
-  if (run.home_dir.back() != '\\') run.home_dir = CutText(run.home_dir, kMaxText - 1) + "\\";
-  SetKnownDirectory(run.home_dir, run.home_host_dir);
+  ProgramPlace place;
+  place.host_dir = host;
+  place.dir = CutText(DosFormOfHostPath(host));
+  if (place.dir.back() != '\\') place.dir = CutText(place.dir, kMaxText - 1) + "\\";
+  SetKnownDirectory(place.dir, place.host_dir);
+  return place;
 }

@@ -10,10 +10,6 @@ struct RunState {
   std::string error_context_text;  // ErrorContextText: that line, or a file or directory name
   std::string error_detail;        // ErrorDetail: an optional extra line of an error report
   bool busy_file_not_ours = true;  // BusyFileNotOurs: until StartUp has created our busy file
-  std::string home_dir;            // HomeDir: the program's directory, with a trailing '\'
-                                   // (its DOS text, upper case: shown and built on)
-  std::string home_host_dir;       // the same directory as the host spells it, with a
-                                   // trailing '/' (what a child program is given)
   std::string start_dir;           // StartDir: the current directory at start
 };
 

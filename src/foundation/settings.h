@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/program_place.h"
 #include "foundation/setting_records.h"
 
 struct Settings {
@@ -31,6 +32,7 @@ struct Settings {
   uint16_t creation_date_flag = 0;  // CreationDateFlag (USEFCREATIONDATE): 0 or 8000h
 
   int64_t start_unix_time = 0;      // StartUnixTime
+  ProgramPlace program_place;       // HomeDir: the program's directory, set by the start-up
 
   // ---- Configuration settings and lists (keywords of TABULON.CFG, command line, start-up).
   uint16_t max_size_date_len = 18;        // MaxSizeDateLen (MAXSIZEDATELEN)

@@ -136,15 +136,17 @@ bool RefusesAreaOwnFile(const Settings& cfg, const std::string& file, const Area
 
 
 
-void EraseDizFiles() { RemoveWorkFile(DizWorkPath()); }
+void EraseDizFiles(const ProgramPlace& place) { RemoveWorkFile(DizWorkPath(place)); }
 
 // The FILE_ID.DIZ an archiver left, when it is a regular file: its spelling on the disk and at
 // most `limit` bytes of it (0: only whether it is there).
-bool FindExtractedDiz(std::string& spelling, std::size_t limit, std::string& text) {
-  spelling = HostNameOnDisk(DizWorkPath());
+bool FindExtractedDiz(const ProgramPlace& place, std::string& spelling, std::size_t limit,
+                      std::string& text) {
+  const std::string work_file = DizWorkPath(place);
+  spelling = HostNameOnDisk(work_file);
   if (spelling.empty()) return false;
-  if (HostReadRegularFile(DizWorkPath(), limit, text) == 0) return true;
-  if (HostIsSymbolicLink(Run().home_dir + spelling))
+  if (HostReadRegularFile(work_file, limit, text) == 0) return true;
+  if (HostIsSymbolicLink(place.dir + spelling))
     WriteLogLine('#', "FILE_ID.DIZ is a symbolic link, not taken");
   return false;
 }
@@ -208,7 +210,7 @@ bool ExtractDizWithin(const Settings& cfg, IdleTime& idle, const std::string& co
   const std::string why =
       RunExtractCommand(cfg, idle, command, title, path, "FILE_ID.DIZ").cut_short;
   if (why.empty()) return true;
-  EraseDizFiles();
+  EraseDizFiles(cfg.program_place);
   WriteLogLine('-', "FILE_ID.DIZ import failed: the archiver " + why);
   return false;
 }
@@ -234,16 +236,16 @@ void UpdateArchiveDiz(const Settings& cfg, IdleTime& idle, const FoundEntry& e, 
     WrapDescriptionText(text, cfg.ktx_desc_width);
     LimitDescription(text, e.name);
   }
-  EraseDizFiles();
+  EraseDizFiles(cfg.program_place);
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(cfg.archiver_list, e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return;
   if (!ExtractDizWithin(cfg, idle, archiver->extract_command, kNoTitle, e.path)) return;
   std::string spelling, nothing;
-  const bool has_diz = FindExtractedDiz(spelling, 0, nothing);
-  EraseDizFiles();
+  const bool has_diz = FindExtractedDiz(cfg.program_place, spelling, 0, nothing);
+  EraseDizFiles(cfg.program_place);
   if (!has_diz || archiver->add_command.empty()) return;
-  const std::string diz = Run().home_dir + spelling;
+  const std::string diz = cfg.program_place.dir + spelling;
   {
     DosFile out;
     if (DeleteAndCreateFile(out, diz, kModeReadWrite) < 0) return;
@@ -263,7 +265,7 @@ void UpdateArchiveDiz(const Settings& cfg, IdleTime& idle, const FoundEntry& e, 
     CloseFileChecked(archive);
   }
   if (rc == 0) WriteLogLine('-', "FILE_ID.DIZ updated");
-  EraseDizFiles();
+  EraseDizFiles(cfg.program_place);
 }
 
 // Erases a file of an area; false (logged) when it exists and cannot be erased.
@@ -443,13 +445,13 @@ void PrepareDizText(const Settings& cfg, std::string& text, const FoundEntry& e)
 }
 
 bool DoIdiz(const Settings& cfg, ListEdits& edits, IdleTime& idle, FoundEntry& e) {
-  EraseDizFiles();
+  EraseDizFiles(cfg.program_place);
   uint32_t stamp = 0;
   const ArchiverRec* archiver = DetectArchiver(cfg.archiver_list, e.path, stamp);
   if (archiver == nullptr || archiver->extract_command.empty()) return true;
   if (!ExtractDizWithin(cfg, idle, archiver->extract_command, "Importing ", e.path)) return true;
   std::string spelling, text;
-  if (FindExtractedDiz(spelling, kMaxDescription, text)) {
+  if (FindExtractedDiz(cfg.program_place, spelling, kMaxDescription, text)) {
     if (!text.empty()) {
       PrepareDizText(cfg, text, e);
       const std::string head = BuildHead(cfg, e);
@@ -461,7 +463,7 @@ bool DoIdiz(const Settings& cfg, ListEdits& edits, IdleTime& idle, FoundEntry& e
       }
     }
   }
-  EraseDizFiles();
+  EraseDizFiles(cfg.program_place);
   return true;
 }
 

@@ -8,7 +8,6 @@
 #include "foundation/dos_files.h"
 #include "foundation/program_hooks.h"
 #include "foundation/run_halt.h"
-#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "platform/child_process.h"
@@ -66,13 +65,13 @@ Values PrepareValues(const TemplateValues& v) {
     out.shown[kFiles] = v.files;
     out.passed[kFiles] = v.files_on_disk ? AbsoluteHostPath(v.files) : v.files;
   }
-  if (v.fill_program_dir) {
+  if (v.program_dir != nullptr) {
+    const ProgramPlace& place = *v.program_dir;
     out.given[kProgramDir] = true;
-    out.shown[kProgramDir] = Run().home_dir;
+    out.shown[kProgramDir] = place.dir;
     // The directory as the host spells it (the program was started there); resolved from its
     // DOS text only when that is not known.
-    std::string host =
-        Run().home_host_dir.empty() ? AbsoluteHostPath(Run().home_dir) : Run().home_host_dir;
+    std::string host = place.host_dir.empty() ? AbsoluteHostPath(place.dir) : place.host_dir;
     if (host.empty() || host.back() != '/') host += '/';
     out.passed[kProgramDir] = host;
   }
@@ -292,8 +291,11 @@ class DirectoryReturn {
 
 std::string FillTemplateForDisplay(const std::string& command, const TemplateValues& values) {
   Values prepared;
-  const bool flags[kSlotCount] = {values.fill_archive, values.fill_files, values.fill_program_dir};
-  const std::string texts[kSlotCount] = {values.archive, values.files, Run().home_dir};
+  const bool flags[kSlotCount] = {values.fill_archive, values.fill_files,
+                                  values.program_dir != nullptr};
+  const std::string texts[kSlotCount] = {
+      values.archive, values.files,
+      values.program_dir != nullptr ? values.program_dir->dir : std::string()};
   for (int slot = 0; slot < kSlotCount; ++slot) {
     prepared.given[slot] = flags[slot];
     prepared.shown[slot] = texts[slot];
@@ -470,7 +472,7 @@ ProgramEnd RunArchiverTemplate(const Settings& cfg, IdleTime& idle,
   values.fill_files = true;
   values.files = files;
   values.files_on_disk = files_on_disk;
-  values.fill_program_dir = true;
+  values.program_dir = &cfg.program_place;
   return RunBoundedProgram(cfg, idle, command, 0, full_title, values, bounds);
 }
 

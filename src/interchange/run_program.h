@@ -19,6 +19,7 @@
 #include "platform/child_process.h"
 
 struct IdleTime;
+struct ProgramPlace;
 struct Settings;
 
 // The title that asks for no title box at all (the one-byte title 0).
@@ -32,7 +33,7 @@ struct TemplateValues {
   bool fill_files = false;         // %F
   std::string files;
   bool files_on_disk = false;      // %F names a file on disk, not an archive member
-  bool fill_program_dir = false;   // %P
+  const ProgramPlace* program_dir = nullptr;  // %P (none: not given)
 };
 
 // The bounds of an archiver run that extracts FILE_ID.DIZ (and of a date reset, which may also
@@ -66,9 +67,9 @@ ProgramEnd RunBoundedProgram(const Settings& cfg, IdleTime& idle, std::string& c
                              const std::string& title, const TemplateValues& values,
                              const ChildBounds& bounds);
 
-// Fills an archiver template with the archive, the file names and the program directory, puts
-// '^' in front and runs it (mode 0); a title other than kNoTitle gets "FILE_ID.DIZ" appended.
-// Returns as RunExternalProgram.
+// Fills an archiver template with the archive, the file names and the program directory (that
+// of `cfg`), puts '^' in front and runs it (mode 0); a title other than kNoTitle gets
+// "FILE_ID.DIZ" appended. Returns as RunExternalProgram.
 int RunArchiverCommand(const Settings& cfg, IdleTime& idle,
                        const std::string& command_template,
                        const std::string& title, const std::string& archive,

@@ -95,7 +95,7 @@ void ReadKordexOption(Settings& cfg, KordexState& k, const std::string& raw) {
 
 void ClaimKordexBusyFile(const Settings& cfg, const KordexState& k) {
   Run().busy_file_not_ours = true;
-  if (!k.ignore_busy_and_semaphores) ClaimRunBusyFile(cfg.start_unix_time);
+  if (!k.ignore_busy_and_semaphores) ClaimRunBusyFile(cfg.program_place, cfg.start_unix_time);
 }
 
 // The run, with the settings of the program's main routine.
@@ -173,8 +173,8 @@ void PrepareKordexRun(Settings& cfg, KordexState& k) {
   k.begin_text = cfg.begin_line;
 
   OpenKordexWindows(cfg, k);
-  SetProgramDirectories();
-  cfg.config_file_path = CutText(Run().home_dir + "TABULON.CFG");
+  cfg.program_place = SetProgramDirectories();
+  cfg.config_file_path = CutText(cfg.program_place.dir + "TABULON.CFG");
   for (int n = CountRawArguments(); n >= 1; --n) ReadKordexOption(cfg, k, GetRawArgument(n));
   std::string dir, name, ext;
   SplitFileName(cfg.config_file_path, dir, name, ext);

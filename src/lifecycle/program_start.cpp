@@ -141,8 +141,8 @@ StartWindows OpenProgramWindows(const ProgramScreen& screen, const Settings& cfg
   return w;
 }
 
-void ClaimRunBusyFile(int64_t start_unix_time) {
-  switch (ClaimBusyFile(Run().home_dir + "TABULON.BSY", start_unix_time)) {
+void ClaimRunBusyFile(const ProgramPlace& place, int64_t start_unix_time) {
+  switch (ClaimBusyFile(place.dir + "TABULON.BSY", start_unix_time)) {
     case BusyClaim::kOurs:
       Run().busy_file_not_ours = false;
       return;

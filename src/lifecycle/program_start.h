@@ -13,6 +13,7 @@
 #include "console/console_windows.h"
 #include "foundation/run_halt.h"
 
+struct ProgramPlace;
 struct Settings;
 
 // The program's own services behind the shared exit step.
@@ -79,9 +80,10 @@ struct ProgramScreen {
 // progress in slot 0. The banner's build date takes the month names of `cfg`.
 StartWindows OpenProgramWindows(const ProgramScreen& screen, const Settings& cfg);
 
-// Claims TABULON.BSY in the program directory for the run that started at `start_unix_time`:
-// ends the run with 238 while another run holds it, 237 when it cannot be created.
-void ClaimRunBusyFile(int64_t start_unix_time);
+// Claims TABULON.BSY in the program directory `place` for the run that started at
+// `start_unix_time`: ends the run with 238 while another run holds it, 237 when it cannot be
+// created.
+void ClaimRunBusyFile(const ProgramPlace& place, int64_t start_unix_time);
 
 // Raised by the heap hook (a bad_alloc, as a new-handler must raise): the run ends with exit
 // code 203 through the exit step, not as a run-time error.

@@ -90,7 +90,7 @@ void ReadOption(Settings& cfg, const std::string& raw) {
 
 void NameConfigFile(Settings& cfg) {
   if (cfg.config_file_path.empty())
-    cfg.config_file_path = CutText(UpperCaseStr(Run().home_dir + "TABULON.CFG"));
+    cfg.config_file_path = CutText(UpperCaseStr(cfg.program_place.dir + "TABULON.CFG"));
   std::string dir, name, ext;
   SplitFileName(cfg.config_file_path, dir, name, ext);
   cfg.announce_index_path = CutText(dir + cfg.announce_index_path);
@@ -127,8 +127,8 @@ void StartUp(Settings& cfg) {
 
   DateTimeRec build{kBuildYear, kBuildMonth, kBuildDay, 0, 0, 0};
   if (DateTimeToUnixTime(build) > cfg.start_unix_time) HaltRun(ExitCode::kIllegalSystemDate);
-  SetProgramDirectories();
-  ClaimRunBusyFile(cfg.start_unix_time);
+  cfg.program_place = SetProgramDirectories();
+  ClaimRunBusyFile(cfg.program_place, cfg.start_unix_time);
   NameConfigFile(cfg);
 
   for (const char* name : {"FILEPREV", "FILENEXT", "IDXBASE", "IDXPREV", "IDXDEPTH", "IDXNEXT"})

@@ -5,7 +5,6 @@
 #include "console/text_editor.h"
 #include "foundation/idle_time.h"
 #include "foundation/program_hooks.h"
-#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -28,6 +27,7 @@ class DescriptionEditorTest : public ::testing::Test {
   bool DizExists() { return std::filesystem::exists(dir_.path() / "FILE_ID.DIZ"); }
   TempDir dir_;
   EditorMode mode_;  // the test's run's editor mode
+  ProgramPlace here_;  // no directory: FILE_ID.DIZ goes to the current one, the test's folder
 };
 
 TEST_F(DescriptionEditorTest, SavingTrimsTheTextAndWritesFileIdDiz) {
@@ -46,7 +46,7 @@ TEST_F(DescriptionEditorTest, SavingTrimsTheTextAndWritesFileIdDiz) {
   for (const Case& c : cases) {
     std::string text = c.text;
     PushScriptedKeys({c.key});
-    EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", mode_), c.result);
+    EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", here_, mode_), c.result);
     EXPECT_EQ(text, c.saved);
     EXPECT_EQ(Diz(), c.saved);
   }
@@ -55,7 +55,7 @@ TEST_F(DescriptionEditorTest, SavingTrimsTheTextAndWritesFileIdDiz) {
 TEST_F(DescriptionEditorTest, EscKeepsTheEditInPlaceAndWritesNothing) {
   std::string text = "old";
   PushScriptedKeys({'n', 'e', 'w', ' ', kKeyEsc});
-  EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", mode_), kDescCancelled);
+  EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", here_, mode_), kDescCancelled);
   EXPECT_EQ(text, "new old");
   EXPECT_FALSE(DizExists());
 }
@@ -81,7 +81,7 @@ TEST_F(DescriptionEditorTest, ShowsTheEditorAndTheKeyLineAndRestoresTheScreen) {
   std::string text = "Hello";
   SetScriptTap(KeepScreen);
   PushScriptedKeys({kKeyEsc});
-  EditDescription(text, "ARCHIVE.ZIP", mode_);
+  EditDescription(text, "ARCHIVE.ZIP", here_, mode_);
   SetScriptTap(nullptr);
 
   // Editor window: frame from column 14, row 5 (1-based), title from column 2 of its top line.
@@ -103,13 +103,13 @@ TEST_F(DescriptionEditorTest, ShowsTheEditorAndTheKeyLineAndRestoresTheScreen) {
 }
 
 TEST_F(DescriptionEditorTest, AFileIdDizThatCannotBeCreatedIsLogged) {
-  ::Run().home_dir = "MISSING\\";
+  const ProgramPlace missing{"MISSING\\", ""};
   TestSettings().log_file_name = "TABULON.LOG";
   Hooks().write_log_line = WriteLogLine;
   ASSERT_EQ(OpenLogFile(TestSettings()), 0);
   std::string text = "kept";
   PushScriptedKeys({kF2});
-  EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", mode_), kDescCancelled);
+  EXPECT_EQ(EditDescription(text, "ARCHIVE.ZIP", missing, mode_), kDescCancelled);
   EXPECT_EQ(text, "kept");
   CloseLogFile(-1);
   std::string log = ReadFileBytes(dir_.path() / "TABULON.LOG");

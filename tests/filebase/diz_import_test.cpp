@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include "filebase/area_test_util.h"
-#include "foundation/run_state.h"
 #include "support/fresh_context.h"
 
 namespace {
@@ -18,8 +17,7 @@ namespace fs = std::filesystem;
 TEST(DizImport, ArchiverPastItsBoundsIsEndedAndTheNextFileImported) {
   TestArea area;
   const fs::path home = area.dl().parent_path();
-  ::Run().home_dir = home.string() + "/";
-  ::Run().home_host_dir = home.string() + "/";
+  TestSettings().program_place = {home.string() + "/", home.string() + "/"};
   // The stand-in archiver: what it does depends on the archive's name.
   WriteFileBytes(home / "fake.sh",
                  "case \"$1\" in\n"

@@ -7,7 +7,6 @@
 #include "filebase/area_output_common.h"
 #include "filebase/area_test_util.h"
 #include "filebase/files_bbs_rewrite.h"
-#include "foundation/run_state.h"
 #include "foundation/text_search.h"
 #include "services/file_operations.h"
 #include "support/fresh_context.h"
@@ -28,7 +27,7 @@ TEST(OkFileOutput, EachModeWithPasswordsHeaderOnceFootersAndFinalName) {
   TestArea area;
   OkFileList& ok_files = area.config_output().ok_files;
   // A target relative to the program's directory is named from there.
-  ::Run().home_dir = "C:\\BBS\\";
+  TestSettings().program_place.dir = "C:\\BBS\\";
   SelectionItemRec rule = Item(kSelectArea, "*", "OLD\\");
   rule.number = 30;
   rule.flags = kAddMovePath;

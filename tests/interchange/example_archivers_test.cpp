@@ -53,8 +53,8 @@ TEST(ExampleArchivers, RecogniseAndExtractWithTheRealTools) {
   ASSERT_EQ(TestSettings().archiver_list.size(), 4u);
   fs::create_directories(dir.path() / "home");
   fs::create_directories(dir.path() / "Files");
-  ::Run().home_dir = UpperCaseStr((dir.path() / "home").string()) + "\\";
-  ::Run().home_host_dir = (dir.path() / "home").string() + "/";
+  TestSettings().program_place = {UpperCaseStr((dir.path() / "home").string()) + "\\",
+                                  (dir.path() / "home").string() + "/"};
   const std::string diz = "An archived description\r\n";
 
   struct Case {

@@ -18,7 +18,6 @@
 #include "console/break_question.h"
 #include "foundation/idle_time.h"
 #include "foundation/run_halt.h"
-#include "foundation/run_state.h"
 #include "foundation/settings.h"
 #include "foundation/text_search.h"
 #include "support/fresh_context.h"
@@ -33,8 +32,7 @@ namespace fs = std::filesystem;
 class RunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::Run().home_dir = dir_.str() + "/";
-    ::Run().home_host_dir.clear();
+    cfg_.program_place = {dir_.str() + "/", ""};
     saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", "/usr/bin:/bin", 1);
     unsetenv("COMSPEC");
@@ -64,7 +62,7 @@ class RunFixture : public ::testing::Test {
   }
   TempDir dir_;
   std::string saved_path_;
-  const Settings cfg_{};
+  Settings cfg_;  // the run's: the program's directory is the test's folder
   IdleTime idle_;  // the semaphore waits before each child
 };
 
@@ -183,8 +181,7 @@ TEST_F(RunExternal, OutsideNamesNeverChangeTheCommand) {
 TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
   WriteFileBytes(dir_.path() / "Packs" / "Demo.Zip", "x");
   std::string home = dir_.str() + "/";
-  ::Run().home_dir = UpperCaseStr(home);
-  ::Run().home_host_dir = home;
+  cfg_.program_place = {UpperCaseStr(home), home};
   EXPECT_EQ(RunArchiverCommand(cfg_, idle_, "*argtool x %a %f %P %A %Fy", "Importing ", "PACKS\\DEMO.ZIP",
                                "FILE_ID.DIZ"),
             0);
@@ -201,8 +198,7 @@ TEST_F(RunExternal, ArchiverTemplatesFillEachPlaceholderOnce) {
   EXPECT_EQ(Args(), (std::vector<std::string>{"-a", (dir_.path() / "Packs" / "Demo.Zip").string(),
                                               (dir_.path() / "LIST.TXT").string()}));
   // Inside a quoted word a directory with blanks stays whole, in either kind of quotes.
-  ::Run().home_dir = dir_.str() + "/with blank  dir/";
-  ::Run().home_host_dir.clear();
+  cfg_.program_place = {dir_.str() + "/with blank  dir/", ""};
   fs::create_directories(dir_.path() / "with blank  dir");
   EXPECT_EQ(RunArchiverCommand(cfg_, idle_, "./argtool \"-d%P\" '-e%Px' %A %F", kNoTitle,
                                "PACKS\\DEMO.ZIP", "F"),

@@ -62,7 +62,6 @@ class ExitStepTest : public ::testing::Test {
     s.wait_if_error = [] { return false; };
 
     RunState& run = ::Run();
-    run.home_dir = dir_.str() + "/";
     run.start_dir = "/START";
     run.busy_file_not_ours = false;
     run.current_line_no = 0;
@@ -70,7 +69,7 @@ class ExitStepTest : public ::testing::Test {
     run.error_context_text.clear();
     run.error_detail.clear();
     std::filesystem::remove(dir_.path() / "TABULON.BSY");
-    ASSERT_EQ(ClaimBusyFile(run.home_dir + "TABULON.BSY", 0), BusyClaim::kOurs);
+    ASSERT_EQ(ClaimBusyFile(dir_.str() + "/TABULON.BSY", 0), BusyClaim::kOurs);
   }
   bool BusyFileThere() const { return std::filesystem::exists(dir_.path() / "TABULON.BSY"); }
 

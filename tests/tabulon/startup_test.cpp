@@ -135,9 +135,10 @@ TEST_F(StartUpTest, ProgramDirectoryBusyFileAndNames) {
   ASSERT_EQ(Start({(dir_.path() / "prog" / "tabulon").string(), "-CMY.CFG"}), 0);
   EXPECT_EQ(std::filesystem::current_path(), dir_.path() / "prog");
   // Shown in the DOS form; the host spelling is kept for children.
-  EXPECT_EQ(::Run().home_dir, DosFormOfHostPath((dir_.path() / "prog").string()) + "\\");
-  EXPECT_EQ(::Run().home_dir.find('/'), std::string::npos);
-  EXPECT_EQ(::Run().home_host_dir, (dir_.path() / "prog").string() + "/");
+  const ProgramPlace& place = TestSettings().program_place;
+  EXPECT_EQ(place.dir, DosFormOfHostPath((dir_.path() / "prog").string()) + "\\");
+  EXPECT_EQ(place.dir.find('/'), std::string::npos);
+  EXPECT_EQ(place.host_dir, (dir_.path() / "prog").string() + "/");
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "prog" / "TABULON.BSY"));
   EXPECT_FALSE(::Run().busy_file_not_ours);
   EXPECT_EQ(TestSettings().config_file_path, "MY.CFG");
@@ -157,9 +158,10 @@ TEST_F(StartUpTest, ProgramDirectoryBusyFileAndNames) {
 
 TEST_F(StartUpTest, ProgramWithoutDirectoryUsesTheCurrentOne) {
   ASSERT_EQ(Start({"tabulon"}), 0);
-  EXPECT_EQ(::Run().home_dir, DosFormOfHostPath(dir_.path().string()) + "\\");
-  EXPECT_EQ(TestSettings().config_file_path, ::Run().home_dir + "TABULON.CFG");
-  EXPECT_EQ(TestSettings().announce_index_path, ::Run().home_dir + "TBNANNO.IDX");
+  const std::string& home = TestSettings().program_place.dir;
+  EXPECT_EQ(home, DosFormOfHostPath(dir_.path().string()) + "\\");
+  EXPECT_EQ(TestSettings().config_file_path, home + "TABULON.CFG");
+  EXPECT_EQ(TestSettings().announce_index_path, home + "TBNANNO.IDX");
   ReleaseBusyFile();
 }
 
@@ -187,7 +189,7 @@ TEST_F(StartUpTest, ProgramDirectoryIsTheOneStartedFrom) {
         c.relative ? std::string(c.folder) + "/tabulon" : (base / c.folder / "tabulon").string();
     ASSERT_EQ(Start({program}), 0) << program;
     EXPECT_EQ(std::filesystem::current_path(), base / c.folder) << program;
-    EXPECT_EQ(::Run().home_host_dir, (base / c.folder).string() + "/") << program;
+    EXPECT_EQ(TestSettings().program_place.host_dir, (base / c.folder).string() + "/") << program;
     EXPECT_TRUE(std::filesystem::exists(base / c.folder / "TABULON.BSY")) << program;
     // The configuration file named on the DOS text is looked up in the same folder.
     WriteFileBytes(base / c.folder / "TABULON.CFG", c.folder);
