@@ -132,8 +132,8 @@ void CreateListFile(ListFilesState& files, ListRec& list, bool erase_only,
                     const RunContext& run) {
   if (list.open) return;
   // The lists handed to the commit queue are put in place when the configuration goes, also
-  // by the exit step of a run that ended while it worked (their failures logged after the
-  // end's report, as the run's own end logs them before its statistics).
+  // in the exit step of a run that ended while it worked (their failures logged after the
+  // error it ended with). The completions share nothing of the run but each list's failure.
   AddConfigurationDisposer(CompleteAllCommits);
   ListFileState& state = StateOf(files, list);
   if (erase_only) {

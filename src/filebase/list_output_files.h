@@ -72,9 +72,9 @@ struct ListFilesState {
 // HTMLFORMAT.
 // With `erase_only` (ANNOUNCE lists at the start of the run) nothing is done now: the old file
 // is removed at the end of the run when no new one was written (ClosePendingAnnounceLists).
-// The exit step's disposal of the configuration (run after a run that ends while it works)
-// puts in place the lists already handed to the commit queue before the end is reported, as
-// the run's own end does.
+// Once a list is made, the configuration's disposal completes the commits of the lists handed
+// to the commit queue: at the run's end, or in the exit step of a run that ended while it
+// worked, where their failures are logged after the error the run ended with.
 void CreateListFile(ListFilesState& files, ListRec& list, bool erase_only,
                     const RunContext& run);
 
