@@ -67,9 +67,9 @@ void OpenPage(int slot, ListRec& page, RunContext& run, bool html) {
   IndexSlotPages& pages = PagesOf(run.index_pages, lists, slot);
   if (pages.touched.empty() || pages.touched.back() != &page) pages.touched.push_back(&page);
   if (page.open) return;
-  CreateListFile(page, false, run);
-  WriteListTemplate(page, page.templates[kTplGroupTitle].get(), kCtxGroupTitle, kBody,
-                    PageContext(run, page, html));
+  CreateListFile(run.list_files, page, false, run);
+  WriteListTemplate(run.list_files, page, page.templates[kTplGroupTitle].get(), kCtxGroupTitle,
+                    kBody, PageContext(run, page, html));
 }
 
 // One line per area of the division with entries for the slot (the GROUPHEADER entry line).
@@ -85,8 +85,8 @@ void WriteAreaLines(int slot, ListRec& page, DivisionRec& division, RunContext& 
     if (base.part_number == -1) ++base.part_counter;
     run.list_part_secondary = base.part_counter;
     OpenPage(slot, page, run, html);
-    WriteListTemplate(page, page.templates[kTplGroupHeader].get(), kCtxGroupTitle, kEntryLine,
-                      PageContext(run, page, html));
+    WriteListTemplate(run.list_files, page, page.templates[kTplGroupHeader].get(),
+                      kCtxGroupTitle, kEntryLine, PageContext(run, page, html));
   }
 }
 
@@ -234,8 +234,8 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
         SetDefine(run.defines, "IDXNEXT", sub_name);
         previous = ExtractFileName(page->file_name);
         OpenPage(slot, *page, run, html);
-        WriteListTemplate(*page, page->templates[kTplGroupHeader].get(), kCtxGroupTitle, kBody,
-                          PageContext(run, *page, html));
+        WriteListTemplate(run.list_files, *page, page->templates[kTplGroupHeader].get(),
+                          kCtxGroupTitle, kBody, PageContext(run, *page, html));
         // Its own page, with the lines of its areas.
         SetDefine(run.defines, "IDXPREV", previous);
         SetDefine(run.defines, "IDXNEXT", "");
@@ -267,6 +267,6 @@ void WriteIndexLevel(int slot, DivisionRec* top, RunContext& run) {
   // a page is not opened again for each block that adds to it.
   IndexSlotPages& pages = PagesOf(run.index_pages, lists, slot);
   for (ListRec* page : pages.touched)
-    if (page != &base) HoldListFile(*page);
+    if (page != &base) HoldListFile(run.list_files, *page);
   pages.touched.clear();
 }

@@ -1,7 +1,6 @@
 #include "filebase/list_output_files.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,27 +31,7 @@
 
 namespace {
 
-// What this unit keeps of one list besides its record.
-struct ListFileState {
-  // The list's replacement while it is written: a temporary file beside the list.
-  std::unique_ptr<AtomicReplace> replace;
-  bool failed = false;       // a write or close failed: the old list stays
-  bool erase_pending = false;  // an ANNOUNCE list whose old file goes unless a new one comes
-  ListRec* source = nullptr;   // the DYNAMIC list a part was made from
-};
-
-struct ListFilesState {
-  std::unordered_map<const ListRec*, ListFileState> lists;
-  // The parts of each DYNAMIC list by part number.
-  std::unordered_map<const ListRec*, std::map<int32_t, ListRec*>> parts;
-};
-
-ListFilesState& State() {
-  static ListFilesState state;
-  return state;
-}
-
-ListFileState& StateOf(const ListRec& list) { return State().lists[&list]; }
+ListFileState& StateOf(ListFilesState& files, const ListRec& list) { return files.lists[&list]; }
 
 bool Replacing(const ListFileState& state) { return state.replace && state.replace->IsOpen(); }
 
@@ -68,10 +47,10 @@ void ReplaceEvery(std::string& text, std::string_view macro, const std::string& 
   }
 }
 
-void Fail(ListRec& list, int64_t error) {
-  ListFileState& state = StateOf(list);
-  if (state.failed) return;
-  state.failed = true;
+void Fail(ListFilesState& files, ListRec& list, int64_t error) {
+  ListFileState& state = StateOf(files, list);
+  if (*state.failed) return;
+  *state.failed = true;
   const int64_t code = error < 0 ? -error : error;
   LogLine('!', "Error writing " + list.file_name + ", Rc: " + std::to_string(code));
   if (list.output_file.IsOpen()) CloseFileChecked(list.output_file);
@@ -82,6 +61,9 @@ void Fail(ListRec& list, int64_t error) {
 }
 
 }  // namespace
+
+ListFileState::ListFileState() : failed(std::make_shared<bool>(false)) {}
+ListFileState::~ListFileState() = default;
 
 // A copy of a DYNAMIC list's definition for one of its parts: everything the list defines,
 // nothing of what a written list keeps (file, pages, statistics).
@@ -137,25 +119,29 @@ void NamePart(ListRec& part, const ListRec& list, const AreaContext& where) {
 
 }  // namespace
 
-void StartDivisionParts(ListDefState& lists, const AreaContext& where) {
+void StartDivisionParts(ListFilesState& files, ListDefState& lists, const AreaContext& where) {
   std::vector<ListRec*> dynamic;
   for (const auto& list : lists.list_def_list)
     if (list->dynamic && list->part_counter < 0) dynamic.push_back(list.get());
-  for (ListRec* list : dynamic) StartListPart(lists, *list, where);
+  for (ListRec* list : dynamic) StartListPart(files, lists, *list, where);
 }
 
 // --- Creating -------------------------------------------------------------------------------
 
-void CreateListFile(ListRec& list, bool erase_only, const RunContext& run) {
+void CreateListFile(ListFilesState& files, ListRec& list, bool erase_only,
+                    const RunContext& run) {
   if (list.open) return;
-  AddConfigurationDisposer(ResetListFiles);
-  ListFileState& state = StateOf(list);
+  // The lists handed to the commit queue are put in place when the configuration goes, also
+  // in the exit step of a run that ended while it worked (their failures logged after the
+  // error it ended with). The completions share nothing of the run but each list's failure.
+  AddConfigurationDisposer(CompleteAllCommits);
+  ListFileState& state = StateOf(files, list);
   if (erase_only) {
     state.erase_pending = true;
     return;
   }
   LogLine('%', "Creating filelist " + list.file_name);
-  state.failed = false;
+  *state.failed = false;
   state.erase_pending = false;
   // (What a killed run left beside this list goes before its new temporary file is made.)
   if (!state.replace) state.replace = std::make_unique<AtomicReplace>();
@@ -182,10 +168,10 @@ void CreateListFile(ListRec& list, bool erase_only, const RunContext& run) {
   list.largest_page = 0;
 
   // The title is written for this list, with its HTMLFORMAT.
-  if (list.html_format && ListWritable(list))
-    CheckListWrite(list, WriteHtmlHead(list.output_file));
-  AppendListFiles(list, list.header_files);
-  WriteListTemplate(list, list.templates[kTplListTitle].get(), kCtxListTitle, 0,
+  if (list.html_format && ListWritable(files, list))
+    CheckListWrite(files, list, WriteHtmlHead(list.output_file));
+  AppendListFiles(files, list, list.header_files);
+  WriteListTemplate(files, list, list.templates[kTplListTitle].get(), kCtxListTitle, 0,
                     ListTemplateContext(run, list));
 }
 
@@ -221,7 +207,8 @@ std::string ExpandPartFileName(const AreaContext& where, int32_t number, std::st
 
 // --- Parts ----------------------------------------------------------------------------------
 
-ListRec* StartListPart(ListDefState& lists, ListRec& list, const AreaContext& where) {
+ListRec* StartListPart(ListFilesState& files, ListDefState& lists, ListRec& list,
+                       const AreaContext& where) {
   if (list.part_counter >= 0) {
     list.file_name = ExpandPartFileName(where, list.part_counter + 1, list.sub_index_name,
                                         list.part_number, 0);
@@ -233,7 +220,7 @@ ListRec* StartListPart(ListDefState& lists, ListRec& list, const AreaContext& wh
   }
   if (!list.dynamic) return &list;  // only DYNAMIC lists have parts
 
-  auto& parts = State().parts[&list];
+  auto& parts = files.parts[&list];
   const int32_t number = list.part_number + 1;
   auto found = parts.find(number);
   if (found != parts.end()) {
@@ -249,7 +236,7 @@ ListRec* StartListPart(ListDefState& lists, ListRec& list, const AreaContext& wh
   part->generated_part = true;
   NamePart(*part, list, where);
   ListRec* made = part.get();
-  StateOf(*made).source = &list;
+  StateOf(files, *made).source = &list;
   parts[number] = made;
 
   // Behind the records that directly follow the DYNAMIC list without being DYNAMIC
@@ -263,10 +250,10 @@ ListRec* StartListPart(ListDefState& lists, ListRec& list, const AreaContext& wh
   return made;
 }
 
-void NextListPartNumber(ListRec& list) {
+void NextListPartNumber(const ListFilesState& files, ListRec& list) {
   if (list.part_counter >= 0) {
     ++list.part_counter;
-  } else if (ListRec* source = PartSourceList(list)) {
+  } else if (ListRec* source = PartSourceList(files, list)) {
     ++source->part_number;
   }
 }
@@ -280,16 +267,16 @@ void CloseListPart(ListRec& list) {
   list.dynamic = true;
 }
 
-ListRec* PartSourceList(const ListRec& list) {
-  auto found = State().lists.find(&list);
-  return found == State().lists.end() ? nullptr : found->second.source;
+ListRec* PartSourceList(const ListFilesState& files, const ListRec& list) {
+  auto found = files.lists.find(&list);
+  return found == files.lists.end() ? nullptr : found->second.source;
 }
 
 // --- Pages ----------------------------------------------------------------------------------
 
-void CutListPage(ListRec& list, bool force, const Settings& settings) {
+void CutListPage(ListFilesState& files, ListRec& list, bool force, const Settings& settings) {
   if (list.html_format || list.packet_destinations.empty()) return;
-  if (!ListWritable(list)) return;
+  if (!ListWritable(files, list)) return;
   const uint64_t size = GetOpenFileSize(list.output_file);
   const uint64_t end =
       list.pages.empty() ? 0 : uint64_t{list.pages.back().start} + list.pages.back().length;
@@ -297,7 +284,7 @@ void CutListPage(ListRec& list, bool force, const Settings& settings) {
   if (!force && pending < static_cast<uint64_t>(settings.max_msg_size)) return;
   // A page goes out only when its bytes are in the file: the gathered ones are handed over now.
   if (const int rc = FlushFileBuffer(list.output_file); rc < 0) {
-    Fail(list, rc);
+    Fail(files, list, rc);
     return;
   }
   ListPageRec page;
@@ -310,10 +297,10 @@ void CutListPage(ListRec& list, bool force, const Settings& settings) {
 
 // --- Writing --------------------------------------------------------------------------------
 
-bool ListWritable(ListRec& list) {
+bool ListWritable(ListFilesState& files, ListRec& list) {
   if (!list.open) return false;
-  ListFileState& state = StateOf(list);
-  if (state.failed || !Replacing(state)) return false;
+  ListFileState& state = StateOf(files, list);
+  if (*state.failed || !Replacing(state)) return false;
   if (list.output_file.IsOpen() || list.output_file.held) return true;
   int rc = state.replace->ReopenHandle();
   if (rc >= 0) {
@@ -321,80 +308,80 @@ bool ListWritable(ListRec& list) {
     rc = SeekFileFrom(list.output_file, 0, kSeekBackFromEnd);
   }
   if (rc < 0) {
-    Fail(list, rc);
+    Fail(files, list, rc);
     return false;
   }
   // A list sent as packets next must be in place first: its pages are read back from it.
   if (!list.packet_destinations.empty()) CompleteAllCommits();
-  return !state.failed;
+  return !*state.failed;
 }
 
-bool CheckListWrite(ListRec& list, int64_t result) {
+bool CheckListWrite(ListFilesState& files, ListRec& list, int64_t result) {
   if (result >= 0) return true;
-  Fail(list, result);
+  Fail(files, list, result);
   return false;
 }
 
-bool WriteListTemplate(ListRec& list, const TemplateRec* templ, uint8_t context, int part,
-                       const TemplateContext& ctx) {
+bool WriteListTemplate(ListFilesState& files, ListRec& list, const TemplateRec* templ,
+                       uint8_t context, int part, const TemplateContext& ctx) {
   if (!TemplateHasPart(templ, part)) return true;
-  if (!ListWritable(list)) return false;
-  return CheckListWrite(list, WriteTemplatePart(list.output_file, templ, context, part, ctx));
+  if (!ListWritable(files, list)) return false;
+  return CheckListWrite(files, list,
+                        WriteTemplatePart(list.output_file, templ, context, part, ctx));
 }
 
-bool WriteListLine(ListRec& list, std::string_view text) {
-  if (!ListWritable(list)) return false;
+bool WriteListLine(ListFilesState& files, ListRec& list, std::string_view text) {
+  if (!ListWritable(files, list)) return false;
   const int rc = WriteFileLine(list.output_file, text);
   const int wanted = static_cast<int>(std::min<std::size_t>(text.size(), 253) + 2);
-  return CheckListWrite(list, rc < 0 ? rc : rc == wanted ? 0 : -kDosDiskFull);
+  return CheckListWrite(files, list, rc < 0 ? rc : rc == wanted ? 0 : -kDosDiskFull);
 }
 
-bool AppendListFiles(ListRec& list, const StringList& files) {
-  for (const StringItemRec& item : files) {
+bool AppendListFiles(ListFilesState& files, ListRec& list, const StringList& names) {
+  for (const StringItemRec& item : names) {
     if (item.text.empty()) continue;
-    if (!ListWritable(list)) return false;
-    if (!CheckListWrite(list, AppendFileContents(list.output_file, item.text))) return false;
+    if (!ListWritable(files, list)) return false;
+    if (!CheckListWrite(files, list, AppendFileContents(list.output_file, item.text))) return false;
   }
   return true;
 }
 
-bool ListWriteFailed(const ListRec& list) {
-  auto found = State().lists.find(&list);
-  return found != State().lists.end() && found->second.failed;
+bool ListWriteFailed(const ListFilesState& files, const ListRec& list) {
+  auto found = files.lists.find(&list);
+  return found != files.lists.end() && *found->second.failed;
 }
 
-bool CloseListFile(ListRec& list) {
-  if (!ListWritable(list)) return false;
-  ListFileState& state = StateOf(list);
+bool CloseListFile(ListFilesState& files, ListRec& list) {
+  if (!ListWritable(files, list)) return false;
+  ListFileState& state = StateOf(files, list);
   int rc = CloseFileChecked(list.output_file);
   // The list goes into place once its bytes are on the disk, in the order the run finished its
   // files; the run goes on meanwhile. A list that cannot be put in place is logged as a failed
-  // write when the queue learns of it: the old list stays.
-  const ListRec* const key = &list;
-  const std::string name = list.file_name;
+  // write when the queue learns of it: the old list stays. The queue may learn of it after the
+  // run, in the exit step: what it sets it shares, and nothing else of the run.
   if (rc >= 0)
-    rc = state.replace->CommitInOrder([key, name](int result, bool) {
-      if (result == 0) return;
-      LogLine('!', "Error writing " + name + ", Rc: " + std::to_string(-result));
-      OutputWriteFailed() = true;
-      auto found = State().lists.find(key);
-      if (found != State().lists.end()) found->second.failed = true;
-    });
+    rc = state.replace->CommitInOrder(
+        [failed = state.failed, name = list.file_name](int result, bool) {
+          if (result == 0) return;
+          LogLine('!', "Error writing " + name + ", Rc: " + std::to_string(-result));
+          OutputWriteFailed() = true;
+          *failed = true;
+        });
   if (rc < 0) {
-    Fail(list, rc);
+    Fail(files, list, rc);
     return false;
   }
   return true;
 }
 
-void CloseListFilesTogether(const std::vector<ListRec*>& lists) {
+void CloseListFilesTogether(ListFilesState& files, const std::vector<ListRec*>& lists) {
   // Each file closed as it is (a parked one is not opened again), its bytes not yet flushed.
   std::vector<ListRec*> closed;
   closed.reserve(lists.size());
   for (ListRec* list : lists) {
     if (!list->open) continue;
-    ListFileState& state = StateOf(*list);
-    if (state.failed || !Replacing(state)) continue;
+    ListFileState& state = StateOf(files, *list);
+    if (*state.failed || !Replacing(state)) continue;
     DosFile& file = list->output_file;
     int rc = 0;
     if (file.held) {
@@ -408,7 +395,7 @@ void CloseListFilesTogether(const std::vector<ListRec*>& lists) {
     if (rc >= 0) rc = file.IsOpen() ? CloseFileChecked(file) : 0;
     if (rc >= 0) rc = state.replace->CloseUnflushed();
     if (rc < 0) {
-      Fail(*list, rc);
+      Fail(files, *list, rc);
       continue;
     }
     closed.push_back(list);
@@ -417,48 +404,47 @@ void CloseListFilesTogether(const std::vector<ListRec*>& lists) {
   // renames: none before the flush of its file succeeded.
   std::unordered_map<std::string, int> flushed;
   for (ListRec* list : closed) {
-    AtomicReplace& replace = *StateOf(*list).replace;
+    AtomicReplace& replace = *StateOf(files, *list).replace;
     const std::string& temp = replace.TempPath();
     const std::string dir = temp.substr(0, temp.rfind('/') + 1);
     auto found = flushed.find(dir);
     if (found == flushed.end()) found = flushed.emplace(dir, FlushFileSystemOf(temp)).first;
     int rc = found->second;
     if (rc >= 0) rc = replace.Commit();
-    if (rc < 0) Fail(*list, rc);
+    if (rc < 0) Fail(files, *list, rc);
   }
 }
 
-void ParkListFile(ListRec& list) {
+void ParkListFile(ListFilesState& files, ListRec& list) {
   if (!list.output_file.IsOpen()) return;
   const int rc = CloseFileChecked(list.output_file);
-  if (rc < 0) Fail(list, rc);
+  if (rc < 0) Fail(files, list, rc);
 }
 
-void HoldListFile(ListRec& list) {
+void HoldListFile(ListFilesState& files, ListRec& list) {
   if (!list.packet_destinations.empty() || !list.output_file.gather_writes) {
-    ParkListFile(list);
+    ParkListFile(files, list);
     return;
   }
   if (!list.output_file.IsOpen()) return;
   const int rc = HoldFileWrites(list.output_file);
-  if (rc < 0) Fail(list, rc);
+  if (rc < 0) Fail(files, list, rc);
 }
 
-void ClosePendingAnnounceLists(const ListDefState& lists) {
+void ClosePendingAnnounceLists(ListFilesState& files, const ListDefState& lists) {
   for (const auto& list : lists.list_def_list) {
     if (list->type != kListAnnounce || list->open) continue;
-    auto found = State().lists.find(list.get());
-    if (found == State().lists.end() || !found->second.erase_pending) continue;
+    auto found = files.lists.find(list.get());
+    if (found == files.lists.end() || !found->second.erase_pending) continue;
     found->second.erase_pending = false;
     DeleteFileForce(list->file_name);
   }
 }
 
-void ResetListFiles() {
+void ReleaseListFiles(ListFilesState& files) {
   // The lists handed to the commit queue are put in place before their records go.
   CompleteAllCommits();
-  ListFilesState& state = State();
-  for (auto& [list, file] : state.lists)
+  for (auto& [list, file] : files.lists)
     if (file.replace) file.replace->Abort();
-  state = ListFilesState{};
+  files = ListFilesState{};
 }

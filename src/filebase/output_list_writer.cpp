@@ -119,34 +119,34 @@ void DupeStep(ListRec& list, RunContext& run) {
   if (list.current_area_stats->files > 0) CountAreaWithHits(list);
 }
 
-void CreateOnDemand(ListRec& list, const RunContext& run) {
+void CreateOnDemand(ListRec& list, RunContext& run) {
   if (list.open) return;
-  CreateListFile(list, false, run);
-  NextListPartNumber(list);
+  CreateListFile(run.list_files, list, false, run);
+  NextListPartNumber(run.list_files, list);
 }
 
 // Writes the group title of a division block, once, at its first area with files: it shows
 // the block's division.
-void WriteGroupTitle(ListRec& list, const RunContext& run) {
+void WriteGroupTitle(ListRec& list, RunContext& run) {
   if (list.division == nullptr) return;
   const TemplateRec* title = Tpl(list, kTplGroupTitle);
-  if (HasBody(title)) CutListPage(list, false, run.settings);
+  if (HasBody(title)) CutListPage(run.list_files, list, false, run.settings);
   TemplateContext ctx = ListTemplateContext(run, list);
   ctx.where.division = list.division;
-  WriteListTemplate(list, title, kCtxGroupTitle, kBody, ctx);
+  WriteListTemplate(run.list_files, list, title, kCtxGroupTitle, kBody, ctx);
   list.division = nullptr;
 }
 
 // Writes the area header, the selected entries and the area footer. An entry that another list
 // of the area lays out alike is laid out once (`shared`).
 void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
-                      const FileEntryRec* last_selected, const RunContext& run,
+                      const FileEntryRec* last_selected, RunContext& run,
                       SharedEntryLayouts& shared) {
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   if (!TemplateHasPart(header, kEntryLine)) return;
   const TemplateContext list_ctx = ListTemplateContext(run, list);
-  CutListPage(list, false, run.settings);
-  WriteListTemplate(list, header, kCtxGroupTitle, kBody, list_ctx);
+  CutListPage(run.list_files, list, false, run.settings);
+  WriteListTemplate(run.list_files, list, header, kCtxGroupTitle, kBody, list_ctx);
   const int form = SharedEntryForm(shared, header, list_ctx);
 
   const uint32_t total = static_cast<uint32_t>(list.current_area_stats->files);
@@ -154,30 +154,32 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
   const auto selected = [](const FileEntryRec& entry) { return entry.selected; };
   WalkEntries(run.defines, order, last_selected, selected, [&](FileEntryRec& entry) {
     CheckBreak();
-    CutListPage(list, false, run.settings);
+    CutListPage(run.list_files, list, false, run.settings);
 
     TemplateContext ctx = list_ctx;
     ctx.entry = &entry;
-    if (ListWritable(list)) {
+    if (ListWritable(run.list_files, list)) {
       if (entry.is_comment && !list.html_format) {
         std::string text = ListedEntryText(entry);
         const uint32_t done = WriteRawEntry(list.output_file, entry, text, true);
-        CheckListWrite(list, done == text.size() ? 0 : -kDosDiskFull);
+        CheckListWrite(run.list_files, list, done == text.size() ? 0 : -kDosDiskFull);
       } else if (entry.is_comment) {
-        CheckListWrite(list, WriteHtmlCommentRun(list.output_file, ListedEntryText(entry),
-                                                 ctx.settings));
+        CheckListWrite(run.list_files, list,
+                       WriteHtmlCommentRun(list.output_file, ListedEntryText(entry),
+                                           ctx.settings));
       } else {
         const EntryWriteResult result =
             WriteSharedFileEntry(list.output_file, entry, ListedEntryText, header,
                                  BbsMinIndent(run.area_lists), run.area_lists.desc_column, ctx,
                                  shared, form);
-        CheckListWrite(list, result.written);
+        CheckListWrite(run.list_files, list, result.written);
         if (result.written > 0) ++written;
       }
     }
     Display().UpdateProgress(written, total, StatusWindow::kLeft);
   });
-  WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxGroupTitle, kBody, list_ctx);
+  WriteListTemplate(run.list_files, list, Tpl(list, kTplAreaFooter), kCtxGroupTitle, kBody,
+                    list_ctx);
 }
 
 // Adds the current area to a list that is not DYNAMIC: the area's statistics records, the
@@ -251,16 +253,16 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
 }
 
 // The closing line of a list: "</html>" for an HTML list, else an empty line.
-void WriteClosingLine(ListRec& list) {
-  WriteListLine(list, list.html_format ? "</html>" : "");
+void WriteClosingLine(ListFilesState& files, ListRec& list) {
+  WriteListLine(files, list, list.html_format ? "</html>" : "");
 }
 
 // A list split per area is closed after its area and waits for the next one.
-void CloseAreaList(ListRec& list) {
+void CloseAreaList(ListFilesState& files, ListRec& list) {
   if (list.open) {
-    AppendListFiles(list, list.footer_files);
-    WriteClosingLine(list);
-    CloseListFile(list);
+    AppendListFiles(files, list, list.footer_files);
+    WriteClosingLine(files, list);
+    CloseListFile(files, list);
   }
   CloseListPart(list);
 }
@@ -274,7 +276,7 @@ void ShowProgress(uint32_t closed, uint32_t open_count) {
 // An index list is finished with its group footer, its footer files and the closing
 // line. (A plain index list ends with an empty line as the other lists do, not with
 // "</html>".)
-void CloseIndexLists(uint32_t& closed, uint32_t open_count, const RunContext& run) {
+void CloseIndexLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
   // The pages are finished one by one and give back their descriptors, then put in place
   // together: one flush for all of them rather than one per page.
   std::vector<ListRec*> finished;
@@ -286,16 +288,16 @@ void CloseIndexLists(uint32_t& closed, uint32_t open_count, const RunContext& ru
     Display().WriteMain("Finalize indexlist:  " + lists.front()->file_name + "\r\n");
     for (auto& list : lists) {
       if (!list->open) continue;
-      WriteListTemplate(*list, Tpl(*list, kTplGroupFooter), kCtxGroupBody, kBody,
+      WriteListTemplate(run.list_files, *list, Tpl(*list, kTplGroupFooter), kCtxGroupBody, kBody,
                         ListTemplateContext(run, *list));
-      AppendListFiles(*list, list->footer_files);
-      WriteClosingLine(*list);
-      ParkListFile(*list);
+      AppendListFiles(run.list_files, *list, list->footer_files);
+      WriteClosingLine(run.list_files, *list);
+      ParkListFile(run.list_files, *list);
       finished.push_back(list.get());
       ShowProgress(++closed, open_count);
     }
   }
-  CloseListFilesTogether(finished);
+  CloseListFilesTogether(run.list_files, finished);
 }
 
 // Writes the dupe list from the groups, with the first occurrence of each and its
@@ -304,24 +306,25 @@ void WriteDupeList(ListRec& list, RunContext& run) {
   if (list.type != kListDupe || DupeGroupList(run.dupes).empty()) return;
   Display().WriteMain("Writing dupelist:   " + list.file_name + "\r\n");
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
-  WriteListTemplate(list, header, kCtxReport, kBody, ListTemplateContext(run, list));
+  WriteListTemplate(run.list_files, list, header, kCtxReport, kBody,
+                    ListTemplateContext(run, list));
   for (const auto& group : DupeGroupList(run.dupes)) {
-    CutListPage(list, false, run.settings);
+    CutListPage(run.list_files, list, false, run.settings);
     const DupeItemView* first = SelectDupeGroup(run.dupes, run.config_output.dupe_work_file,
                                                 run.areas, *group, run.where);
     if (first == nullptr) continue;
     TemplateContext first_ctx = ListTemplateContext(run, list);
     first_ctx.dupe_first = first;
-    WriteListTemplate(list, header, kCtxDupeFirst, kEntryLine, first_ctx);
+    WriteListTemplate(run.list_files, list, header, kCtxDupeFirst, kEntryLine, first_ctx);
     for (const DupeEntryRec& entry : group->entries) {
-      CutListPage(list, false, run.settings);
+      CutListPage(run.list_files, list, false, run.settings);
       const DupeItemView& duplicate = SelectDupeEntry(entry, run.where);
       TemplateContext ctx = ListTemplateContext(run, list);
       ctx.dupe_current = &duplicate;
-      WriteListTemplate(list, header, kCtxDupeOther, kEntryLine, ctx);
+      WriteListTemplate(run.list_files, list, header, kCtxDupeOther, kEntryLine, ctx);
     }
   }
-  WriteListTemplate(list, Tpl(list, kTplAreaFooter), kCtxReport, kBody,
+  WriteListTemplate(run.list_files, list, Tpl(list, kTplAreaFooter), kCtxReport, kBody,
                     ListTemplateContext(run, list));
 }
 
@@ -330,7 +333,7 @@ void WriteDupeList(ListRec& list, RunContext& run) {
 void WriteAreaReport(ListRec& list, RunContext& run) {
   if (!(list.area_report || list.type == kListReport) || list.html_format) return;
   const auto write_part = [&](const TemplateRec* templ, uint8_t context, int part) {
-    WriteListTemplate(list, templ, context, part, ListTemplateContext(run, list));
+    WriteListTemplate(run.list_files, list, templ, context, part, ListTemplateContext(run, list));
   };
   if (list.division_stats.empty()) {
     write_part(Tpl(list, kTplReportFooter), kCtxReport, kBody);
@@ -339,7 +342,7 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
   const TemplateRec* report_header = Tpl(list, kTplReportHeader);
   const TemplateRec* group_header = Tpl(list, kTplGroupHeader);
   bool group_open = false;
-  if (HasBody(report_header)) CutListPage(list, false, run.settings);
+  if (HasBody(report_header)) CutListPage(run.list_files, list, false, run.settings);
   Display().WriteMain("Writing areareport: " + list.file_name + "\r\n");
   write_part(report_header, kCtxReport, kBody);
   for (const auto& division : list.division_stats) {
@@ -350,12 +353,12 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
       run.where.area = area->area;
       list.current_area_stats = area.get();
       if (!group_open) {
-        if (HasBody(group_header)) CutListPage(list, false, run.settings);
+        if (HasBody(group_header)) CutListPage(run.list_files, list, false, run.settings);
         write_part(group_header, kCtxGroupBody, kBody);
         group_open = true;
       }
       write_part(group_header, kCtxGroupEntry, kEntryLine);
-      CutListPage(list, false, run.settings);
+      CutListPage(run.list_files, list, false, run.settings);
     }
     if (group_open) {
       write_part(Tpl(list, kTplGroupFooter), kCtxGroupBody, kBody);
@@ -367,9 +370,9 @@ void WriteAreaReport(ListRec& list, RunContext& run) {
 
 void WriteListForArea(ListRec& list, RunContext& run, SharedEntryLayouts& shared) {
   if (list.dynamic && list.part_counter >= 0)
-    StartListPart(run.config_output.lists, list, run.where);
+    StartListPart(run.list_files, run.config_output.lists, list, run.where);
   if (!list.dynamic) WriteAreaIntoList(list, run, shared);
-  if (list.part_counter >= 0 && !list.dynamic) CloseAreaList(list);
+  if (list.part_counter >= 0 && !list.dynamic) CloseAreaList(run.list_files, list);
 }
 
 // Counts the lists that lay out the area's entries through each entry line: a DYNAMIC list
@@ -391,7 +394,7 @@ void WriteOutputLists(RunContext& run, SharedEntryLayouts& shared) {
     WriteListForArea(list, run, shared);
     // A part gives back its descriptor until it is written again: hundreds of parts never
     // hold hundreds of open files.
-    if (list.generated_part) ParkListFile(list);
+    if (list.generated_part) ParkListFile(run.list_files, list);
   }
   Display().ShowFreeMemory();
 }
@@ -429,13 +432,13 @@ void CloseOutputLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
     WriteAreaReport(list, run);
 
     Display().WriteMain("Finalize filelist:  " + list.file_name + "\r\n");
-    AppendListFiles(list, list.footer_files);
-    WriteClosingLine(list);
-    CutListPage(list, true, run.settings);
-    const bool in_place = CloseListFile(list);
+    AppendListFiles(run.list_files, list, list.footer_files);
+    WriteClosingLine(run.list_files, list);
+    CutListPage(run.list_files, list, true, run.settings);
+    const bool in_place = CloseListFile(run.list_files, list);
     if (in_place && !list.packet_destinations.empty() && !run.settings.debug_mode)
       if (run.calls.send_list_packet != nullptr) run.calls.send_list_packet(run.settings, run.packets, list);
     ShowProgress(++closed, open_count);
   }
-  ClosePendingAnnounceLists(run.config_output.lists);
+  ClosePendingAnnounceLists(run.list_files, run.config_output.lists);
 }

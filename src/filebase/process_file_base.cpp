@@ -90,7 +90,7 @@ void CreateListFiles(RunContext& ctx) {
     } else {
       Display().WriteMain("Create filelist:  ~" + list->file_name + "~\r\n");
     }
-    CreateListFile(*list, announce, ctx);
+    CreateListFile(ctx.list_files, *list, announce, ctx);
   }
 }
 
@@ -132,7 +132,7 @@ void ShowDivisionHeading(DivisionRec* division, RunContext& ctx, const AreaFileS
     const bool others = areas.division_list != division || division->next != nullptr;
     if (others && division->areas) ShowAndLog('%', "Areas without FileDivision");
   }
-  StartDivisionParts(ctx.config_output.lists, ctx.where);
+  StartDivisionParts(ctx.list_files, ctx.config_output.lists, ctx.where);
   ctx.state.header_pending = nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "filebase/dupe_check.h"
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/index_lists.h"
+#include "filebase/list_output_files.h"
 #include "filebase/area_list_state.h"
 #include "foundation/file_base_state.h"
 #include "foundation/settings.h"
@@ -130,6 +131,10 @@ struct RunContext {
   FileBaseDirectories file_base_dirs;
   // The pages of the INDEX lists' slots, found by name as the division blocks write them.
   IndexPages index_pages;
+  // The files of the lists the run writes: their replacements, failures and the parts of the
+  // DYNAMIC lists. A run that ends while it works removes the temporary files still open as
+  // it goes; the exit step puts in place what the commit queue holds.
+  ListFilesState list_files;
   // The area's entries in FILES.BBS order with their count, as its totals pass left them for
   // its FILES.BBS-type outputs.
   BbsTotalsPass bbs_pass;

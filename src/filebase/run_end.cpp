@@ -15,6 +15,7 @@
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/index_lists.h"
 #include "filebase/list_archive.h"
+#include "filebase/list_output_files.h"
 #include "filebase/ok_file_output.h"
 #include "filebase/output_list_writer.h"
 #include "filebase/run_context.h"
@@ -78,15 +79,17 @@ void ShowRunInStatusWindows(const FileBaseRunState& run, const std::string& runt
 
 // Releases the duplicate work file (erased only when this run created it), the description
 // buffers and the configuration: what the lists own (their records stay) and the OK files
-// first, then the lists of the settings `cfg` and the records the run's units built.
+// first, then the lists of the settings `cfg`, what the run kept of its lists' files and the
+// records the run's units built.
 void ReleaseRunData(Settings& cfg, ConfigOutput& config_output, FileBaseRunState& run,
-                    DupeCheckState& dupes) {
+                    ListFilesState& list_files, DupeCheckState& dupes) {
   if (cfg.dupe_check_mode > 0) AccessDupeFile(dupes, config_output.dupe_work_file, 3);
   std::vector<char>().swap(run.desc_block);
   std::vector<char>().swap(run.desc_work);
   DisposeListOwnedData(config_output.lists);
   DisposeOkFileList(config_output.ok_files);
   DisposeConfiguration(cfg);
+  ReleaseListFiles(list_files);
   DisposeDupeGroups(dupes);
   Display().ShowFreeMemory();
 }
@@ -189,7 +192,7 @@ void FinishRun(RunContext& run, Settings& settings) {
   // 7: every file of the run is in place (a failure to put one there is known before the run
   // decides what follows) and closed; the configuration goes.
   CompleteAllCommits();
-  ReleaseRunData(settings, run.config_output, run.state, run.dupes);
+  ReleaseRunData(settings, run.config_output, run.state, run.list_files, run.dupes);
 
   // 8: archiving and the external programs, neither in debug mode nor after output that could
   // not be written (an archive would take, and a DELETE remove, the old list kept in its place).

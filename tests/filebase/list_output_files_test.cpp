@@ -19,6 +19,7 @@
 #include "foundation/list_records.h"
 #include "foundation/run_halt.h"
 #include "foundation/settings.h"
+#include "platform/commit_queue.h"
 #include "template/template_file.h"
 #include "support/fresh_context.h"
 #include "template/template_variables.h"
@@ -36,13 +37,14 @@ class ListFilesTest : public ::testing::Test {
     SetPackedNowHook([] { return (46u << 25) | (12u << 21) | (16u << 16); });
   }
   void TearDown() override {
-    ResetListFiles();
+    ReleaseListFiles(files_);
     SetPackedNowHook(nullptr);
   }
 
   // What the configuration built: the chain of lists the tests add to.
   AreaFileState areas_;
   ConfigOutput config_output_;
+  ListFilesState files_;  // what the run keeps of the lists' files
 
   ListRec& AddList(const std::string& name, bool dynamic = false) {
     auto list = std::make_unique<ListRec>();
@@ -113,13 +115,13 @@ TEST_F(ListFilesTest, ListIsWrittenBesideItsFileAndTakesItsPlaceWhenClosed) {
   list.header_files.push_back({"HEAD.TXT", 0});
   list.templates[kTplListTitle] = title;
 
-  CreateListFile(list, false, TestRunContext(config_output_));
+  CreateListFile(files_, list, false, TestRunContext(config_output_));
   EXPECT_TRUE(list.open);
   EXPECT_TRUE(LogHasPart("% Creating filelist OUT\\LIST.HTM"));
   // While it is written the old list stays whole.
   EXPECT_EQ(ReadFileBytes("OUT/LIST.HTM"), "old list\r\n");
-  EXPECT_TRUE(WriteListLine(list, "</html>"));
-  EXPECT_TRUE(CloseListFile(list));
+  EXPECT_TRUE(WriteListLine(files_, list, "</html>"));
+  EXPECT_TRUE(CloseListFile(files_, list));
   EXPECT_EQ(ReadFileBytes("OUT/LIST.HTM"),
             "<html>\r\n<!--\r\n  Produced by TABULON v3.10 at 16-Dec-2026\r\n//-->\r\n"
             "Header file\r\nTitle\r\n</html>\r\n");
@@ -138,27 +140,64 @@ void FillDiskUnder(ListRec& list) {
 TEST_F(ListFilesTest, FailedWriteKeepsTheOldListAndIsReported) {
   WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
   ListRec& list = AddList("LIST.TXT");
-  CreateListFile(list, false, TestRunContext(config_output_));
+  CreateListFile(files_, list, false, TestRunContext(config_output_));
   ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
   // Lines are gathered in blocks: the failure shows when a block is handed over.
   int written = 0;
-  while (written < 100000 && WriteListLine(list, "some entry")) ++written;
+  while (written < 100000 && WriteListLine(files_, list, "some entry")) ++written;
   EXPECT_GT(written, 0);
   EXPECT_LT(written, 100000);
-  EXPECT_TRUE(ListWriteFailed(list));
-  EXPECT_FALSE(WriteListLine(list, "no more writes"));
-  EXPECT_FALSE(CloseListFile(list));
+  EXPECT_TRUE(ListWriteFailed(files_, list));
+  EXPECT_FALSE(WriteListLine(files_, list, "no more writes"));
+  EXPECT_FALSE(CloseListFile(files_, list));
   ExpectOldListKeptAndReported();
 }
 
 TEST_F(ListFilesTest, AFailureInTheLastGatheredBlockShowsAtTheClose) {
   WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
   ListRec& list = AddList("LIST.TXT");
-  CreateListFile(list, false, TestRunContext(config_output_));
+  CreateListFile(files_, list, false, TestRunContext(config_output_));
   ASSERT_NO_FATAL_FAILURE(FillDiskUnder(list));
-  EXPECT_TRUE(WriteListLine(list, "one entry"));  // gathered
-  EXPECT_FALSE(CloseListFile(list));
+  EXPECT_TRUE(WriteListLine(files_, list, "one entry"));  // gathered
+  EXPECT_FALSE(CloseListFile(files_, list));
   ExpectOldListKeptAndReported();
+}
+
+// The commit queue on for one test: every pending commit completes at its end.
+struct CommitQueueOn {
+  CommitQueueOn() { UseCommitQueue(true); }
+  ~CommitQueueOn() { UseCommitQueue(false); }
+};
+
+// A run that ends while it works leaves the commits it handed over to the exit step, which
+// completes them after the run's record of its lists' files is gone: a list that cannot be
+// put in place then is still logged and counts as output that failed; a list still being
+// written lost its temporary file with the run.
+TEST_F(ListFilesTest, CommitsLeftPendingByTheRunCompleteAfterIt) {
+  WriteFileBytes(dir_.path() / "LIST.TXT", "old list\r\n");
+  WriteFileBytes(dir_.path() / "OPEN.TXT", "old open\r\n");
+  const CommitQueueOn queue;
+  {
+    ListFilesState files;
+    ListRec& closed = AddList("LIST.TXT");
+    ListRec& open = AddList("OPEN.TXT");
+    CreateListFile(files, closed, false, TestRunContext(config_output_));
+    CreateListFile(files, open, false, TestRunContext(config_output_));
+    EXPECT_TRUE(WriteListLine(files, closed, "new list"));
+    EXPECT_TRUE(WriteListLine(files, open, "half"));
+    ParkListFile(files, open);
+    ASSERT_TRUE(CloseListFile(files, closed));
+    // The pending commit's file vanishes: neither its flush nor its rename can succeed.
+    for (const auto& entry : fs::directory_iterator("."))
+      if (entry.path().filename().string().starts_with(".LIST.TXT.")) fs::remove(entry.path());
+  }
+  EXPECT_FALSE(OutputWriteFailed());
+  CompleteAllCommits();
+  EXPECT_TRUE(LogHasPart("! Error writing LIST.TXT, Rc: "));
+  EXPECT_TRUE(OutputWriteFailed());
+  EXPECT_EQ(ReadFileBytes("LIST.TXT"), "old list\r\n");
+  EXPECT_EQ(ReadFileBytes("OPEN.TXT"), "old open\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 2);
 }
 
 // Pages closed together: each holds every byte written to it, the last ones gathered in its
@@ -172,20 +211,20 @@ TEST_F(ListFilesTest, PagesClosedTogetherHoldEveryLineAndAFailureStaysWithItsPag
   ListRec& blocked = AddList("WWW\\P2.TXT");
   ListRec& parked = AddList("WWW\\P3.TXT");
   for (ListRec* page : {&first, &blocked, &parked}) {
-    CreateListFile(*page, false, TestRunContext(config_output_));
-    EXPECT_TRUE(WriteListLine(*page, "first line of " + page->file_name));
-    ParkListFile(*page);
+    CreateListFile(files_, *page, false, TestRunContext(config_output_));
+    EXPECT_TRUE(WriteListLine(files_, *page, "first line of " + page->file_name));
+    ParkListFile(files_, *page);
   }
-  EXPECT_TRUE(WriteListLine(first, "gathered line"));  // open again, in its buffer
-  EXPECT_TRUE(WriteListLine(parked, "last line"));
-  ParkListFile(parked);
-  CloseListFilesTogether({&first, &blocked, &parked});
+  EXPECT_TRUE(WriteListLine(files_, first, "gathered line"));  // open again, in its buffer
+  EXPECT_TRUE(WriteListLine(files_, parked, "last line"));
+  ParkListFile(files_, parked);
+  CloseListFilesTogether(files_, {&first, &blocked, &parked});
 
   EXPECT_EQ(ReadFileBytes("WWW/P1.TXT"), "first line of WWW\\P1.TXT\r\ngathered line\r\n");
   EXPECT_EQ(ReadFileBytes("WWW/P3.TXT"), "first line of WWW\\P3.TXT\r\nlast line\r\n");
   EXPECT_TRUE(fs::is_directory("WWW/P2.TXT"));
-  EXPECT_TRUE(ListWriteFailed(blocked));
-  EXPECT_FALSE(ListWriteFailed(first));
+  EXPECT_TRUE(ListWriteFailed(files_, blocked));
+  EXPECT_FALSE(ListWriteFailed(files_, first));
   EXPECT_TRUE(OutputWriteFailed());
   EXPECT_TRUE(LogHasPart("! Error writing WWW\\P2.TXT, Rc: "));
   EXPECT_EQ(std::distance(fs::directory_iterator("WWW"), fs::directory_iterator{}), 3);
@@ -195,25 +234,28 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   ListRec& list = AddList("MAIL.TXT");
   list.packet_destinations.emplace_back();
   TestSettings().max_msg_size = 16384;
-  CreateListFile(list, false, TestRunContext(config_output_));
+  const RunContext run = TestRunContext(config_output_);
+  CreateListFile(files_, list, false, run);
+  const TemplateContext ctx = ListTemplateContext(run, list);
   TemplateRec block;
   block.body = std::string(4096, 'x');
   for (int i = 0; i < 3; ++i) {
-    CutListPage(list, false, TestSettings());
-    WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(config_output_), list));
+    CutListPage(files_, list, false, TestSettings());
+    WriteListTemplate(files_, list, &block, 2, 0, ctx);
   }
-  CutListPage(list, false, TestSettings());
+  CutListPage(files_, list, false, TestSettings());
   EXPECT_TRUE(list.pages.empty());  // 12288 bytes: not yet
-  WriteListTemplate(list, &block, 2, 0, ListTemplateContext(TestRunContext(config_output_), list));
-  WriteListLine(list, "ab");
-  CutListPage(list, false, TestSettings());  // 16388 bytes: page 1 takes all of it
+  WriteListTemplate(files_, list, &block, 2, 0, ctx);
+  WriteListLine(files_, list, "ab");
+  CutListPage(files_, list, false, TestSettings());  // 16388 bytes: page 1 takes all of it
   ASSERT_EQ(list.pages.size(), 1u);
   EXPECT_EQ(list.pages[0].number, 1);
   EXPECT_EQ(list.pages[0].start, 0u);
   EXPECT_EQ(list.pages[0].length, 16388u);
-  WriteListLine(list, "tail");
-  CutListPage(list, true, TestSettings());
-  CutListPage(list, true, TestSettings());  // nothing since the last cut: a page of length 0
+  WriteListLine(files_, list, "tail");
+  CutListPage(files_, list, true, TestSettings());
+  // Nothing since the last cut: a page of length 0.
+  CutListPage(files_, list, true, TestSettings());
   ASSERT_EQ(list.pages.size(), 3u);
   EXPECT_EQ(list.pages[1].number, 2);
   EXPECT_EQ(list.pages[1].start, 16388u);
@@ -228,8 +270,8 @@ TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   html.html_format = true;
   html.packet_destinations.emplace_back();
   for (ListRec* other : {&plain, &html}) {
-    CreateListFile(*other, false, TestRunContext(config_output_));
-    CutListPage(*other, true, TestSettings());
+    CreateListFile(files_, *other, false, TestRunContext(config_output_));
+    CutListPage(files_, *other, true, TestSettings());
     EXPECT_TRUE(other->pages.empty()) << other->file_name;
   }
 }
@@ -248,34 +290,34 @@ TEST_F(ListFilesTest, DynamicPartsStayBehindTheirListAndAreNumberedInTurn) {
   AddList("ALL.TXT");
   AddList("D2.TXT", true);
 
-  ListRec* part = StartListPart(config_output_.lists, dynamic, {nullptr, first});
+  ListRec* part = StartListPart(files_, config_output_.lists, dynamic, {nullptr, first});
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"P{NUM}{GTAG}.TXT", "ALL.TXT", "P1ONE.TXT",
                                                     "D2.TXT"}));
   EXPECT_TRUE(part->generated_part);
   EXPECT_FALSE(part->dynamic);
   EXPECT_EQ(part->title, "Part 1");
   EXPECT_EQ(part->filter[0].value, "ONE");
-  EXPECT_EQ(PartSourceList(*part), &dynamic);
+  EXPECT_EQ(PartSourceList(files_, *part), &dynamic);
 
   // A part whose file was never made serves the next division, named for it.
   const AreaContext in_second{nullptr, second};
-  EXPECT_EQ(StartListPart(config_output_.lists, dynamic, in_second), part);
+  EXPECT_EQ(StartListPart(files_, config_output_.lists, dynamic, in_second), part);
   EXPECT_EQ(part->file_name, "P1TWO.TXT");
   EXPECT_EQ(part->filter[0].value, "TWO");
 
-  CreateListFile(*part, false, TestRunContext(config_output_));
-  NextListPartNumber(*part);
+  CreateListFile(files_, *part, false, TestRunContext(config_output_));
+  NextListPartNumber(files_, *part);
   EXPECT_EQ(dynamic.part_number, 1);
-  ListRec* next = StartListPart(config_output_.lists, dynamic, in_second);
+  ListRec* next = StartListPart(files_, config_output_.lists, dynamic, in_second);
   EXPECT_NE(next, part);
   EXPECT_EQ(next->file_name, "P2TWO.TXT");
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"P{NUM}{GTAG}.TXT", "ALL.TXT", "P1TWO.TXT",
                                                     "P2TWO.TXT", "D2.TXT"}));
   // A parked part reopens for appending.
-  ParkListFile(*part);
+  ParkListFile(files_, *part);
   EXPECT_FALSE(part->output_file.IsOpen());
-  EXPECT_TRUE(WriteListLine(*part, "line"));
-  EXPECT_TRUE(CloseListFile(*part));
+  EXPECT_TRUE(WriteListLine(files_, *part, "line"));
+  EXPECT_TRUE(CloseListFile(files_, *part));
   EXPECT_EQ(ReadFileBytes("P1TWO.TXT"), "line\r\n");
 }
 
@@ -288,18 +330,18 @@ TEST_F(ListFilesTest, ListSplitPerAreaIsNamedForEachAreaAndCountsOnlyCreatedFile
   list.part_number = -1;
   list.sub_index_name = "A{NUM}-{ATAG}.TXT";
   list.sub_index_title = "Area {ATAG}";
-  EXPECT_EQ(StartListPart(config_output_.lists, list, where), &list);
+  EXPECT_EQ(StartListPart(files_, config_output_.lists, list, where), &list);
   EXPECT_EQ(list.file_name, "A1-GAMES.TXT");
   EXPECT_EQ(list.title, "Area GAMES");
   EXPECT_FALSE(list.dynamic);
   CloseListPart(list);
   EXPECT_TRUE(list.dynamic);
-  StartListPart(config_output_.lists, list, where);
-  CreateListFile(list, false, TestRunContext(config_output_));
-  NextListPartNumber(list);
-  EXPECT_TRUE(CloseListFile(list));
+  StartListPart(files_, config_output_.lists, list, where);
+  CreateListFile(files_, list, false, TestRunContext(config_output_));
+  NextListPartNumber(files_, list);
+  EXPECT_TRUE(CloseListFile(files_, list));
   CloseListPart(list);
-  StartListPart(config_output_.lists, list, where);
+  StartListPart(files_, config_output_.lists, list, where);
   EXPECT_EQ(list.file_name, "A2-GAMES.TXT");
   EXPECT_TRUE(fs::exists("A1-GAMES.TXT"));
 }
@@ -311,13 +353,13 @@ TEST_F(ListFilesTest, AnnounceListLosesItsOldFileOnlyWhenNoNewOneWasWritten) {
   quiet.type = kListAnnounce;
   ListRec& busy = AddList("ANN2.TXT");
   busy.type = kListAnnounce;
-  CreateListFile(quiet, true, TestRunContext(config_output_));
-  CreateListFile(busy, true, TestRunContext(config_output_));
+  CreateListFile(files_, quiet, true, TestRunContext(config_output_));
+  CreateListFile(files_, busy, true, TestRunContext(config_output_));
   EXPECT_TRUE(fs::exists("ANN.TXT"));  // kept while the run lasts
-  CreateListFile(busy, false, TestRunContext(config_output_));
-  WriteListLine(busy, "new");
-  CloseListFile(busy);
-  ClosePendingAnnounceLists(config_output_.lists);
+  CreateListFile(files_, busy, false, TestRunContext(config_output_));
+  WriteListLine(files_, busy, "new");
+  CloseListFile(files_, busy);
+  ClosePendingAnnounceLists(files_, config_output_.lists);
   EXPECT_FALSE(fs::exists("ANN.TXT"));
   EXPECT_EQ(ReadFileBytes("ANN2.TXT"), "new\r\n");
 }
@@ -343,7 +385,7 @@ TEST_F(ListFilesTest, MissingListFoldersAreMadeOnceAndAFolderThatCannotBeMadeEnd
     ListRec& list = AddList(c.name);
     bool halted = false;
     try {
-      CreateListFile(list, false, TestRunContext(config_output_));
+      CreateListFile(files_, list, false, TestRunContext(config_output_));
     } catch (const RunHalt& halt) {
       halted = true;
       EXPECT_EQ(halt.code, 55) << c.name;
@@ -355,8 +397,8 @@ TEST_F(ListFilesTest, MissingListFoldersAreMadeOnceAndAFolderThatCannotBeMadeEnd
       expected.push_back(std::string("& Create path ") + c.created_folder);
     EXPECT_EQ(CapturedLog(), expected) << c.name;
     if (list.open) {
-      EXPECT_TRUE(WriteListLine(list, c.name));
-      EXPECT_TRUE(CloseListFile(list));
+      EXPECT_TRUE(WriteListLine(files_, list, c.name));
+      EXPECT_TRUE(CloseListFile(files_, list));
     }
   }
   EXPECT_EQ(ReadFileBytes("NEW/DEEP/A.TXT"), "NEW\\DEEP\\A.TXT\r\n");

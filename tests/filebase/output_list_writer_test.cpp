@@ -30,7 +30,6 @@ class CloseOutputListsTest : public ::testing::Test {
     packets.clear();
     InstallTemplateVariables();
   }
-  void TearDown() override { ResetListFiles(); }
   // The run's context with a packet writer that records the lists it is given.
   RunContext RecordingRun() {
     RunContext run = TestRunContext(config_output_);
@@ -57,18 +56,18 @@ TEST_F(CloseOutputListsTest, IndexListsEndWithTheirGroupFooterAndTheirOwnClosing
   auto& slot = config_output_.lists.index_slots[0].lists;
   slot.push_back(MakeList("IDX.HTM", true));
   slot.push_back(MakeList("IDX.TXT", false));
+  RunContext run = RecordingRun();
   for (auto& list : slot) {
     list->templates[kTplGroupFooter] = footer;
-    CreateListFile(*list, false, TestRunContext(config_output_));
+    CreateListFile(run.list_files, *list, false, run);
   }
   config_output_.lists.list_def_list.push_back(MakeList("ALL.TXT", false));
-  CreateListFile(*config_output_.lists.list_def_list.back(), false, TestRunContext(config_output_));
+  CreateListFile(run.list_files, *config_output_.lists.list_def_list.back(), false, run);
   config_output_.lists.index_list_count = 0;  // one index slot in use
 
   const uint32_t open = CountOpenLists(config_output_.lists);
   EXPECT_EQ(open, 3u);
   uint32_t closed = 0;
-  RunContext run = RecordingRun();
   CloseOutputLists(closed, open, run);
   EXPECT_EQ(closed, 3u);
   const std::string html = ReadFileBytes(dir_.path() / "IDX.HTM");
@@ -90,14 +89,15 @@ TEST_F(CloseOutputListsTest, OnlyAListWrittenWholeGoesOutAsPacketsAndNotInDebugM
   };
   for (const auto& c : cases) {
     config_output_ = ConfigOutput{};
-    ResetListFiles();
+    RunContext run = RecordingRun();
     packets.clear();
     TestSettings().debug_mode = c.debug;
     config_output_.lists.list_def_list.push_back(MakeList("MAIL.TXT", false));
     config_output_.lists.list_def_list.push_back(MakeList("PLAIN.TXT", false));
     ListRec& mail = *config_output_.lists.list_def_list.front();
     mail.packet_destinations.emplace_back();
-    for (auto& list : config_output_.lists.list_def_list) CreateListFile(*list, false, TestRunContext(config_output_));
+    for (auto& list : config_output_.lists.list_def_list)
+      CreateListFile(run.list_files, *list, false, run);
     if (c.fail) {
       const int full = open("/dev/full", O_WRONLY);
       ASSERT_GE(full, 0);
@@ -105,7 +105,6 @@ TEST_F(CloseOutputListsTest, OnlyAListWrittenWholeGoesOutAsPacketsAndNotInDebugM
       close(full);
     }
     uint32_t closed = 0;
-    RunContext run = RecordingRun();
     CloseOutputLists(closed, CountOpenLists(config_output_.lists), run);
     EXPECT_EQ(packets, c.sent) << c.what;
     EXPECT_EQ(mail.pages.empty(), c.fail) << c.what;  // the last page is cut when it is whole

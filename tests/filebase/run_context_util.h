@@ -3,6 +3,8 @@
 // their current area and division, and the day; the run's state starts fresh.
 #pragma once
 
+#include <utility>
+
 #include "config/config_output.h"
 #include "filebase/run_context.h"
 #include "filebase/run_end.h"
@@ -24,14 +26,17 @@ inline RunContext TestRunContext(ConfigOutput& config_output,
   return run;
 }
 
-// The closing sequence of the run in that context with the configuration's output, the
-// program's routines of `calls`, the counts the run's reader and rewrites kept, the run's state
-// (its counters), its packets and its semaphore waits.
-inline void FinishTestRun(ConfigOutput& config_output, const ProgramCalls& calls = {},
+// The closing sequence of the run in that context with the configuration's output, the files
+// of its lists the test opened (the run takes them), the program's routines of `calls`, the
+// counts the run's reader and rewrites kept, the run's state (its counters), its packets and
+// its semaphore waits.
+inline void FinishTestRun(ConfigOutput& config_output, ListFilesState& list_files,
+                          const ProgramCalls& calls = {},
                           const AreaListTotals& read = {}, const RewriteRunTotals& rewrite = {},
                           const FileBaseRunState& state = {},
                           const PacketUnitState& packets = {}, const IdleTime& idle = {}) {
   RunContext run = TestRunContext(config_output);
+  run.list_files = std::exchange(list_files, {});
   run.state = state;
   run.packets = packets;
   run.calls = calls;

@@ -91,7 +91,7 @@ class RunEndTest : public ::testing::Test {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
       auto list = std::make_unique<ListRec>();
       list->file_name = name;
-      CreateListFile(*list, false, TestRunContext(config_output_));
+      CreateListFile(list_files_, *list, false, TestRunContext(config_output_));
       config_output_.lists.list_def_list.push_back(std::move(list));
     }
     CreateOkFileRec(config_output_.ok_files, "RUN.OK", 1).mode = kOkModeWildcard;
@@ -107,10 +107,13 @@ class RunEndTest : public ::testing::Test {
     g_clock_reads = 0;
   }
   // The closing sequence with the recorders and the run's counts below.
-  void Finish() { FinishTestRun(config_output_, calls_, read_, rewrite_, state_, packets_, idle_); }
+  void Finish() {
+    FinishTestRun(config_output_, list_files_, calls_, read_, rewrite_, state_, packets_, idle_);
+  }
   StepDisplay display_;
   TempDir dir_;
   ConfigOutput config_output_;  // the lists, the OK file and the dupe work file the run ends
+  ListFilesState list_files_;   // the files of those lists, open
   ProgramCalls calls_;  // the program's routines the run calls: recorders
   AreaListTotals read_;
   RewriteRunTotals rewrite_;
@@ -227,13 +230,13 @@ TEST_F(RunEndTest, DebugModeArchivesAndRunsNothing) {
     TestSettings().execute_used = true;
     TestSettings().new_mail_notify_file = "NOTIFY.FLG";
     packets_.packet_written = true;
-    ResetListFiles();
+    ReleaseListFiles(list_files_);
     config_output_.lists = ListDefState{};
     auto list = std::make_unique<ListRec>();
     list->file_name = "LIST.TXT";
     list->archiver_name = "ZIP";
     list->archive_name = ".";
-    CreateListFile(*list, false, TestRunContext(config_output_));
+    CreateListFile(list_files_, *list, false, TestRunContext(config_output_));
     config_output_.lists.list_def_list.push_back(std::move(list));
     config_output_.lists.archive_lists_used = true;
 

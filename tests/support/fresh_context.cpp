@@ -10,7 +10,6 @@
 #include "console/status_windows.h"
 #include "filebase/area_output_common.h"
 #include "filebase/list_archive.h"
-#include "filebase/list_output_files.h"
 #include "filebase/run_end.h"
 #include "foundation/dates.h"
 #include "foundation/desc_store.h"
@@ -23,6 +22,7 @@
 #include "interchange/ktx_control.h"
 #include "lifecycle/exit_step_services.h"
 #include "lifecycle/process_end.h"
+#include "platform/commit_queue.h"
 #include "platform/dir_cache.h"
 #include "platform/screen.h"
 #include "services/log_file.h"
@@ -77,9 +77,9 @@ void FreshContext() {
   Hooks().write_log_line = [](char log_class, std::string_view text) {
     CapturedLog().push_back(std::string(1, log_class) + " " + std::string(text));
   };
-  // Records a run fills: what the configuration built first (their disposers may still point
-  // into them), then the rest.
-  ResetListFiles();
+  // Records a run fills: the commits a test left pending and what the configuration built
+  // first (their disposers may still point into them), then the rest.
+  CompleteAllCommits();
   ResetConfigurationDisposal();
   TestSettings() = Settings{};
   Run() = RunState{};

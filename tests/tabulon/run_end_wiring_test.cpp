@@ -65,13 +65,13 @@ TEST(RunEndWiring, ListPacketAndNotifyFile) {
     list.file_name = "LIST.TXT";
     list.title = "New files";
     list.packet_destinations = {Dest(Ftn(2, 200, 108, 7), Ftn(2, 200, 108))};
-    CreateListFile(list, false, TestRunContext(config_output));
-    ASSERT_TRUE(WriteListLine(list, std::string(300, 'x')));
-    CutListPage(list, true, TestSettings());
-    ASSERT_TRUE(WriteListLine(list, "second page"));
+    RunContext run = TestRunContext(config_output);
+    CreateListFile(run.list_files, list, false, run);
+    ASSERT_TRUE(WriteListLine(run.list_files, list, std::string(300, 'x')));
+    CutListPage(run.list_files, list, true, TestSettings());
+    ASSERT_TRUE(WriteListLine(run.list_files, list, "second page"));
 
     g_file_size_limit = c.file_size_limit;
-    RunContext run = TestRunContext(config_output);
     BuildPidAndTearLine(run.packets);
     run.calls.send_list_packet = SendUnderLimit;
     run.calls.run_execute_command = RunExecuteCommand;
