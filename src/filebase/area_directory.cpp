@@ -1,6 +1,7 @@
 #include "filebase/area_directory.h"
 
 #include <algorithm>
+#include <array>
 
 #include "filebase/area_list_state.h"
 #include "filebase/run_context.h"
@@ -8,6 +9,7 @@
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
 #include "services/file_operations.h"
+#include "foundation/path_parts.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
@@ -90,9 +92,11 @@ std::string DirIdentity(std::string_view directory) {
 }
 
 bool IsLongFileName(std::string_view name) {
-  std::string dir, base, ext;
-  SplitFileName(name, dir, base, ext);
-  return base.size() > 8 || ext.size() > 4;
+  // The name and the extension with its dot, as SplitFileName parts them.
+  name.remove_prefix(DirPartLength(name));
+  const std::size_t dot = name.rfind('.');
+  const std::size_t base = dot == std::string_view::npos ? name.size() : dot;
+  return base > 8 || name.size() - base > 4;
 }
 
 bool HasBadNameChar(std::string_view name) {
@@ -100,10 +104,16 @@ bool HasBadNameChar(std::string_view name) {
   if (dot == 0) return true;
   if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos)
     return true;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || kBadNameChars.find(c) != std::string_view::npos) return true;
-  }
+  // The bytes no DOS name holds, looked up by value.
+  static constexpr std::array<bool, 256> kBad = [] {
+    std::array<bool, 256> bad{};
+    for (std::size_t u = 0; u < 0x20; ++u) bad[u] = true;
+    bad[0x7F] = true;
+    for (char c : kBadNameChars) bad[static_cast<unsigned char>(c)] = true;
+    return bad;
+  }();
+  for (char c : name)
+    if (kBad[static_cast<unsigned char>(c)]) return true;
   return false;
 }
 
@@ -111,13 +121,11 @@ DirEntryRec* AddDirEntry(AreaListState& list, const Settings& cfg, const AreaCon
                          const std::string& directory, const std::string& name, uint32_t stamp,
                          int32_t size) {
   auto node = std::make_unique<DirEntryRec>();
-  std::string dir, base, ext;
-  SplitFileName(name, dir, base, ext);
   node->directory = directory;
   node->name = name;
   node->size = size;
   node->stamp = stamp;
-  node->auto_add = IsAutoAddFile(cfg, where, base + ext);
+  node->auto_add = IsAutoAddFile(cfg, where, std::string_view(name).substr(DirPartLength(name)));
   const std::string& download = DownloadDir(where);
   node->in_download = directory == download || DirIdentity(directory) == DirIdentity(download);
   DirEntryRec* raw = node.get();
@@ -146,9 +154,13 @@ DirEntryRec* FindUnclaimedDirEntry(AreaListState& list, const std::string& direc
   DirClaimIndex& index = list.dir_index;
   exists = false;
   if (index.slots.empty()) return nullptr;
-  const auto known = index.dir_numbers.find(DirIdentity(directory));
-  if (known == index.dir_numbers.end()) return nullptr;
-  const uint32_t slot = index.slots[FindSlot(list, index, known->second, name)];
+  uint32_t dir_number = index.last_number;
+  if (directory != index.last_dir) {
+    const auto known = index.dir_numbers.find(DirIdentity(directory));
+    if (known == index.dir_numbers.end()) return nullptr;
+    dir_number = known->second;
+  }
+  const uint32_t slot = index.slots[FindSlot(list, index, dir_number, name)];
   exists = slot != 0;
   if (!exists) return nullptr;
   // Claims are never taken back: claimed nodes at the front leave the ring.
@@ -220,7 +232,7 @@ bool IsImportArea(const Settings& cfg, const AreaContext& where) {
 }
 
 bool HasWildcard(std::string_view name) {
-  return name.find_first_of("?*") != std::string_view::npos;
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '?' || c == '*'; });
 }
 
 std::string ResolveWildcardName(AreaListState& list, const Settings& cfg,

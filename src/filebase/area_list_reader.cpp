@@ -1,6 +1,7 @@
 #include "filebase/area_list_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -18,6 +19,7 @@
 #include "foundation/file_base_state.h"
 #include "foundation/heap_strings.h"
 #include "foundation/line_breaks.h"
+#include "foundation/path_parts.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
@@ -172,8 +174,9 @@ void BuildNameOrder(Reader& r) {
 
 std::string DupeKeyOf(const Reader& r, const std::string& file_name) {
   if (r.settings->dupe_check_mode == 2) {
-    std::string ext;
-    return SplitBaseName(file_name, ext);
+    // The name without its directory and extension, as SplitBaseName gives it.
+    std::string_view name = std::string_view(file_name).substr(DirPartLength(file_name));
+    return UpperCaseStr(name.substr(0, name.rfind('.')));
   }
   return file_name;
 }
@@ -181,11 +184,11 @@ std::string DupeKeyOf(const Reader& r, const std::string& file_name) {
 // Size and stamp of a file named with a directory; 1 when a directory was given outside a
 // DATELIST area. The record's file name becomes the name without path.
 int ResolveEntryPath(Reader& r, const std::string& resolved, FileEntryRec& record, std::string& directory) {
-  std::string dir, name, ext;
-  SplitFileName(resolved, dir, name, ext);
-  record.file_name = NewStr(UpperCaseStr(name + ext));
-  if (dir.empty() || r.datelist) return 0;
-  directory = EntryDirectory(r.download, UpperCaseStr(dir));
+  const std::size_t dir_length = DirPartLength(resolved);
+  record.file_name = NewStr(UpperCaseStr(std::string_view(resolved).substr(dir_length)));
+  if (dir_length == 0 || r.datelist) return 0;
+  directory =
+      EntryDirectory(r.download, UpperCaseStr(std::string_view(resolved).substr(0, dir_length)));
   // A file the directory list holds already (the download directory named with its path, or
   // a path named twice) is claimed there; a second node for it would stay unclaimed and give
   // an orphan of a listed file, or a second entry for one file.
@@ -335,9 +338,7 @@ void ReadListEntry(Reader& r, std::string_view text, std::string name, bool comm
     SplitFileName(name, dir, base, ext);
     AddDirEntry(*r.list, *r.settings, r.where, r.download, base + ext, stamp, size);
   } else {
-    std::string dir, base, ext;
-    SplitFileName(name, dir, base, ext);
-    if (!dir.empty()) {
+    if (DirPartLength(name) > 0) {
       int32_t size = 0;
       uint32_t stamp = 0;
       r.path_removed = RemoveEntryPath(r, name, size, stamp);
@@ -400,11 +401,17 @@ void KeepVerbatimLine(Reader& r, std::string_view line) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Leading blanks and TABs of a continuation line.
+// Leading blanks and TABs of a continuation line. The indentation is mostly blanks: eight
+// of them are passed at a time.
 uint32_t Indentation(std::string_view line) {
-  uint32_t n = 0;
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  std::size_t n = 0;
+  for (uint64_t word = 0; n + 8 <= line.size(); n += 8) {
+    std::memcpy(&word, line.data() + n, 8);
+    if (word != kEightBlanks) break;
+  }
   while (n < line.size() && IsBlank(line[n])) ++n;
-  return n;
+  return static_cast<uint32_t>(n);
 }
 
 bool AtLineStart(std::string_view block, std::size_t pos) {

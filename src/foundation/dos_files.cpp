@@ -1,10 +1,12 @@
 #include "foundation/dos_files.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <optional>
 #include <utility>
 
+#include "foundation/path_parts.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
 #include "platform/commit_queue.h"
@@ -458,19 +460,24 @@ int MakeDirPath(std::string_view path) {
 
 // ---- path texts ----
 
+std::size_t DirPartLength(std::string_view path) {
+  // The bytes that end a directory part, looked up by value.
+  static constexpr std::array<bool, 256> kEndsDir = [] {
+    std::array<bool, 256> ends{};
+    ends['\\'] = ends['/'] = ends[':'] = true;
+    return ends;
+  }();
+  std::size_t end = path.size();
+  while (end > 0 && !kEndsDir[static_cast<unsigned char>(path[end - 1])]) --end;
+  return end;
+}
+
 void SplitFileName(std::string_view path, std::string& dir, std::string& name, std::string& ext) {
-  std::size_t dir_end = 0;             // length of the directory part
-  std::size_t name_end = std::string_view::npos;  // end of the name at the last dot after it
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    char c = path[i];
-    if (c == '\\' || c == '/' || c == ':') {
-      dir_end = i + 1;
-      name_end = std::string_view::npos;
-    } else if (c == '.') {
-      name_end = i;
-    }
-  }
-  if (name_end == std::string_view::npos) name_end = path.size();
+  const std::size_t dir_end = DirPartLength(path);
+  // The name ends at the last dot behind the directory part.
+  std::size_t name_end = path.size();
+  while (name_end > dir_end && path[name_end - 1] != '.') --name_end;
+  name_end = name_end > dir_end ? name_end - 1 : path.size();
   // Assigned, not made anew: a caller's strings keep their room from one call to the next.
   dir.assign(path.substr(0, dir_end));
   name.assign(path.substr(dir_end, name_end - dir_end));

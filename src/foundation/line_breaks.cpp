@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/short_text.h"
 
@@ -17,13 +20,23 @@ bool IsBreak(char c) { return c == kCR || c == kLF; }
 }  // namespace
 
 int IndexOfLineBreak(std::string_view buffer) {
-  // Eight bytes at a time: a byte of a word that equals CR or LF becomes a zero byte after the
-  // XOR, and the word test flags it. A flag may also stand above a true one (a borrow), never
+  // Sixteen bytes at a time where SSE2 is there, then eight bytes at a time: a byte of a word
+  // that equals CR or LF becomes a zero byte after the XOR, and the word test flags it. A flag may also stand above a true one (a borrow), never
   // below it, so the lowest flag is the first line break of the word.
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
   const auto zero_bytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCR);
+  const __m128i lf = _mm_set1_epi8(kLF);
+  for (; i + 16 <= buffer.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer.data() + i));
+    const int found =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (found != 0) return static_cast<int>(i) + std::countr_zero(static_cast<unsigned>(found));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= buffer.size(); i += 8) {
       uint64_t word = 0;

@@ -1,5 +1,7 @@
 #include "foundation/selection_matching.h"
 
+#include <algorithm>
+
 #include "foundation/area_records.h"
 #include "foundation/dotted_compare.h"
 #include "foundation/run_halt.h"
@@ -87,16 +89,6 @@ bool MatchTypeAndValue(uint8_t type, const std::string& value, const AreaRec* ar
     default:
       return false;
   }
-}
-
-int CompareBytes(std::string_view a, std::string_view b) {
-  std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
 }
 
 std::string LevelDisplay(std::string_view level, std::string_view flags) {
@@ -304,10 +296,21 @@ std::string GetAreaFullTag(const AreaRec* area, const DivisionRec* division) {
 int CompareFileNames(std::string_view a, std::string_view b) {
   if (a.empty()) return -1;
   if (b.empty()) return 1;
-  std::size_t da = a.find('.'), db = b.find('.');
-  std::string_view name_a = a.substr(0, da), name_b = b.substr(0, db);
-  std::string_view rest_a = da == std::string_view::npos ? std::string_view() : a.substr(da);
-  std::string_view rest_b = db == std::string_view::npos ? std::string_view() : b.substr(db);
-  int c = CompareBytes(name_a, name_b);
-  return c != 0 ? c : CompareBytes(rest_a, rest_b);
+  // Name parts first, then the rest from the first dot on: the same order as bytes compared one
+  // by one, where the first dot ranks below every byte and the end of a text below the dot.
+  // Up to a difference both texts are alike, so they pass their first dot together.
+  bool past_dot = false;
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == y) {
+      past_dot = past_dot || x == '.';
+      continue;
+    }
+    if (!past_dot && x == '.') return -1;
+    if (!past_dot && y == '.') return 1;
+    return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
 }

@@ -35,6 +35,8 @@ bool HasDosWildcards(std::string_view mask) {
 
 bool MatchDosWildcard(std::string_view mask, std::string_view name) {
   if (name.empty()) return false;
+  // The masks of a whole directory take every name, without a walk through it.
+  if (mask == "*.*" || mask == "*") return true;
   bool name_has_dot = name.find('.') != std::string_view::npos;
   if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" && !name_has_dot) {
     return Glob(mask.substr(0, mask.size() - 2), name);

@@ -580,19 +580,21 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
   }
   const auto shown = [&shows](char c) { return shows[static_cast<unsigned char>(c)]; };
   const auto counts = [&counted](char c) { return counted[static_cast<unsigned char>(c)]; };
-  // The description joined in place behind the head: the joined text is never longer.
+  // The description joined in place behind the head: the joined text is never longer. A run
+  // of counted bytes stays as it is; a run of other bytes becomes one blank, or stays the one
+  // byte it is when that shows. Blanks never count: indentation is passed eight at a time.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  char* const text = work.data();
   std::size_t out = desc;
   for (std::size_t i = desc; i < end;) {
-    if (counts(work[i])) {
-      work[out++] = work[i++];
-      continue;
+    while (i < end && counts(text[i])) text[out++] = text[i++];
+    if (i >= end) break;
+    std::size_t j = i + 1;
+    for (uint64_t word = 0; j < end && !counts(text[j]);) {
+      if (j + 8 <= end) std::memcpy(&word, text + j, 8);
+      j += j + 8 <= end && word == kEightBlanks ? 8 : 1;
     }
-    std::size_t j = i;
-    while (j < end && !counts(work[j])) ++j;
-    if (j - i == 1 && shown(work[i]))
-      work[out++] = work[i];
-    else
-      work[out++] = ' ';
+    text[out++] = j - i == 1 && shown(text[i]) ? text[i] : ' ';
     i = j;
   }
   std::size_t lead = desc;

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/dos_files.h"
 #include "foundation/file_entry.h"
+#include "foundation/line_breaks.h"
+#include "foundation/path_parts.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"
@@ -94,14 +99,32 @@ bool NeedsNormalising(char c) {
   return u == 0xFF || (u < 0x20 && c != '\t' && c != '\r' && c != '\n');
 }
 
-// Whether a byte of the text needs normalising. Eight bytes are tested at once for a byte
-// below 20h or one of FFh (line breaks and TABs among them); only a word that holds one is
-// looked at byte by byte. The word test may see such a byte where there is none, never the
-// other way round.
+// Whether a byte of the text needs normalising. Where SSE2 is there, sixteen bytes are tested
+// at once, exactly. Then eight bytes at a time for a byte below 20h or one of FFh (line breaks
+// and TABs among them); only a word that holds one is looked at byte by byte. The word test may
+// see such a byte where there is none, never the other way round.
 bool AnyNeedsNormalising(std::string_view text) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i all_ones = _mm_set1_epi8(-1);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // Unsigned: a byte is at most 1Fh when the smaller of it and 1Fh is the byte itself.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes);
+    const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, cr),
+                                                   _mm_cmpeq_epi8(bytes, lf)));
+    const __m128i changed = _mm_or_si128(_mm_andnot_si128(kept, control),
+                                         _mm_cmpeq_epi8(bytes, all_ones));
+    if (_mm_movemask_epi8(changed) != 0) return true;
+  }
+#endif
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t word = 0;
     std::memcpy(&word, text.data() + i, 8);
@@ -164,10 +187,8 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateCo
   while (field_end < entry.size() && !IsBlank(entry[field_end]) && !IsLineBreak(entry[field_end]))
     ++field_end;
   const std::string_view field = std::string_view(entry).substr(pos, field_end - pos);
-  std::string dir, name, ext;
-  SplitFileName(field, dir, name, ext);
-  const std::size_t path_length = dir.size();
-  if (for_bbs && html) texts.path_text = dir;
+  const std::size_t path_length = DirPartLength(field);
+  if (for_bbs && html) texts.path_text.assign(field.substr(0, path_length));
 
   if (for_bbs && !html && !ftp) {
     texts.name_column.assign(field);
@@ -235,10 +256,12 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateCo
     }
   }
 
-  std::size_t line_end = pos;
-  while (line_end < entry.size() && !IsLineBreak(entry[line_end])) ++line_end;
-  if (line_end > pos) {
-    texts.short_desc.assign(entry, pos, std::min(line_end - pos, kShortDescLength));
+  // The short description is the first description line, cut at kShortDescLength: the line
+  // is looked at no further than that.
+  const std::size_t short_length = static_cast<std::size_t>(
+      LengthToLineBreak(std::string_view(entry).substr(pos, kShortDescLength)));
+  if (short_length > 0) {
+    texts.short_desc.assign(entry, pos, short_length);
   } else {
     // Kept as configured: SHORTDESC escapes what it writes into HTML, once.
     texts.short_desc = settings.no_description_text;

@@ -234,6 +234,9 @@ TEST(CompareFileNamesTest, NamePartsFirst) {
       {"A.ZIP", "AB.ZIP", -1}, {"FILE", "FILE.ZIP", -1}, {"FILE.ZIP", "FILE", 1},
       {"B.A", "A.Z", 1},       {"X.ZIP", "X.ZIP", 0},    {"", "", -1},
       {"A", "", 1},            {"\x81.A", "Z.A", 1},     {"A_B", "A.B", 1},
+      // The first dot ends the name part, below every byte; later dots are plain bytes.
+      {"A\x01", "A.B", 1},     {"AB", "A.B", 1},         {"A.B.C", "A.B-C", 1},
+      {"A.B", "A.B.C", -1},    {"A.\x01", "A..", -1},     {"A..", "A.", 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CompareFileNames(c.a, c.b), c.result) << c.a << " / " << c.b;

@@ -13,7 +13,8 @@ TEST(DosWildcard, Matches) {
       {"*.ZIP", "FILE.ZIPX", false}, {"???.ZIP", "FILE.ZIP", false}, {"????.ZIP", "FiLe.Zip", true},
       {"FILE?.*", "FILE1", true},  {"README.*", "README", true}, {"*.", "README", true},
       {"*.", "README.TXT", false}, {"A*C", "ABXC", true},        {"A*C", "ABXD", false},
-      {"FILES.BBS", "files.bbs", true}, {"*.*", "", false},
+      {"FILES.BBS", "files.bbs", true}, {"*.*", "", false},       {"*", "", false},
+      {"*.*", ".X", true},         {"*", "A.B.C", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchDosWildcard(c.mask, c.name), c.match) << c.mask << " " << c.name;
