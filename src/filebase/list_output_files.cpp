@@ -21,6 +21,7 @@
 #include "platform/atomic_replace.h"
 #include "platform/dos_errors.h"
 #include "platform/commit_queue.h"
+#include "platform/dir_cache.h"
 #include "platform/host_open_files.h"
 #include "platform/host_replace.h"
 #include "services/file_operations.h"
@@ -401,18 +402,24 @@ void CloseListFilesTogether(ListFilesState& files, const std::vector<ListRec*>& 
     closed.push_back(list);
   }
   // One flush per directory that holds them (they rarely lie in more than one), then the
-  // renames: none before the flush of its file succeeded.
-  std::unordered_map<std::string, int> flushed;
+  // renames: none before the flush of its file succeeded. The directory is looked at once for
+  // its group of renames.
+  struct Group {
+    int flushed = 0;
+    DirChange dir;
+  };
+  std::unordered_map<std::string, Group> groups;
   for (ListRec* list : closed) {
     AtomicReplace& replace = *StateOf(files, *list).replace;
-    const std::string& temp = replace.TempPath();
-    const std::string dir = temp.substr(0, temp.rfind('/') + 1);
-    auto found = flushed.find(dir);
-    if (found == flushed.end()) found = flushed.emplace(dir, FlushFileSystemOf(temp)).first;
-    int rc = found->second;
-    if (rc >= 0) rc = replace.Commit();
+    const std::string dir = replace.TempDir();
+    auto found = groups.find(dir);
+    if (found == groups.end())
+      found = groups.emplace(dir, Group{FlushFileSystemOf(replace.TempPath()), BeginDirGroup(dir)}).first;
+    int rc = found->second.flushed;
+    if (rc >= 0) rc = replace.CommitInGroup(found->second.dir);
     if (rc < 0) Fail(files, *list, rc);
   }
+  for (const auto& [dir, group] : groups) EndDirGroup(group.dir);
 }
 
 void ParkListFile(ListFilesState& files, ListRec& list) {

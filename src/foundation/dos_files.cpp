@@ -28,7 +28,8 @@ DosFile::DosFile(DosFile&& other) noexcept
       gather_writes(other.gather_writes),
       pending(std::move(other.pending)),
       write_error(std::exchange(other.write_error, 0)),
-      held(std::exchange(other.held, false)) {
+      held(std::exchange(other.held, false)),
+      noted(std::exchange(other.noted, NotedFile{})) {
   other.pending.clear();
 }
 
@@ -47,6 +48,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     other.pending.clear();
     write_error = std::exchange(other.write_error, 0);
     held = std::exchange(other.held, false);
+    noted = std::exchange(other.noted, NotedFile{});
   }
   return *this;
 }
@@ -63,6 +65,7 @@ void BufferFileWrites(DosFile& file) { file.gather_writes = true; }
 int HoldFileWrites(DosFile& file) {
   if (file.fd < 0 || !file.gather_writes) return -kDosInvalidHandle;
   const int closed = HostClose(std::exchange(file.fd, -1));
+  file.noted = NotedFile{};
   file.held = true;
   const int failed = std::exchange(file.write_error, 0);
   return failed < 0 ? failed : closed;
@@ -77,7 +80,8 @@ int FlushFileBuffer(DosFile& file) {
   std::size_t done = 0;
   int result = 0;
   while (done < file.pending.size()) {
-    const int64_t n = HostWriteBlock(file.fd, file.pending.data() + done, file.pending.size() - done);
+    const int64_t n = HostWriteBlock(file.fd, file.pending.data() + done,
+                                     file.pending.size() - done, &file.noted);
     if (n <= 0) {
       result = n < 0 ? static_cast<int>(n) : -kDosDiskFull;
       break;
@@ -128,6 +132,7 @@ int Attach(DosFile& file, int fd_or_error, std::string_view name) {
     HostClose(file.fd);
   }
   file.fd = -1;
+  file.noted = NotedFile{};
   file.pending.clear();
   file.write_error = 0;
   if (fd_or_error < 0) return fd_or_error;
@@ -177,6 +182,7 @@ int CloseFileChecked(DosFile& file) {
   if (file.fd < 0) return -kDosInvalidHandle;
   FlushFileBuffer(file);
   const int closed = HostClose(std::exchange(file.fd, -1));
+  file.noted = NotedFile{};
   const int failed = std::exchange(file.write_error, 0);
   return failed < 0 ? failed : closed;
 }
@@ -189,7 +195,8 @@ int ReadFileBlock(DosFile& file, void* buffer, uint16_t count) {
 }
 
 int WriteFileBlock(DosFile& file, const void* buffer, uint16_t count) {
-  if (!file.gather_writes) return static_cast<int>(HostWriteBlock(file.fd, buffer, count));
+  if (!file.gather_writes)
+    return static_cast<int>(HostWriteBlock(file.fd, buffer, count, &file.noted));
   if (file.fd < 0 && !file.held) return -kDosInvalidHandle;
   file.pending.append(static_cast<const char*>(buffer), count);
   if (file.fd >= 0 && file.pending.size() >= kFileWriteBlock) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "platform/host_open_files.h"
 
 // File modes handed to the open routines.
 constexpr uint8_t kModeRead = 0x40;
@@ -46,6 +47,7 @@ struct DosFile {
   std::string pending;         // written bytes not yet handed to the system
   int write_error = 0;         // the first failure to hand gathered bytes over (-error), or 0
   bool held = false;           // no descriptor (HoldFileWrites): writes gather until one is set
+  NotedFile noted;             // its identity for the notes of its writes (reset at each close)
   DosFile() = default;
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;

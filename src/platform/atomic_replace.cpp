@@ -171,8 +171,15 @@ int AtomicReplace::Target(std::string_view target, bool& replacing, unsigned& mo
   dest_ = resolved.host;
   // A symbolic link keeps pointing at the file it names: that file is the one replaced. A link
   // that names nothing is replaced itself.
-  // One look at the name serves a plain file; only a link is looked through.
+  // The resolution's look at the name serves a plain file; only a link is looked through.
   named_.clear();
+  if (resolved.plain_file) {
+    dest_dir_ = DirOf(dest_);
+    dest_leaf_ = LeafOf(dest_);
+    replacing = true;
+    mode = resolved.file_mode;
+    return 0;
+  }
   struct stat st {};
   bool seen = lstat(dest_.c_str(), &st) == 0;
   char linked[PATH_MAX];
@@ -321,7 +328,7 @@ int AtomicReplace::CloseUnflushed() {
 
 // Renames the finished temporary file over the target (see CommitIfUnchanged for `expected`);
 // on a failure the temporary file goes.
-int AtomicReplace::Rename(const HostFileVersion* expected) {
+int AtomicReplace::Rename(const HostFileVersion* expected, const DirChange* group) {
   // The last look at the file replaced, as near to the rename as the system allows.
   if (expected != nullptr && HostFileVersionAt(dest_) != *expected) {
     Abort();
@@ -330,8 +337,11 @@ int AtomicReplace::Rename(const HostFileVersion* expected) {
   // The file replaced is held open across the rename and let go by a flush thread: its blocks
   // are freed when its last reference goes, which waits for the disk where freed blocks are
   // discarded, and the run goes on meanwhile.
-  const int old = CommitQueueInUse() ? open(dest_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
-  const DirRename change = BeginDirRename(DirOf(temp_), dest_dir_);
+  const int old =
+      CommitQueueInUse() && CanLetGoLater() ? open(dest_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+  const bool grouped = group != nullptr && group->dir == dest_dir_ && DirOf(temp_) == dest_dir_;
+  DirRename change;
+  if (!grouped) change = BeginDirRename(DirOf(temp_), dest_dir_);
   if (rename(temp_.c_str(), dest_.c_str()) != 0) {
     const int result = LastError();
     if (old >= 0) close(old);
@@ -339,7 +349,7 @@ int AtomicReplace::Rename(const HostFileVersion* expected) {
     return result;
   }
   if (old >= 0) LetGoLater(old);
-  NoteEntryRenamed(change, LeafOf(temp_), dest_leaf_);
+  if (!grouped) NoteEntryRenamed(change, LeafOf(temp_), dest_leaf_);
   temp_.clear();
   finished_ = false;
   return 0;
@@ -351,6 +361,15 @@ int AtomicReplace::Commit() {
   CompleteAllCommits();
   return Rename(nullptr);
 }
+
+int AtomicReplace::CommitInGroup(const DirChange& group) {
+  int result = Finish();
+  if (result < 0) return result;
+  CompleteAllCommits();
+  return Rename(nullptr, &group);
+}
+
+std::string AtomicReplace::TempDir() const { return DirOf(temp_); }
 
 int AtomicReplace::CommitIfUnchanged(const HostFileVersion& expected) {
   int result = Finish();

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dir_cache.h"
 #include "platform/host_replace.h"
 
 // The name of this process's temporary file number `number` beside a file named `leaf`:
@@ -92,6 +93,10 @@ class AtomicReplace {
   // failure the temporary file is removed and the target is as it was. Commits still pending
   // (CommitInOrder) are completed first, so files appear in the order they were finished.
   int Commit();
+  // Commit for one file of a group put in place together in the directory of `group`
+  // (BeginDirGroup, dir_cache.h), which holds both its names: the directory is not looked at
+  // around the rename. A file whose names lie elsewhere is committed as by Commit.
+  int CommitInGroup(const DirChange& group);
   // Commit only while the file replaced is still `expected` (a target that had no file must
   // still have none), looked at once more right before the rename: else kHostFileChanged,
   // the temporary file is removed and the target stays as it is.
@@ -118,10 +123,12 @@ class AtomicReplace {
   bool IsOpen() const { return !temp_.empty(); }
   // The host path of the temporary file while there is one (for tests).
   const std::string& TempPath() const { return temp_; }
+  // The host path of the directory that holds the temporary file.
+  std::string TempDir() const;
 
  private:
   int Target(std::string_view target, bool& replacing, unsigned& mode);
-  int Rename(const HostFileVersion* expected);
+  int Rename(const HostFileVersion* expected, const DirChange* group = nullptr);
   int fd_ = -1;
   bool failed_ = false;
   bool finished_ = false;  // flushed and closed

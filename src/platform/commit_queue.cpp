@@ -195,6 +195,11 @@ class Queue {
   // Has a flush thread close the descriptor; closes it at once when no thread runs or as many
   // wait as there are threads (the descriptors kept stay few). No thread is woken for it: the
   // thread woken for the next file to flush, or the end of the queue's use, closes it first.
+  bool WouldCloseLater() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !workers_.empty() && to_close_.size() < workers_.size();
+  }
+
   void CloseLater(int fd) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -308,6 +313,8 @@ bool CompleteCommitsIn(const std::string& host_dir) {
 std::size_t PendingCommitCount() { return TheQueue().Count(); }
 
 void LetGoLater(int fd) { TheQueue().CloseLater(fd); }
+
+bool CanLetGoLater() { return TheQueue().WouldCloseLater(); }
 
 namespace {
 bool& QueueInUse() {

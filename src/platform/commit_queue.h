@@ -63,6 +63,9 @@ bool CommitQueueInUse();
 // replaced by a rename, whose blocks are freed when it goes. On a file system that discards
 // freed blocks this waits for the disk, which the run then does not.
 void LetGoLater(int fd);
+// Whether a descriptor handed to LetGoLater now would be closed on a flush thread (false: at
+// once, so holding the file open for it would gain nothing).
+bool CanLetGoLater();
 
 // The number of commits not yet completed.
 std::size_t PendingCommitCount();

@@ -391,6 +391,17 @@ void NoteEntryRenamed(const DirRename& change, std::string_view from_name, std::
   NoteEntryAdded(to, to_name);
 }
 
+DirChange BeginDirGroup(const std::string& host_dir) {
+  DirChange group = BeginDirChange(host_dir);
+  EndDirGroup(group);
+  group.scan = 0;
+  return group;
+}
+
+void EndDirGroup(const DirChange& group) {
+  if (group.known) Cache().erase({static_cast<dev_t>(group.device), static_cast<ino_t>(group.inode)});
+}
+
 std::vector<std::string>* LeftoverNames(
     const std::string& host_dir,
     const std::function<std::vector<std::string>(const DirListing&)>& pick) {

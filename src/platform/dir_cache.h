@@ -97,6 +97,14 @@ DirRename BeginDirRename(const std::string& from_dir, const std::string& to_dir)
 // After the rename succeeded; a rename within one directory changes its listing in one step.
 void NoteEntryRenamed(const DirRename& change, std::string_view from_name, std::string_view to_name);
 
+// A group of renames the program is about to make in one directory (files put in place
+// together at a step's end): the directory is looked at once for the whole group, and its
+// cached listing is dropped before the first rename and again after the last (EndDirGroup)
+// rather than changed at each; the next use of the directory reads it anew. Renames of the
+// group are made without BeginDirRename / NoteEntryRenamed.
+DirChange BeginDirGroup(const std::string& host_dir);
+void EndDirGroup(const DirChange& group);
+
 // The names a killed run left in a directory, picked from its listing by `pick` the first time
 // they are asked for while the listing stays cached (once per directory in a run, again only
 // after a change by another process); the caller takes out of the kept list what it deletes.

@@ -230,6 +230,19 @@ void NoteOpenFileChanged(int fd) {
   NoteFileChanged(st.st_dev, st.st_ino);
 }
 
+void NoteOpenFileChanged(int fd, NotedFile& noted) {
+  if (!TheReader().Watching()) return;
+  if (noted.fd != fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+      NoteAnyChange();
+      return;
+    }
+    noted = NotedFile{fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
+  NoteFileChanged(noted.device, noted.inode);
+}
+
 void NoteAnyChange() {
   TheReader().Note([](Notes& notes) { notes.anything = true; });
 }

@@ -24,6 +24,7 @@
 
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/host_open_files.h"
 
 // Starts reading the host directory ahead (the current directory for ""); nothing when it
 // cannot be opened.
@@ -44,6 +45,9 @@ std::shared_ptr<const std::vector<HostEntryFacts>> EntryFactsReadAhead(const Dir
 void NoteDirectoryChanged(uint64_t device, uint64_t inode);
 void NoteFileChanged(uint64_t device, uint64_t inode);
 void NoteOpenFileChanged(int fd);
+// The same for a file whose identity `noted` keeps: looked up only when it was not taken from
+// this descriptor yet.
+void NoteOpenFileChanged(int fd, NotedFile& noted);
 void NoteAnyChange();
 
 // Ends the reading thread (for tests; a program leaves it to the end of the process).

@@ -119,9 +119,15 @@ ResolvedPath ResolveNow(std::string_view text) {
   // The exact spelling first: one stat for the whole path.
   std::string exact = base;
   for (const std::string& c : parts.components) exact = Join(exact, c);
-  if (Exists(exact)) {
+  // Looked at without following a link, so that a caller about to replace a plain file has
+  // its kind and permission bits without a second look; a link is followed to tell whether
+  // the path names an existing entry.
+  struct stat seen {};
+  if (lstat(exact.c_str(), &seen) == 0 && (!S_ISLNK(seen.st_mode) || Exists(exact))) {
     out.host = exact;
     out.exists = true;
+    out.plain_file = S_ISREG(seen.st_mode);
+    out.file_mode = static_cast<unsigned>(seen.st_mode & 07777);
     std::string dir = base;
     for (std::size_t i = 0; i + 1 < parts.components.size(); ++i) dir = Join(dir, parts.components[i]);
     out.host_dir = dir;

@@ -35,6 +35,10 @@ struct ResolvedPath {
   bool dir_missing = false;  // a directory in front of the last component is missing
   std::string host_dir;      // host path of the directory that holds the last component
   std::string leaf;          // the last component as found on the disk (or as spelled)
+  // The entry found under the exact spelling is a plain file, not a symbolic link, with these
+  // permission bits (false when it was found another way: its kind is not known then).
+  bool plain_file = false;
+  unsigned file_mode = 0;
 };
 
 ResolvedPath ResolveDosPath(std::string_view text);

@@ -45,8 +45,9 @@ int64_t HostReadBlockAt(int fd, void* buffer, std::size_t count, int64_t offset)
   });
 }
 
-int64_t HostWriteBlock(int fd, const void* buffer, std::size_t count) {
-  NoteOpenFileChanged(fd);
+int64_t HostWriteBlock(int fd, const void* buffer, std::size_t count, NotedFile* noted) {
+  if (noted != nullptr) NoteOpenFileChanged(fd, *noted);
+  else NoteOpenFileChanged(fd);
   const auto* p = static_cast<const char*>(buffer);
   return TransferBlock(fd, count, [&](std::size_t done, std::size_t n) {
     return write(fd, p + done, n);

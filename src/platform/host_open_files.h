@@ -9,14 +9,23 @@
 
 enum class SeekFrom : uint8_t { kStart, kCurrent, kEnd };
 
+// The identity of an open file, taken the first time a write to it must be noted for a
+// directory read ahead (dir_read_ahead.h) and reused for its later writes while `fd` is the
+// descriptor it was taken from. Whoever closes or changes the descriptor sets `fd` to -1.
+struct NotedFile {
+  int fd = -1;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
 // Reads up to `count` bytes, going on after short reads and interrupted calls. The bytes read
 // (fewer at the end of the file), or -error when the first read fails.
 int64_t HostReadBlock(int fd, void* buffer, std::size_t count);
 // The same at a given offset, the file's position left where it stands (one call, no seek).
 int64_t HostReadBlockAt(int fd, void* buffer, std::size_t count, int64_t offset);
 // Writes up to `count` bytes the same way. The bytes written, or -error when the first write
-// fails.
-int64_t HostWriteBlock(int fd, const void* buffer, std::size_t count);
+// fails. `noted`, when given, keeps the file's identity for the notes of its writes.
+int64_t HostWriteBlock(int fd, const void* buffer, std::size_t count, NotedFile* noted = nullptr);
 // Moves the position; the new position or -error.
 int64_t HostSeek(int fd, int64_t offset, SeekFrom from);
 // The size of an open file, or -error.
