@@ -1,6 +1,7 @@
 #include "template/files_bbs_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -94,22 +95,44 @@ bool NeedsNormalising(char c) {
   return u == 0xFF || (u < 0x20 && c != '\t' && c != '\r' && c != '\n');
 }
 
-// Whether a byte of the text needs normalising. Eight bytes are tested at once for a byte
-// below 20h or one of FFh (line breaks and TABs among them); only a word that holds one is
-// looked at byte by byte. The word test may see such a byte where there is none, never the
-// other way round.
-bool AnyNeedsNormalising(std::string_view text) {
+// The high bit of each byte of the word that is below 20h or FFh: one added to such a byte
+// (each byte on its own, FFh becoming 0) gives a byte below 21h. Exact for every byte.
+uint64_t BelowBlankOrFF(uint64_t word) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t plus_one = ((word & kLow7) + kOnes) ^ (word & kHighBits);
+  return ~(((plus_one & kLow7) + 0x5F * kOnes) | plus_one) & kHighBits;
+}
+
+// Whether a flagged byte of the word at `at` needs normalising (TAB and line breaks do not).
+bool AnyFlaggedNeedsNormalising(std::string_view text, std::size_t at, uint64_t flags) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; flags != 0; flags &= flags - 1)
+      if (NeedsNormalising(text[at + static_cast<std::size_t>(std::countr_zero(flags) / 8)]))
+        return true;
+    return false;
+  }
+  for (std::size_t k = at; k < at + 8; ++k)
+    if (NeedsNormalising(text[k])) return true;
+  return false;
+}
+
+// Whether a byte of the text needs normalising. Sixteen bytes are tested at once for a byte
+// below 20h or one of FFh (line breaks and TABs among them); only the bytes the test flags are
+// looked at one by one (a line break, mostly).
+bool AnyNeedsNormalising(std::string_view text) {
   std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
-    const uint64_t below_blank = (word - 0x20 * kOnes) & ~word & kHighBits;
-    const uint64_t all_ones = (~word - kOnes) & word & kHighBits;
-    if ((below_blank | all_ones) == 0) continue;
-    for (std::size_t k = i; k < i + 8; ++k)
-      if (NeedsNormalising(text[k])) return true;
+  for (; i + 16 <= text.size(); i += 16) {
+    uint64_t low = 0, high = 0;
+    std::memcpy(&low, text.data() + i, 8);
+    std::memcpy(&high, text.data() + i + 8, 8);
+    const uint64_t low_flags = BelowBlankOrFF(low);
+    const uint64_t high_flags = BelowBlankOrFF(high);
+    if ((low_flags | high_flags) == 0) continue;
+    if (AnyFlaggedNeedsNormalising(text, i, low_flags) ||
+        AnyFlaggedNeedsNormalising(text, i + 8, high_flags))
+      return true;
   }
   for (; i < text.size(); ++i)
     if (NeedsNormalising(text[i])) return true;
