@@ -164,6 +164,11 @@ def main_rows(table, figs, size):
     table.judged(figs, "getdents64 per 1,000 entries, nightly %s" % at, per,
                  "%.1f (%d calls, %d entries)" % (per, calls, entries) if per is not None else "",
                  goal, "at most %d" % goal, [k + "nightly_rc"])
+    twin_calls = num(figs, k + "nightly_twin_getdents")
+    if twin_calls is not None and entries:
+        table.add("getdents64 per 1,000 entries, nightly's twin %s" % at,
+                  "%.1f (%d calls)" % (twin_calls * 1000.0 / entries, twin_calls), "-",
+                  "for comparison")
     for name, key in (("kordex", "kordex"), ("rewrite", "rewrite"), ("nightly", "nightly"),
                       ("nightly with -D", "nightly_d")):
         kb = num(figs, k + key + "_kb")

@@ -34,7 +34,7 @@
 # "group:0" unless a rule is given. A twin is measured in the same repeat as its run, right
 # after it.
 # The nightly run is also counted once under strace (getdents64 calls per 1,000 entries), when
-# strace is there.
+# strace is there, beside its twin's reading of the base: each directory read once, to its end.
 #
 # Then the index case: a division tree in three levels (--index-tree T,M,B: T top divisions with
 # M divisions each with B divisions each; 25,14,14 gives 5,275 divisions; "0" leaves the case
@@ -322,6 +322,12 @@ main_case() {
     echo "getdents64 calls:      ${CALLS:-?} for ${ENTRIES:-?} entries"
     fig "$K.nightly_getdents" "${CALLS:-}"
     fig "$K.nightly_entries" "${ENTRIES:-}"
+    # The least any program can do: the twin reads each directory once, to its end.
+    strace -f -c -e trace=getdents64 -o "$BUILD/getdents-twin.txt" "$TWIN" --read FILES \
+      </dev/null >/dev/null 2>&1 || true
+    TCALLS=$(awk '$NF == "getdents64" { print $4 }' "$BUILD/getdents-twin.txt" | head -n 1)
+    echo "getdents64 calls, twin: ${TCALLS:-?}"
+    fig "$K.nightly_twin_getdents" "${TCALLS:-}"
   fi
   fig "$K.nightly_base_time" "$NB_TIME"
   fig "$K.nightly_time" "$NT_TIME"
