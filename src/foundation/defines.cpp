@@ -1,5 +1,7 @@
 #include "foundation/defines.h"
 
+#include <algorithm>
+
 #include "foundation/short_text.h"
 #include "platform/system_facts.h"
 
@@ -22,9 +24,13 @@ std::string EnvironmentText(const std::string& name) {
 }  // namespace
 
 void SetDefine(DefineList& list, std::string_view name, std::string_view value) {
+  // Set once or twice per entry and output: the value is assigned into the text the define
+  // holds, not made anew.
+  const std::string_view cut = value.substr(0, std::min(value.size(), kMaxText));
   for (DefineRec& rec : list)
-    if (rec.name == name) {
-      rec.value = CutText(value);
+    if (rec.name.size() == name.size() && (name.empty() || rec.name.back() == name.back()) &&
+        rec.name == name) {
+      rec.value.assign(cut);
       return;
     }
   list.insert(list.begin(), DefineRec{CutText(name), CutText(value)});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -114,17 +115,32 @@ std::size_t NextLineStart(std::string_view text, std::size_t start) {
   return end + 1 < text.size() ? end + 1 : std::string_view::npos;
 }
 
-// Blanks and TABs alike indent a continuation line. A continuation line stands at column 31 or
-// so, and its indentation is looked at several times per layout: eight blanks are passed at a
-// time while there are eight, the rest byte by byte.
-std::size_t LeadingBlanks(std::string_view text, std::size_t start) {
+// The count of blanks (20h) from `start` on. A continuation line stands at column 31 or so, and
+// its indentation is looked at several times per layout: eight blanks are passed at a time
+// while there are eight, then the word's first byte that is no blank is stepped to at once.
+std::size_t BlankRun(std::string_view text, std::size_t start) {
   constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
   std::size_t i = start;
   for (uint64_t word = 0; i + 8 <= text.size(); i += 8) {
     std::memcpy(&word, text.data() + i, 8);
-    if (word != kEightBlanks) break;
+    const uint64_t other = word ^ kEightBlanks;  // zero bytes where the word holds a blank
+    if (other == 0) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(other) / 8) - start;
+    break;
   }
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i < start ? 0 : i - start;
+}
+
+// Blanks and TABs alike indent a continuation line.
+std::size_t LeadingBlanks(std::string_view text, std::size_t start) {
+  std::size_t i = start;
+  for (;;) {
+    i += BlankRun(text, i);
+    if (i >= text.size() || text[i] != '\t') break;
+    ++i;
+  }
   return i < start ? 0 : i - start;
 }
 
@@ -201,43 +217,49 @@ std::size_t LastBreakPoint(std::string_view text, std::size_t from, std::size_t 
 
 // Breaks the paragraph into lines of `first_room` (then `width`) characters, continuation lines
 // indented by `column` blanks. Every break moves at least one character, so this always ends.
-void Reflow(std::string& text, std::size_t first_room, std::size_t width, std::size_t column,
-            int max_lines) {
-  std::size_t line = 0;
+// The lines are built in `out` (which then swaps with the text): the text behind a break is not
+// moved again at every break. A line is looked at as it will stand: its indentation (`lead`
+// blanks, none on the first line) in front of its text from `s` on.
+void Reflow(std::string& text, std::string& out, std::size_t first_room, std::size_t width,
+            std::size_t column, int max_lines) {
+  out.clear();
+  std::size_t s = 0;
+  std::size_t lead = 0;
   std::size_t room = first_room;
   bool first = true;
-  std::string line_break = "\r\n";
-  line_break.append(column, ' ');
-  // The end of the line being broken: found once, then moved by what each break puts in
-  // place of the text in front of it (the rest of the line is not searched again).
-  std::size_t end = LineEnd(text, line);
-  while (true) {
-    if (end - line < room) break;
-    const std::size_t content = line + (first ? LeadingBlanks(text, line) : std::min(column, end - line));
-    const std::size_t search_from = first ? line : line + std::min(column, end - line);
-    std::size_t best = LastBreakPoint(text, search_from, std::min(line + room, text.size()));
-    if (best == std::string::npos || best <= content) best = line + room;
+  // The end of the line being broken: every line is a piece of it.
+  const std::size_t end = LineEnd(text, 0);
+  while (lead + (end - s) >= room) {
+    // (room > lead: a continuation line has room for more than its indentation.)
+    const std::size_t room_end = s + (room - lead);
+    const std::size_t content = first ? LeadingBlanks(text, 0) : s;
+    std::size_t best = LastBreakPoint(text, s, std::min(room_end, text.size()));
+    if (best == std::string::npos || best <= content) best = room_end;
     if (best <= content) best = content + 1;  // at least one character moves
     if (best > end) best = end;
     std::size_t cut = best;
     while (cut > content && text[cut - 1] == ' ') --cut;
     std::size_t next = best;
     while (next < text.size() && text[next] == ' ') ++next;
+    out.append(text, s, cut - s);
     if (next >= text.size() || IsBreak(text[next])) {
-      text.erase(cut, next - cut);
+      s = next;  // the blanks at the break go
       break;
     }
     // (Here next < end: the blanks behind the break point stop at the line's end.)
-    text.replace(cut, next - cut, line_break);
-    end = end - (next - cut) + line_break.size();
-    line = cut + 2;
+    out += "\r\n";
+    if (max_lines > 0 && --max_lines == 0) {
+      text.swap(out);
+      return;
+    }
+    out.append(column, ' ');
+    s = next;
+    lead = column;
     room = width;
     first = false;
-    if (max_lines > 0 && --max_lines == 0) {
-      text.resize(line);
-      break;
-    }
   }
+  out.append(text, s, std::string::npos);
+  text.swap(out);
 }
 
 }  // namespace
@@ -312,6 +334,20 @@ class HtmlFormPass {
     last_ = c;
     if (used_ > sizeof block_ - 8) Flush();  // room for the longest entity
   }
+  // A run of bytes that are kept as they are (not empty).
+  void KeepRun(std::string_view run) {
+    if (used_ + run.size() > sizeof block_ - 8) {
+      Flush();
+      if (run.size() > sizeof block_ - 8) {
+        work_.append(run);
+        last_ = run.back();
+        return;
+      }
+    }
+    std::memcpy(block_ + used_, run.data(), run.size());
+    used_ += run.size();
+    last_ = run.back();
+  }
   // A blank, unless nothing is kept yet or the byte kept last is one.
   void Blank() {
     if (last_ != '\0' && last_ != ' ') Keep(' ');
@@ -346,11 +382,39 @@ class HtmlFormPass {
 
 void FormatHtmlDescriptionOnePass(std::string_view in, std::string& work) {
   HtmlFormPass pass(work);
+  const auto kind = [&in](std::size_t k) { return kHtmlByte[static_cast<unsigned char>(in[k])]; };
   for (std::size_t i = 0; i < in.size();) {
     const char c = in[i];
-    switch (kHtmlByte[static_cast<unsigned char>(c)]) {
-      case HtmlByte::kKeep: pass.Keep(c); ++i; continue;
-      case HtmlByte::kBlank: pass.Blank(); ++i; continue;
+    switch (kind(i)) {
+      case HtmlByte::kKeep: {
+        // Words with one blank between them are kept as they stand, as one piece (the blank
+        // follows a kept byte that is no blank, so the blank is kept too).
+        std::size_t j = i + 1;
+        for (;;) {
+          while (j < in.size() && kind(j) == HtmlByte::kKeep) ++j;
+          if (j + 1 >= in.size() || in[j] != ' ' || kind(j + 1) != HtmlByte::kKeep) break;
+          j += 2;
+        }
+        pass.KeepRun(in.substr(i, j - i));
+        i = j;
+        continue;
+      }
+      case HtmlByte::kBlank:
+        // A run of blanks and line breaks gives one blank at most: the ones behind the first
+        // find a blank kept last (or nothing kept yet).
+        // (A byte that is dropped changes nothing there either; the indentation of a
+        // continuation line is passed eight blanks at a time.)
+        pass.Blank();
+        for (++i; i < in.size();) {
+          if (in[i] == ' ' || in[i] == '\t') {
+            i += LeadingBlanks(in, i);
+          } else if (kind(i) == HtmlByte::kBlank || kind(i) == HtmlByte::kDrop) {
+            ++i;
+          } else {
+            break;
+          }
+        }
+        continue;
       case HtmlByte::kDrop: ++i; continue;
       case HtmlByte::kEntity: pass.Escaped(c); ++i; continue;
       case HtmlByte::kSeparator: break;
@@ -580,21 +644,31 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
   }
   const auto shown = [&shows](char c) { return shows[static_cast<unsigned char>(c)]; };
   const auto counts = [&counted](char c) { return counted[static_cast<unsigned char>(c)]; };
-  // The description joined in place behind the head: the joined text is never longer. A run
-  // of counted bytes stays as it is; a run of other bytes becomes one blank, or stays the one
-  // byte it is when that shows. Blanks never count: indentation is passed eight at a time.
-  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
-  char* const text = work.data();
+  // The description joined in place behind the head: the joined text is never longer.
   std::size_t out = desc;
   for (std::size_t i = desc; i < end;) {
-    while (i < end && counts(text[i])) text[out++] = text[i++];
-    if (i >= end) break;
-    std::size_t j = i + 1;
-    for (uint64_t word = 0; j < end && !counts(text[j]);) {
-      if (j + 8 <= end) std::memcpy(&word, text + j, 8);
-      j += j + 8 <= end && word == kEightBlanks ? 8 : 1;
+    if (counts(work[i])) {
+      // Counted bytes move as one piece, with the single blanks between them (which the
+      // join keeps as they are).
+      std::size_t j = i + 1;
+      for (;;) {
+        while (j < end && counts(work[j])) ++j;
+        if (j + 1 >= end || work[j] != ' ' || !counts(work[j + 1])) break;
+        j += 2;
+      }
+      if (out != i) std::memmove(work.data() + out, work.data() + i, j - i);
+      out += j - i;
+      i = j;
+      continue;
     }
-    text[out++] = j - i == 1 && shown(text[i]) ? text[i] : ' ';
+    // (The indentation of a continuation line is passed eight blanks at a time.)
+    const std::string_view head(work.data(), end);
+    std::size_t j = i;
+    while (j < end && !counts(work[j])) j += work[j] == ' ' ? BlankRun(head, j) : 1;
+    if (j - i == 1 && shown(work[i]))
+      work[out++] = work[i];
+    else
+      work[out++] = ' ';
     i = j;
   }
   std::size_t lead = desc;
@@ -770,11 +844,13 @@ FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for
 
 // Re-flows the description when the first pass asks for it (the cut text back in first), else
 // keeps at most the maximum lines.
-void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const FirstPassResult& pass) {
+void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const FirstPassResult& pass,
+                       std::string& work) {
   if (pass.reflow) {
     if (!pass.cut_text.empty()) desc.insert(std::min(pass.cut_place, desc.size()), pass.cut_text);
     JoinForReflow(desc);
-    Reflow(desc, RoomFor(layout, layout.width), layout.width, layout.column, layout.max_lines);
+    Reflow(desc, work, RoomFor(layout, layout.width), layout.width, layout.column,
+           layout.max_lines);
   } else if (layout.max_lines > 0 && CountLines(desc) > layout.max_lines) {
     KeepLines(desc, layout.max_lines);
   }
@@ -864,7 +940,7 @@ EntryWriteResult LayOutFileEntry(std::string_view entry_text, const TemplateRec*
   if (!plain_bbs) BlankContinuationPlus(desc);
   ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column);
   const FirstPassResult pass = FirstPass(desc, layout, for_bbs);
-  ReflowOrKeepLines(desc, layout, pass);
+  ReflowOrKeepLines(desc, layout, pass, buffers.work);
   PrefixContinuationLines(desc, layout.column, writer.prefix);
   return Place(layout, desc, result);
 }

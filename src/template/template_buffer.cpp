@@ -8,10 +8,13 @@ void BufInsertString(std::string& buf, std::size_t pos, std::string_view text) {
 }
 
 void InsertValueText(std::string& buf, std::size_t pos, std::string_view text) {
-  std::string clean(text);
-  for (char& c : clean)
-    if (c == kCodeByte) c = ' ';
-  BufInsertString(buf, pos, clean);
+  if (pos > buf.size()) pos = buf.size();
+  buf.insert(pos, text);
+  // Cleaned where it now stands: a code byte of the value is no code.
+  const std::string_view inserted = std::string_view(buf).substr(pos, text.size());
+  for (std::size_t k = inserted.find(kCodeByte); k != std::string_view::npos;
+       k = inserted.find(kCodeByte, k + 1))
+    buf[pos + k] = ' ';
 }
 
 void BufDeleteBytes(std::string& buf, std::size_t pos, std::size_t count) {

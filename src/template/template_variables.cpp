@@ -498,7 +498,7 @@ void PutFileName(std::string& buf, std::size_t pos, const TemplateContext& ctx, 
   } else {
     name = PadStr(name, ctx.output.file_name_width, 0);
   }
-  Put(buf, pos, HtmlEscapeName(name, ctx.output.html));
+  Put(buf, pos, ctx.output.html ? HtmlEscapeName(name, true) : name);
 }
 
 std::string FileDescPrefix(std::string args) {

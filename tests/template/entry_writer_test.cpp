@@ -287,12 +287,23 @@ TEST(EntryWriter, JoinDescriptionLines) {
       {"A.ZIP\tone line, a TAB in it\n", 5, "A.ZIP\tone line, a TAB in it\n"},
       {"A.ZIP no line end", 5, "A.ZIP no line end"},
       {"A.ZIP 3-D  viewer\r\n * new *\r\n", 60, "A.ZIP 3-D viewer new\r\n"},
+      // Continuation lines at column 31 (their blanks are passed several at a time).
+      {"A.ZIP one" + std::string(20, ' ') + "two\r\n" + std::string(31, ' ') + "three\r\n" +
+           std::string(9, ' ') + "\tfour\r\n",
+       60, "A.ZIP one two three four\r\n"},
   };
   for (const Case& c : cases) {
     std::string buf = c.entry;
     JoinDescriptionLines(buf, c.limit, TestSettings());
     EXPECT_EQ(buf, c.joined) << c.entry;
   }
+  // A TAB that NOFILTERCHARS shows is kept like a letter, next to blanks as well.
+  Settings tabs;
+  tabs.no_filter_chars = "\t";
+  std::string buf = "A.ZIP a\t\tb" + std::string(10, ' ') + "\tc\r\n" + std::string(31, ' ') +
+                    "d\r\n";
+  JoinDescriptionLines(buf, 60, tabs);
+  EXPECT_EQ(buf, "A.ZIP a\t\tb \tc d\r\n");
 }
 
 TEST(EntryWriter, ReindentKeepsExtraIndentation) {
@@ -358,6 +369,14 @@ TEST(EntryWriter, HtmlDescriptionForm) {
       {"a|b ~c\x01\td\r\n", false, "ab cd\r\n"},
       {"", false, "\r\n"},
       {"  \r\n  \r\n", false, "\r\n"},
+      // Blanks, line breaks and the bytes HTML drops between them give one blank; a
+      // continuation line's indentation is passed several blanks at a time.
+      {"a \t \x01\r\n" + std::string(31, ' ') + "b\x01 \t" + std::string(9, ' ') + "c\r\n",
+       false, "a b c\r\n"},
+      {"\x01 \t a\r\n", false, "a\r\n"},
+      // Words longer than what is gathered before it is appended.
+      {std::string(300, 'w') + " " + std::string(250, 'v') + "\r\n", false,
+       std::string(300, 'w') + " " + std::string(250, 'v') + "\r\n"},
       {"ab <ab> AB\r\n", true, "<i> &lt;<i>&gt; <i>\r\n"},
       {"x --- \x84 ab\r\n", true, "x &auml; <i>\r\n"},
   };
