@@ -94,8 +94,10 @@ void UpdateProgressBar(uint32_t done, uint32_t total, int n) {
     slot.percent_shown = static_cast<uint16_t>(percent);
   }
   if (cells > slot.cells_drawn) {
-    for (int pos = slot.cells_drawn; pos <= cells; ++pos)
-      if (shown) WriteAt(6 + pos, 1, "~\x7F\xFE");
+    // The cells from the last one drawn to the new last one, in one write (the highlight
+    // lasts over the run of cells as it did over each cell written alone).
+    const auto count = static_cast<std::size_t>(cells - slot.cells_drawn + 1);
+    if (shown) WriteAt(6 + slot.cells_drawn, 1, "~\x7F" + std::string(count, '\xFE'));
     slot.cells_drawn = static_cast<uint16_t>(cells);
   }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/run_display.h"
 #include "console_test_util.h"
 
@@ -43,6 +46,46 @@ TEST(ProgressBarTest, SlotsRememberWhatTheyDrew) {
   UpdateProgressBar(100, 100, 4);
   EXPECT_EQ(StatusSlots()[4].percent_shown, kNoPercentField);
   EXPECT_EQ(StatusSlots()[4].cells_drawn, 31);
+}
+
+// The bar's cells look the same whether the run reaches a figure in one jump or a percent at
+// a time: the cells a jump adds are written together, with the highlight each would have had.
+TEST_F(ConsoleTest, ProgressBarCellsAreTheSameInOneJumpOrInSteps) {
+  const auto snapshot = [] {
+    std::string cells;
+    for (int row = 0; row < kScreenRows; ++row)
+      for (int col = 0; col < kScreenCols; ++col) {
+        cells += static_cast<char>(CharAt(row, col));
+        cells += static_cast<char>(AttrAt(row, col));
+      }
+    return cells;
+  };
+  // `one_by_one`: each cell of the last figure written alone, highlighted, over the bar.
+  const auto draw = [&](const std::vector<uint32_t>& figures, bool one_by_one = false) {
+    CloseAllWindows();
+    ScreenClear();
+    StatusSlots()[5].window_number = OpenWindow({1, 10, 50, 4}, kFrameSingle, 7);
+    StartProgressBar("", "", 5);
+    for (const uint32_t done : figures) UpdateProgressBar(done, 100, 5);
+    const int last_cell = ProgressCells(ProgressPercent(figures.back(), 100));
+    if (one_by_one && last_cell > 0)
+      for (int pos = 0; pos <= last_cell; ++pos) WriteAt(6 + pos, 1, "~\x7F\xFE");
+    const std::string cells = snapshot();
+    StatusSlots()[5].window_number = -1;
+    return cells;
+  };
+  for (const uint32_t last : {1u, 2u, 37u, 50u, 100u}) {
+    std::vector<uint32_t> steps;
+    for (uint32_t done = 1; done <= last; ++done) steps.push_back(done);
+    const std::string jumped = draw({last});
+    EXPECT_TRUE(jumped == draw(steps)) << "in steps to " << last;
+    EXPECT_TRUE(jumped == draw({last}, true)) << "cell by cell to " << last;
+    // Every cell up to the figure's last one is drawn (the first with the second).
+    const int cells = ProgressCells(ProgressPercent(last, 100));
+    int drawn = 0;
+    for (std::size_t i = 0; i < jumped.size(); i += 2) drawn += jumped[i] == '\xFE' ? 1 : 0;
+    EXPECT_EQ(drawn, cells > 0 ? cells + 1 : 0) << last;
+  }
 }
 
 // The banner's marks go to the banner window the display was given, wherever the run writes;
