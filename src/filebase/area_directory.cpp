@@ -9,7 +9,6 @@
 #include "foundation/dates.h"
 #include "foundation/dos_files.h"
 #include "services/file_operations.h"
-#include "foundation/path_parts.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"

@@ -1,7 +1,6 @@
 #include "filebase/area_list_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -14,12 +13,12 @@
 #include "filebase/run_context.h"
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
+#include "foundation/dos_files.h"
 #include "foundation/entry_file_name.h"
 #include "foundation/ext_attr.h"
 #include "foundation/file_base_state.h"
 #include "foundation/heap_strings.h"
 #include "foundation/line_breaks.h"
-#include "foundation/path_parts.h"
 #include "foundation/program_hooks.h"
 #include "foundation/selection_matching.h"
 #include "foundation/settings.h"
@@ -401,18 +400,8 @@ void KeepVerbatimLine(Reader& r, std::string_view line) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Leading blanks and TABs of a continuation line. The indentation is mostly blanks: eight
-// of them are passed at a time.
-uint32_t Indentation(std::string_view line) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
-  std::size_t n = 0;
-  for (uint64_t word = 0; n + 8 <= line.size(); n += 8) {
-    std::memcpy(&word, line.data() + n, 8);
-    if (word != kEightBlanks) break;
-  }
-  while (n < line.size() && IsBlank(line[n])) ++n;
-  return static_cast<uint32_t>(n);
-}
+// Leading blanks and TABs of a continuation line.
+uint32_t Indentation(std::string_view line) { return static_cast<uint32_t>(IndentLength(line, 0)); }
 
 bool AtLineStart(std::string_view block, std::size_t pos) {
   return pos == 0 || IsLineBreak(block[pos - 1]);

@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "foundation/path_parts.h"
 #include "foundation/short_text.h"
 #include "foundation/text_search.h"
 #include "platform/commit_queue.h"

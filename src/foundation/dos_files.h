@@ -151,6 +151,9 @@ bool DirectoryExists(std::string_view path);
 int MakeDirPath(std::string_view path);
 
 void SplitFileName(std::string_view path, std::string& dir, std::string& name, std::string& ext);
+// The length of the directory part SplitFileName gives (up to the last '\', '/' or ':'),
+// looked at in place: no strings made.
+std::size_t DirPartLength(std::string_view path);
 std::string PathPrefix(std::string_view path, int n);
 int TakeTokenBefore(std::string_view buffer, int limit, char c1, char c2, std::string& out);
 bool HasDriveSpec(std::string_view text);

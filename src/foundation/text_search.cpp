@@ -1,5 +1,9 @@
 #include "foundation/text_search.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "foundation/short_text.h"
 
 std::string UpperCaseStr(std::string_view text) {
@@ -37,6 +41,32 @@ int CountLeadingBlanks(std::string_view buffer) {
   while (n < buffer.size() && buffer[n] == ' ') ++n;
   if (n > 0 && n == buffer.size()) --n;  // all blanks: the last one stays
   return static_cast<int>(n);
+}
+
+std::size_t BlankRun(std::string_view text, std::size_t start) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  std::size_t i = start;
+  for (uint64_t word = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t other = word ^ kEightBlanks;  // zero bytes where the word holds a blank
+    if (other == 0) continue;
+    // The first byte that is no blank, stepped to at once.
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(other) / 8) - start;
+    break;
+  }
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i < start ? 0 : i - start;
+}
+
+std::size_t IndentLength(std::string_view text, std::size_t start) {
+  std::size_t i = start;
+  for (;;) {
+    i += BlankRun(text, i);
+    if (i >= text.size() || text[i] != '\t') break;
+    ++i;
+  }
+  return i < start ? 0 : i - start;
 }
 
 int LengthToBlank(std::string_view buffer) {

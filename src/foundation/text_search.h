@@ -3,6 +3,7 @@
 // Case changes are ASCII only: the other CP437 bytes are never changed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ int IndexOfTextNoCase(std::string_view buffer, std::string_view text);
 // The number of blanks before the first non-blank; a buffer of n blanks gives n - 1, an empty
 // buffer 0.
 int CountLeadingBlanks(std::string_view buffer);
+
+// The count of blanks (20h) from `start` on (0 when `start` is at or past the end). Eight are
+// passed at a time: an indentation of thirty blanks or so is looked at often.
+std::size_t BlankRun(std::string_view text, std::size_t start);
+// The count of blanks and TABs from `start` on: the indentation of a line that starts there.
+std::size_t IndentLength(std::string_view text, std::size_t start);
 
 // Characters before the first blank, the whole length when there is none.
 int LengthToBlank(std::string_view buffer);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -115,41 +114,12 @@ std::size_t NextLineStart(std::string_view text, std::size_t start) {
   return end + 1 < text.size() ? end + 1 : std::string_view::npos;
 }
 
-// The count of blanks (20h) from `start` on. A continuation line stands at column 31 or so, and
-// its indentation is looked at several times per layout: eight blanks are passed at a time
-// while there are eight, then the word's first byte that is no blank is stepped to at once.
-std::size_t BlankRun(std::string_view text, std::size_t start) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
-  std::size_t i = start;
-  for (uint64_t word = 0; i + 8 <= text.size(); i += 8) {
-    std::memcpy(&word, text.data() + i, 8);
-    const uint64_t other = word ^ kEightBlanks;  // zero bytes where the word holds a blank
-    if (other == 0) continue;
-    if constexpr (std::endian::native == std::endian::little)
-      return i + static_cast<std::size_t>(std::countr_zero(other) / 8) - start;
-    break;
-  }
-  while (i < text.size() && text[i] == ' ') ++i;
-  return i < start ? 0 : i - start;
-}
-
-// Blanks and TABs alike indent a continuation line.
-std::size_t LeadingBlanks(std::string_view text, std::size_t start) {
-  std::size_t i = start;
-  for (;;) {
-    i += BlankRun(text, i);
-    if (i >= text.size() || text[i] != '\t') break;
-    ++i;
-  }
-  return i < start ? 0 : i - start;
-}
-
 // The smallest count of leading blanks among the continuation lines that have any; 0 when none.
 std::size_t SmallestContinuationIndent(std::string_view text) {
   std::size_t smallest = 0;
   for (std::size_t s = NextLineStart(text, 0); s != std::string_view::npos;
        s = NextLineStart(text, s)) {
-    const std::size_t n = LeadingBlanks(text, s);
+    const std::size_t n = IndentLength(text, s);
     if (n > 0 && (smallest == 0 || n < smallest)) smallest = n;
   }
   return smallest;
@@ -190,7 +160,7 @@ void JoinForReflow(std::string& text) {
     if (i >= text.size()) break;
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     text[kept++] = ' ';
-    std::size_t n = LeadingBlanks(text, i + 1);
+    std::size_t n = IndentLength(text, i + 1);
     if (n > 1) i += n - 1;
   }
   text.resize(kept);
@@ -232,7 +202,7 @@ void Reflow(std::string& text, std::string& out, std::size_t first_room, std::si
   while (lead + (end - s) >= room) {
     // (room > lead: a continuation line has room for more than its indentation.)
     const std::size_t room_end = s + (room - lead);
-    const std::size_t content = first ? LeadingBlanks(text, 0) : s;
+    const std::size_t content = first ? IndentLength(text, 0) : s;
     std::size_t best = LastBreakPoint(text, s, std::min(room_end, text.size()));
     if (best == std::string::npos || best <= content) best = room_end;
     if (best <= content) best = content + 1;  // at least one character moves
@@ -407,7 +377,7 @@ void FormatHtmlDescriptionOnePass(std::string_view in, std::string& work) {
         pass.Blank();
         for (++i; i < in.size();) {
           if (in[i] == ' ' || in[i] == '\t') {
-            i += LeadingBlanks(in, i);
+            i += IndentLength(in, i);
           } else if (kind(i) == HtmlByte::kBlank || kind(i) == HtmlByte::kDrop) {
             ++i;
           } else {
@@ -563,7 +533,7 @@ void ReindentKnownIndent(std::string& buf, std::size_t start, int column, std::s
     const std::size_t end = next == std::string_view::npos ? text.size() : next;
     std::size_t n = 0;
     if (!IsBreak(text[s])) {  // an empty line has nothing to move
-      n = LeadingBlanks(text, s);
+      n = IndentLength(text, s);
       const std::size_t target = n == 0 ? static_cast<std::size_t>(column)
                                         : n - smallest + static_cast<std::size_t>(column);
       // The indentation becomes blanks (a TAB in it included).
@@ -777,7 +747,7 @@ bool HasTextBelowFirstLine(std::string_view desc) {
 void BlankContinuationPlus(std::string& desc) {
   for (std::size_t s = NextLineStart(desc, 0); s != std::string_view::npos;
        s = NextLineStart(desc, s)) {
-    const std::size_t p = s + LeadingBlanks(desc, s);
+    const std::size_t p = s + IndentLength(desc, s);
     if (p < desc.size() && desc[p] == '+') desc[p] = ' ';
   }
 }
@@ -833,7 +803,7 @@ FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for
         pass.reflow = true;
       }
     }
-    if (!for_bbs && !first && e > s && LeadingBlanks(desc, s) < layout.column) pass.reflow = true;
+    if (!for_bbs && !first && e > s && IndentLength(desc, s) < layout.column) pass.reflow = true;
     room = layout.width;
     const int next = NextLineOffsetIn(desc, e);
     if (next < 0) break;

@@ -10,7 +10,6 @@
 #include "foundation/dos_files.h"
 #include "foundation/file_entry.h"
 #include "foundation/line_breaks.h"
-#include "foundation/path_parts.h"
 #include "foundation/settings.h"
 #include "foundation/short_text.h"
 #include "foundation/text_numbers.h"

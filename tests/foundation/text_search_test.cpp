@@ -12,6 +12,29 @@ TEST(TextSearch, CaseChangesAreAsciiOnly) {
   EXPECT_EQ(LowerCaseStr("AZ\x8E\x99@["), "az\x8E\x99@[");
 }
 
+// Runs of blanks are counted eight bytes at a time: runs that end inside, at and past a word
+// boundary, from any start, and TABs mixed in for an indentation.
+TEST(TextSearch, BlankRunsAndIndentation) {
+  struct Case {
+    std::string text;
+    std::size_t start, blanks, indent;
+  } cases[] = {
+      {"", 0, 0, 0},
+      {"x", 5, 0, 0},
+      {"   x", 0, 3, 3},
+      {std::string(8, ' ') + "x", 0, 8, 8},
+      {std::string(8, ' '), 0, 8, 8},
+      {std::string(31, ' ') + "word" + std::string(20, ' '), 0, 31, 31},
+      {std::string(31, ' ') + "word", 3, 28, 28},
+      {"ab" + std::string(13, ' ') + "\t  \t" + std::string(9, ' ') + "x", 2, 13, 13 + 4 + 9},
+      {"\t\t" + std::string(17, ' ') + "\x80", 0, 0, 19},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BlankRun(c.text, c.start), c.blanks) << '"' << c.text << "\" from " << c.start;
+    EXPECT_EQ(IndentLength(c.text, c.start), c.indent) << '"' << c.text << "\" from " << c.start;
+  }
+}
+
 TEST(TextSearch, Searches) {
   EXPECT_EQ(IndexOfChar("FILE.ZIP", '.'), 4);
   EXPECT_EQ(IndexOfChar("FILE", '.'), -1);
