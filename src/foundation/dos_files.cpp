@@ -385,10 +385,14 @@ int StartFileSearch(FileSearchRec& search, std::string_view mask, uint16_t attr)
   if (search.mask.empty()) return -kDosNoMoreFiles;
   if (!HasDosWildcards(search.mask)) return SearchOneEntry(search, ResolveDosPath(mask), true);
   ResolvedPath d = ResolveDosPath(dir.empty() ? std::string_view(".") : std::string_view(dir));
-  CompleteCommitsIn(d.host);  // a search sees the files whose replacement is pending
+  // A search sees the files whose replacement is pending. The directory's status as the
+  // resolution just saw it serves the listing's check, unless completing those commits changed
+  // the directory since.
+  const struct stat* seen = d.status_known ? &d.status : nullptr;
+  if (CompleteCommitsIn(d.host, seen)) seen = nullptr;
   if (!d.exists) return -kDosPathNotFound;
   int listing_error = 0;
-  search.listing = GetSearchListing(d.host, listing_error);
+  search.listing = GetSearchListing(d.host, listing_error, seen);
   if (!search.listing) return -listing_error;
   search.host_dir = d.host;
   search.facts = EntryFactsReadAhead(*search.listing);

@@ -165,6 +165,7 @@ int AtomicReplace::Target(std::string_view target, bool& replacing, unsigned& mo
   Abort();
   failed_ = false;
   finished_ = false;
+  known_dir_ = false;
   ResolvedPath resolved = ResolveDosPath(target);
   if (resolved.dir_missing) return -kDosPathNotFound;
   if (resolved.host.empty() || resolved.leaf.empty()) return -kDosFileNotFound;
@@ -203,17 +204,16 @@ int AtomicReplace::Open(std::string_view target) {
   unsigned mode = 0;
   if (const int rc = Target(target, replacing, mode); rc < 0) return rc;
 
-  // What killed runs left beside the target goes first. Once the directory's leftovers are
-  // known, the one look at the directory before the change serves both.
+  // What killed runs left beside the target goes first. The one look at the directory before
+  // the change serves both: picking the leftovers from its listing, and the change itself
+  // unless a leftover was removed.
   DirChange change = BeginDirChange(dest_dir_);
-  if (std::vector<std::string>* left = PickedLeftoverNames(change)) {
-    const std::string_view leaf = dest_leaf_;
-    if (RemoveTemporaries(dest_dir_, *left, [leaf](std::string_view t) { return SameLeaf(leaf, t); }))
-      change = BeginDirChange(dest_dir_);
-  } else {
-    RemoveStaleTemporaries(dest_dir_, dest_leaf_);
+  std::vector<std::string>* left = PickedLeftoverNames(change);
+  if (left == nullptr) left = LeftoverNamesAt(change, TemporariesOfOthers);
+  const std::string_view leaf = dest_leaf_;
+  if (left != nullptr &&
+      RemoveTemporaries(dest_dir_, *left, [leaf](std::string_view t) { return SameLeaf(leaf, t); }))
     change = BeginDirChange(dest_dir_);
-  }
 
   // A hidden name of our own beside the target, never an existing file.
   const std::string dir = dest_dir_ + (dest_dir_.back() == '/' ? "" : "/");
@@ -226,6 +226,9 @@ int AtomicReplace::Open(std::string_view target) {
     }
     fd_ = fd;
     temp_ = temp;
+    known_dir_ = change.known;
+    dir_device_ = change.device;
+    dir_inode_ = change.inode;
     NoteEntryAdded(change, LeafOf(temp_));
     if (replacing && fchmod(fd_, mode) != 0) {
       int error = LastError();
@@ -408,6 +411,11 @@ int AtomicReplace::CommitInOrder(CommitDone done, const HostFileVersion* expecte
   PendingCommit commit;
   commit.temp = later->temp_;
   commit.names = {later->temp_, later->dest_};
+  if (known_dir_) {
+    commit.known_dir = dest_dir_;
+    commit.known_device = dir_device_;
+    commit.known_inode = dir_inode_;
+  }
   if (!named_.empty()) commit.names.push_back(named_);
   const bool check = expected != nullptr;
   const HostFileVersion version = check ? *expected : HostFileVersion{};

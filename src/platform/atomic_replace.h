@@ -136,5 +136,9 @@ class AtomicReplace {
   std::string named_;     // host path of the link when the target is one
   std::string dest_dir_;  // its directory
   std::string dest_leaf_;
+  // The identity of dest_dir_ as Open looked at it (known_dir_ false when it did not).
+  bool known_dir_ = false;
+  uint64_t dir_device_ = 0;
+  uint64_t dir_inode_ = 0;
   std::string temp_;      // host path of the temporary file, empty when there is none
 };

@@ -100,17 +100,24 @@ struct Item {
 };
 
 // The names of a commit with their directories' identities; names in one directory (the
-// temporary file beside its target) cost one look at it.
-std::vector<Name> NamesOf(const std::vector<std::string>& paths) {
+// temporary file beside its target) cost one look at it, and none in the directory whose
+// identity the commit brings.
+std::vector<Name> NamesOf(const PendingCommit& commit) {
   std::vector<Name> names;
   std::string last_dir;
   DirId last_id;
-  for (const std::string& path : paths) {
+  DirId known;
+  if (!commit.known_dir.empty()) {
+    known.device = static_cast<dev_t>(commit.known_device);
+    known.inode = static_cast<ino_t>(commit.known_inode);
+    known.known = true;
+  }
+  for (const std::string& path : commit.names) {
     const std::size_t slash = path.rfind('/');
     const std::string dir = DirOf(path);
     if (names.empty() || dir != last_dir) {
       last_dir = dir;
-      last_id = IdOf(dir);
+      last_id = known.known && dir == commit.known_dir ? known : IdOf(dir);
     }
     names.push_back({last_id, UpperLeaf(slash == std::string::npos ? path : path.substr(slash + 1))});
   }
@@ -142,7 +149,7 @@ class Queue {
 
   void Add(PendingCommit commit) {
     auto item = std::make_shared<Item>();
-    item->names = NamesOf(commit.names);
+    item->names = NamesOf(commit);
     item->commit = std::move(commit);
     StartWorkers();
     pending_.push_back(item);
@@ -304,9 +311,9 @@ bool CompleteCommitsOf(const std::string& host_dir, std::string_view leaf) {
   return CompleteThrough([&](const Name& name) { return name.dir == dir && name.upper_leaf == upper; });
 }
 
-bool CompleteCommitsIn(const std::string& host_dir) {
+bool CompleteCommitsIn(const std::string& host_dir, const struct stat* seen) {
   if (TheQueue().Count() == 0) return false;
-  const DirId dir = IdOf(host_dir);
+  const DirId dir = seen != nullptr ? DirId{seen->st_dev, seen->st_ino, true} : IdOf(host_dir);
   return CompleteThrough([&](const Name& name) { return name.dir == dir; });
 }
 

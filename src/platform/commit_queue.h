@@ -20,9 +20,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+struct stat;
 
 struct PendingCommit {
   // The host path of the finished temporary file, closed. When a flush thread cannot open it
@@ -31,6 +34,12 @@ struct PendingCommit {
   // Host paths whose use must wait for this commit: the temporary file, the file replaced and
   // the name the caller gave when that is a symbolic link.
   std::vector<std::string> names;
+  // The identity (device and inode) of the directory `known_dir` when the caller looked at it
+  // already (the replacement made its temporary file there): names in it are not looked up
+  // again. Empty when not known.
+  std::string known_dir;
+  uint64_t known_device = 0;
+  uint64_t known_inode = 0;
   // Runs on the program's thread once the flush is over, with its result (0 or minus a DOS
   // error code): renames (or, after a failed flush, removes) the temporary file and returns
   // the outcome.
@@ -50,8 +59,9 @@ void CompleteAllCommits();
 // Completes (in order, waiting as needed) every commit up to the last one that names the file
 // `leaf` (case-blind) in the host directory `host_dir`. False when none does.
 bool CompleteCommitsOf(const std::string& host_dir, std::string_view leaf);
-// The same for every commit of a file in the host directory.
-bool CompleteCommitsIn(const std::string& host_dir);
+// The same for every commit of a file in the host directory; `seen`, when given, is the
+// directory's status just looked at (its identity is taken from it).
+bool CompleteCommitsIn(const std::string& host_dir, const struct stat* seen = nullptr);
 
 // Whether replacements go through the queue (a program turns it on for its run; off, a
 // commit in order is made at once, flush and rename, as the caller waits). Turned off, every

@@ -231,10 +231,14 @@ std::shared_ptr<DirListing> Scan(int fd, const std::string& host_dir, const stru
 }
 
 // The slot of a directory with a listing that is current; nullptr with errno set when the
-// directory cannot be read.
-CacheSlot* CurrentSlot(const std::string& host_dir) {
+// directory cannot be read. `seen`: the directory's status just looked at (see GetDirListing).
+CacheSlot* CurrentSlot(const std::string& host_dir, const struct stat* seen = nullptr) {
   struct stat st {};
-  if (stat(PathOf(host_dir), &st) != 0) return nullptr;
+  if (seen != nullptr) {
+    st = *seen;
+  } else if (stat(PathOf(host_dir), &st) != 0) {
+    return nullptr;
+  }
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return nullptr;
@@ -306,13 +310,15 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir) {
-  CacheSlot* slot = CurrentSlot(host_dir);
+std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir,
+                                                const struct stat* seen) {
+  CacheSlot* slot = CurrentSlot(host_dir, seen);
   return slot ? slot->listing : nullptr;
 }
 
-std::shared_ptr<const DirListing> GetSearchListing(const std::string& host_dir, int& dos_error) {
-  CacheSlot* slot = CurrentSlot(host_dir);
+std::shared_ptr<const DirListing> GetSearchListing(const std::string& host_dir, int& dos_error,
+                                                   const struct stat* seen) {
+  CacheSlot* slot = CurrentSlot(host_dir, seen);
   if (!slot) {
     dos_error = DosErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
     return nullptr;
@@ -344,6 +350,7 @@ DirChange BeginDirChange(const std::string& host_dir) {
     return change;
   }
   change.known = true;
+  change.seen = st;
   change.device = st.st_dev;
   change.inode = st.st_ino;
   NoteDirectoryChanged(st.st_dev, st.st_ino);
@@ -405,14 +412,23 @@ void EndDirGroup(const DirChange& group) {
 std::vector<std::string>* LeftoverNames(
     const std::string& host_dir,
     const std::function<std::vector<std::string>(const DirListing&)>& pick) {
-  CacheSlot* slot = nullptr;
   struct stat st {};
-  if (stat(PathOf(host_dir), &st) == 0) {
-    auto it = Cache().find(KeyOf(st));
-    if (it != Cache().end() && it->second.leftovers) slot = &it->second;
-  }
-  if (!slot) slot = CurrentSlot(host_dir);
+  if (stat(PathOf(host_dir), &st) != 0) return nullptr;
+  auto it = Cache().find(KeyOf(st));
+  CacheSlot* slot = it != Cache().end() && it->second.leftovers ? &it->second : CurrentSlot(host_dir, &st);
   if (!slot) return nullptr;
+  if (!slot->leftovers) slot->leftovers = pick(*slot->listing);
+  return &*slot->leftovers;
+}
+
+std::vector<std::string>* LeftoverNamesAt(
+    DirChange& change, const std::function<std::vector<std::string>(const DirListing&)>& pick) {
+  if (!change.known) return nullptr;
+  CacheSlot* slot = CurrentSlot(change.dir, &change.seen);
+  if (!slot) return nullptr;
+  // The slot now holds a listing that is current at the look (or at the scan just made, whose
+  // own look is the later one): the change goes on from it.
+  change.scan = slot->scan;
   if (!slot->leftovers) slot->leftovers = pick(*slot->listing);
   return &*slot->leftovers;
 }

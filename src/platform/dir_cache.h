@@ -26,14 +26,14 @@
 // when the program changes directory.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct stat;
 
 // The names lie one after the other in one block, each after its length (two bytes, low
 // byte first), so a directory of 200,000 files costs its names and 6 bytes a name, and a
@@ -58,12 +58,17 @@ struct DirListing {
 std::shared_ptr<DirListing> ReadDirListing(int fd, const std::string& host_dir,
                                            const struct stat& st);
 
-// The listing of a host directory; nullptr with errno set when it cannot be read.
-std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir);
+// The listing of a host directory; nullptr with errno set when it cannot be read. `seen`, when
+// given, is the directory's status as the caller looked at it a moment ago in the same step,
+// with no change of the program's own made there since: it is taken in place of a new look.
+// (A change by another process is seen at the next step that looks at the directory anew.)
+std::shared_ptr<const DirListing> GetDirListing(const std::string& host_dir,
+                                                const struct stat* seen = nullptr);
 // The same for a directory search, with the DOS error code in `dos_error` when it cannot be
 // read (a directory that is missing or not a directory: "path not found"). The listing is one
 // that DropSearchedDirListings drops.
-std::shared_ptr<const DirListing> GetSearchListing(const std::string& host_dir, int& dos_error);
+std::shared_ptr<const DirListing> GetSearchListing(const std::string& host_dir, int& dos_error,
+                                                   const struct stat* seen = nullptr);
 
 // The entry whose name equals `name` without regard to case: the exact spelling when present,
 // else the first in byte order; empty when there is none.
@@ -77,6 +82,7 @@ struct DirChange {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t scan = 0;        // the scan the listing came from; 0 when it is not known current
+  struct stat seen {};      // the directory's status at that look (when `known`)
 };
 DirChange BeginDirChange(const std::string& host_dir);
 // After the change succeeded: the listing changed in step with it. A listing that was not
@@ -111,6 +117,11 @@ void EndDirGroup(const DirChange& group);
 // nullptr when the directory cannot be read.
 std::vector<std::string>* LeftoverNames(
     const std::string& host_dir, const std::function<std::vector<std::string>(const DirListing&)>& pick);
+// The same for the directory of a change about to be made: the look BeginDirChange made serves
+// (no second look), and `change` stays the one to make the change with (its listing may be
+// scanned here). nullptr when the directory is not known or cannot be read.
+std::vector<std::string>* LeftoverNamesAt(
+    DirChange& change, const std::function<std::vector<std::string>(const DirListing&)>& pick);
 // The names a killed run left in the directory of a change about to be made, when they were
 // picked already and its listing is still the one they were picked from (no look at the
 // directory beyond the one BeginDirChange made); nullptr otherwise.

@@ -128,6 +128,8 @@ ResolvedPath ResolveNow(std::string_view text) {
     out.exists = true;
     out.plain_file = S_ISREG(seen.st_mode);
     out.file_mode = static_cast<unsigned>(seen.st_mode & 07777);
+    out.status_known = !S_ISLNK(seen.st_mode);
+    out.status = seen;
     std::string dir = base;
     for (std::size_t i = 0; i + 1 < parts.components.size(); ++i) dir = Join(dir, parts.components[i]);
     out.host_dir = dir;
@@ -140,13 +142,17 @@ ResolvedPath ResolveNow(std::string_view text) {
   std::string current = base;
   bool current_ok = true;  // `current` is an existing directory
   std::size_t first = 0;
+  // The status of the directory the walk starts in, when it was just looked at: its listing is
+  // checked against that look, not a second one.
+  struct stat start_dir {};
+  bool start_seen = false;
   if (parts.components.size() >= 2) {
     std::string dir = base;
     for (std::size_t i = 0; i + 1 < parts.components.size(); ++i) dir = Join(dir, parts.components[i]);
-    struct stat st {};
-    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (stat(dir.c_str(), &start_dir) == 0 && S_ISDIR(start_dir.st_mode)) {
       current = std::move(dir);
       first = parts.components.size() - 1;
+      start_seen = true;
     }
   }
   for (std::size_t i = first; i < parts.components.size(); ++i) {
@@ -158,7 +164,8 @@ ResolvedPath ResolveNow(std::string_view text) {
     if (current_ok) {
       found_exists = (first == 0 || !last) && stat(Join(current, c).c_str(), &st) == 0;
       if (!found_exists && c != "." && c != "..") {
-        auto listing = GetDirListing(current.empty() ? "." : current);
+        auto listing = GetDirListing(current.empty() ? "." : current,
+                                     start_seen && i == first ? &start_dir : nullptr);
         const std::string_view e = listing ? FindEntryNoCase(*listing, c) : std::string_view();
         if (!e.empty()) {
           found = e;

@@ -13,6 +13,8 @@
 //   name as the program writes it, and an existing case variant is reused.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,11 @@ struct ResolvedPath {
   // permission bits (false when it was found another way: its kind is not known then).
   bool plain_file = false;
   unsigned file_mode = 0;
+  // The entry's status as the resolution saw it, when it was found under the exact spelling
+  // and is not a symbolic link: a routine that goes on with it in the same step (a directory
+  // search started there) need not look again.
+  bool status_known = false;
+  struct stat status {};
 };
 
 ResolvedPath ResolveDosPath(std::string_view text);

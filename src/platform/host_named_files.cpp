@@ -25,15 +25,15 @@ int OpenFlags(HostAccess access) {
 }
 
 // Keeps a descriptor only for a regular file, and in blocking mode from now on (reads and writes
-// of a regular file never wait anyway). The descriptor or -error.
-int TakeRegularFile(int fd) {
+// of a regular file never wait anyway). `flags` are those it was opened with: the status flags
+// are set from them without asking the system for them first. The descriptor or -error.
+int TakeRegularFile(int fd, int flags) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return -kDosAccessDenied;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
@@ -44,13 +44,14 @@ int HostOpenExisting(std::string_view name, HostAccess access) {
 }
 
 int HostOpenExisting(const ResolvedPath& p, HostAccess access) {
-  int fd = open(p.host.c_str(), OpenFlags(access));
+  const int flags = OpenFlags(access);
+  int fd = open(p.host.c_str(), flags);
   if (fd < 0) {
     // A FIFO opened for writing without a reader: not a file either.
     if (errno == ENXIO) return -kDosAccessDenied;
     return Fail(p);
   }
-  return TakeRegularFile(fd);
+  return TakeRegularFile(fd, flags);
 }
 
 int HostDeleteAndCreate(std::string_view name, HostAccess access, unsigned permissions) {
@@ -66,7 +67,8 @@ int HostDeleteAndCreate(const ResolvedPath& p, HostAccess access, unsigned permi
   }
   // The listing follows the removal and the creation in one step.
   const std::string_view gone = removed ? std::string_view(p.leaf) : std::string_view();
-  int fd = open(p.host.c_str(), OpenFlags(access) | O_CREAT | O_TRUNC, permissions);
+  const int flags = OpenFlags(access) | O_CREAT | O_TRUNC;
+  int fd = open(p.host.c_str(), flags, permissions);
   if (fd < 0) {
     const int error = errno;
     if (removed) NoteEntryRemoved(change, p.leaf);
@@ -74,7 +76,7 @@ int HostDeleteAndCreate(const ResolvedPath& p, HostAccess access, unsigned permi
     errno = error;
     return Fail(p);
   }
-  fd = TakeRegularFile(fd);
+  fd = TakeRegularFile(fd, flags);
   if (fd < 0) {
     if (removed) NoteEntryRemoved(change, p.leaf);
     return fd;

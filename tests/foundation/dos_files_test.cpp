@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/atomic_replace.h"
+#include "platform/commit_queue.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_read_ahead.h"
 #include "platform/dos_errors.h"
@@ -315,6 +317,31 @@ TEST(Files, ASearchStaysInItsDirectoryWhenTheCurrentDirectoryChanges) {
   }
   EndFileSearch(s);
   EXPECT_EQ(seen, (std::vector<std::string>{"a.zip 5", "b.zip 5", "c.zip 5"}));
+}
+
+// A wildcard search checks the directory's listing against the look its resolution made: a
+// file another process made or removed since the last search is seen, also when a replacement
+// in the directory is still pending (its commit completes first and the search sees it too).
+TEST(Files, ASearchSeesWhatAnotherProcessChangedSinceTheLastOne) {
+  for (const bool pending : {false, true}) {
+    TempDir dir;
+    for (const char* n : {"a.zip", "gone.zip"}) WriteFileBytes(dir.path() / "area" / n, "1");
+    UseCommitQueue(pending);
+    AtomicReplace list;
+    ASSERT_EQ(list.Open("AREA\\LIST.TXT"), 0);
+    ASSERT_EQ(SearchAll("AREA\\*.*", 0), (std::vector<std::string>{"a.zip", "gone.zip"}));
+    usleep(40'000);  // out of the clock tick of the scan
+    // Made by plain file calls, as another process would.
+    fs::remove(dir.path() / "area" / "gone.zip");
+    WriteFileBytes(dir.path() / "area" / "new.zip", "1");
+    ASSERT_EQ(list.Write("x"), 0);
+    ASSERT_EQ(list.CommitInOrder(nullptr), 0);
+    EXPECT_EQ(PendingCommitCount(), pending ? 1u : 0u);
+    EXPECT_EQ(SearchAll("AREA\\*.*", 0), (std::vector<std::string>{"a.zip", "LIST.TXT", "new.zip"}))
+        << (pending ? "pending" : "committed");
+    EXPECT_EQ(PendingCommitCount(), 0u);
+    UseCommitQueue(false);
+  }
 }
 
 // A name resolved once is looked at anew by every routine it is handed to: a file changed,

@@ -70,6 +70,26 @@ TEST(CommitQueueTest, ANamePendingACommitIsUsedOnlyAfterIt) {
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "OTHER.TXT"}));
 }
 
+// The directory of a pending commit is known by itself, not by the path its replacement was
+// opened with: the name reached by another path (absolute, through a linked directory) also
+// waits for the commit.
+TEST(CommitQueueTest, ANamePendingACommitIsFoundByAnyPathToItsDirectory) {
+  TempDir dir;
+  QueueOn queue;
+  fs::create_directory(dir.path() / "sub");
+  fs::create_directory_symlink("sub", dir.path() / "linked");
+  const std::string absolute = fs::current_path().string() + "/SUB/LIST.TXT";
+  for (const std::string& other :
+       {std::string("sub\\list.txt"), absolute, std::string("LINKED\\LIST.TXT")}) {
+    int result = 0;
+    QueueReplace("SUB\\LIST.TXT", other, result);
+    ASSERT_EQ(result, 99) << other;
+    const ResolvedPath resolved = ResolveDosPath(other);
+    EXPECT_EQ(result, 0) << other;
+    EXPECT_EQ(ReadFileBytes(resolved.host), other);
+  }
+}
+
 // Every pending commit completes in the order the files came; a target changed by another
 // program after its replacement was queued stays as that program left it.
 TEST(CommitQueueTest, AllCompleteInOrderAndAChangedTargetStays) {
