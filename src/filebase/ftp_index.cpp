@@ -1,5 +1,6 @@
 #include "filebase/ftp_index.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/run_context.h"
 #include "foundation/defines.h"
+#include "foundation/desc_store.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
@@ -36,31 +38,50 @@ bool Check(FtpIndexRec& rec, int rc) {
   return false;
 }
 
-// The directory an entry is indexed under: its resolved directory, or the target of an
-// ADDMOVEPATH move. Empty when the entry is not indexed (it leaves the area).
-std::string IndexDirectory(const FileEntryRec& entry, const TemplateContext& index) {
+// The directory an entry is indexed under, into `directory` (which keeps its room): its
+// resolved directory, or the target of an ADDMOVEPATH move. Emptied when the entry is not
+// indexed (it leaves the area).
+void IndexDirectory(const FileEntryRec& entry, const TemplateContext& index,
+                    std::string& directory) {
   const SelectionItemRec* item = nullptr;
-  if (CheckMoveOldFile(index.settings, index.where, entry, item, false))
-    return std::string(entry.directory);
+  if (CheckMoveOldFile(index.settings, index.where, entry, item, false)) {
+    directory.assign(entry.directory.view());
+    return;
+  }
   const SelectionItemRec* moving = AddMovePathItem(index.settings, index.where, entry, false);
-  return moving != nullptr ? AddMovePathDirectory(index.settings, index.where, *moving)
-                           : std::string();
+  if (moving != nullptr)
+    directory = AddMovePathDirectory(index.settings, index.where, *moving);
+  else
+    directory.clear();
 }
 
+// What the index entries of an area are made in, one after another: each keeps its room from
+// one entry to the next.
+struct IndexEntryWork {
+  explicit IndexEntryWork(const TemplateContext& index) : ctx(index) {}
+
+  TemplateContext ctx;         // the index's context, with the entry being written
+  std::string text;            // the entry's text, then joined into one line
+  JoinBuffers join;            // what the join works in
+  EntryLayoutBuffers layout;   // what the layout works in
+};
+
 void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const TemplateRec* header,
-                     const TemplateContext& index, EntryLayoutBuffers& buffers,
+                     const TemplateContext& index, IndexEntryWork& work,
                      const AreaListState& lists) {
   if ((rec.state & kFtpIndexOpen) == 0) return;
   if ((rec.state & kFtpIndexHeaderWritten) == 0) {
     if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0, index))) return;
     rec.state |= kFtpIndexHeaderWritten;
   }
-  std::string text = ListedEntryText(entry);
-  JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max(), index.settings);
-  TemplateContext ctx = index;
-  ctx.entry = &entry;
-  const EntryWriteResult result = WriteFileEntry(rec.out.file, text, header, BbsMinIndent(lists),
-                                                 lists.desc_column, true, ctx, buffers);
+  // The text the lists read for the entry (ListedEntryText), read into the same room.
+  StoreReadInto(entry.store_offset, std::min(entry.length, kMaxEntryText), work.text);
+  JoinDescriptionLines(work.text, std::numeric_limits<std::size_t>::max(), index.settings,
+                       work.join);
+  work.ctx.entry = &entry;
+  const EntryWriteResult result =
+      WriteFileEntry(rec.out.file, work.text, header, BbsMinIndent(lists), lists.desc_column,
+                     true, work.ctx, work.layout);
   Check(rec, result.written);
 }
 
@@ -129,19 +150,19 @@ void WriteFtpIndex(RunContext& ctx) {
 
   std::set<std::string> outside;  // directories outside the file base, logged once
   uint32_t handled = 0;
-  EntryLayoutBuffers buffers;  // one entry after another is laid out in these
+  IndexEntryWork work(index);  // one entry after another is made in these
   FtpIndexSet set;
   set.index_name = run.ftp_index_name;
   set.delete_old = run.ftp_index_delete;
   // The entries of one directory come one after another: the directory's index is looked up
   // when the directory changes (nullptr: the directory lies outside the file base).
-  std::string last_directory;
+  std::string directory, last_directory;
   FtpIndexRec* last_index = nullptr;
   for (const FileEntryRec* entry : pass.order) {
     if (entry->is_comment || !entry->owns_line) continue;
     CheckBreak();
     if (entry == pass.last_file) SetDefine(ctx.defines, "FILENEXT", "NIL");
-    const std::string directory = IndexDirectory(*entry, index);
+    IndexDirectory(*entry, index, directory);
     if (!directory.empty()) {
       if (directory != last_directory) {
         last_directory = directory;
@@ -150,7 +171,7 @@ void WriteFtpIndex(RunContext& ctx) {
                          : nullptr;
       }
       if (last_index != nullptr) {
-        WriteIndexEntry(*last_index, *entry, header, index, buffers, ctx.area_lists);
+        WriteIndexEntry(*last_index, *entry, header, index, work, ctx.area_lists);
       } else if (outside.insert(DirIdentity(directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
       }

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/area_records.h"
 #include "foundation/desc_store.h"
@@ -589,9 +593,111 @@ constexpr std::array<bool, 256> kCountedBytes = [] {
   for (std::size_t b = 0x21; b <= 0x7E; ++b) table[b] = !IsFiller(static_cast<char>(b));
   return table;
 }();
+
+// The bytes of a description the join looks up: which show, and which of them are no filler.
+struct JoinTables {
+  const std::array<bool, 256>* shows;
+  const std::array<bool, 256>* counted;
+  bool Counts(char c) const { return (*counted)[static_cast<unsigned char>(c)]; }
+  // A single byte between two counted ones that stays as it is (a blank is made a blank).
+  bool KeptAlone(char c) const { return c == ' ' || (*shows)[static_cast<unsigned char>(c)]; }
+};
+
+#if defined(__SSE2__)
+// Of sixteen bytes, those that show (21h to 7Eh: signed, the bytes from 80h on are below 20h)
+// and the fillers among them; the fixed tables looked up sixteen bytes at a time.
+struct ShownAndFiller {
+  __m128i shown;
+  __m128i filler;
+};
+ShownAndFiller ClassifySixteen(__m128i bytes) {
+  const auto is = [bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  const __m128i shown = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+  const __m128i filler =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(is('#'), is('*')), _mm_or_si128(is('+'), is('-'))),
+                   _mm_or_si128(_mm_or_si128(is('='), is('_')), is('|')));
+  return {shown, filler};
+}
+#endif
+
+// The end of the run of the description from `i` that the join leaves as it is: counted bytes,
+// and single bytes between them that it keeps. It ends at `end` or at the first byte of a run
+// of other bytes that the join makes one blank. `low_fixed`: the tables are the fixed ones for
+// the bytes below 80h (NOFILTERCHARS adds none of them); where SSE2 is there, sixteen bytes are
+// looked at a time then, and a byte from 80h on stops the look (NOFILTERCHARS may count it):
+// the tables decide for it.
+std::size_t UnchangedRunEnd(const char* text, std::size_t i, std::size_t end,
+                            const JoinTables& tables, bool low_fixed) {
+  for (;;) {
+#if defined(__SSE2__)
+    if (low_fixed) {
+      // The byte behind each is looked at too: the last of the sixteen is looked at again as
+      // the first of the next sixteen.
+      for (; i + 16 <= end; i += 15) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const ShownAndFiller sixteen = ClassifySixteen(bytes);
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(
+                                   _mm_andnot_si128(sixteen.filler, sixteen.shown))) &
+                               0xFFFFu;
+        const unsigned kept = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(sixteen.filler, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))));
+        // An other byte stops the run when it is not kept alone or the byte behind it is
+        // another too.
+        const unsigned stops = other & (~kept | (other >> 1)) & 0x7FFFu;
+        if (stops != 0) {
+          i += static_cast<std::size_t>(std::countr_zero(stops));
+          break;
+        }
+      }
+    }
+#else
+    (void)low_fixed;
+#endif
+    if (i >= end) return end;
+    if (tables.Counts(text[i])) {
+      ++i;
+    } else if (i + 1 < end && tables.Counts(text[i + 1]) && tables.KeptAlone(text[i])) {
+      i += 2;
+    } else {
+      return i;
+    }
+  }
+}
+
+// The first counted byte from `i` (`end` when there is none). Blanks and line breaks, which
+// never count, are passed sixteen at a time where SSE2 is there (the indentation of a
+// continuation line); the tables decide for any other byte.
+std::size_t CountedFrom(const char* text, std::size_t i, std::size_t end,
+                        const JoinTables& tables) {
+  for (;; ++i) {
+#if defined(__SSE2__)
+    for (; i + 16 <= end; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i passed = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+      const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(passed)) & 0xFFFFu;
+      if (others != 0) {
+        i += static_cast<std::size_t>(std::countr_zero(others));
+        break;
+      }
+    }
+#endif
+    if (i >= end) return end;
+    if (tables.Counts(text[i])) return i;
+  }
+}
+
 }  // namespace
 
 void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings) {
+  JoinBuffers buffers;
+  JoinDescriptionLines(buf, limit, settings, buffers);
+}
+
+void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings,
+                          JoinBuffers& buffers) {
   // A text of one line (its line end aside) has nothing to join, whatever its length: it is
   // left as it is without being parsed. (Making the entry's text plain never adds a line break.)
   // (LineEnd searches with the library's byte search; a search for either of two bytes would
@@ -599,50 +705,54 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
   std::string_view whole = buf;
   while (!whole.empty() && IsBreak(whole.back())) whole.remove_suffix(1);
   if (LineEnd(whole, 0) >= whole.size()) return;
-  std::string work = buf;
-  const std::size_t desc = DescriptionStart(work, settings);
+  // The text is made plain and parsed in the buffers: left as it was when nothing is joined.
+  // (The parse is the one DescriptionStart makes, in texts that keep their room.)
+  std::string& work = buffers.work;
+  work.assign(buf);
+  const std::size_t desc =
+      ParseFilesBbsLine(work, false, TemplateContext(settings), buffers.texts);
   std::size_t end = work.size();
   while (end > desc && IsBreak(work[end - 1])) --end;
   if (desc >= end || LineEnd(std::string_view(work).substr(0, end), desc) >= end) return;
-  // Which bytes show (printable, or kept by NOFILTERCHARS), looked up once per byte value
-  // rather than searched for at every character.
-  std::array<bool, 256> shows = kShownBytes;
-  std::array<bool, 256> counted = kCountedBytes;  // shown and no filler
-  for (const char c : settings.no_filter_chars) {
-    shows[static_cast<unsigned char>(c)] = true;
-    counted[static_cast<unsigned char>(c)] = !IsFiller(c);
+  // Which bytes show (printable, or kept by NOFILTERCHARS), and which of them are no filler,
+  // looked up once per byte value. Without NOFILTERCHARS the tables are the fixed ones.
+  JoinTables tables{&kShownBytes, &kCountedBytes};
+  bool low_fixed = true;
+  if (!settings.no_filter_chars.empty()) {
+    if (buffers.tables_for != settings.no_filter_chars) {
+      buffers.tables_for = settings.no_filter_chars;
+      buffers.shows = kShownBytes;
+      buffers.counted = kCountedBytes;
+      buffers.low_fixed = true;
+      for (const char c : settings.no_filter_chars) {
+        buffers.shows[static_cast<unsigned char>(c)] = true;
+        buffers.counted[static_cast<unsigned char>(c)] = !IsFiller(c);
+        if (static_cast<unsigned char>(c) < 0x80) buffers.low_fixed = false;
+      }
+    }
+    tables = {&buffers.shows, &buffers.counted};
+    low_fixed = buffers.low_fixed;
   }
-  const auto shown = [&shows](char c) { return shows[static_cast<unsigned char>(c)]; };
-  const auto counts = [&counted](char c) { return counted[static_cast<unsigned char>(c)]; };
-  // The description joined in place behind the head: the joined text is never longer.
+  // The description joined in place behind the head (the joined text is never longer): a run
+  // of counted bytes stays as it is; a run of other bytes becomes one blank, except a single
+  // byte that shows, which stays (and a single blank stays a blank). So the text moves in
+  // pieces that stay as they are, one blank (or a byte kept) between them.
+  char* const text = work.data();
   std::size_t out = desc;
   for (std::size_t i = desc; i < end;) {
-    if (counts(work[i])) {
-      // Counted bytes move as one piece, with the single blanks between them (which the
-      // join keeps as they are).
-      std::size_t j = i + 1;
-      for (;;) {
-        while (j < end && counts(work[j])) ++j;
-        if (j + 1 >= end || work[j] != ' ' || !counts(work[j + 1])) break;
-        j += 2;
-      }
-      if (out != i) std::memmove(work.data() + out, work.data() + i, j - i);
-      out += j - i;
-      i = j;
-      continue;
-    }
-    // (The indentation of a continuation line is passed eight blanks at a time.)
-    const std::string_view head(work.data(), end);
-    std::size_t j = i;
-    while (j < end && !counts(work[j])) j += work[j] == ' ' ? BlankRun(head, j) : 1;
-    if (j - i == 1 && shown(work[i]))
-      work[out++] = work[i];
-    else
-      work[out++] = ' ';
+    const std::size_t piece_end = UnchangedRunEnd(text, i, end, tables, low_fixed);
+    if (out != i) std::memmove(text + out, text + i, piece_end - i);
+    out += piece_end - i;
+    if (piece_end >= end) break;
+    const char first = text[piece_end];
+    const std::size_t j = CountedFrom(text, piece_end + 1, end, tables);
+    text[out++] = j - piece_end == 1 && (*tables.shows)[static_cast<unsigned char>(first)]
+                      ? first
+                      : ' ';
     i = j;
   }
   std::size_t lead = desc;
-  while (lead < out && IsFiller(work[lead])) ++lead;
+  while (lead < out && IsFiller(text[lead])) ++lead;
   work.erase(desc, lead - desc);
   out -= lead - desc;
   if (out - desc > limit) {

@@ -2,6 +2,7 @@
 // layout of the description at the place of FILEDESC (re-indent, cut, re-flow, HTML).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -92,6 +93,21 @@ void NormaliseImportedText(std::string& text);
 
 // Joins the description of an entry into one line of at most `limit` characters.
 void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings);
+// What the join works in; a caller that joins one entry after another keeps them, so that they
+// keep their room.
+struct JoinBuffers {
+  std::string work;    // the entry made plain, then joined
+  BbsLineTexts texts;  // the parse of its entry line
+  // The bytes that show and those that count with the NOFILTERCHARS of `tables_for`; whether
+  // those add no byte below 80h.
+  std::string tables_for;
+  std::array<bool, 256> shows{};
+  std::array<bool, 256> counted{};
+  bool low_fixed = true;
+};
+// JoinDescriptionLines in reused buffers.
+void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings,
+                          JoinBuffers& buffers);
 
 // The one-line description of an entry written back into the description store: in place when
 // the joined text is not longer than the old one, else appended, with the entry's offset and

@@ -123,6 +123,77 @@ TEST(AreaOutputsRun, FtpIndexStaysInsideTheFileBaseAndKeysDirectoriesByIdentity)
   }
 }
 
+// Each entry's index line is its description joined into one line and laid out again, whatever
+// the entry before it was: a long entry that is flowed anew, one of a single line, one whose
+// description is empty or starts below its entry line. The entries stand in name order, as
+// the index writes them.
+TEST(AreaOutputsRun, FtpIndexJoinsEveryEntryOnItsOwn) {
+  struct Case {
+    std::string name;
+    std::string lines;  // the entry in FILES.BBS
+    std::string index;  // what the index writes for it
+  };
+  const std::string col = std::string(29, ' ');
+  const Case cases[] = {
+      {"ABCDEFGH.ZIP", "ABCDEFGH.ZIP fills the name column\r\n" + col + "and goes on\r\n",
+       "ABCDEFGH.ZIP fills the name column and goes on\r\n"},
+      {"BIG.ZIP",
+       "BIG.ZIP      A long description that goes on and on, line after line,\r\n" + col +
+           "so that the joined line is longer than the\r\n" + col +
+           "width of the index and is flowed again  | into\r\n" + col +
+           "lines of the column, with filler  -- and more.\r\n",
+       "BIG.ZIP      A long description that goes on and on, line after line, so that\r\n"
+       "                               the joined line is longer than the width of the\r\n"
+       "                               index and is flowed again into lines of the\r\n"
+       "                               column, with filler and more.\r\n"},
+      // An ASCII box: its frame lines are filler only.
+      {"BOX.ZIP",
+       "BOX.ZIP      +---------------+\r\n             | Boxed program |\r\n"
+       "             +---------------+\r\n",
+       "BOX.ZIP      Boxed program\r\n"},
+      {"EMPTY.ZIP", "EMPTY.ZIP\r\n", "EMPTY.ZIP    <No Description available>\r\n"},
+      // Joined behind the name, the first word of the description falls into the name column
+      // when the index's layout reads the line again.
+      {"EMPTY2.ZIP", "EMPTY2.ZIP\r\n" + col + "only a continuation\r\n",
+       "EMPTY2.ZIP   a continuation\r\n"},
+      {"FIELD.ZIP", "FIELD.ZIP    first\r\n  12 01-01-90 looks like fields\r\n",
+       "FIELD.ZIP    first 12 01-01-90 looks like fields\r\n"},
+      // Filler characters at the start of the joined description go.
+      {"LEAD.ZIP", "LEAD.ZIP     --- * ---\r\n  ||| real text after filler\r\n",
+       "LEAD.ZIP     real text after filler\r\n"},
+      {"ONE.ZIP", "ONE.ZIP      single\r\n", "ONE.ZIP      single\r\n"},
+      {"PLUS.ZIP", "PLUS.ZIP     first line\r\n+second line\r\n" + col + "+third\r\n",
+       "PLUS.ZIP     first line second line third\r\n"},
+      // A size and date in front of an empty first line: the index's layout reads them as its
+      // own fields when the line is read again.
+      {"SIZE.ZIP", "SIZE.ZIP     1234 01-01-90\r\n  sized below\r\n",
+       "SIZE.ZIP     1234 01-01-90sized below\r\n"},
+      {"TAB.ZIP", "TAB.ZIP      one\ttwo  three\r\n\tfour\tfive\r\n",
+       "TAB.ZIP      one two three four five\r\n"},
+      // NOFILTERCHARS keeps the umlauts by default; a box-drawing line goes.
+      {"UML.ZIP", "UML.ZIP      Gr\x94\xE1" "e aus K\x94ln\r\n   \xC4\xC4\xC4 line\r\n",
+       "UML.ZIP      Gr\x94\xE1" "e aus K\x94ln line\r\n"},
+  };
+  SmallBase base;
+  base.Config("FTPINDEXLIST AREA UTIL INDEX.TXT\r\nFTPHEADER AREA * FTP.TPL\r\n"
+              "FTPFOOTER AREA * FOOT.TPL\r\n");
+  FtpTemplates(base);
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  std::string list, index = "Index\r\n";
+  for (const Case& c : cases) {
+    base.File("FILES/" + c.name, "x", "2020-01-02");
+    list += c.lines;
+    index += c.index;
+  }
+  // An entry with a path, indexed in its own directory.
+  base.File("FILES/SUB/PATH.ZIP", "x", "2020-01-02");
+  base.Write("FILES/FILES.BBS", list + "SUB\\PATH.ZIP Path entry\r\n   continued\r\n");
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(base.Read("FILES/INDEX.TXT"), index + "End\r\n");
+  EXPECT_EQ(base.Read("FILES/SUB/INDEX.TXT"), "Index\r\nPATH.ZIP     Path entry continued\r\nEnd\r\n");
+}
+
 // The text of a DOM dump: tags dropped, the entities the serializer writes turned back.
 std::string DomText(std::string dom) {
   std::string text;

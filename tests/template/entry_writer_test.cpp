@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "filebase/area_test_util.h"
 #include "foundation/desc_store.h"
 #include "foundation/list_records.h"
@@ -304,6 +306,70 @@ TEST(EntryWriter, JoinDescriptionLines) {
                     "d\r\n";
   JoinDescriptionLines(buf, 60, tabs);
   EXPECT_EQ(buf, "A.ZIP a\t\tb \tc d\r\n");
+}
+
+// The join of entries of every shape, with the NOFILTERCHARS given (kUmlauts: the default). Each
+// is joined alone, and all in one set of buffers in both orders: no entry's join may depend on
+// the one before it (its text, its length, its NOFILTERCHARS).
+TEST(EntryWriter, JoinDescriptionLinesOfEveryShape) {
+  const std::string kUmlauts = "\x84\x94\x81\xE1\x8E\x99\x9A";
+  const std::string col(31, ' ');
+  constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  struct Case {
+    std::string entry;
+    std::string no_filter;
+    std::size_t limit;
+    std::string joined;
+  };
+  const std::vector<Case> cases = {
+      // TABs between words and in front of a continuation line are blanks.
+      {"A.ZIP one\ttwo  three\r\n\tfour\tfive\r\n", "", kAll,
+       "A.ZIP one two three four five\r\n"},
+      // "+" at the start of a continuation line and a trailing one.
+      {"A.ZIP first\r\n+second\r\n" + col + "+third +\r\n", "", kAll,
+       "A.ZIP first second third\r\n"},
+      // Filler characters at the start of the description go, over the line break too.
+      {"A.ZIP --- * ---\r\n  ||| text\r\n", "", kAll, "A.ZIP text\r\n"},
+      {"A.ZIP +-------+\r\n      | Box |\r\n      +-------+\r\n", "", kAll, "A.ZIP Box\r\n"},
+      {"ABCDEFGH.ZIP first\r\n" + col + "second\r\n", "", kAll, "ABCDEFGH.ZIP first second\r\n"},
+      {"DIR\\SUB\\B.ZIP first\r\n  second\r\n", "", kAll, "DIR\\SUB\\B.ZIP first second\r\n"},
+      // An empty first line: the description starts below it, right behind the name.
+      {"A.ZIP\r\n" + col + "below\r\n", "", kAll, "A.ZIPbelow\r\n"},
+      {"A.ZIP\r\n\r\n  \r\n", "", kAll, "A.ZIP\r\n"},
+      {"A.ZIP 1234 01-01-90 first\r\n  second\r\n", "", kAll,
+       "A.ZIP 1234 01-01-90 first second\r\n"},
+      // Lines longer than sixteen bytes, with runs of filler inside them.
+      {"A.ZIP a long first line of more than sixteen bytes | and a bar\r\n" + col +
+           "x-ray -- pairs ++ y\r\n",
+       "", kAll, "A.ZIP a long first line of more than sixteen bytes and a bar x-ray pairs y\r\n"},
+      // Bytes from 80h on: those NOFILTERCHARS names count, the others are separators.
+      {"A.ZIP Gr\x94\xE1" "e aus K\x94" "ln und weiter bis hier\r\n   \xC4\xC4\xC4 line \xC4 end\r\n",
+       kUmlauts, kAll, "A.ZIP Gr\x94\xE1" "e aus K\x94" "ln und weiter bis hier line end\r\n"},
+      {"A.ZIP Gr\x94\xE1" "e aus K\x94" "ln und weiter bis hier\r\n   \xC4\xC4\xC4 line \xC4 end\r\n",
+       "", kAll, "A.ZIP Gr e aus K ln und weiter bis hier line end\r\n"},
+      // A filler NOFILTERCHARS names shows alone; two of them are still a separator.
+      {"A.ZIP a-b c+d e--f g | h\r\n  i\r\n", "-", kAll, "A.ZIP a-b c+d e f g h i\r\n"},
+      // Colour groups and control bytes.
+      {"A.ZIP \x16\x01\x10\x0Fred \x01 text over sixteen bytes\r\n  \x16\x01\x10\x0Cnext\r\n", "",
+       kAll, "A.ZIP red text over sixteen bytes next\r\n"},
+      {"A.ZIP words words words words words\r\n  more words here.\r\n", "", 20,
+       "A.ZIP words words words \r\n"},
+      {"A.ZIP trailing filler\r\n  end --\r\n", "", kAll, "A.ZIP trailing filler end\r\n"},
+  };
+  JoinBuffers buffers;
+  for (bool reversed : {false, true}) {
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      const Case& c = cases[reversed ? cases.size() - 1 - k : k];
+      Settings settings;
+      settings.no_filter_chars = c.no_filter;
+      std::string alone = c.entry;
+      JoinDescriptionLines(alone, c.limit, settings);
+      EXPECT_EQ(alone, c.joined) << c.entry;
+      std::string shared = c.entry;
+      JoinDescriptionLines(shared, c.limit, settings, buffers);
+      EXPECT_EQ(shared, c.joined) << c.entry << (reversed ? " (reversed)" : "");
+    }
+  }
 }
 
 TEST(EntryWriter, ReindentKeepsExtraIndentation) {
