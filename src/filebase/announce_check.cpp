@@ -36,6 +36,11 @@ bool ReadIndex(const std::string& path, std::vector<AnnounceIndexRec>& records) 
   return CloseFileChecked(file) == 0;
 }
 
+// The name of record i, as IndexRecName gives it.
+std::string_view RecordName(const AnnounceIndexCache& index, std::size_t i) {
+  return {reinterpret_cast<const char*>(index.records[i].bytes.data()), index.name_lengths[i]};
+}
+
 // The index of the run, read at its first use.
 const AnnounceIndexCache* LoadIndex(AnnounceIndexCache& cache, const std::string& path) {
   if (!cache.loaded || cache.path != path) {
@@ -45,12 +50,15 @@ const AnnounceIndexCache* LoadIndex(AnnounceIndexCache& cache, const std::string
     cache.readable = ReadIndex(path, cache.records);
     if (!cache.readable) std::vector<AnnounceIndexRec>().swap(cache.records);
     const std::size_t n = cache.records.size();
+    cache.name_lengths.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+      cache.name_lengths[i] = static_cast<uint8_t>(IndexRecName(cache.records[i]).size());
     cache.run_latest.resize(n);
     for (std::size_t first = 0; first < n;) {
       std::size_t end = first + 1;
       uint32_t latest = IndexRecTime(cache.records[first]);
-      const std::string_view name = IndexRecName(cache.records[first]);
-      while (end < n && CompareFileNames(IndexRecName(cache.records[end]), name) == 0)
+      const std::string_view name = RecordName(cache, first);
+      while (end < n && CompareFileNames(RecordName(cache, end), name) == 0)
         latest = std::max(latest, IndexRecTime(cache.records[end++]));
       std::fill(cache.run_latest.begin() + static_cast<std::ptrdiff_t>(first),
                 cache.run_latest.begin() + static_cast<std::ptrdiff_t>(end), latest);
@@ -67,7 +75,7 @@ bool IndexHoldsSameOrLater(const AnnounceIndexCache& index, std::string_view nam
   while (lo <= hi) {
     const int64_t mid = (lo + hi) / 2;
     // The name is looked at where it lies in the record, not copied out at every step.
-    const int c = CompareFileNames(name, IndexRecName(index.records[static_cast<std::size_t>(mid)]));
+    const int c = CompareFileNames(name, RecordName(index, static_cast<std::size_t>(mid)));
     if (c > 0) {
       lo = mid + 1;
     } else if (c < 0) {

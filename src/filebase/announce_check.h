@@ -27,6 +27,9 @@ struct AnnounceIndexCache {
   bool readable = false;
   std::string path;
   std::vector<AnnounceIndexRec> records;
+  // Per record, the length of its name: the search compares the names where they lie in the
+  // records without looking for their ends at every step.
+  std::vector<uint8_t> name_lengths;
   // Per record, the latest date among the neighbouring records of the same name (the run of
   // equal names it belongs to): what the search of the neighbours would find.
   std::vector<uint32_t> run_latest;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "filebase/area_list_state.h"
 #include "filebase/run_context.h"
@@ -34,8 +36,22 @@ uint32_t DirNumber(DirClaimIndex& index, std::string_view directory) {
   return index.last_number;
 }
 
+// A hash of the directory's number and the name, taken eight bytes at a time (an 8.3 name in
+// two steps): every file of an area is put in and looked up once or more.
 std::size_t SlotHash(uint32_t dir, std::string_view name) {
-  return std::hash<std::string_view>()(name) ^ (static_cast<std::size_t>(dir) * 0x9E3779B97F4A7C15ull);
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  uint64_t h = ((static_cast<uint64_t>(dir) << 32) | name.size()) * kMix;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, 8);
+    h = (h ^ word) * kMix;
+    h ^= h >> 31;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, name.data() + at, name.size() - at);
+  h = (h ^ tail) * kMix;
+  return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 // The slot of the directory and name: the one holding their newest node, or the free slot where
@@ -90,12 +106,21 @@ std::string DirIdentity(std::string_view directory) {
   return out;
 }
 
-bool IsLongFileName(std::string_view name) {
-  // The name and the extension with its dot, as SplitFileName parts them.
-  name.remove_prefix(DirPartLength(name));
+namespace {
+
+// IsLongFileName of a name without a directory part.
+bool IsLongBareName(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   const std::size_t base = dot == std::string_view::npos ? name.size() : dot;
   return base > 8 || name.size() - base > 4;
+}
+
+}  // namespace
+
+bool IsLongFileName(std::string_view name) {
+  // The name and the extension with its dot, as SplitFileName parts them.
+  name.remove_prefix(DirPartLength(name));
+  return IsLongBareName(name);
 }
 
 bool HasBadNameChar(std::string_view name) {
@@ -120,7 +145,12 @@ DirEntryRec* AddDirEntry(AreaListState& list, const Settings& cfg, const AreaCon
                          const std::string& directory, const std::string& name, uint32_t stamp,
                          int32_t size) {
   auto node = std::make_unique<DirEntryRec>();
-  node->directory = directory;
+  // The files of a directory come one after the other: the field of the one before is copied
+  // (a directory is a text the fields share, looked up by its text only when it changes).
+  if (!list.dir_entries.empty() && list.dir_entries.back()->directory == directory)
+    node->directory = list.dir_entries.back()->directory;
+  else
+    node->directory = directory;
   node->name = name;
   node->size = size;
   node->stamp = stamp;
@@ -149,7 +179,7 @@ DirEntryRec* AddDirEntry(AreaListState& list, const Settings& cfg, const AreaCon
 }
 
 DirEntryRec* FindUnclaimedDirEntry(AreaListState& list, const std::string& directory,
-                                   const std::string& name, bool& exists) {
+                                   std::string_view name, bool& exists) {
   DirClaimIndex& index = list.dir_index;
   exists = false;
   if (index.slots.empty()) return nullptr;
@@ -182,7 +212,8 @@ void ScanAreaDirectory(AreaListState& list, const Settings& cfg, const AreaConte
   while (rc == 0) {
     if ((search.attr & kAttrDirectory) == 0 && search.name != "." && search.name != "..") {
       const std::string name = UpperCaseStr(search.name);
-      if (IsLongFileName(name) || HasBadNameChar(name) || name == previous) {
+      // (A name without a bad character has no directory part.)
+      if (HasBadNameChar(name) || IsLongBareName(name) || name == previous) {
         // A name DOS cannot hold, or a second file whose name differs only in case.
         LogLine('*', "Illegal filenameformat (" + name + ")");
       } else {

@@ -31,7 +31,7 @@ DirEntryRec* AddDirEntry(AreaListState& list, const Settings& cfg, const AreaCon
 // The first unclaimed node of the directory and name in the directory list of `list`; nullptr
 // when there is none. `exists` tells whether any node of that directory and name is in it.
 DirEntryRec* FindUnclaimedDirEntry(AreaListState& list, const std::string& directory,
-                                   const std::string& name, bool& exists);
+                                   std::string_view name, bool& exists);
 
 // The directory as the claim index compares it, read as the file layer reads paths: no drive
 // letter, '/' for '\', no doubled separators, one trailing separator, upper case; so two

@@ -40,6 +40,7 @@ struct Reader {
   AreaContext where;                 // the area being read and its division
   const AreaRec* area = nullptr;     // where.area
   std::string download;          // the download directory
+  CompactStr download_field;     // the same, as the records hold it (copied, not looked up)
   std::string full_tag;
   bool datelist = false;
   std::string parsed_name;       // the entry's name as parsed
@@ -76,6 +77,8 @@ struct Reader {
 };
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsDateList(const AreaRec* area) { return (area->type & kAreaTypeDateList) != 0; }
 
@@ -171,20 +174,28 @@ void BuildNameOrder(Reader& r) {
   std::vector<std::size_t>().swap(r.leading);
 }
 
-std::string DupeKeyOf(const Reader& r, const std::string& file_name) {
+CompactStr DupeKeyOf(const Reader& r, const CompactStr& file_name) {
   if (r.settings->dupe_check_mode == 2) {
     // The name without its directory and extension, as SplitBaseName gives it.
-    std::string_view name = std::string_view(file_name).substr(DirPartLength(file_name));
-    return UpperCaseStr(name.substr(0, name.rfind('.')));
+    std::string_view name = file_name.view().substr(DirPartLength(file_name));
+    return NewStr(UpperCaseStr(name.substr(0, name.rfind('.'))));
   }
-  return file_name;
+  return file_name.size() <= kMaxText ? file_name : CompactStr(NewStr(file_name));
+}
+
+// The text upper case and cut to kMaxText, as NewStr(UpperCaseStr(text)) gives it; a name
+// that is upper case already (as parsed names and directory names are) goes in as it stands.
+CompactStr UpperCaseField(std::string_view text) {
+  const bool upper = std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  if (upper && text.size() <= kMaxText) return CompactStr(text);
+  return NewStr(UpperCaseStr(text));
 }
 
 // Size and stamp of a file named with a directory; 1 when a directory was given outside a
 // DATELIST area. The record's file name becomes the name without path.
 int ResolveEntryPath(Reader& r, const std::string& resolved, FileEntryRec& record, std::string& directory) {
   const std::size_t dir_length = DirPartLength(resolved);
-  record.file_name = NewStr(UpperCaseStr(std::string_view(resolved).substr(dir_length)));
+  record.file_name = UpperCaseField(std::string_view(resolved).substr(dir_length));
   if (dir_length == 0 || r.datelist) return 0;
   directory =
       EntryDirectory(r.download, UpperCaseStr(std::string_view(resolved).substr(0, dir_length)));
@@ -226,7 +237,7 @@ void AddFileEntry(Reader& r, uint32_t length, bool orphan, bool owns_line) {
 
   ++r.totals->files_counted;
   record->list_name = NewStr(r.parsed_name);
-  record->directory = r.download;
+  record->directory = r.download_field;
   record->store_offset =
       r.store_position + (r.imported ? 0 : r.path_removed);
   record->length = length;
@@ -253,7 +264,7 @@ void AddFileEntry(Reader& r, uint32_t length, bool orphan, bool owns_line) {
     node->claimed = true;
     node->auto_add = false;
   }
-  if (record->size > 0) record->dupe_key = NewStr(DupeKeyOf(r, record->file_name));
+  if (record->size > 0) record->dupe_key = DupeKeyOf(r, record->file_name);
   if (with_path) {
     std::string dir, name, ext;
     SplitFileName(r.resolved_name, dir, name, ext);
@@ -306,8 +317,8 @@ bool ImportAllowed(const Reader& r) {
          !(IsCdArea(r.area) && cfg.write_bbs_type_cd);
 }
 
-// One entry of the list: its text, the parsed name and the comment state.
-void ReadListEntry(Reader& r, std::string_view text, std::string name, bool comment) {
+// One entry of the list: its text, the parsed name (made upper case here) and the comment state.
+void ReadListEntry(Reader& r, std::string_view text, std::string& name, bool comment) {
   r.store_position = StorePosition();
   r.path_removed = 0;
   r.imported = false;
@@ -319,9 +330,11 @@ void ReadListEntry(Reader& r, std::string_view text, std::string name, bool comm
     return;
   }
   if (text.empty()) return;
-  name = UpperCaseStr(name);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (name.empty()) return;
-  const std::size_t name_end = std::min(text.size(), text.find_first_of(" \t"));
+  std::size_t name_end = 0;
+  while (name_end < text.size() && !IsBlank(text[name_end])) ++name_end;
 
   if (r.datelist) {
     int32_t size = 0;
@@ -397,8 +410,6 @@ void KeepVerbatimLine(Reader& r, std::string_view line) {
   r.verbatim = false;
   StoreAppend(line);
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Leading blanks and TABs of a continuation line.
 uint32_t Indentation(std::string_view line) { return static_cast<uint32_t>(IndentLength(line, 0)); }
@@ -515,7 +526,7 @@ void ReadFromExtAttributes(Reader& r) {
   if (!list.dir_entries.empty()) LogLine('&', "Reading descriptions from EAs");
   const std::size_t count = list.dir_entries.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string name = list.dir_entries[i]->name;
+    std::string name = list.dir_entries[i]->name;
     if (!IsSkippedFile(r, name)) {
       std::string text;
       const int rc = ReadCommentsEA(r.download + name, text);
@@ -637,6 +648,7 @@ void ReadAreaList(RunContext& ctx) {
   r.area = ctx.where.area;
   if (r.area == nullptr) return;
   r.download = r.area->download_dir;
+  r.download_field = r.download;
   r.full_tag = GetAreaFullTag(ctx.where.area, ctx.where.division);
   r.datelist = IsDateList(r.area);
 

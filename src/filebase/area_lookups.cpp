@@ -127,6 +127,8 @@ bool CheckMoveOldFile(const Settings& settings, const AreaContext& where, const 
                       const SelectionItemRec*& item, bool list_mode) {
   item = nullptr;
   const AreaRec* area = where.area;
+  // Asked for every entry by every list: without a rule the answer needs no look-up.
+  if (settings.move_old_file_list.empty()) return true;
   if (entry.size <= 0 || area == nullptr || (area->type & kAreaTypeCd) != 0) return true;
   const SelectionItemRec* deciding =
       DecidingForArea(where, settings.move_old_file_list, std::string_view(entry.file_name));

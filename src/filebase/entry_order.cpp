@@ -16,21 +16,13 @@ std::vector<FileEntryRec*> EntriesInOutputOrder(const AreaListState& list,
   return order;
 }
 
-void WalkEntries(DefineList& defines, const std::vector<FileEntryRec*>& order,
-                 const FileEntryRec* last,
-                 const std::function<bool(const FileEntryRec&)>& takes,
-                 const std::function<void(FileEntryRec&)>& write_entry) {
-  SetDefine(defines, "FILEPREV", "NIL");
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    FileEntryRec& entry = *order[i];
-    if (!takes(entry)) continue;
-    if (&entry == last)
-      SetDefine(defines, "FILENEXT", "NIL");
-    else if (i + 1 < order.size() && order[i + 1]->is_comment)
-      SetDefine(defines, "FILENEXT", "COMMENT");
-    else
-      SetDefine(defines, "FILENEXT", "");
-    write_entry(entry);
-    SetDefine(defines, "FILEPREV", entry.is_comment ? "COMMENT" : "");
+void WalkDefine::Set(DefineList& defines, std::string_view value) {
+  if (place < defines.size() && defines[place].name == name) {
+    std::string& held = defines[place].value;
+    if (held != value) held.assign(value);
+    return;
   }
+  SetDefine(defines, name, value);
+  place = 0;
+  while (defines[place].name != name) ++place;  // the first of the name: the one SetDefine set
 }

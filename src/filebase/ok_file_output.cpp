@@ -1,6 +1,7 @@
 #include "filebase/ok_file_output.h"
 
 #include <string>
+#include <string_view>
 
 #include "config/config_output.h"
 #include "filebase/area_list_state.h"
@@ -30,11 +31,13 @@ bool Check(OkFileRec& rec, int rc) {
   return false;
 }
 
-bool WriteLine(OkFileRec& rec, const std::string& text) {
-  const std::string line = text + "\r\n";
+// Writes the line, which ends with its line break.
+bool WriteEndedLine(OkFileRec& rec, std::string_view line) {
   const int rc = WriteFileBlock(rec.output_file, line.data(), static_cast<uint16_t>(line.size()));
   return Check(rec, rc < 0 ? rc : static_cast<std::size_t>(rc) == line.size() ? 0 : -kDosDiskFull);
 }
+
+bool WriteLine(OkFileRec& rec, const std::string& text) { return WriteEndedLine(rec, text + "\r\n"); }
 
 bool WriteHeader(OkFileRec& rec) {
   for (const StringItemRec& file : rec.header_files)
@@ -45,19 +48,25 @@ bool WriteHeader(OkFileRec& rec) {
 // LONG: one line per file that stays by the move rule in list mode, is on the disk and owns its
 // line, in name order. A file that goes with ADDMOVEPATH is named in its new directory.
 void WriteLongLines(OkFileRec& rec, const RunContext& run) {
+  std::string line;  // made in one buffer, line after line
   for (const FileEntryRec* entry : run.area_lists.name_order) {
     if (entry->is_comment || entry->size <= 0 || !entry->owns_line) continue;
     const SelectionItemRec* item = nullptr;
     if (!CheckMoveOldFile(run.settings, run.where, *entry, item, true)) continue;
-    const std::string name = entry->file_name;
+    const std::string_view name = entry->file_name;
     const SelectionItemRec* moving = AddMovePathItem(run.settings, run.where, *entry, true);
-    const std::string directory = moving != nullptr
-                                      ? AddMovePathDirectory(run.settings, run.where, *moving)
-                                      : std::string(entry->directory);
-    std::string line = "@" + name;
+    line.assign("@");
+    line += name;
     if (line.size() < kOkNameColumn + 1) line.resize(kOkNameColumn + 1, ' ');
-    line += " " + directory + name + GetOkFilePasswordText(run.where, rec.passwords, name);
-    if (!WriteLine(rec, line)) return;
+    line += ' ';
+    if (moving != nullptr)
+      line += AddMovePathDirectory(run.settings, run.where, *moving);
+    else
+      line += entry->directory.view();
+    line += name;
+    line += GetOkFilePasswordText(run.where, rec.passwords, name);
+    line += "\r\n";
+    if (!WriteEndedLine(rec, line)) return;
   }
 }
 

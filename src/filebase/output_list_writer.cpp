@@ -76,7 +76,10 @@ bool SelectEntry(const ListRec& list, const FileEntryRec& entry, const RunContex
   }
 }
 
-void CountSelectedFile(ListRec& list, const FileEntryRec& entry, int64_t start_unix_time) {
+// `newest_time` holds the time of list.stats.newest_date (IsNewerThan with the flag set, the
+// newest file's time kept rather than converted for every entry).
+void CountSelectedFile(ListRec& list, const FileEntryRec& entry, int64_t start_unix_time,
+                       int64_t& newest_time) {
   AreaStatsRec& area = *list.current_area_stats;
   DivisionStatsRec& division = *list.current_division_stats;
   area.files += 1;
@@ -87,10 +90,12 @@ void CountSelectedFile(ListRec& list, const FileEntryRec& entry, int64_t start_u
     division.bytes += entry.size;
     list.stats.bytes += entry.size;
   }
-  if (IsNewerThan(entry.stamp, list.stats.newest_date, true, start_unix_time)) {
+  const int64_t time = DosStampToUnixTime(entry.stamp);
+  if (time > newest_time && newest_time <= start_unix_time && time <= start_unix_time) {
     list.stats.newest_name = std::string(entry.file_name).substr(0, 12);
     list.stats.newest_size = static_cast<uint32_t>(entry.size);
     list.stats.newest_date = entry.stamp;
+    newest_time = time;
   }
 }
 
@@ -232,10 +237,12 @@ void WriteAreaIntoList(ListRec& list, RunContext& run, SharedEntryLayouts& share
       run.area_lists, run.settings.no_sort_list_list, run.where.area, run.where.division);
   const bool hide = list.hide_type_cd && IsCdArea(run.where.area);
   const FileEntryRec* last_selected = nullptr;
+  int64_t newest_time = DosStampToUnixTime(list.stats.newest_date);
   for (FileEntryRec* entry : order) {
     entry->selected = !hide && SelectEntry(list, *entry, run);
     if (entry->selected) {
-      if (!entry->is_comment) CountSelectedFile(list, *entry, run.settings.start_unix_time);
+      if (!entry->is_comment)
+        CountSelectedFile(list, *entry, run.settings.start_unix_time, newest_time);
       last_selected = entry;
     }
     entry->announce_candidate = false;

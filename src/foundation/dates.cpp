@@ -1,5 +1,6 @@
 #include "foundation/dates.h"
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -46,20 +47,40 @@ std::string Blanks(std::size_t n, bool html) {
 
 }  // namespace
 
-int64_t DateTimeToUnixTime(const DateTimeRec& dt) {
-  int64_t y = static_cast<int64_t>(dt.year) - 1970;
-  bool leap_year = dt.year % 4 == 0;
-  int64_t days = static_cast<int64_t>(dt.day) - 1;
-  for (unsigned m = 1; m < dt.month && m <= 12; ++m) {
-    days += DaysPerMonthTable[m - 1] + ((m == 2 && leap_year) ? 1 : 0);
-  }
-  int64_t leap_days = FloorDiv(y + 2, 4) - (leap_year ? 1 : 0);
-  return static_cast<int64_t>(dt.second) + static_cast<int64_t>(dt.minute) * 60 +
-         static_cast<int64_t>(dt.hour) * 3600 + days * 86400 + y * 31536000 +
-         leap_days * 86400;
+namespace {
+
+// Days of the months before each month of a common year; a month above 12 counts all twelve.
+constexpr std::array<uint16_t, 13> kDaysBeforeMonth = [] {
+  std::array<uint16_t, 13> days{};
+  for (std::size_t m = 1; m < days.size(); ++m)
+    days[m] = static_cast<uint16_t>(days[m - 1] + DaysPerMonthTable[m - 1]);
+  return days;
+}();
+
+// Seconds since 1970 of the fields, taken as they stand: a day or month out of range counts on
+// from the month's start (day 0 is the last day of the month before; a month 0 counts as 1).
+int64_t SecondsOfFields(int64_t year, unsigned month, int64_t day, int64_t hour, int64_t minute,
+                        int64_t second) {
+  const int64_t y = year - 1970;
+  const bool leap_year = year % 4 == 0;
+  const unsigned months_before = month <= 1 ? 0 : (month > 13 ? 12 : month - 1);
+  const int64_t days = day - 1 + kDaysBeforeMonth[months_before] + (leap_year && month > 2 ? 1 : 0);
+  const int64_t leap_days = FloorDiv(y + 2, 4) - (leap_year ? 1 : 0);
+  return second + minute * 60 + hour * 3600 + days * 86400 + y * 31536000 + leap_days * 86400;
 }
 
-int64_t DosStampToUnixTime(uint32_t stamp) { return DateTimeToUnixTime(FieldsOfStamp(stamp)); }
+}  // namespace
+
+int64_t DateTimeToUnixTime(const DateTimeRec& dt) {
+  return SecondsOfFields(dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second);
+}
+
+// Called for every entry of every list: the fields are taken from the stamp's bits here.
+int64_t DosStampToUnixTime(uint32_t stamp) {
+  const uint32_t date = stamp >> 16, time = stamp & 0xFFFF;
+  return SecondsOfFields(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F, time >> 11,
+                         (time >> 5) & 0x3F, (time & 0x1F) * 2);
+}
 
 int64_t CurrentUnixTime() {
   LocalFields f = LocalNow();

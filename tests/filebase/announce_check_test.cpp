@@ -219,18 +219,23 @@ TEST_F(AnnounceCheckTest, IndexIsReadOncePerRun) {
 }
 
 // The described search, one record read per step and the neighbours of the same name walked,
-// over indexes of few names, sorted and not: the index in memory gives the same answers.
+// over indexes of few names, sorted and not: the index in memory gives the same answers. The
+// names include the first and the last of the order, a name of all 12 bytes (no terminator in
+// its record) and a name that differs from another only in case.
 TEST_F(AnnounceCheckTest, SameAnswersAsTheDescribedSearch) {
   TempDir dir;
   const std::string path = (dir.path() / "TBNANNO.IDX").string();
   TestSettings().announce_index_path = path;
-  const char* const names[] = {"A", "A.ZIP", "B.ZIP", "BB", "C.TXT"};
+  const char* const names[] = {"0",  "A",     "A.ZIP",        "ABCDEFGH.ZIP", "B.ZIP",
+                               "BB", "C.TXT", "ZZZZZZZZ.ZZZ", "a.zip"};
+  const auto name_count = static_cast<uint32_t>(std::size(names));
   uint32_t seed = 777;
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 60; ++round) {
     std::vector<AnnounceIndexRec> recs;
-    for (int i = 0, n = static_cast<int>(next() % 9); i < n; ++i)
-      recs.push_back(MakeIndexRec(names[next() % 5], static_cast<uint32_t>(kT0 + next() % 5)));
+    for (int i = 0, n = static_cast<int>(next() % 14); i < n; ++i)
+      recs.push_back(
+          MakeIndexRec(names[next() % name_count], static_cast<uint32_t>(kT0 + next() % 5)));
     if (round % 2 == 0)
       std::stable_sort(recs.begin(), recs.end(),
                        [](const auto& a, const auto& b) { return CompareEntryNames(a, b) < 0; });

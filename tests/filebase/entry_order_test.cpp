@@ -53,6 +53,35 @@ TEST(EntryOrder, WalkTellsEachWrittenEntryItsNeighbours) {
                                             "5 |"}));
 }
 
+// A define made while an entry is written moves the others in the list: the walk's values still
+// land in the one FILEPREV and FILENEXT there are.
+TEST(EntryOrder, WalkKeepsItsDefinesWhileOthersAreMade) {
+  DefineList defines;
+  std::vector<std::unique_ptr<FileEntryRec>> entries;
+  std::vector<FileEntryRec*> order;
+  for (bool comment : {false, true, false, false}) {
+    entries.push_back(std::make_unique<FileEntryRec>());
+    entries.back()->is_comment = comment;
+    order.push_back(entries.back().get());
+  }
+  std::vector<std::string> seen;
+  WalkEntries(
+      defines, order, order[3], [](const FileEntryRec&) { return true; },
+      [&](FileEntryRec&) {
+        seen.push_back(Define(defines, "FILEPREV") + "|" + Define(defines, "FILENEXT"));
+        SetDefine(defines, "MADE" + std::to_string(seen.size()), "x");
+      });
+  EXPECT_EQ(seen, (std::vector<std::string>{"NIL|COMMENT", "|", "COMMENT|", "|NIL"}));
+  const auto named = [&defines](std::string_view name) {
+    return std::count_if(defines.begin(), defines.end(),
+                         [name](const DefineRec& rec) { return rec.name == name; });
+  };
+  EXPECT_EQ(named("FILEPREV"), 1);
+  EXPECT_EQ(named("FILENEXT"), 1);
+  EXPECT_EQ(defines.size(), 6u);
+  EXPECT_EQ(Define(defines, "FILEPREV"), "");
+}
+
 TEST(EntryOrder, NoSortSelectionKeepsFileOrderElseNameOrder) {
   AreaListState list;
   for (int i = 0; i < 3; ++i) list.entries.push_back(std::make_unique<FileEntryRec>());

@@ -47,6 +47,34 @@ TEST(Dates, SecondsSince1970) {
   EXPECT_EQ(UnixTime32(946684798), 946684798);
 }
 
+// A stamp's fields are taken as they stand, also where a damaged or foreign stamp holds a day
+// or month out of range: such a date counts on from its month's start.
+TEST(Dates, StampSecondsIncludingFieldsOutOfRange) {
+  struct Case {
+    uint32_t stamp;
+    int64_t seconds;
+  } cases[] = {
+      {0x00210000u, 315532800},   // 1980-01-01 00:00:00
+      {0x305DBF7Du, 1078099198},  // 2004-02-29 23:59:58
+      {0x30610000u, 1078099200},  // 2004-03-01 00:00:00
+      {0x2E600000u, 1046390400},  // 2003-03-00: the last day of February
+      {0x300F0000u, 1074124800},  // 2004-00-15: month 0 counts as January
+      {0x31A10000u, 1104537600},  // 2004-13-01: twelve months counted, the leap day among them
+      {0x33FF0000u, 1138665600},  // 2005-15-31
+      {0x305FFFFFu, 1078301042},  // 2004-02-31 31:63:62
+      {0xFF9FBF7Du, 4354905598},  // 2107-12-31 23:59:58, the last stamp
+      {0xF0610000u, 4107628800},  // 2100-03-01 00:00:00
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosStampToUnixTime(c.stamp), c.seconds) << std::hex << c.stamp;
+    const LocalFields f = UnpackStamp(c.stamp);
+    const DateTimeRec dt{static_cast<uint16_t>(f.year),   static_cast<uint16_t>(f.month),
+                         static_cast<uint16_t>(f.day),    static_cast<uint16_t>(f.hour),
+                         static_cast<uint16_t>(f.minute), static_cast<uint16_t>(f.second)};
+    EXPECT_EQ(DateTimeToUnixTime(dt), c.seconds) << std::hex << c.stamp;
+  }
+}
+
 TEST(Dates, PackingAndNow) {
   EXPECT_EQ(Stamp(1999, 12, 31, 23, 59, 59), 0x279FBF7Du);
   EXPECT_EQ(Stamp(1970, 1, 1), 0x00210000u);  // clamped to 1980-01-01

@@ -40,6 +40,15 @@ TEST(EntryFileName, RecognisesNames) {
       {"sub/inner.zip 1\r\n", false, 1, "SUB\\INNER.ZIP", false},
       {"/dl/sub/file.zip\t1\r\n", false, 1, "\\DL\\SUB\\FILE.ZIP", false},
       {"D*R/FILE.ZIP 1\r\n", false, 0, "", false},
+      // Which bytes a directory piece, a name and an extension may hold.
+      {"C:\\D:R\\FILE.ZIP 1", false, 0, "", false},  // no ':' behind the drive
+      {"DIR/S?B\\FILE.ZIP 1", false, 0, "", false},   // a wildcard in a later piece
+      {"DIR\\FI|E.ZIP 1", false, 0, "", false},
+      {"FILE.Z\"P 1", false, 0, "", false},
+      {"FI\x01" "E.ZIP 1", false, 0, "", false},  // a control byte
+      {"F\x7FLE.ZIP 1", false, 1, "F\x7FLE.ZIP", false},
+      {"\x84" "ber.zip 1", false, 1, "\x84" "BER.ZIP", false},  // bytes above 7Fh stay as they are
+      {"\\\\FILE.ZIP 1", false, 1, "\\\\FILE.ZIP", false},  // an empty piece
   };
   for (const auto& c : cases) {
     std::string name = "old";
