@@ -20,17 +20,18 @@ void WalkEntries(DefineList& defines, const std::vector<FileEntryRec*>& order,
                  const FileEntryRec* last,
                  const std::function<bool(const FileEntryRec&)>& takes,
                  const std::function<void(FileEntryRec&)>& write_entry) {
-  SetDefine(defines, "FILEPREV", "NIL");
+  DefineSlot prev{"FILEPREV"}, next{"FILENEXT"};
+  SetDefine(defines, prev, "NIL");
   for (std::size_t i = 0; i < order.size(); ++i) {
     FileEntryRec& entry = *order[i];
     if (!takes(entry)) continue;
     if (&entry == last)
-      SetDefine(defines, "FILENEXT", "NIL");
+      SetDefine(defines, next, "NIL");
     else if (i + 1 < order.size() && order[i + 1]->is_comment)
-      SetDefine(defines, "FILENEXT", "COMMENT");
+      SetDefine(defines, next, "COMMENT");
     else
-      SetDefine(defines, "FILENEXT", "");
+      SetDefine(defines, next, "");
     write_entry(entry);
-    SetDefine(defines, "FILEPREV", entry.is_comment ? "COMMENT" : "");
+    SetDefine(defines, prev, entry.is_comment ? "COMMENT" : "");
   }
 }
