@@ -51,6 +51,9 @@ struct ConsoleState {
   std::unique_ptr<ScreenModel> child_screen;  // the screen around a child program
   bool exit_done = false;
   bool unit_started = false;
+  // The cells of the text writer's line, kept between writes: a window write then allocates
+  // nothing (the progress bars write a few cells many thousand times a run).
+  std::vector<ScreenCell> line_cells;
 
   // Never destroyed: the standard streams may flush through them at the very end of the
   // process.
@@ -140,7 +143,7 @@ enum class Align { kLeft, kCentre, kRight };
 
 struct LineWriter {
   WindowRec* w;
-  std::vector<ScreenCell> pending;
+  std::vector<ScreenCell>& pending;
   Align align = Align::kLeft;
   int highlight = 0;
 
@@ -173,7 +176,8 @@ struct LineWriter {
 void WriteText(std::string_view text, bool wrap) {
   WindowRec* w = g_console.current;
   if (!w) return;
-  LineWriter lw{w, {}};
+  g_console.line_cells.clear();
+  LineWriter lw{w, g_console.line_cells};
   lw.pending.reserve(static_cast<size_t>(std::max<int>(w->inner_width, 0)) + 1);
   for (size_t i = 0; i < text.size(); ++i) {
     if (w->cursor_col + static_cast<int>(lw.pending.size()) > w->inner_width) {

@@ -80,26 +80,62 @@ void StartProgressBar(std::string_view percent_text, std::string_view title, int
   WriteAt(1, 1, percent + kProgressBarLine);
 }
 
-void UpdateProgressBar(uint32_t done, uint32_t total, int n) {
-  if (n < 0 || n >= kStatusSlotCount) return;
-  StatusSlotRec& slot = StatusSlots()[n];
-  int percent = ProgressPercent(done, total);
-  int cells = ProgressCells(percent);
+namespace {
+
+// The percent figure's three characters, right-aligned ("  7", " 42", "100").
+std::array<char, 3> PercentDigits(int percent) {
+  std::array<char, 3> digits{' ', ' ', ' '};
+  int at = 2;
+  do {
+    digits[static_cast<std::size_t>(at--)] = static_cast<char>('0' + percent % 10);
+    percent /= 10;
+  } while (percent > 0 && at >= 0);
+  return digits;
+}
+
+// Draws the slot's figure and bar up to `percent` and `cells`, only what changed: the digits
+// of the figure from the first one that differs (with its '%', so the window's cursor ends
+// where the whole figure left it) and the cells from the last one drawn. Each write is a
+// window write, so each checks the break key.
+void DrawProgress(StatusSlotRec& slot, int percent, int cells) {
   WindowScope scope(slot.window_number);
-  bool shown = scope.ok();
+  const bool shown = scope.ok();
   if (slot.percent_shown != kNoPercentField && percent > slot.percent_shown) {
-    std::string figure = std::to_string(percent);
-    figure.insert(0, 3 - figure.size(), ' ');
-    if (shown) WriteAt(1, 1, "\x7F\xED" + figure + "%");
+    const std::array<char, 3> was = PercentDigits(slot.percent_shown);
+    const std::array<char, 3> now = PercentDigits(percent);
+    std::size_t first = 0;
+    while (first < 2 && was[first] == now[first]) ++first;
+    // The figure's highlight, then its changed digits and the '%'.
+    char text[2 + 3 + 1] = {'\x7F', '\xED'};
+    std::size_t length = 2;
+    for (std::size_t i = first; i < 3; ++i) text[length++] = now[i];
+    text[length++] = '%';
+    if (shown) WriteAt(1 + static_cast<int>(first), 1, std::string_view(text, length));
     slot.percent_shown = static_cast<uint16_t>(percent);
   }
   if (cells > slot.cells_drawn) {
     // The cells from the last one drawn to the new last one, in one write (the highlight
     // lasts over the run of cells as it did over each cell written alone).
     const auto count = static_cast<std::size_t>(cells - slot.cells_drawn + 1);
-    if (shown) WriteAt(6 + slot.cells_drawn, 1, "~\x7F" + std::string(count, '\xFE'));
+    char text[2 + 32] = {'~', '\x7F'};
+    for (std::size_t i = 0; i < count; ++i) text[2 + i] = '\xFE';
+    if (shown) WriteAt(6 + slot.cells_drawn, 1, std::string_view(text, 2 + count));
     slot.cells_drawn = static_cast<uint16_t>(cells);
   }
+}
+
+}  // namespace
+
+void UpdateProgressBar(uint32_t done, uint32_t total, int n) {
+  if (n < 0 || n >= kStatusSlotCount) return;
+  StatusSlotRec& slot = StatusSlots()[n];
+  const int percent = ProgressPercent(done, total);
+  const int cells = ProgressCells(percent);
+  const bool new_figure = slot.percent_shown != kNoPercentField && percent > slot.percent_shown;
+  // Most updates change nothing on the screen: they draw nothing and leave the windows alone.
+  // (Without a current window the selection below is not undone exactly: that case takes it.)
+  if (!new_figure && cells <= slot.cells_drawn && CurrentWindow() != nullptr) return;
+  DrawProgress(slot, percent, cells);
 }
 
 // The figure is read from the system at most once a second: it is shown several times per

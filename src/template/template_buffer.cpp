@@ -48,6 +48,16 @@ std::size_t FindCodePair(std::string_view buf, uint8_t code) {
   return std::string_view::npos;
 }
 
+uint64_t CodePairsIn(std::string_view buf) {
+  uint64_t present = 0;
+  for (std::size_t i = buf.find(kCodeByte); i != std::string_view::npos && i + 1 < buf.size();
+       i = buf.find(kCodeByte, i + 1)) {
+    const auto code = static_cast<uint8_t>(buf[i + 1]);
+    if (code < 64 && IsCodeFF(buf, i)) present |= uint64_t{1} << code;
+  }
+  return present;
+}
+
 // Whether the byte at i is a bracket that counts (not the code byte of a pair).
 static bool IsBracketAt(std::string_view buf, std::size_t i, char bracket) {
   return buf[i] == bracket && !(i > 0 && IsCodeFF(buf, i - 1));

@@ -32,6 +32,8 @@ bool IsCodeFF(std::string_view buf, std::size_t i);
 bool HasCodeByte(std::string_view buf);
 // Offset of the first code pair FFh + code, or npos.
 std::size_t FindCodePair(std::string_view buf, uint8_t code);
+// The codes below 64 that FindCodePair finds in the buffer: bit n set for code n.
+uint64_t CodePairsIn(std::string_view buf);
 
 // The number of bytes the bracket group at pos occupies, both outer brackets included; counting
 // stops at the end of the buffer when the group is not closed. 0 when no "(" stands at pos.

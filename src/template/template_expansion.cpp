@@ -77,7 +77,13 @@ bool VarGivesTextIn(int code, uint8_t context) {
 void ExpandTemplateCodes(std::string& buf, const TemplateContext& ctx, uint8_t context,
                          uint8_t mode) {
   if (!HasCodeByte(buf)) return;
+  // The variables are expanded in the order of their codes. The buffer is looked through once
+  // for the codes it holds, and again after each code that was there, since what a variable
+  // inserts or removes can change which codes stand in it: a code that is not there is passed
+  // by without a search.
+  uint64_t present = CodePairsIn(buf);
   for (int code = 0; code < kTemplateVarCount; ++code) {
+    if (((present >> code) & 1u) == 0) continue;
     std::size_t pos;
     while ((pos = FindCodePair(buf, static_cast<uint8_t>(code))) != std::string::npos) {
       BufDeleteBytes(buf, pos, 2);
@@ -99,6 +105,7 @@ void ExpandTemplateCodes(std::string& buf, const TemplateContext& ctx, uint8_t c
       }
       if (!HasCodeByte(buf)) return;
     }
+    present = CodePairsIn(buf);
   }
 }
 

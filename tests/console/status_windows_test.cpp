@@ -10,6 +10,17 @@
 
 namespace {
 
+// Every cell of the screen: its character, then its attribute.
+std::string ScreenCells() {
+  std::string cells;
+  for (int row = 0; row < kScreenRows; ++row)
+    for (int col = 0; col < kScreenCols; ++col) {
+      cells += static_cast<char>(CharAt(row, col));
+      cells += static_cast<char>(AttrAt(row, col));
+    }
+  return cells;
+}
+
 TEST(ProgressBarTest, PercentAndCells) {
   struct Case {
     uint32_t done, total;
@@ -51,15 +62,7 @@ TEST(ProgressBarTest, SlotsRememberWhatTheyDrew) {
 // The bar's cells look the same whether the run reaches a figure in one jump or a percent at
 // a time: the cells a jump adds are written together, with the highlight each would have had.
 TEST_F(ConsoleTest, ProgressBarCellsAreTheSameInOneJumpOrInSteps) {
-  const auto snapshot = [] {
-    std::string cells;
-    for (int row = 0; row < kScreenRows; ++row)
-      for (int col = 0; col < kScreenCols; ++col) {
-        cells += static_cast<char>(CharAt(row, col));
-        cells += static_cast<char>(AttrAt(row, col));
-      }
-    return cells;
-  };
+  const auto snapshot = ScreenCells;
   // `one_by_one`: each cell of the last figure written alone, highlighted, over the bar.
   const auto draw = [&](const std::vector<uint32_t>& figures, bool one_by_one = false) {
     CloseAllWindows();
@@ -85,6 +88,66 @@ TEST_F(ConsoleTest, ProgressBarCellsAreTheSameInOneJumpOrInSteps) {
     int drawn = 0;
     for (std::size_t i = 0; i < jumped.size(); i += 2) drawn += jumped[i] == '\xFE' ? 1 : 0;
     EXPECT_EQ(drawn, cells > 0 ? cells + 1 : 0) << last;
+  }
+}
+
+// The figure and the bar after every update are what writing the whole figure and each new
+// cell alone would show (characters, attributes and where the window's cursor stands), whether
+// the figure moves a percent at a time, jumps over digits or stays.
+TEST_F(ConsoleTest, ProgressFigureAndBarLookAsIfWrittenWholeAfterEveryUpdate) {
+  // The cells and where the current window's cursor stands.
+  const auto screen = [] {
+    return ScreenCells() + std::to_string(GetCursorColumn()) + "," + std::to_string(GetCursorRow());
+  };
+  const auto start = [] {
+    CloseAllWindows();
+    ScreenClear();
+    StatusSlots()[6].window_number = OpenWindow({1, 10, 50, 4}, kFrameSingle, 7);
+    StartProgressBar("", "", 6);
+  };
+  struct Case {
+    const char* what;
+    uint32_t total;
+    std::vector<uint32_t> figures;
+  };
+  std::vector<uint32_t> every;
+  for (uint32_t done = 0; done <= 100; ++done) every.push_back(done);
+  std::vector<uint32_t> bytes;  // many updates per percent, as a file read shows them
+  for (uint32_t done = 0; done <= 3000; done += 7) bytes.push_back(done);
+  const Case cases[] = {
+      {"a percent at a time", 100, every},
+      {"many updates per percent", 3000, bytes},
+      {"over the tens and the hundred", 100, {9, 10, 19, 20, 99, 100}},
+      {"jumps", 100, {5, 37, 100}},
+      {"the same figure again", 100, {0, 0, 50, 50, 49, 51}},
+      {"one jump to the end", 100, {100, 100}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> updated;
+    start();
+    for (const uint32_t done : c.figures) {
+      UpdateProgressBar(done, c.total, 6);
+      updated.push_back(screen());
+    }
+    // The same figures drawn whole: the figure at each new percent, then each new cell alone.
+    start();
+    int percent_shown = 0, cells_drawn = 0;
+    for (std::size_t i = 0; i < c.figures.size(); ++i) {
+      const int percent = ProgressPercent(c.figures[i], c.total);
+      if (percent > percent_shown) {
+        std::string figure = std::to_string(percent);
+        figure.insert(0, 3 - figure.size(), ' ');
+        WriteAt(1, 1, "\x7F\xED" + figure + "%");
+        percent_shown = percent;
+      }
+      const int cells = ProgressCells(percent);
+      if (cells > cells_drawn) {
+        for (int pos = cells_drawn; pos <= cells; ++pos) WriteAt(6 + pos, 1, "~\x7F\xFE");
+        cells_drawn = cells;
+      }
+      EXPECT_TRUE(updated[i] == screen()) << c.what << ", update " << i << " (" << c.figures[i] << ")";
+    }
+    StatusSlots()[6].window_number = -1;
   }
 }
 

@@ -119,6 +119,40 @@ TEST_F(TemplateExpansion, ExpandedParameterIsCutAt255) {
   EXPECT_EQ(buf.size(), 300u);  // written text grows, it is not cut
 }
 
+// A group tag that takes the place of its code pair: the colour group written behind it in the
+// template loses its first byte, so the FFh that was its attribute byte becomes a code.
+void TestGroupTag(std::string& buf, std::size_t pos, const TemplateContext&, uint8_t, uint8_t) {
+  InsertValueText(buf, pos, "G");
+}
+
+TEST_F(TemplateExpansion, CodesThatAnExpansionMakesOrUnmakesAreSeenByLaterCodes) {
+  TemplateVarHandlers[kVarGroupTag] = TestGroupTag;
+  // FF 16h is GROUPTAG; 16h 01h 10h FFh would be a colour group with attribute FFh, so the
+  // OFFLINE pair (FFh 20h) behind it counts only once GROUPTAG has taken its place.
+  std::string buf = "\xFF\x16\x01\x10\xFF\x20";
+  ExpandTemplateCodes(buf, TestTemplateContext(), kCtxListEntry, kExpandText);
+  EXPECT_EQ(buf, "G\x01\x10" + std::string(300, 'x'));
+  // AREADESC inserts "a FF 13h z" raw; its FFh is made a blank, and the group tag behind it is
+  // still expanded.
+  buf = "\xFF\x13|\xFF\x16";
+  ExpandTemplateCodes(buf, TestTemplateContext(), kCtxGroupTitle, kExpandText);
+  EXPECT_EQ(buf, "a \x13z|G");
+}
+
+TEST(TemplateBuffer, CodePairsInHoldsEveryCodeFindCodePairFinds) {
+  const std::vector<std::string> buffers = {
+      "", "\xFF", "plain", "a\xFF\x05", "\xFF\xFF\x05", "\x16\x01\x10\xFF\x05",
+      "\x16\x01\x10\xFF\xFF\x07", "x\xFF\x2a\xFF\x00y\xFF", "\xFF\x3f\xFF\x40\xFF\x16\x01\x10\xFF\x11",
+  };
+  for (const std::string& buf : buffers) {
+    const uint64_t present = CodePairsIn(buf);
+    for (int code = 0; code < 64; ++code)
+      EXPECT_EQ(((present >> code) & 1u) != 0,
+                FindCodePair(buf, static_cast<uint8_t>(code)) != std::string::npos)
+          << "code " << code << " in buffer of " << buf.size() << " bytes";
+  }
+}
+
 TEST(TemplateBuffer, GroupReadersSkipBracketsThatAreCodes) {
   std::size_t length = 0;
   std::string group = "(a\xFF)b\xFF(c)rest";
