@@ -15,14 +15,3 @@ std::vector<FileEntryRec*> EntriesInOutputOrder(const AreaListState& list,
   for (const auto& entry : list.entries) order.push_back(entry.get());
   return order;
 }
-
-void WalkDefine::Set(DefineList& defines, std::string_view value) {
-  if (place < defines.size() && defines[place].name == name) {
-    std::string& held = defines[place].value;
-    if (held != value) held.assign(value);
-    return;
-  }
-  SetDefine(defines, name, value);
-  place = 0;
-  while (defines[place].name != name) ++place;  // the first of the name: the one SetDefine set
-}

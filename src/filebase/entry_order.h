@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/defines.h"
 #include "foundation/file_entry.h"
 #include "foundation/setting_records.h"
 
@@ -20,17 +21,6 @@ std::vector<FileEntryRec*> EntriesInOutputOrder(const AreaListState& list,
                                                 const AreaRec* area,
                                                 const DivisionRec* division);
 
-// A define the walk sets once or twice per entry: the place where it was found in the list is
-// kept, so that setting it again assigns the value there; the list is searched again (and the
-// define made as SetDefine makes it) only when the place no longer holds it.
-struct WalkDefine {
-  explicit WalkDefine(std::string_view define_name) : name(define_name) {}
-  void Set(DefineList& defines, std::string_view value);
-
-  std::string_view name;
-  std::size_t place = static_cast<std::size_t>(-1);
-};
-
 // Calls `write_entry` for each entry of `order` that `takes` accepts, in order, with the defines
 // the entry templates test set for it in the run's `defines`: FILEPREV is "NIL" before the first entry written,
 // "COMMENT" after a comment run, else empty; FILENEXT is "NIL" for `last`, "COMMENT" when a
@@ -39,18 +29,20 @@ struct WalkDefine {
 template <typename Takes, typename WriteEntry>
 void WalkEntries(DefineList& defines, const std::vector<FileEntryRec*>& order,
                  const FileEntryRec* last, const Takes& takes, const WriteEntry& write_entry) {
-  WalkDefine previous("FILEPREV"), next("FILENEXT");
-  previous.Set(defines, "NIL");
+  // Set once or twice per entry: each through a slot that keeps its place in the list.
+  DefineSlot previous{"FILEPREV"}, next{"FILENEXT"};
+  SetDefine(defines, previous, "NIL");
   for (std::size_t i = 0; i < order.size(); ++i) {
     FileEntryRec& entry = *order[i];
     if (!takes(entry)) continue;
     if (&entry == last)
-      next.Set(defines, "NIL");
+      SetDefine(defines, next, "NIL");
     else if (i + 1 < order.size() && order[i + 1]->is_comment)
-      next.Set(defines, "COMMENT");
+      SetDefine(defines, next, "COMMENT");
     else
-      next.Set(defines, "");
+      SetDefine(defines, next, "");
     write_entry(entry);
-    previous.Set(defines, entry.is_comment ? std::string_view("COMMENT") : std::string_view());
+    SetDefine(defines, previous,
+              entry.is_comment ? std::string_view("COMMENT") : std::string_view());
   }
 }

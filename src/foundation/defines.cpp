@@ -36,6 +36,23 @@ void SetDefine(DefineList& list, std::string_view name, std::string_view value) 
   list.insert(list.begin(), DefineRec{CutText(name), CutText(value)});
 }
 
+void SetDefine(DefineList& list, DefineSlot& slot, std::string_view value) {
+  if (slot.index < list.size() && list[slot.index].name == slot.name) {
+    // Mostly the value it holds already ("" after ""): then nothing is assigned.
+    std::string& held = list[slot.index].value;
+    const std::string_view cut = value.substr(0, std::min(value.size(), kMaxText));
+    if (held != cut) held.assign(cut);
+    return;
+  }
+  SetDefine(list, slot.name, value);
+  // (The list holds each name once: SetDefine sets the one there is before it adds one.)
+  for (std::size_t k = 0; k < list.size(); ++k)
+    if (list[k].name == slot.name) {
+      slot.index = k;
+      break;
+    }
+}
+
 const std::string* FindDefine(const DefineList& list, std::string_view name) {
   for (const DefineRec& rec : list)
     if (rec.name == name) return &rec.value;

@@ -143,12 +143,14 @@ void CompileEntryLine(std::string_view source, CompiledEntryLine& line) {
     piece.code = code;
     piece.start = static_cast<uint32_t>(group);
     piece.length = static_cast<uint32_t>(length);
-    if ((code == kVarFileDesc || code == kVarFileName) &&
+    if ((code == kVarFileDesc || code == kVarFileName || code == kVarFileSize) &&
         text.substr(group, length).find(kCodeByte) == std::string_view::npos) {
       std::size_t copied = 0;
       ArgReader args;
       args.args = CopyParenGroup(text, group, copied);
-      piece.arg = code == kVarFileDesc ? FileDescPrefix(std::move(args.args)) : args.ReadGroupString();
+      piece.arg = code == kVarFileDesc   ? FileDescPrefix(std::move(args.args))
+                  : code == kVarFileName ? args.ReadGroupString()
+                                         : std::move(args.args);
       piece.arg_read = true;
     }
     literal = group + length;
@@ -182,6 +184,8 @@ void ExpandEntryLine(const CompiledEntryLine& line, const TemplateContext& ctx, 
       if (piece.arg_read && (out.empty() || out.back() != kCodeByte)) {
         if (piece.code == kVarFileName) {
           PutFileName(out, pos, ctx, context, piece.arg);
+        } else if (piece.code == kVarFileSize) {
+          PutFileSize(out, pos, ctx, context, piece.arg);
         } else {
           if (ctx.layout != nullptr) MarkFileDescPlace(out, pos, ctx, piece.arg);
           continue;

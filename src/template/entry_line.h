@@ -26,9 +26,9 @@ struct EntryLinePiece {
   uint8_t code = kLiteral;  // the variable's code, or kLiteral
   uint32_t start = 0;       // literal: its text; a variable: its argument list, brackets
   uint32_t length = 0;      // included (length 0 without one)
-  // FILEDESC or FILENAME whose argument list holds no code byte: the parameter the variable
-  // takes from it (FILEDESC's prefix, FILENAME's option), read once here rather than from the
-  // expanded line for every entry.
+  // FILEDESC, FILENAME or FILESIZE whose argument list holds no code byte: the parameter the
+  // variable takes from it (FILEDESC's prefix, FILENAME's option, FILESIZE's picture), read once
+  // here rather than from the expanded line for every entry.
   bool arg_read = false;
   std::string arg;
 };

@@ -354,6 +354,41 @@ class HtmlFormPass {
   char last_ = '\0';  // no kept byte is NUL
 };
 
+constexpr bool KeptBytesAreLettersAndDigits() {
+  for (std::size_t u = 0; u < 256; ++u) {
+    const bool alnum = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+    if ((kHtmlByte[u] == HtmlByte::kKeep) != alnum) return false;
+  }
+  return true;
+}
+static_assert(KeptBytesAreLettersAndDigits(), "KeptRunEnd looks for letters and digits");
+
+// The end of the run of bytes kept as they are (letters and digits: every other byte of 21h to
+// 7Eh is a separator, every byte above 7Fh has an entity or is dropped) that goes on at `j`.
+// Sixteen bytes at a time where SSE2 is there (signed compares: a byte above 7Fh is below
+// every bound).
+std::size_t KeptRunEnd(std::string_view in, std::size_t j) {
+#if defined(__SSE2__)
+  const __m128i below_digits = _mm_set1_epi8('0' - 1);
+  const __m128i above_digits = _mm_set1_epi8('9' + 1);
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  const __m128i below_letters = _mm_set1_epi8('a' - 1);
+  const __m128i above_letters = _mm_set1_epi8('z' + 1);
+  for (; j + 16 <= in.size(); j += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + j));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, below_digits),
+                                        _mm_cmplt_epi8(bytes, above_digits));
+    const __m128i folded = _mm_or_si128(bytes, case_bit);  // upper case letters as lower case
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, below_letters),
+                                         _mm_cmplt_epi8(folded, above_letters));
+    const auto kept = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+    if (kept != 0xFFFFu) return j + static_cast<std::size_t>(std::countr_zero(~kept));
+  }
+#endif
+  while (j < in.size() && kHtmlByte[static_cast<unsigned char>(in[j])] == HtmlByte::kKeep) ++j;
+  return j;
+}
+
 void FormatHtmlDescriptionOnePass(std::string_view in, std::string& work) {
   HtmlFormPass pass(work);
   const auto kind = [&in](std::size_t k) { return kHtmlByte[static_cast<unsigned char>(in[k])]; };
@@ -365,7 +400,7 @@ void FormatHtmlDescriptionOnePass(std::string_view in, std::string& work) {
         // follows a kept byte that is no blank, so the blank is kept too).
         std::size_t j = i + 1;
         for (;;) {
-          while (j < in.size() && kind(j) == HtmlByte::kKeep) ++j;
+          j = KeptRunEnd(in, j);
           if (j + 1 >= in.size() || in[j] != ' ' || kind(j + 1) != HtmlByte::kKeep) break;
           j += 2;
         }

@@ -1,5 +1,7 @@
 #include "template/template_variables.h"
 
+#include <algorithm>
+
 #include "foundation/area_records.h"
 #include "foundation/dates.h"
 #include "foundation/defines.h"
@@ -292,11 +294,8 @@ void VarFileDate(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t 
 }
 
 void VarFileSize(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context, uint8_t) {
-  ArgReader args = TakeArgList(buf, pos);
-  int32_t size = 0;
-  uint32_t stamp = 0;
-  if (!DateAndSizeShown(ctx, context) || !FileOfContext(ctx, context, size, stamp)) return;
-  Put(buf, pos, FormatLongPicture(size, args.args));
+  const ArgReader args = TakeArgList(buf, pos);
+  PutFileSize(buf, pos, ctx, context, args.args);
 }
 
 void VarFreeDwnld(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t, uint8_t) {
@@ -489,16 +488,47 @@ void VarFileDesc(Buf& buf, std::size_t pos, const TemplateContext& ctx, uint8_t,
 void PutFileName(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context,
                  std::string_view option) {
   const TemplateContext& run = ctx;
-  std::string name;
+  std::string_view name;
   if (context == kCtxDupeFirst && run.dupe_first) name = run.dupe_first->name;
   else if (context == kCtxDupeOther && run.dupe_current) name = run.dupe_current->name;
   else if (context == kCtxListEntry || context == kCtxBbsEntry) name = Texts(ctx).name_column;
-  if (option == "NOFILL" || ctx.output.html) {
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-  } else {
-    name = PadStr(name, ctx.output.file_name_width, 0);
+  const bool html = ctx.output.html;
+  const bool fill = !(option == "NOFILL" || html);
+  if (!fill) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   }
-  Put(buf, pos, ctx.output.html ? HtmlEscapeName(name, true) : name);
+  if (pos < buf.size()) {
+    const std::string filled = fill ? PadStr(name, ctx.output.file_name_width, 0)
+                                    : std::string(name);
+    Put(buf, pos, html ? HtmlEscapeName(filled, true) : filled);
+    return;
+  }
+  // At the end of the text (where an entry line's pieces put it): appended as it is made,
+  // with no copy of the name in between.
+  const std::size_t start = buf.size();
+  if (html) {
+    for (const char c : name) {
+      if (c == '\'') buf += "&#39;";
+      else if (const char* entity = HtmlEntityOf(c)) buf += entity;
+      else buf += c;
+    }
+  } else {
+    buf.append(name);
+    const std::size_t width = std::min<std::size_t>(ctx.output.file_name_width, kMaxText);
+    if (fill && name.size() < width) buf.append(width - name.size(), ' ');
+  }
+  // A code byte of the value is no code (as Put cleans what it inserts).
+  for (std::size_t k = buf.find(kCodeByte, start); k != std::string::npos;
+       k = buf.find(kCodeByte, k + 1))
+    buf[k] = ' ';
+}
+
+void PutFileSize(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context,
+                 std::string_view picture) {
+  int32_t size = 0;
+  uint32_t stamp = 0;
+  if (!DateAndSizeShown(ctx, context) || !FileOfContext(ctx, context, size, stamp)) return;
+  Put(buf, pos, FormatLongPicture(size, picture));
 }
 
 std::string FileDescPrefix(std::string args) {

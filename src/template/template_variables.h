@@ -22,6 +22,10 @@ inline constexpr char kProgramNameText[] = "TABULON v3.10";
 // context.
 void PutFileName(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context,
                  std::string_view option);
+// Inserts at `pos` of `buf` what FILESIZE with the picture (its argument list without the outer
+// brackets) gives in the context.
+void PutFileSize(std::string& buf, std::size_t pos, const TemplateContext& ctx, uint8_t context,
+                 std::string_view picture);
 // The prefix parameter of FILEDESC (its fifth) read from its argument list without the outer
 // brackets.
 std::string FileDescPrefix(std::string args);

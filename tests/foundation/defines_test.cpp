@@ -19,6 +19,32 @@ TEST(SetDefineTest, ReplacesInPlaceAndPutsNewNamesFirst) {
   EXPECT_EQ(defines[1].value, "3");
 }
 
+// Through a slot the define is set as by name: found when it is missing from the place kept
+// (a new define put in at the head moved it, or the list was made anew), added when missing
+// from the list, its value cut as SetDefine cuts it.
+TEST(SetDefineTest, SlotSetsTheDefineWhereverItMoved) {
+  DefineList defines;
+  SetDefine(defines, "FILENEXT", "x");
+  SetDefine(defines, "FILEPREV", "y");
+  DefineSlot prev{"FILEPREV"};
+  SetDefine(defines, prev, "NIL");
+  EXPECT_EQ(*FindDefine(defines, "FILEPREV"), "NIL");
+  SetDefine(defines, "NEW", "1");  // at the head: FILEPREV moves one place on
+  SetDefine(defines, prev, "");
+  EXPECT_EQ(*FindDefine(defines, "FILEPREV"), "");
+  EXPECT_EQ(*FindDefine(defines, "NEW"), "1");
+  EXPECT_EQ(*FindDefine(defines, "FILENEXT"), "x");
+  SetDefine(defines, prev, std::string(300, 'v'));
+  EXPECT_EQ(*FindDefine(defines, "FILEPREV"), std::string(255, 'v'));
+  defines.clear();
+  SetDefine(defines, "OTHER", "2");
+  SetDefine(defines, prev, "COMMENT");
+  ASSERT_EQ(defines.size(), 2u);
+  EXPECT_EQ(defines[0].name, "FILEPREV");
+  EXPECT_EQ(defines[0].value, "COMMENT");
+  EXPECT_EQ(defines[1].value, "2");
+}
+
 TEST(ExpandVariableTest, FirstVariableOnly) {
   DefineList defines;
   SetDefine(defines, "TEMP", "c:\\tmp");

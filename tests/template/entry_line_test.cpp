@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         LineCase{"@VAR(X,@FILENAME)%X% @FILEDESC(31,79,0,,)", false, false, false, true},
         LineCase{"@LISTTYP @CURNUMBER @FILENAME @FILEDESC(31,79,0,,)", false, true, false, false},
+        LineCase{"@FILENAME @FILESIZE(#,###.#k) @FILESIZE @FILEDESC(31,79,0,,)", false, true, true,
+                 true},
         LineCase{"[yellow on blue]@FILENAME[RED] @FILESIZE(#) @FILEDESC(31,79,0,,)", true, true,
                  true, true},
         // FILEDESC's prefix, read once when the line is compiled: one with brackets, and one
@@ -115,6 +117,53 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"@FILENAME (x) @FILEDESC(31,79,0,T,(a) [b] )", false, true, true, true},
         LineCase{"@FILENAME@CRLF  > @FILEDESC(4,79,2,,:: )", false, true, true, true},
         LineCase{"@FILENAME(NOFILL)| @FILENAME(x) @FILEDESC(31,79,0,,)", false, true, true, true}));
+
+// FILENAME at the end of the pieces expanded so far (where the pieces put it) gives the bytes
+// it gives amid the whole line: names with a path, entities, an apostrophe, a code byte, blanks
+// behind them, names shorter, as long as and longer than the name column, columns past the
+// longest text, with and without NOFILL, in lists and pages, plain and HTML.
+TEST(EntryLineFileName, AtTheEndAsAmidTheLine) {
+  TestArea area;
+  InstallTemplateVariables();
+  const char* const names[] = {"TOOL.ZIP", "ABCDEFGH.ZIP", "VERYLONGNAME.ZIP", "A&B'C<D>.ZIP",
+                               "X\xFFY.ZIP", "\x8E\x99\xE1.ZIP", "SP.ZIP  "};
+  const char* const entries[] = {"TOOL.ZIP  A tool\r\n",
+                                 "/PUB/FILES/SUB\\LONGNAME.ZIP  In a folder\r\n",
+                                 "A&B'C.ZIP   Signs\r\n", "\x8E\x99.ZIP Umlauts\r\n",
+                                 "TWELVECHARS1.ZIP\tTab\r\n"};
+  const char* const formats[] = {"@FILENAME @FILEDESC(31,79,0,,)",
+                                 "@FILENAME(NOFILL)|@FILENAME(x) @FILEDESC(31,79,0,,)"};
+  for (const char* format : formats) {
+    const auto templ = CompileTemplate(std::string("@FORMAT(") + format + ")", false, "T.TPL");
+    ASSERT_NE(templ, nullptr) << format;
+    ASSERT_TRUE(templ->entry_pieces.by_pieces) << format;
+    for (const char* name : names)
+      for (const char* entry_text : entries)
+        for (const uint16_t width : {uint16_t{12}, uint16_t{20}, uint16_t{300}})
+          for (const uint8_t context : {kCtxListEntry, kCtxBbsEntry})
+            for (const bool html : {false, true}) {
+              FileEntryRec entry;
+              entry.file_name = name;
+              TemplateContext ctx = TestTemplateContext(area.where());
+              ctx.entry = &entry;
+              ctx.output.html = html;
+              ctx.output.file_name_width = width;
+              BbsLineTexts texts;
+              std::string parsed = entry_text;
+              ParseFilesBbsLine(parsed, context == kCtxBbsEntry, ctx, texts);
+              ctx.texts = &texts;
+              EntryWriterState state;
+              ctx.layout = &state;
+              std::string whole = templ->entry_line;
+              ExpandTemplateCodes(whole, ctx, context, kExpandText);
+              std::string pieces;
+              ExpandEntryLine(templ->entry_pieces, ctx, context, pieces);
+              EXPECT_EQ(pieces, whole) << format << " | " << name << " | " << entry_text
+                                       << " width " << width << " context " << int{context}
+                                       << (html ? " html" : "");
+            }
+  }
+}
 
 // The argument lists of FILEDESC and FILENAME are read when the line is compiled unless they
 // hold a code byte; the parameter kept is the one the routine reads from the expanded line.
@@ -131,6 +180,9 @@ TEST(EntryLineArguments, AreReadOnceFromAListWithoutCodes) {
       {"@FILENAME @FILEDESC(31,79,0,,(a) b)", kVarFileDesc, true, "(a) b"},
       {"@FILENAME(nofill) @FILEDESC(31,79,0,,)", kVarFileName, true, "NOFILL"},
       {"@FILENAME @FILEDESC(31,79,0,,)", kVarFileName, true, ""},
+      // (The picture as compiled: its scale letter is a code.)
+      {"@FILENAME @FILESIZE(#,###.#k) @FILEDESC(31,79,0,,)", kVarFileSize, true, "#,###.#\x05"},
+      {"@FILENAME @FILESIZE @FILEDESC(31,79,0,,)", kVarFileSize, true, ""},
       // A variable in the list: the line is expanded the general way, nothing is read.
       {"@AREATAG @FILEDESC(20,60,@AREATAG,TF,)", kVarFileDesc, false, ""},
   };

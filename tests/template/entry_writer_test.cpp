@@ -455,6 +455,30 @@ TEST(EntryWriter, HtmlDescriptionForm) {
   }
 }
 
+// The usual pass (no HTMLREPLACE pairs) gives what the pass by pass form gives with a pair that
+// matches nothing: every byte value inside, at the start and at the end of words, at every
+// place of a run of sixteen bytes, in runs of kept bytes shorter and longer than that.
+TEST(EntryWriter, HtmlDescriptionOnePassAsPassByPass) {
+  Settings usual;
+  Settings with_pair;
+  with_pair.html_replace_list = {{"#nomatch#", "x"}};
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    for (std::size_t place = 0; place < 40; ++place) {
+      std::string word = std::string(place, 'k') + c + std::string(40 - place, 'Z');
+      for (const std::string& text :
+           {word + "\r\n", "a " + word + " 9\r\n", "x" + std::string(1, c) + " w0rd" + word,
+            word.substr(0, place + 1) + " " + word.substr(place) + "\r\n  tail"}) {
+        std::string one = text;
+        std::string by_passes = text;
+        FormatHtmlDescription(one, usual);
+        FormatHtmlDescription(by_passes, with_pair);
+        ASSERT_EQ(one, by_passes) << "byte " << b << " at " << place << ": " << text;
+      }
+    }
+  }
+}
+
 TEST(EntryWriter, CommentRunsInHtmlListsFollowTheHtmlRules) {
   TestArea area;
   DosFile out;
