@@ -153,7 +153,8 @@ TEST(AreaOutputsRun, FtpIndexJoinsEveryEntryOnItsOwn) {
        "BOX.ZIP      Boxed program\r\n"},
       {"EMPTY.ZIP", "EMPTY.ZIP\r\n", "EMPTY.ZIP    <No Description available>\r\n"},
       // Joined behind the name, the first word of the description falls into the name column
-      // when the index's layout reads the line again.
+      // when the index's layout reads the line again, and the index loses it. This is how the
+      // index is written today, kept here so that a change to it shows; it is a fault to mend.
       {"EMPTY2.ZIP", "EMPTY2.ZIP\r\n" + col + "only a continuation\r\n",
        "EMPTY2.ZIP   a continuation\r\n"},
       {"FIELD.ZIP", "FIELD.ZIP    first\r\n  12 01-01-90 looks like fields\r\n",
@@ -165,7 +166,8 @@ TEST(AreaOutputsRun, FtpIndexJoinsEveryEntryOnItsOwn) {
       {"PLUS.ZIP", "PLUS.ZIP     first line\r\n+second line\r\n" + col + "+third\r\n",
        "PLUS.ZIP     first line second line third\r\n"},
       // A size and date in front of an empty first line: the index's layout reads them as its
-      // own fields when the line is read again.
+      // own fields when the line is read again, and the description is glued to the date (as
+      // today; a fault to mend with the one above).
       {"SIZE.ZIP", "SIZE.ZIP     1234 01-01-90\r\n  sized below\r\n",
        "SIZE.ZIP     1234 01-01-90sized below\r\n"},
       {"TAB.ZIP", "TAB.ZIP      one\ttwo  three\r\n\tfour\tfive\r\n",
