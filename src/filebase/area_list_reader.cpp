@@ -719,3 +719,7 @@ uint32_t WriteRawEntry(DosFile& file, const FileEntryRec&, std::string& text, bo
 std::string ListedEntryText(const FileEntryRec& entry) {
   return StoreRead(entry.store_offset, std::min(entry.length, kMaxEntryText));
 }
+
+void ListedEntryTextInto(const FileEntryRec& entry, std::string& text) {
+  StoreReadInto(entry.store_offset, std::min(entry.length, kMaxEntryText), text);
+}

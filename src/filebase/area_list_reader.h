@@ -27,6 +27,8 @@ uint32_t WriteRawEntry(DosFile& file, const FileEntryRec& entry, std::string& te
 
 // What the lists show of an entry's text: its first kMaxEntryText bytes.
 std::string ListedEntryText(const FileEntryRec& entry);
+// The same, read into `text` (which keeps its room from one entry to the next).
+void ListedEntryTextInto(const FileEntryRec& entry, std::string& text);
 
 // Takes the directory off a list line's name and returns it: the area's download directory
 // `download` when the name has none, a relative directory below it.

@@ -1,6 +1,5 @@
 #include "filebase/ftp_index.h"
 
-#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -14,7 +13,6 @@
 #include "filebase/files_bbs_rewrite.h"
 #include "filebase/run_context.h"
 #include "foundation/defines.h"
-#include "foundation/desc_store.h"
 #include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
@@ -74,8 +72,7 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
     if (!Check(rec, WriteTemplatePart(rec.out.file, header, kCtxAreaHeader, 0, index))) return;
     rec.state |= kFtpIndexHeaderWritten;
   }
-  // The text the lists read for the entry (ListedEntryText), read into the same room.
-  StoreReadInto(entry.store_offset, std::min(entry.length, kMaxEntryText), work.text);
+  ListedEntryTextInto(entry, work.text);
   JoinDescriptionLines(work.text, std::numeric_limits<std::size_t>::max(), index.settings,
                        work.join);
   work.ctx.entry = &entry;

@@ -638,6 +638,15 @@ struct JoinTables {
   bool KeptAlone(char c) const { return c == ' ' || (*shows)[static_cast<unsigned char>(c)]; }
 };
 
+// The fillers among the bytes that show, as ClassifySixteen compares them one by one.
+constexpr bool FillersThatShowAre(std::string_view fillers) {
+  for (int b = 0x21; b <= 0x7E; ++b)
+    if (IsFiller(static_cast<char>(b)) != (fillers.find(static_cast<char>(b)) != fillers.npos))
+      return false;
+  return true;
+}
+static_assert(FillersThatShowAre("#*+-=_|"), "ClassifySixteen looks for these fillers");
+
 #if defined(__SSE2__)
 // Of sixteen bytes, those that show (21h to 7Eh: signed, the bytes from 80h on are below 20h)
 // and the fillers among them; the fixed tables looked up sixteen bytes at a time.

@@ -54,15 +54,19 @@ std::string HtmlEscapeText(std::string_view text, bool html) {
   return out;
 }
 
-std::string HtmlEscapeName(std::string_view name, bool html) {
-  if (!html) return std::string(name);
-  std::string out;
-  out.reserve(name.size());
+void AppendHtmlEscapedName(std::string& out, std::string_view name) {
   for (char c : name) {
     if (c == '\'') out += "&#39;";
     else if (const char* entity = HtmlEntityOf(c)) out += entity;
     else out += c;
   }
+}
+
+std::string HtmlEscapeName(std::string_view name, bool html) {
+  if (!html) return std::string(name);
+  std::string out;
+  out.reserve(name.size());
+  AppendHtmlEscapedName(out, name);
   return out;
 }
 

@@ -27,6 +27,8 @@ std::string HtmlEscapeText(std::string_view text, bool html);
 // apostrophe become entities, since names stand in attribute values (href='@FILENAME') as well
 // as in text; otherwise the name is returned unchanged.
 std::string HtmlEscapeName(std::string_view name, bool html);
+// HtmlEscapeName's HTML form appended to `out`.
+void AppendHtmlEscapedName(std::string& out, std::string_view name);
 
 // For HTML output the pairs of the settings' FTPMAPPATH (kind "FTP") or HTTPMAPPATH (any other kind) are
 // applied in list order: every occurrence of "from" (compared without regard to case) becomes

@@ -507,11 +507,7 @@ void PutFileName(std::string& buf, std::size_t pos, const TemplateContext& ctx, 
   // with no copy of the name in between.
   const std::size_t start = buf.size();
   if (html) {
-    for (const char c : name) {
-      if (c == '\'') buf += "&#39;";
-      else if (const char* entity = HtmlEntityOf(c)) buf += entity;
-      else buf += c;
-    }
+    AppendHtmlEscapedName(buf, name);
   } else {
     buf.append(name);
     const std::size_t width = std::min<std::size_t>(ctx.output.file_name_width, kMaxText);
