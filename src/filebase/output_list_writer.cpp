@@ -325,7 +325,7 @@ void WriteDupeList(ListRec& list, RunContext& run) {
     WriteListTemplate(run.list_files, list, header, kCtxDupeFirst, kEntryLine, first_ctx);
     for (const DupeEntryRec& entry : group->entries) {
       CutListPage(run.list_files, list, false, run.settings);
-      const DupeItemView& duplicate = SelectDupeEntry(entry, run.where);
+      const DupeItemView& duplicate = SelectDupeEntry(run.dupes, entry, run.where);
       TemplateContext ctx = ListTemplateContext(run, list);
       ctx.dupe_current = &duplicate;
       WriteListTemplate(run.list_files, list, header, kCtxDupeOther, kEntryLine, ctx);

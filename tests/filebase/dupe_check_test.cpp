@@ -84,18 +84,20 @@ class DupeCheckTest : public ::testing::Test {
 
   static std::string DupFile() { return ReadFileBytes("TABULON.DUP"); }
 
-  // "FIRST@AREA: NAME@AREA NAME@AREA" per group, groups separated by " | ".
-  std::string Groups() {
+  // "FIRST@AREA: NAME@AREA NAME@AREA" per group, groups separated by " | "; with `paths` each
+  // name is followed by its directory in brackets.
+  std::string Groups(bool paths = false) {
     std::string out;
     for (const auto& group : DupeGroupList(check_)) {
       AreaContext where;
       const DupeItemView* first = SelectDupeGroup(check_, work_file(), areas_, *group, where);
       EXPECT_TRUE(first);
       if (!out.empty()) out += " | ";
-      out += first->name + "@" + where.area->tag + ":";
+      out += first->name + "@" + where.area->tag + (paths ? "(" + first->directory + ")" : "") + ":";
       for (const DupeEntryRec& entry : group->entries) {
-        const DupeItemView& duplicate = SelectDupeEntry(entry, where);
+        const DupeItemView& duplicate = SelectDupeEntry(check_, entry, where);
         out += " " + duplicate.name + "@" + where.area->tag;
+        if (paths) out += "(" + duplicate.directory + ")";
       }
     }
     return out;
@@ -229,6 +231,86 @@ TEST_F(DupeCheckTest, GroupsOfTheDescribedCases) {
   }
 }
 
+// Shapes of duplicates the index must group as the full comparison does: keys compared byte
+// for byte (the reader upper-cases names), many copies, names as long as a record holds and
+// longer, files in other directories than their area's, groups in the order they are made.
+TEST_F(DupeCheckTest, ShapesOfDuplicates) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    std::vector<std::vector<std::string>> areas;
+    std::string groups;
+    std::size_t stored;  // records in TABULON.DUP at the end
+  };
+  const Case cases[] = {
+      {"same name in another case", 3, {{"A.ZIP"}, {"a.zip"}, {"A.ZIP"}},
+       "A.ZIP@A0: A.ZIP@A2", 2},
+      {"three and more copies", 3, {{"A.ZIP"}, {"A.ZIP"}, {"A.ZIP", "B.ZIP", "A.ZIP"}, {"A.ZIP"}},
+       "A.ZIP@A0: A.ZIP@A1 A.ZIP@A2 A.ZIP@A2 A.ZIP@A3", 2},
+      {"twelve characters match, longer names are cut in their record and never match", 3,
+       {{"ABCDEFGH.ZIP", "LONGERNAME1.ZIP"}, {"LONGERNAME1.ZIP", "ABCDEFGH.ZIP"}},
+       "ABCDEFGH.ZIP@A0: ABCDEFGH.ZIP@A1", 3},
+      {"groups in the order they are made, not of their records", 3,
+       {{"B", "A", "C"}, {"C", "A"}, {"B", "D"}, {"D", "A"}},
+       "A@A0: A@A1 A@A3 | C@A0: C@A1 | B@A0: B@A2 | D@A2: D@A3", 4},
+  };
+  for (const Case& c : cases) {
+    mode_ = c.mode;
+    SetUp();
+    int n = 0;
+    for (const auto& files : c.areas) {
+      Area("A" + std::to_string(n++), files);
+      Check(TakeAll);
+    }
+    EXPECT_EQ(Groups(), c.groups) << c.what;
+    EXPECT_EQ(DupFile().size(), c.stored * 42) << c.what;
+    TearDown();
+  }
+
+  // Files in other directories: each duplicate shows its own, the first occurrence its area's.
+  mode_ = 2;
+  SetUp();
+  Area("A0", {"A.ZIP", "B.ZIP"});
+  lists_.entries[1]->directory = "/CD/DISK1/";
+  Check(TakeAll);
+  Area("A1", {"B.ARJ", "A.LZH", "A.ZIP"});
+  lists_.entries[0]->directory = "/CD/DISK2/";
+  lists_.entries[2]->directory = "/CD/DISK2/";
+  Check(TakeAll);
+  Area("A2", {"B.ZIP"});
+  Check(TakeAll);
+  EXPECT_EQ(Groups(true),
+            "A.ZIP@A0(/BBS/A0/): A.LZH@A1(/BBS/A1/) A.ZIP@A1(/CD/DISK2/) | "
+            "B.ZIP@A0(/BBS/A0/): B.ARJ@A1(/CD/DISK2/) B.ZIP@A2(/BBS/A2/)");
+}
+
+// Thousands of keys (the index grows several times): every key is still found, and groups come
+// in the order the areas make them, each in the order of its records.
+TEST_F(DupeCheckTest, ManyKeys) {
+  const int kKeys = 5000;
+  std::vector<std::string> names, reversed_thirds;
+  for (int i = 0; i < kKeys; ++i) names.push_back("F" + std::to_string(i) + ".Z");
+  for (int i = kKeys - 1; i >= 0; --i)
+    if (i % 3 == 0) reversed_thirds.push_back(names[i]);
+  Area("A0", names);
+  Check(TakeAll);
+  Area("A1", reversed_thirds);
+  Check(TakeAll);
+  Area("A2", names);
+  Check(TakeAll);
+  std::string expected;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kKeys; ++i) {
+      if ((i % 3 == 0) != (pass == 0)) continue;
+      if (!expected.empty()) expected += " | ";
+      expected += names[i] + "@A0:" + (pass == 0 ? " " + names[i] + "@A1" : "") + " " + names[i] + "@A2";
+    }
+  }
+  EXPECT_EQ(Groups(), expected);
+  EXPECT_EQ(DupFile().size(), static_cast<std::size_t>(kKeys) * 42);
+  EXPECT_EQ(list_->stats.files, kKeys + (kKeys + 2) / 3);
+}
+
 // The described comparison, every stored record against every entry of the area, as a model
 // of what the index must give.
 TEST_F(DupeCheckTest, IndexGivesTheGroupsOfTheFullComparison) {
@@ -325,7 +407,7 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
     return body;
   };
   EXPECT_EQ(expand(kCtxDupeFirst), "A.ZIP|/BBS/FIRST/|DIV.FIRST\r\n");
-  ctx.dupe_current = &SelectDupeEntry(group.entries[0], ctx.where);
+  ctx.dupe_current = &SelectDupeEntry(check_, group.entries[0], ctx.where);
   EXPECT_EQ(expand(kCtxDupeOther), "A.ZIP|/BBS/SECOND/|SECOND\r\n");
   EXPECT_EQ(ctx.where.area, second);
   EXPECT_EQ(ctx.where.division, other);
