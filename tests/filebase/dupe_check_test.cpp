@@ -415,6 +415,54 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
   EXPECT_EQ(list_->stats.files, 1);
 }
 
+// The dupe list expands its entry line from the line's compiled pieces: in the contexts of a
+// group's first occurrence and of a duplicate that gives the text the expansion of a copy of
+// the whole line gives, for the variables these contexts show and for those they drop.
+TEST_F(DupeCheckTest, DupeLinesFromPiecesAsFromTheWholeLine) {
+  AreaRec* first = Area("FIRST", {"A.ZIP"});
+  first->description = "First area";
+  lists_.entries[0]->size = 123456;
+  Check(TakeAll);
+  Area("SECOND", {"A.ZIP"});
+  lists_.entries[0]->size = 7;
+  lists_.entries[0]->directory = "/CD/DISK1/";
+  Check(TakeAll);
+  ASSERT_EQ(DupeGroupList(check_).size(), 1u);
+  const DupeGroupRec& group = *DupeGroupList(check_)[0];
+  TemplateContext ctx(TestSettings());
+  ctx.dupe_first = SelectDupeGroup(check_, work_file(), areas_, group, ctx.where);
+  ASSERT_TRUE(ctx.dupe_first);
+  AreaContext first_place = ctx.where;
+  ctx.dupe_current = &SelectDupeEntry(check_, group.entries[0], ctx.where);
+  AreaContext other_place = ctx.where;
+  InstallTemplateVariables();
+  struct Case {
+    std::string line;
+    bool by_pieces;  // the line is expanded piece by piece (else the whole line)
+  };
+  const Case cases[] = {
+      {"@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,)", true},
+      {"@FILENAME(NOFILL)|@FILEPATH|@AREANAME|@AREATAG|@AREADESC|@GROUPTAG|@GROUPDESC", true},
+      {"@FILESIZE @FILESIZE(#,###,###) @FILEDATE(DD.MM.YY) @FILEDATE @FLAGS|@CRLF|@LISTTYP", true},
+      {"@UNIXSTYLE(@FILENAME,LOCASE) [@FILEBBS] @FILES @BYTES @AREAS @GROUPS @OFFLINE @SHORTDESC",
+       true},
+      {"@FONTSTR(X,@FILENAME) @FILENAME", false},
+  };
+  for (const Case& c : cases) {
+    const auto templ = CompileTemplate("Dupes\r\n@FORMAT(" + c.line + ")\r\n", false, "D.TPL");
+    ASSERT_FALSE(templ->entry_line.empty()) << c.line;
+    EXPECT_EQ(templ->entry_pieces.by_pieces, c.by_pieces) << c.line;
+    for (const uint8_t context : {kCtxDupeFirst, kCtxDupeOther}) {
+      ctx.where = context == kCtxDupeFirst ? first_place : other_place;
+      std::string whole = templ->entry_line;
+      ExpandTemplateCodes(whole, ctx, context, kExpandText);
+      std::string pieces = "left over";
+      ExpandEntryLine(templ->entry_pieces, ctx, context, pieces);
+      EXPECT_EQ(pieces, whole) << c.line << " in context " << int{context};
+    }
+  }
+}
+
 TEST_F(DupeCheckTest, EntriesTheListLeavesOutAreNeitherComparedNorStored) {
   Area("ONE", {"A.ZIP", "B.ZIP"});
   Check(TakeAll);
