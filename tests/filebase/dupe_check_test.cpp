@@ -216,6 +216,17 @@ TEST_F(DupeCheckTest, GroupsOfTheDescribedCases) {
        {{"B.ZIP", "A.ZIP"}, {"A.ZIP", "B.ZIP"}, {"B.ZIP"}},
        "B.ZIP@A0: B.ZIP@A1 B.ZIP@A2 | A.ZIP@A0: A.ZIP@A1",
        2},
+      // Keys compare byte for byte (the reader upper-cases names).
+      {3, {{"A.ZIP"}, {"a.zip"}, {"A.ZIP"}}, "A.ZIP@A0: A.ZIP@A2", 2},
+      // Three and more copies, two of them in one area.
+      {3, {{"A.ZIP"}, {"A.ZIP"}, {"A.ZIP", "B.ZIP", "A.ZIP"}, {"A.ZIP"}},
+       "A.ZIP@A0: A.ZIP@A1 A.ZIP@A2 A.ZIP@A2 A.ZIP@A3", 2},
+      // Twelve characters match; a longer name is cut in its record and never matches.
+      {3, {{"ABCDEFGH.ZIP", "LONGERNAME1.ZIP"}, {"LONGERNAME1.ZIP", "ABCDEFGH.ZIP"}},
+       "ABCDEFGH.ZIP@A0: ABCDEFGH.ZIP@A1", 3},
+      // Groups in the order they are made, not in the order of their records.
+      {3, {{"B", "A", "C"}, {"C", "A"}, {"B", "D"}, {"D", "A"}},
+       "A@A0: A@A1 A@A3 | C@A0: C@A1 | B@A0: B@A2 | D@A2: D@A3", 4},
   };
   for (const Case& c : cases) {
     mode_ = c.mode;
@@ -231,43 +242,9 @@ TEST_F(DupeCheckTest, GroupsOfTheDescribedCases) {
   }
 }
 
-// Shapes of duplicates the index must group as the full comparison does: keys compared byte
-// for byte (the reader upper-cases names), many copies, names as long as a record holds and
-// longer, files in other directories than their area's, groups in the order they are made.
-TEST_F(DupeCheckTest, ShapesOfDuplicates) {
-  struct Case {
-    const char* what;
-    uint8_t mode;
-    std::vector<std::vector<std::string>> areas;
-    std::string groups;
-    std::size_t stored;  // records in TABULON.DUP at the end
-  };
-  const Case cases[] = {
-      {"same name in another case", 3, {{"A.ZIP"}, {"a.zip"}, {"A.ZIP"}},
-       "A.ZIP@A0: A.ZIP@A2", 2},
-      {"three and more copies", 3, {{"A.ZIP"}, {"A.ZIP"}, {"A.ZIP", "B.ZIP", "A.ZIP"}, {"A.ZIP"}},
-       "A.ZIP@A0: A.ZIP@A1 A.ZIP@A2 A.ZIP@A2 A.ZIP@A3", 2},
-      {"twelve characters match, longer names are cut in their record and never match", 3,
-       {{"ABCDEFGH.ZIP", "LONGERNAME1.ZIP"}, {"LONGERNAME1.ZIP", "ABCDEFGH.ZIP"}},
-       "ABCDEFGH.ZIP@A0: ABCDEFGH.ZIP@A1", 3},
-      {"groups in the order they are made, not of their records", 3,
-       {{"B", "A", "C"}, {"C", "A"}, {"B", "D"}, {"D", "A"}},
-       "A@A0: A@A1 A@A3 | C@A0: C@A1 | B@A0: B@A2 | D@A2: D@A3", 4},
-  };
-  for (const Case& c : cases) {
-    mode_ = c.mode;
-    SetUp();
-    int n = 0;
-    for (const auto& files : c.areas) {
-      Area("A" + std::to_string(n++), files);
-      Check(TakeAll);
-    }
-    EXPECT_EQ(Groups(), c.groups) << c.what;
-    EXPECT_EQ(DupFile().size(), c.stored * 42) << c.what;
-    TearDown();
-  }
-
-  // Files in other directories: each duplicate shows its own, the first occurrence its area's.
+// Files in other directories than their area's: each duplicate shows its own directory, the
+// first occurrence its area's.
+TEST_F(DupeCheckTest, DuplicatesInOtherDirectories) {
   mode_ = 2;
   SetUp();
   Area("A0", {"A.ZIP", "B.ZIP"});
