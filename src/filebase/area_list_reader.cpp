@@ -685,6 +685,8 @@ void ReadAreaList(RunContext& ctx) {
         run.rewrite_allowed = false;
       }
     } else {
+      // The store takes about the list's bytes: room for them at once, not grown step by step.
+      StoreReserve(reader.Size());
       if (!ReadFilesBbs(r, reader)) {
         unreadable = true;
         run.rewrite_allowed = false;

@@ -5,6 +5,10 @@
 
 namespace {
 
+// A list of at most this many bytes is read whole, in one read, into one block: most lists are
+// far smaller, and memory stays flat for the large ones, which are read block by block.
+constexpr uint64_t kWholeListRead = uint64_t{1} << 20;
+
 // Offset of the first CR or LF in [from, to), or `to`. A list may hold runs of megabytes
 // without a break: the search goes at the speed of memchr.
 uint32_t FindBreak(const char* data, uint32_t from, uint32_t to) {
@@ -45,10 +49,13 @@ bool ListBlockReader::Open(const ResolvedPath& path, int* error) {
   if (rc < 0) return false;
   file_size_ = GetOpenFileSize(file_);
   // Only the bytes read are ever looked at: the block is not cleared first.
-  buffer_ = std::make_unique_for_overwrite<char[]>(kListBlockSize);
-  capacity_ = kListBlockSize;
+  capacity_ = file_size_ > kListBlockSize && file_size_ <= kWholeListRead
+                  ? static_cast<uint32_t>(file_size_)
+                  : kListBlockSize;
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   if (!Fill(0)) return true;
-  const std::size_t header = LastHeaderLineEnd(Block());
+  // The header is looked for in the first block's bytes, however large the block.
+  const std::size_t header = LastHeaderLineEnd(Block().substr(0, kListBlockSize));
   if (header != std::string_view::npos)
     pos_ = static_cast<uint32_t>(header + kHeaderLineEnd.size());
   return true;
@@ -63,18 +70,13 @@ bool ListBlockReader::Fill(uint64_t offset) {
 }
 
 uint32_t ListBlockReader::ReadInto(uint32_t at, uint64_t offset, uint32_t count) {
-  uint32_t got = 0;
-  while (got < count) {
-    const auto piece = static_cast<uint16_t>(std::min<uint32_t>(count - got, kListBlockSize));
-    uint64_t position = 0;
-    const int n = ReadFileBlockAt(file_, buffer_.get() + at + got, position, offset + got, piece);
-    if (n <= 0) {
-      // A failing read ends the file here.
-      if (n < 0 || offset + got < file_size_) file_size_ = offset + got;
-      break;
-    }
-    got += static_cast<uint32_t>(n);
-  }
+  // The list is read as long as it was when opened: no read looks behind its end.
+  if (offset >= file_size_) return 0;
+  count = static_cast<uint32_t>(std::min<uint64_t>(count, file_size_ - offset));
+  const int64_t n = ReadFileBytesAt(file_, buffer_.get() + at, count, offset);
+  const uint32_t got = n > 0 ? static_cast<uint32_t>(n) : 0;
+  // A read that fails or comes short ends the file here.
+  if (got < count) file_size_ = offset + got;
   return got;
 }
 

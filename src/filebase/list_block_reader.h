@@ -1,5 +1,5 @@
 // Reads a file list (FILES.BBS) in blocks of 32767 bytes, for Tabulon's list reader and for
-// Kordex's index alike.
+// Kordex's index alike; a list of up to 1 MiB is read whole into one block, by one read.
 //
 // In the first block everything up to and including the last 16h 05h CR LF is skipped (the
 // colour header lines that Tabulon writes at the top of a list end in these bytes). When

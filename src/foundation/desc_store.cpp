@@ -10,13 +10,14 @@ namespace {
 // Block size of the reads, of the read-ahead and of the texts gathered before a write (the
 // file routines count in 16 bits).
 constexpr std::size_t kBlockSize = 32767;
-// A store file of at most this many bytes is read whole at its first read that does not follow
-// the one before (the rewrite reads the texts in name order, not in the order they were stored):
-// one read in place of one per text, and memory stays flat.
-constexpr std::size_t kWholeFileRead = 8 * kBlockSize;
+// A store of at most this many bytes stays in memory and never touches the file (no writes, no
+// reads back); a larger one goes to the file then, and in blocks from there on. An area's texts
+// are held at most once either way: a store that goes to the file is not read back whole.
+constexpr std::size_t kMemoryLimit = std::size_t{1} << 20;
 
 struct Store {
-  // Bytes [0, in_file) lie in the store file; `pending` holds the bytes from in_file on.
+  // Bytes [0, in_file) lie in the store file; `pending` holds the bytes from in_file on. The
+  // file is used once the store outgrows kMemoryLimit, so in_file is 0 or more than that.
   uint32_t in_file = 0;
   std::string pending;
   // After a failed write every text stays in memory (in_file is then 0).
@@ -72,11 +73,7 @@ void ReadFromFile(uint32_t offset, uint32_t count, std::string& out) {
   const bool in_ahead = offset >= s.ahead_offset &&
                         offset + count <= s.ahead_offset + s.ahead.size();
   if (!in_ahead) {
-    if (s.in_file <= kWholeFileRead) {
-      s.ahead_offset = 0;
-      s.ahead.clear();
-      ReadAt(0, s.in_file, s.ahead);
-    } else if (offset == s.last_read_end && count < kBlockSize) {
+    if (offset == s.last_read_end && count < kBlockSize) {
       // Reads go through the store in order: one block serves the next ones.
       // (The block keeps its room from one read to the next.)
       s.ahead_offset = offset;
@@ -96,6 +93,9 @@ void ReadFromFile(uint32_t offset, uint32_t count, std::string& out) {
   out.append(s.ahead, from, std::min<std::size_t>(count, s.ahead.size() - from));
 }
 
+// True while the store is small enough to stay in memory whole.
+bool HeldInMemory(const Store& s) { return s.in_file == 0 && s.pending.size() <= kMemoryLimit; }
+
 }  // namespace
 
 DosFile& DescStoreFile() {
@@ -112,20 +112,29 @@ uint32_t StorePosition() {
 
 void StoreFlush() {
   Store& s = TheStore();
-  if (s.pending.empty() || !UsesFile()) return;
+  if (s.pending.empty() || HeldInMemory(s) || !UsesFile()) return;
   if (!WriteAt(s.in_file, s.pending)) {
     FallBackToMemory();
     return;
   }
+  const bool first_write = s.in_file == 0;
   s.in_file += static_cast<uint32_t>(s.pending.size());
   s.pending.clear();
+  // From here on one block at a time is gathered: the room the store took in memory goes.
+  if (first_write) s.pending.shrink_to_fit();
+}
+
+void StoreReserve(uint64_t bytes) {
+  Store& s = TheStore();
+  if (!HeldInMemory(s) || bytes > kMemoryLimit) return;
+  s.pending.reserve(s.pending.size() + static_cast<std::size_t>(bytes));
 }
 
 void StoreAppend(std::string_view text) {
   Store& s = TheStore();
   s.pending.append(text);
   // The file gets the texts in blocks, not one write per entry.
-  if (s.pending.size() >= kBlockSize) StoreFlush();
+  if (s.pending.size() >= kBlockSize && !HeldInMemory(s)) StoreFlush();
 }
 
 std::string StoreRead(uint32_t offset, uint32_t length) {

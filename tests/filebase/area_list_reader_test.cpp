@@ -132,7 +132,7 @@ TEST(AreaListReader, LinesThatAreNoEntryKeepTheirBytes) {
   EXPECT_EQ(TestArea::TextOf(*e[1]), "Note:\there  \x01\r\n");
   EXPECT_FALSE(e[2]->verbatim);
   // Every byte of the list is in the store, in file order.
-  EXPECT_EQ(ReadFileBytes("!TBN!.!!!"), "A.ZIP\ta\r\n\tmore\r\nNote:\there  \x01\r\nB.ZIP b\r\n");
+  EXPECT_EQ(StoreRead(0, StorePosition()), "A.ZIP\ta\r\n\tmore\r\nNote:\there  \x01\r\nB.ZIP b\r\n");
 }
 
 TEST(AreaListReader, TextsGoToTheStoreWithTheirPlaces) {
@@ -152,7 +152,7 @@ TEST(AreaListReader, TextsGoToTheStoreWithTheirPlaces) {
   EXPECT_EQ(e[1]->list_name, "*.ZIP");
   EXPECT_EQ(e[2]->file_name, "C.ZIP");
   EXPECT_EQ(area.lists().min_indent, 2u);
-  EXPECT_EQ(ReadFileBytes("!TBN!.!!!"), "A.ZIP first\r\n  second\r\n*.ZIP shared\r\n");
+  EXPECT_EQ(StoreRead(0, StorePosition()), "A.ZIP first\r\n  second\r\n*.ZIP shared\r\n");
 }
 
 TEST(AreaListReader, WildcardNewGivesTheNewestFirst) {
@@ -377,6 +377,68 @@ TEST(AreaListReader, LongListsAcrossBlocksKeepEveryEntry) {
   std::string stored;
   for (const auto& e : area.lists().entries) stored += TestArea::TextOf(*e);
   EXPECT_EQ(stored, list);
+}
+
+// A list of up to 1 MiB is read whole, a larger one in blocks: the same lines give the same
+// entries and texts either way, wherever the blocks' ends fall among them. Each shape stands
+// in a small list and behind more than 1 MiB of plain entries (shifted by two sizes of
+// padding, so that the blocks end at other places in it); the same entry stands before it in
+// both, so that lines kept as they stand are kept with the same entry.
+TEST(AreaListReader, ListsReadWholeAndInBlocksGiveTheSameEntries) {
+  std::string words;
+  for (int i = 0; words.size() < 8180; ++i) words += "w" + std::to_string(i % 10) + " ";
+  const struct {
+    const char* what;
+    std::string lines;
+  } shapes[] = {
+      {"TAB continuation lines", "A.ZIP a\r\n\tsecond\r\n \tthird\r\nB.ZIP b\r\n"},
+      {"'+' lines", "A.ZIP a\r\n+ plus\r\n   + more\r\nB.ZIP b\r\n"},
+      {"an ASCII box of comment lines",
+       "+----------+\r\n| Utils    |\r\n+----------+\r\nA.ZIP a\r\n"},
+      {"a name longer than 8.3", "TOOLONGNAME.ZIP x\r\n  cont\r\nB.ZIP b\r\n"},
+      {"paths", "SUB\\C.ZIP with path\r\n..\\UP.ZIP up\r\nB.ZIP b\r\n"},
+      {"an entry near 8191 bytes", "A.ZIP " + words.substr(0, 8180) + "\r\nB.ZIP b\r\n"},
+      {"an entry over 8191 bytes", "A.ZIP " + words + words + "\r\nB.ZIP b\r\n"},
+      {"names in any case", "a.zip lower\r\nMiXeD.ZiP mixed\r\nB.ZIP b\r\n"},
+      {"comment lines", "-- about\r\n\r\n\r\n   indented comment\r\nA.ZIP a\r\n"},
+      {"colour lines", "\x16\x01\x0E Colour title\r\nA.ZIP a \x16\x01\x0F bright\r\nB.ZIP b\r\n"},
+      {"line ends CR and LF alone", "A.ZIP a\rB.ZIP b\nC.ZIP c\r\n"},
+      {"no line break at the end", "A.ZIP a\r\nB.ZIP b"},
+  };
+  const std::string lead = "LEAD.ZIP the entry before the shape\r\n";
+  // The entries' names and their texts in the store, in file order (the download directory a
+  // path is completed with named alike for every area).
+  const auto read = [&](const std::string& list, std::string& names, std::string& stored) {
+    TestArea area;
+    area.File("A.ZIP", 3);
+    area.File("B.ZIP", 4);
+    area.List(list);
+    area.Read();
+    names = TestArea::Names(area.FileOrder());
+    stored.clear();
+    for (const auto& e : area.lists().entries)
+      if (e->owns_line) stored += TestArea::TextOf(*e);
+    const std::string dl = area.DownloadDir();
+    for (std::size_t at; (at = stored.find(dl)) != std::string::npos;) stored.replace(at, dl.size(), "DL\\");
+  };
+  for (const auto& shape : shapes) {
+    std::string names, stored;
+    read(lead + shape.lines, names, stored);
+    for (const std::size_t padding : {std::size_t{0}, std::size_t{8191}}) {
+      std::string filler = "P.ZIP " + std::string(padding, 'p') + "\r\n";
+      for (int i = 0; filler.size() <= (std::size_t{1} << 20); ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+        filler += std::string(name) + " plain entry " + std::string(2000, 'f') + "\r\n";
+      }
+      std::string large_names, large_stored;
+      read(filler + lead + shape.lines, large_names, large_stored);
+      EXPECT_TRUE(large_names.ends_with(" " + names)) << shape.what << ", padding " << padding;
+      EXPECT_TRUE(large_stored.ends_with(stored)) << shape.what << ", padding " << padding;
+      EXPECT_EQ(large_stored.size(), filler.size() + stored.size())
+          << shape.what << ", padding " << padding;
+    }
+  }
 }
 
 TEST(AreaListReader, WriteRawEntryEndsTheTextAndTurnsCommentDashes) {

@@ -39,21 +39,29 @@ TEST(ListBlockReaderTest, ListReaderLines) {
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAllLines(c.bytes), c.lines) << c.bytes;
 
-  // Lines over block ends: a CR LF split by a refill is one break, and a line longer than a
-  // block comes back once, by its first bytes.
-  std::string big;
-  std::vector<std::string> want;
-  for (int i = 0; big.size() < 3u * kListBlockSize; ++i) {
-    std::string line =
-        "F" + std::to_string(i) + ".ZIP " + std::string(static_cast<std::size_t>(i % 97), 'd');
-    big += line + "\r\n";
-    want.push_back(line);
+  // A header marker is looked for in the first 32767 bytes alone, also in a list read whole.
+  const std::string lines(40000, '-');
+  EXPECT_EQ(ReadAllLines("H\x16\x05\r\n" + lines + "\r\nX\x16\x05\r\nA.ZIP"),
+            (std::vector<std::string>{lines.substr(0, kListLinePrefix), "X\x16\x05", "A.ZIP"}));
+
+  // Lines over block ends (in a list over 1 MiB, read in blocks; a smaller one is read whole):
+  // a CR LF split by a refill is one break, and a line longer than a block comes back once, by
+  // its first bytes.
+  for (const std::size_t size : {std::size_t{3} * kListBlockSize, std::size_t{1} << 20}) {
+    std::string big;
+    std::vector<std::string> want;
+    for (int i = 0; big.size() < size; ++i) {
+      std::string line =
+          "F" + std::to_string(i) + ".ZIP " + std::string(static_cast<std::size_t>(i % 97), 'd');
+      big += line + "\r\n";
+      want.push_back(line);
+    }
+    std::string huge = "H.ZIP " + std::string(40000, 'x');
+    big += huge + "\r\nLAST.ZIP\r\n";
+    want.push_back(huge.substr(0, kListLinePrefix));
+    want.push_back("LAST.ZIP");
+    EXPECT_EQ(ReadAllLines(big), want) << size;
   }
-  std::string huge = "H.ZIP " + std::string(40000, 'x');
-  big += huge + "\r\nLAST.ZIP\r\n";
-  want.push_back(huge.substr(0, kListLinePrefix));
-  want.push_back("LAST.ZIP");
-  EXPECT_EQ(ReadAllLines(big), want);
 }
 
 // Sizes and offsets are 64-bit: a list just over 4 GiB (sparse: a hole of zero bytes between

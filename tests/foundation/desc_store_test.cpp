@@ -50,18 +50,23 @@ void ExpectReadBack(const std::vector<Placed>& placed, const std::string& label)
 
 enum class StoreFile { kNone, kWritable, kRefusesWrites };
 
-// The texts come back whole wherever they lie: in the store file, in the block not yet written,
-// in memory without a store file, and in memory after the file refused a write.
+// About 160 bytes a text: 1,000 texts stay in memory, 8,000 outgrow it (1 MiB) and go to the file.
+constexpr int kTextsInMemory = 1000;
+constexpr int kTextsInFile = 8000;
+
+// The texts come back whole wherever they lie: in memory (a small store), in the store file and
+// in the block not yet written (a large one), in memory without a store file, and in memory
+// after the file refused a write. The file holds the texts only once the store outgrew memory.
 TEST(DescStore, EveryTextReadsBackWhereverItLies) {
   struct Case {
     const char* label;
     StoreFile file;
-    int texts = 1000;
+    int texts = kTextsInMemory;
   } cases[] = {
-      {"store file", StoreFile::kWritable},
-      {"a store file too large to be read whole", StoreFile::kWritable, 4000},
+      {"a small store, held in memory", StoreFile::kWritable},
+      {"a store too large for memory", StoreFile::kWritable, kTextsInFile},
       {"no store file", StoreFile::kNone},
-      {"a store file that refuses writes", StoreFile::kRefusesWrites},
+      {"a store file that refuses writes", StoreFile::kRefusesWrites, kTextsInFile},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> texts = SampleTexts(c.texts);
@@ -87,15 +92,15 @@ TEST(DescStore, EveryTextReadsBackWhereverItLies) {
     EXPECT_EQ(StoreRead(StorePosition(), 10), "") << c.label;
     CloseFileChecked(file);
     if (c.file == StoreFile::kWritable) {
-      EXPECT_EQ(ReadFileBytes(kDescStoreName), all);
+      EXPECT_EQ(ReadFileBytes(kDescStoreName), c.texts == kTextsInFile ? all : "") << c.label;
     }
     StoreReset();
   }
 }
 
 // The store file stays open from one area to the next: after a reset the texts of the next
-// area read back as written, whether the area before left more bytes in the file or fewer, and
-// nothing the file held before the reset is read.
+// area read back as written, whether the area before left more bytes in the file or fewer or
+// none, and nothing the file held before the reset is read.
 TEST(DescStore, TheFileKeptOpenServesTheNextAreaAlone) {
   TempDir dir;
   DosFile& file = DescStoreFile();
@@ -103,7 +108,12 @@ TEST(DescStore, TheFileKeptOpenServesTheNextAreaAlone) {
   const struct {
     const char* label;
     int before, after;
-  } cases[] = {{"a larger area before", 3000, 600}, {"a smaller area before", 300, 1200}};
+  } cases[] = {{"a larger area before", 3000, 600},
+               {"a smaller area before", 300, 1200},
+               {"a larger area in the file before", 12000, kTextsInFile},
+               {"a smaller area in the file before", kTextsInFile, 12000},
+               {"an area in the file before one in memory", 12000, kTextsInMemory},
+               {"an area in memory before one in the file", kTextsInMemory, kTextsInFile}};
   for (const auto& c : cases) {
     StoreReset();
     const std::vector<Placed> first = AppendAll(SampleTexts(c.before));
@@ -125,44 +135,48 @@ TEST(DescStore, TheFileKeptOpenServesTheNextAreaAlone) {
 }
 
 // A text overwritten in place is read back new, whether it lies in the file, in the block not
-// yet written or across the two, also right after the old text was read (and read ahead).
+// yet written or across the two, also right after the old text was read (and read ahead); in a
+// store held in memory alike, which never writes the file.
 TEST(DescStore, OverwrittenTextsReadBackNew) {
-  TempDir dir;
-  DosFile& file = DescStoreFile();
-  ASSERT_EQ(DeleteAndCreateFile(file, kDescStoreName, kModeReadWrite), 0);
-  StoreReset();
-  std::vector<Placed> placed = AppendAll(SampleTexts());
-  const uint32_t end = StorePosition();
-  StoreFlush();
-  StoreAppend(std::string(500, 'p'));  // lies behind the file's end, in memory
-  const uint32_t in_file = end;
-  struct Case {
-    const char* label;
-    uint32_t offset;
-    std::size_t size;
-  } cases[] = {
-      {"in the file", placed[10].offset, 40},
-      {"in the file, late", placed[900].offset, 25},
-      {"in memory", in_file + 100, 50},
-      {"across the file's end", in_file - 20, 60},
-  };
-  std::string model = StoreRead(0, StorePosition());
-  for (const Case& c : cases) {
-    // Read the surroundings first, so the block read ahead holds the old bytes.
-    StoreRead(c.offset > 30 ? c.offset - 30 : 0, 30);
-    StoreRead(c.offset, static_cast<uint32_t>(c.size));
-    const std::string text(c.size, c.label[3]);
-    StoreWriteAt(c.offset, text);
-    model.replace(c.offset, c.size, text);
-    EXPECT_EQ(StoreRead(c.offset, static_cast<uint32_t>(c.size)), text) << c.label;
-    EXPECT_EQ(StoreRead(0, StorePosition()), model) << c.label;
+  for (const int count : {kTextsInFile, kTextsInMemory}) {
+    const std::string store = count == kTextsInFile ? "in the file: " : "in memory: ";
+    TempDir dir;
+    DosFile& file = DescStoreFile();
+    ASSERT_EQ(DeleteAndCreateFile(file, kDescStoreName, kModeReadWrite), 0);
+    StoreReset();
+    std::vector<Placed> placed = AppendAll(SampleTexts(count));
+    const uint32_t end = StorePosition();
+    StoreFlush();
+    StoreAppend(std::string(500, 'p'));  // lies behind the file's end, in memory
+    const uint32_t in_file = end;
+    struct Case {
+      const char* label;
+      uint32_t offset;
+      std::size_t size;
+    } cases[] = {
+        {"an early text", placed[10].offset, 40},
+        {"a late text", placed[900].offset, 25},
+        {"behind the flushed end", in_file + 100, 50},
+        {"across the flushed end", in_file - 20, 60},
+    };
+    std::string model = StoreRead(0, StorePosition());
+    for (const Case& c : cases) {
+      // Read the surroundings first, so the block read ahead holds the old bytes.
+      StoreRead(c.offset > 30 ? c.offset - 30 : 0, 30);
+      StoreRead(c.offset, static_cast<uint32_t>(c.size));
+      const std::string text(c.size, c.label[3]);
+      StoreWriteAt(c.offset, text);
+      model.replace(c.offset, c.size, text);
+      EXPECT_EQ(StoreRead(c.offset, static_cast<uint32_t>(c.size)), text) << store << c.label;
+      EXPECT_EQ(StoreRead(0, StorePosition()), model) << store << c.label;
+    }
+    StoreWriteAt(StorePosition() - 5, "0123456789");  // beyond the end: refused
+    EXPECT_EQ(StoreRead(0, StorePosition()), model) << store;
+    StoreFlush();
+    CloseFileChecked(file);
+    EXPECT_EQ(ReadFileBytes(kDescStoreName), count == kTextsInFile ? model : "") << store;
+    StoreReset();
   }
-  StoreWriteAt(StorePosition() - 5, "0123456789");  // beyond the end: refused
-  EXPECT_EQ(StoreRead(0, StorePosition()), model);
-  StoreFlush();
-  CloseFileChecked(file);
-  EXPECT_EQ(ReadFileBytes(kDescStoreName), model);
-  StoreReset();
 }
 
 }  // namespace
