@@ -164,9 +164,14 @@ void KeepLines(std::string& text, int lines) {
 }
 
 // The description joined into one paragraph: each line break but the last becomes a blank, the
-// leading blanks of the line after it are cut to one.
-void JoinForReflow(std::string& text) {
+// leading blanks of the line after it are cut to one. `one_line`: the text is one line, which
+// may end in a line break (nothing to join then).
+void JoinForReflow(std::string& text, bool one_line) {
   CutTrailingBreaks(text);
+  if (one_line) {
+    text += "\r\n";
+    return;
+  }
   // In place: the joined text is never longer than what it is read from. Each line moves as
   // one piece.
   std::size_t kept = 0;
@@ -203,8 +208,9 @@ std::size_t LastBreakPoint(std::string_view text, std::size_t from, std::size_t 
   return best;
 }
 
-// Breaks the paragraph into lines of `first_room` (then `width`) characters, continuation lines
-// indented by `column` blanks. Every break moves at least one character, so this always ends.
+// Breaks the paragraph (one line and its CR LF, as JoinForReflow leaves it) into lines of
+// `first_room` (then `width`) characters, continuation lines indented by `column` blanks. Every
+// break moves at least one character, so this always ends.
 // The lines are built in `out` (which then swaps with the text): the text behind a break is not
 // moved again at every break. A line is looked at as it will stand: its indentation (`lead`
 // blanks, none on the first line) in front of its text from `s` on.
@@ -215,8 +221,9 @@ void Reflow(std::string& text, std::string& out, std::size_t first_room, std::si
   std::size_t lead = 0;
   std::size_t room = first_room;
   bool first = true;
-  // The end of the line being broken: every line is a piece of it.
-  const std::size_t end = LineEnd(text, 0);
+  // The end of the line being broken: every line is a piece of it. (The joined text is one
+  // line with its CR LF.)
+  const std::size_t end = text.size() - 2;
   while (lead + (end - s) >= room) {
     // (room > lead: a continuation line has room for more than its indentation.)
     const std::size_t room_end = s + (room - lead);
@@ -1007,12 +1014,12 @@ FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for
 }
 
 // Re-flows the description when the first pass asks for it (the cut text back in first), else
-// keeps at most the maximum lines.
+// keeps at most the maximum lines. `one_line`: the first pass found one line.
 void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const FirstPassResult& pass,
-                       std::string& work) {
+                       bool one_line, std::string& work) {
   if (pass.reflow) {
     if (!pass.cut_text.empty()) desc.insert(std::min(pass.cut_place, desc.size()), pass.cut_text);
-    JoinForReflow(desc);
+    JoinForReflow(desc, one_line);
     Reflow(desc, work, RoomFor(layout, layout.width), layout.width, layout.column,
            layout.max_lines);
   } else if (layout.max_lines > 0 && CountLines(desc) > layout.max_lines) {
@@ -1104,7 +1111,7 @@ EntryWriteResult LayOutEntryInBuffers(const TemplateRec* templ, int bbs_min_inde
   if (ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column, lead))
     WalkDescriptionLines(desc, false, buffers.lines);
   const FirstPassResult pass = FirstPass(desc, layout, for_bbs, buffers.lines);
-  ReflowOrKeepLines(desc, layout, pass, buffers.work);
+  ReflowOrKeepLines(desc, layout, pass, buffers.lines.size() == 1, buffers.work);
   PrefixContinuationLines(desc, layout.column, writer.prefix);
   return Place(layout, desc, result);
 }
