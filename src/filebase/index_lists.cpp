@@ -61,13 +61,15 @@ TemplateContext PageContext(const RunContext& run, const ListRec& page, bool htm
   return ctx;
 }
 
-// A page is opened with its first line: the list head, then the GROUPTITLE body.
+// A page is opened with its first line: the list head, then the GROUPTITLE body. A division's
+// page is finished only at the end of the run: its file is made then where it can be
+// (CreateListFile), the base page at once.
 void OpenPage(int slot, ListRec& page, RunContext& run, bool html) {
   ListDefState& lists = run.config_output.lists;
   IndexSlotPages& pages = PagesOf(run.index_pages, lists, slot);
   if (pages.touched.empty() || pages.touched.back() != &page) pages.touched.push_back(&page);
   if (page.open) return;
-  CreateListFile(run.list_files, page, false, run);
+  CreateListFile(run.list_files, page, false, run, &page != &BaseList(lists, slot));
   WriteListTemplate(run.list_files, page, page.templates[kTplGroupTitle].get(), kCtxGroupTitle,
                     kBody, PageContext(run, page, html));
 }

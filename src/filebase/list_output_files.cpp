@@ -34,7 +34,9 @@ namespace {
 
 ListFileState& StateOf(ListFilesState& files, const ListRec& list) { return files.lists[&list]; }
 
-bool Replacing(const ListFileState& state) { return state.replace && state.replace->IsOpen(); }
+bool Replacing(const ListFileState& state) {
+  return state.replace && (state.replace->IsOpen() || state.replace->IsDeferred());
+}
 
 // Replaces every occurrence of the macro (found without regard to case) by the text.
 void ReplaceEvery(std::string& text, std::string_view macro, const std::string& by) {
@@ -130,7 +132,7 @@ void StartDivisionParts(ListFilesState& files, ListDefState& lists, const AreaCo
 // --- Creating -------------------------------------------------------------------------------
 
 void CreateListFile(ListFilesState& files, ListRec& list, bool erase_only,
-                    const RunContext& run) {
+                    const RunContext& run, bool finished_at_end) {
   if (list.open) return;
   // The lists handed to the commit queue are put in place when the configuration goes, also
   // in the exit step of a run that ended while it worked (their failures logged after the
@@ -146,24 +148,34 @@ void CreateListFile(ListFilesState& files, ListRec& list, bool erase_only,
   state.erase_pending = false;
   // (What a killed run left beside this list goes before its new temporary file is made.)
   if (!state.replace) state.replace = std::make_unique<AtomicReplace>();
-  int rc = state.replace->Open(list.file_name);
+  // (A page sent as packets is read back as it is written: it is made at once.)
+  const bool deferred = finished_at_end && list.packet_destinations.empty();
+  AtomicReplace& replace = *state.replace;
+  auto make = [&] {
+    return deferred ? replace.OpenDeferred(list.file_name, files.made)
+                    : replace.Open(list.file_name, files.made);
+  };
+  int rc = make();
   if (rc < 0) {
     // The list's folder is made (or found missing for good) only when the list cannot be
     // made: a folder that is there, as it is for every list after the first in it, is not
     // looked at again. Without its folder the run stops as before; with it the list is made
     // again and its error, if any, is the one reported.
     CreatePath(list.file_name, true);
-    rc = state.replace->Open(list.file_name);
+    rc = make();
   }
-  if (rc >= 0) rc = state.replace->TakeHandle();
+  if (rc >= 0 && !replace.IsDeferred()) rc = replace.TakeHandle();
   if (rc < 0) {
-    state.replace->Abort();
+    replace.Abort();
     RaiseRuntimeError(static_cast<ExitCode>(-rc));
   }
   list.output_file = DosFile{};
-  list.output_file.fd = rc;
   list.output_file.name = list.file_name;
   BufferFileWrites(list.output_file);
+  if (replace.IsDeferred())
+    list.output_file.held = true;  // its writes wait in memory until it is made
+  else
+    list.output_file.fd = rc;
   list.open = true;
   list.pages.clear();
   list.largest_page = 0;
@@ -379,6 +391,7 @@ void CloseListFilesTogether(ListFilesState& files, const std::vector<ListRec*>& 
   // Each file closed as it is (a parked one is not opened again), its bytes not yet flushed.
   std::vector<ListRec*> closed;
   closed.reserve(lists.size());
+  DeferredGroup made;
   for (ListRec* list : lists) {
     if (!list->open) continue;
     ListFileState& state = StateOf(files, *list);
@@ -386,8 +399,10 @@ void CloseListFilesTogether(ListFilesState& files, const std::vector<ListRec*>& 
     DosFile& file = list->output_file;
     int rc = 0;
     if (file.held) {
-      // A held list takes what waited in memory now, at its end.
-      rc = state.replace->ReopenHandle(true);
+      // A held list takes what waited in memory now, at its end (in a file made only now
+      // when its making was deferred).
+      rc = state.replace->IsDeferred() ? state.replace->MakeDeferred(made)
+                                       : state.replace->ReopenHandle(true);
       if (rc >= 0) {
         file.fd = rc;
         file.held = false;

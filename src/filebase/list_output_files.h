@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "foundation/setting_records.h"
+#include "platform/atomic_replace.h"
 
-class AtomicReplace;
 struct AreaContext;
 struct DivisionRec;
 struct ListDefState;
@@ -60,6 +60,8 @@ struct ListFileState {
 struct ListFilesState {
   std::unordered_map<const ListRec*, ListFileState> lists;
   std::unordered_map<const ListRec*, std::map<int32_t, ListRec*>> parts;
+  // The directories in which a list's temporary file was made in this run.
+  MadeTemporaries made;
 };
 
 // --- Creating a list's file ---------------------------------------------------------------
@@ -75,8 +77,12 @@ struct ListFilesState {
 // Once a list is made, the configuration's disposal completes the commits of the lists handed
 // to the commit queue: at the run's end, or in the exit step of a run that ended while it
 // worked, where their failures are logged after the error the run ended with.
+// With `finished_at_end` (an index page, which is held at once and closed only by
+// CloseListFilesTogether) the temporary file is made only at that close, with the page's
+// bytes complete, where a list of this run already made one in its folder and the page's name
+// is plain (MadeTemporaries): what it is given meanwhile waits in memory.
 void CreateListFile(ListFilesState& files, ListRec& list, bool erase_only,
-                    const RunContext& run);
+                    const RunContext& run, bool finished_at_end = false);
 
 // --- Names and titles of parts ------------------------------------------------------------
 
@@ -151,8 +157,8 @@ void CloseListFilesTogether(ListFilesState& files, const std::vector<ListRec*>& 
 void ParkListFile(ListFilesState& files, ListRec& list);
 // Gives back the descriptor of an open list that is finished only at the end of the run (an
 // index page): what it was written and is written next waits in memory, and the file is opened
-// once more only to take it all when it is closed (CloseListFilesTogether). A list sent as
-// packets is parked instead.
+// once more (or made, when its making was deferred: CreateListFile) only to take it all when it
+// is closed (CloseListFilesTogether). A list sent as packets is parked instead.
 void HoldListFile(ListFilesState& files, ListRec& list);
 
 // ANNOUNCE lists that got no new file in this run lose their old one (end of the run).

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,19 @@
 namespace {
 
 int LastError() { return -DosErrorFromErrno(errno); }
+
+// How many temporary names beside one target are tried before giving up.
+constexpr unsigned kTemporaryTries = 100;
+
+// The name is spelled in the portable file name characters only, which every file system
+// takes (letters, digits, '.', '_', '-').
+bool IsPortableName(std::string_view name) {
+  for (const char c : name) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-') return false;
+  }
+  return !name.empty();
+}
 
 // This process's number, asked for once (a child process starts another program at once and
 // names no temporaries).
@@ -203,7 +217,78 @@ int AtomicReplace::Open(std::string_view target) {
   bool replacing = false;
   unsigned mode = 0;
   if (const int rc = Target(target, replacing, mode); rc < 0) return rc;
+  return Make(replacing, mode, nullptr);
+}
 
+int AtomicReplace::Open(std::string_view target, MadeTemporaries& made) {
+  bool replacing = false;
+  unsigned mode = 0;
+  if (const int rc = Target(target, replacing, mode); rc < 0) return rc;
+  return Make(replacing, mode, &made);
+}
+
+int AtomicReplace::OpenDeferred(std::string_view target, MadeTemporaries& made) {
+  bool replacing = false;
+  unsigned mode = 0;
+  if (const int rc = Target(target, replacing, mode); rc < 0) return rc;
+  // The longest name MakeDeferred may try, in a directory where a temporary file was made.
+  const std::size_t longest = TemporaryLeaf(dest_leaf_, kTemporaryTries - 1).size();
+  const auto found = made.name_max.find(dest_dir_);
+  if (found != made.name_max.end() && IsPortableName(dest_leaf_) &&
+      longest <= static_cast<std::size_t>(found->second) &&
+      dest_dir_.size() + 1 + longest < PATH_MAX) {
+    deferred_ = true;
+    deferred_replacing_ = replacing;
+    deferred_mode_ = mode;
+    return 0;
+  }
+  return Make(replacing, mode, &made);
+}
+
+int AtomicReplace::MakeDeferred(DeferredGroup& group) {
+  if (!deferred_) return -kDosInvalidHandle;
+  deferred_ = false;
+  DeferredGroup::Dir& dir = group.dirs[dest_dir_];
+  if (!dir.read) {
+    // One look at the directory for the group: the leftovers picked from its listing, which
+    // then goes (the files made here are not noted in it).
+    dir.read = true;
+    DirChange change = BeginDirChange(dest_dir_);
+    std::vector<std::string>* left = PickedLeftoverNames(change);
+    if (left == nullptr) left = LeftoverNamesAt(change, TemporariesOfOthers);
+    if (left != nullptr) dir.left = *left;
+    EndDirGroup(change);
+  }
+  const std::string_view leaf = dest_leaf_;
+  RemoveTemporaries(dest_dir_, dir.left, [leaf](std::string_view t) { return SameLeaf(leaf, t); });
+  if (const int rc = CreateTemporary(deferred_replacing_, deferred_mode_); rc < 0) return rc;
+  return std::exchange(fd_, -1);
+}
+
+// Makes the temporary file beside the target, with the permission bits of the file replaced.
+int AtomicReplace::CreateTemporary(bool replacing, unsigned mode) {
+  // A hidden name of our own beside the target, never an existing file.
+  const std::string dir = dest_dir_ + (dest_dir_.back() == '/' ? "" : "/");
+  for (unsigned n = 0; n < kTemporaryTries; ++n) {
+    std::string temp = dir + TemporaryLeaf(dest_leaf_, n);
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return LastError();
+    }
+    fd_ = fd;
+    temp_ = std::move(temp);
+    if (replacing && fchmod(fd_, mode) != 0) {
+      int error = LastError();
+      Abort();
+      return error;
+    }
+    return 0;
+  }
+  return -kDosAccessDenied;
+}
+
+int AtomicReplace::Make(bool replacing, unsigned mode, MadeTemporaries* made) {
   // What killed runs left beside the target goes first. The one look at the directory before
   // the change serves both: picking the leftovers from its listing, and the change itself
   // unless a leftover was removed.
@@ -215,29 +300,16 @@ int AtomicReplace::Open(std::string_view target) {
       RemoveTemporaries(dest_dir_, *left, [leaf](std::string_view t) { return SameLeaf(leaf, t); }))
     change = BeginDirChange(dest_dir_);
 
-  // A hidden name of our own beside the target, never an existing file.
-  const std::string dir = dest_dir_ + (dest_dir_.back() == '/' ? "" : "/");
-  for (unsigned n = 0; n < 100; ++n) {
-    std::string temp = dir + TemporaryLeaf(dest_leaf_, n);
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return LastError();
-    }
-    fd_ = fd;
-    temp_ = temp;
-    known_dir_ = change.known;
-    dir_device_ = change.device;
-    dir_inode_ = change.inode;
-    NoteEntryAdded(change, LeafOf(temp_));
-    if (replacing && fchmod(fd_, mode) != 0) {
-      int error = LastError();
-      Abort();
-      return error;
-    }
-    return 0;
+  if (const int rc = CreateTemporary(replacing, mode); rc < 0) return rc;
+  known_dir_ = change.known;
+  dir_device_ = change.device;
+  dir_inode_ = change.inode;
+  NoteEntryAdded(change, LeafOf(temp_));
+  if (made != nullptr && made->name_max.find(dest_dir_) == made->name_max.end()) {
+    struct statfs facts {};
+    if (fstatfs(fd_, &facts) == 0 && facts.f_namelen > 0) made->name_max[dest_dir_] = facts.f_namelen;
   }
-  return -kDosAccessDenied;
+  return 0;
 }
 
 int AtomicReplace::OpenAs(std::string_view target, std::string_view temp_name,
@@ -467,4 +539,5 @@ void AtomicReplace::Abort() {
   temp_.clear();
   failed_ = false;
   finished_ = false;
+  deferred_ = false;
 }

@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/dir_cache.h"
 #include "platform/host_replace.h"
@@ -49,6 +51,28 @@ void RemoveStaleTemporariesBeside(std::string_view dos_name);
 // (files that get a new name each time, such as packets); nothing when the directory is missing.
 void RemoveStaleTemporariesLike(std::string_view dos_dir, std::string_view leaf_mask);
 
+// The directories in which the run has made a temporary file (AtomicReplace::Open, given
+// this record), each with the longest name its file system takes. A replacement there whose
+// temporary name is no longer and is spelled in the portable file name characters (letters,
+// digits, '.', '_', '-') can have its temporary made later (OpenDeferred): making it at the
+// start could fail only where making it later fails too (the directory is there and takes new
+// files; the name fits), unless the directory or the system changes meanwhile.
+struct MadeTemporaries {
+  std::unordered_map<std::string, long> name_max;
+};
+
+// The directories of a group of temporary files made together at a step's end
+// (AtomicReplace::MakeDeferred): each directory is looked at once for the whole group, what
+// killed runs left there is picked from one listing, and its cached listing is dropped before
+// the first file is made (the next use of the directory reads it anew).
+struct DeferredGroup {
+  struct Dir {
+    bool read = false;                // the leftovers were picked
+    std::vector<std::string> left;    // temporaries of other processes found there
+  };
+  std::unordered_map<std::string, Dir> dirs;
+};
+
 class AtomicReplace {
  public:
   AtomicReplace() = default;
@@ -59,6 +83,17 @@ class AtomicReplace {
   // Creates the temporary file beside the target (a DOS-form name, resolved case-blind; an
   // existing spelling of the name is the one replaced). 0 or minus a DOS error code.
   int Open(std::string_view target);
+  // Open that records the directory of the temporary file made in `made`.
+  int Open(std::string_view target, MadeTemporaries& made);
+  // Open for a file finished only at a step's end: when `made` shows that the temporary file
+  // can be made as well later (see MadeTemporaries), the target is taken now (its kind and
+  // permission bits as they are now, a link followed) and no file is made: IsDeferred() is
+  // true until MakeDeferred. Otherwise as Open. 0 or minus a DOS error code.
+  int OpenDeferred(std::string_view target, MadeTemporaries& made);
+  // Makes the temporary file of a deferred replacement (after removing what killed runs left
+  // for its target), in `group`. The descriptor, open for writing, which the caller closes
+  // before CloseUnflushed or Commit; or minus a DOS error code.
+  int MakeDeferred(DeferredGroup& group);
   // Open with a temporary file of a given DOS-form name beside the target (FILES.B$$ beside
   // FILES.BBS) in place of a hidden one: a file of that name is replaced by the new one. A
   // private file (one that holds passwords) is made readable by its owner and group only and
@@ -121,6 +156,8 @@ class AtomicReplace {
   void Abort();
 
   bool IsOpen() const { return !temp_.empty(); }
+  // Opened by OpenDeferred and its temporary file not yet made.
+  bool IsDeferred() const { return deferred_; }
   // The host path of the temporary file while there is one (for tests).
   const std::string& TempPath() const { return temp_; }
   // The host path of the directory that holds the temporary file.
@@ -128,6 +165,8 @@ class AtomicReplace {
 
  private:
   int Target(std::string_view target, bool& replacing, unsigned& mode);
+  int Make(bool replacing, unsigned mode, MadeTemporaries* made);
+  int CreateTemporary(bool replacing, unsigned mode);
   int Rename(const HostFileVersion* expected, const DirChange* group = nullptr);
   int fd_ = -1;
   bool failed_ = false;
@@ -141,4 +180,8 @@ class AtomicReplace {
   uint64_t dir_device_ = 0;
   uint64_t dir_inode_ = 0;
   std::string temp_;      // host path of the temporary file, empty when there is none
+  // Deferred (OpenDeferred): the file replaced was a plain file with these permission bits.
+  bool deferred_ = false;
+  bool deferred_replacing_ = false;
+  unsigned deferred_mode_ = 0;
 };

@@ -230,6 +230,89 @@ TEST_F(ListFilesTest, PagesClosedTogetherHoldEveryLineAndAFailureStaysWithItsPag
   EXPECT_EQ(std::distance(fs::directory_iterator("WWW"), fs::directory_iterator{}), 3);
 }
 
+// The temporaries of this process in a folder (hidden names ending in its number).
+std::vector<std::string> OwnTemporaries(const fs::path& dir) {
+  std::vector<std::string> found;
+  const std::string own = "." + std::to_string(getpid()) + ".";
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name.find(own) != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+// A page finished at the end gets its file only then, where a list of the run already made one
+// in its folder and its name is plain: until then no temporary file stands for it. It takes
+// the old page's permission bits and the place of what a killed run left for it. Where its file
+// could not be shown to be makeable then (a folder without a list made yet, missing or not; a
+// name outside the portable characters) it is made at once, as any list is.
+TEST_F(ListFilesTest, APageFinishedAtTheEndIsMadeThenWhereItsFolderTookAListAlready) {
+  WriteFileBytes(dir_.path() / "WWW/P1.TXT", "old page 1\r\n");
+  fs::permissions("WWW/P1.TXT", fs::perms(0640));
+  WriteFileBytes(dir_.path() / "WWW/.P1.TXT.999999999.0", "left by a killed run");
+  fs::create_directories("SIDE");
+  ListRec& base = AddList("WWW\\INDEX.TXT");
+  ListRec& page = AddList("WWW\\P1.TXT");
+  ListRec& odd = AddList("WWW\\P+2.TXT");
+  ListRec& side = AddList("SIDE\\P3.TXT");
+  ListRec& fresh = AddList("NEW\\P4.TXT");
+  const RunContext run = TestRunContext(config_output_);
+  CreateListFile(files_, base, false, run);
+  ASSERT_EQ(OwnTemporaries("WWW").size(), 1u);
+  const struct {
+    ListRec* page;
+    const char* dir;
+    std::size_t made_now;  // temporaries of this process in its folder after its creation
+  } cases[] = {
+      {&page, "WWW", 1},   // the base's only: the page's file waits
+      {&odd, "WWW", 2},    // '+': made at once
+      {&side, "SIDE", 1},  // no list made there yet
+      {&fresh, "NEW", 1},  // the folder made for it, then the file
+  };
+  for (const auto& c : cases) {
+    CreateListFile(files_, *c.page, false, run, true);
+    EXPECT_EQ(OwnTemporaries(c.dir).size(), c.made_now) << c.page->file_name;
+    EXPECT_TRUE(WriteListLine(files_, *c.page, "first line of " + c.page->file_name));
+    HoldListFile(files_, *c.page);
+    EXPECT_TRUE(WriteListLine(files_, *c.page, "last line"));
+  }
+  CloseListFilesTogether(files_, {&base, &page, &odd, &side, &fresh});
+
+  for (const auto& c : cases)
+    EXPECT_FALSE(ListWriteFailed(files_, *c.page)) << c.page->file_name;
+  EXPECT_EQ(ReadFileBytes("WWW/P1.TXT"), "first line of WWW\\P1.TXT\r\nlast line\r\n");
+  EXPECT_EQ(ReadFileBytes("WWW/P+2.TXT"), "first line of WWW\\P+2.TXT\r\nlast line\r\n");
+  EXPECT_EQ(ReadFileBytes("SIDE/P3.TXT"), "first line of SIDE\\P3.TXT\r\nlast line\r\n");
+  EXPECT_EQ(ReadFileBytes("NEW/P4.TXT"), "first line of NEW\\P4.TXT\r\nlast line\r\n");
+  EXPECT_EQ(fs::status("WWW/P1.TXT").permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_FALSE(fs::exists("WWW/.P1.TXT.999999999.0"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("WWW"), fs::directory_iterator{}), 3);
+  EXPECT_FALSE(OutputWriteFailed());
+}
+
+// A page whose file cannot be made at the end (its folder went meanwhile) keeps its old file
+// and is reported as any list whose write failed; the run's output counts as failed.
+TEST_F(ListFilesTest, APageWhoseFileCannotBeMadeAtTheEndKeepsItsOldFile) {
+  WriteFileBytes(dir_.path() / "WWW/P1.TXT", "old page 1\r\n");
+  ListRec& first = AddList("WWW\\FIRST.TXT");
+  ListRec& page = AddList("WWW\\P1.TXT");
+  const RunContext run = TestRunContext(config_output_);
+  CreateListFile(files_, first, false, run);
+  ASSERT_TRUE(CloseListFile(files_, first));
+  CreateListFile(files_, page, false, run, true);
+  EXPECT_TRUE(OwnTemporaries("WWW").empty());
+  EXPECT_TRUE(WriteListLine(files_, page, "new page"));
+  fs::rename("WWW", "GONE");
+  CloseListFilesTogether(files_, {&page});
+
+  EXPECT_TRUE(ListWriteFailed(files_, page));
+  EXPECT_TRUE(OutputWriteFailed());
+  EXPECT_TRUE(LogHasPart("! Error writing WWW\\P1.TXT, Rc: "));
+  EXPECT_EQ(ReadFileBytes("GONE/P1.TXT"), "old page 1\r\n");
+  EXPECT_TRUE(OwnTemporaries("GONE").empty());
+  EXPECT_FALSE(fs::exists("WWW"));
+}
+
 TEST_F(ListFilesTest, PagesAreCutAtMaxMsgSizeAndAtTheEnd) {
   ListRec& list = AddList("MAIL.TXT");
   list.packet_destinations.emplace_back();
