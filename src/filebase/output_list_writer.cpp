@@ -176,7 +176,7 @@ void WriteAreaEntries(ListRec& list, const std::vector<FileEntryRec*>& order,
                                            ctx.settings));
       } else {
         const EntryWriteResult result =
-            WriteSharedFileEntry(list.output_file, entry, ListedEntryText, header,
+            WriteSharedFileEntry(list.output_file, entry, ListedEntryTextInto, header,
                                  BbsMinIndent(run.area_lists), run.area_lists.desc_column, ctx,
                                  shared, form);
         CheckListWrite(run.list_files, list, result.written);

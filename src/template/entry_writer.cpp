@@ -96,17 +96,31 @@ int NextLineOffsetIn(std::string_view text, std::size_t end) {
   return next < text.size() ? static_cast<int>(next) : -1;
 }
 
-// The first line break at or behind `start` (the text's end when there is none). Searched
-// for with the library's byte search: a description's lines are walked many times.
+// The first line break at or behind `start` (the text's end when there is none). A
+// description's lines are walked many times: where SSE2 is there, sixteen bytes are looked at
+// a time for either break, the last sixteen of the text once more for a rest shorter than that.
 std::size_t LineEnd(std::string_view text, std::size_t start) {
   if (start >= text.size()) return start;
-  const char* from = text.data() + start;
-  std::size_t length = text.size() - start;
-  if (const void* cr = std::memchr(from, '\r', length))
-    length = static_cast<std::size_t>(static_cast<const char*>(cr) - from);
-  if (const void* lf = std::memchr(from, '\n', length))
-    length = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
-  return start + length;
+  std::size_t i = start;
+#if defined(__SSE2__)
+  const auto breaks_at = [&text](std::size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+  };
+  for (; i + 16 <= text.size(); i += 16) {
+    if (const unsigned breaks = breaks_at(i); breaks != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(breaks));
+  }
+  if (i < text.size() && text.size() >= 16) {
+    const std::size_t last = text.size() - 16;  // last < i: the bytes in front of i are passed
+    const unsigned breaks = breaks_at(last) >> (i - last);
+    return breaks != 0 ? i + static_cast<std::size_t>(std::countr_zero(breaks)) : text.size();
+  }
+#endif
+  while (i < text.size() && !IsBreak(text[i])) ++i;
+  return i;
 }
 
 // The start of the line after the one that starts at `start` (CR LF, a lone CR and a lone LF
@@ -150,9 +164,14 @@ void KeepLines(std::string& text, int lines) {
 }
 
 // The description joined into one paragraph: each line break but the last becomes a blank, the
-// leading blanks of the line after it are cut to one.
-void JoinForReflow(std::string& text) {
+// leading blanks of the line after it are cut to one. `one_line`: the text is one line, which
+// may end in a line break (nothing to join then).
+void JoinForReflow(std::string& text, bool one_line) {
   CutTrailingBreaks(text);
+  if (one_line) {
+    text += "\r\n";
+    return;
+  }
   // In place: the joined text is never longer than what it is read from. Each line moves as
   // one piece.
   std::size_t kept = 0;
@@ -189,8 +208,9 @@ std::size_t LastBreakPoint(std::string_view text, std::size_t from, std::size_t 
   return best;
 }
 
-// Breaks the paragraph into lines of `first_room` (then `width`) characters, continuation lines
-// indented by `column` blanks. Every break moves at least one character, so this always ends.
+// Breaks the paragraph (one line and its CR LF, as JoinForReflow leaves it) into lines of
+// `first_room` (then `width`) characters, continuation lines indented by `column` blanks. Every
+// break moves at least one character, so this always ends.
 // The lines are built in `out` (which then swaps with the text): the text behind a break is not
 // moved again at every break. A line is looked at as it will stand: its indentation (`lead`
 // blanks, none on the first line) in front of its text from `s` on.
@@ -201,8 +221,9 @@ void Reflow(std::string& text, std::string& out, std::size_t first_room, std::si
   std::size_t lead = 0;
   std::size_t room = first_room;
   bool first = true;
-  // The end of the line being broken: every line is a piece of it.
-  const std::size_t end = LineEnd(text, 0);
+  // The end of the line being broken: every line is a piece of it. (The joined text is one
+  // line with its CR LF.)
+  const std::size_t end = text.size() - 2;
   while (lead + (end - s) >= room) {
     // (room > lead: a continuation line has room for more than its indentation.)
     const std::size_t room_end = s + (room - lead);
@@ -895,29 +916,51 @@ bool HasTextBelowFirstLine(std::string_view desc) {
          desc.find_first_not_of(" \t\r\n", below) != std::string_view::npos;
 }
 
-// '+' after the indentation of a continuation line becomes a blank. Only in what a
-// list shows: FILES.BBS keeps the line's text after its indentation as the sysop wrote it (a
-// '+' marker, a doubled "++", the corner of a box).
-void BlankContinuationPlus(std::string& desc) {
-  for (std::size_t s = NextLineStart(desc, 0); s != std::string_view::npos;
-       s = NextLineStart(desc, s)) {
-    const std::size_t p = s + IndentLength(desc, s);
-    if (p < desc.size() && desc[p] == '+') desc[p] = ' ';
+// The one walk over the description's lines in front of the first pass: each line's place
+// into `lines`, and the smallest count of leading blanks among the continuation lines that
+// have any (0 when none), returned. With `blank_plus`, a '+' after the indentation of a
+// continuation line becomes a blank first (and the line's indentation is measured behind it):
+// only in what a list shows, for FILES.BBS keeps the line's text after its indentation as the
+// sysop wrote it (a '+' marker, a doubled "++", the corner of a box). The lines follow each
+// other as NextLineStart finds them; the first starts at 0 (also in an empty text).
+std::size_t WalkDescriptionLines(std::string& desc, bool blank_plus,
+                                 std::vector<DescriptionLine>& lines) {
+  lines.clear();
+  std::size_t smallest = 0;
+  for (std::size_t s = 0;;) {
+    std::size_t n = 0;
+    if (s > 0) {
+      n = IndentLength(desc, s);
+      if (blank_plus && s + n < desc.size() && desc[s + n] == '+') {
+        desc[s + n] = ' ';
+        n = IndentLength(desc, s);
+      }
+      if (n > 0 && (smallest == 0 || n < smallest)) smallest = n;
+    }
+    const std::size_t e = LineEnd(desc, s + n);  // (no line break in the indentation)
+    lines.push_back({static_cast<uint32_t>(s), static_cast<uint32_t>(e), static_cast<uint32_t>(n)});
+    const int next = NextLineOffsetIn(desc, e);
+    if (next < 0) break;
+    s = static_cast<std::size_t>(next);
   }
+  return smallest;
 }
 
 // The continuation lines move to the column, unless the list and the template agree
-// on it already.
-void ReindentToColumn(std::string& desc, std::size_t column, int bbs_min_indent, int bbs_column) {
+// on it already. `lead`: the description's smallest continuation indentation. Whether they
+// moved.
+bool ReindentToColumn(std::string& desc, std::size_t column, int bbs_min_indent, int bbs_column,
+                      std::size_t lead) {
   int min_indent = bbs_min_indent, bbs_col = bbs_column;
   if (min_indent == -1) {
     min_indent = bbs_column;
     bbs_col = 0;
   }
-  const std::size_t lead = SmallestContinuationIndent(desc);
-  if (!(static_cast<int>(column) == min_indent && static_cast<int>(column) == bbs_col) &&
-      lead > 0 && lead != column)
-    ReindentKnownIndent(desc, 0, static_cast<int>(column), lead);
+  if ((static_cast<int>(column) == min_indent && static_cast<int>(column) == bbs_col) ||
+      lead == 0 || lead == column)
+    return false;
+  ReindentKnownIndent(desc, 0, static_cast<int>(column), lead);
+  return true;
 }
 
 // The room a line of width x leaves for description text on the entry line's first row.
@@ -938,13 +981,19 @@ struct FirstPassResult {
   std::string cut_text;
   std::size_t cut_place = 0;
 };
-FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for_bbs) {
+// The lines are those WalkDescriptionLines found in the text as it stands. A line cut keeps its
+// indentation as far as the first pass looks at it: a continuation line's room (the width) is
+// larger than the column.
+FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for_bbs,
+                          const std::vector<DescriptionLine>& lines) {
   FirstPassResult pass;
   bool cut_used = false;
   std::size_t room = RoomFor(layout, std::max<std::size_t>(layout.width, 79));
-  std::size_t s = 0;
-  for (bool first = true; s < desc.size() && !pass.reflow; first = false) {
-    std::size_t e = LineEnd(desc, s);
+  std::size_t shift = 0;  // what a cut took out in front of the lines behind it
+  for (std::size_t k = 0; k < lines.size() && !pass.reflow; ++k) {
+    const std::size_t s = lines[k].start - shift;
+    std::size_t e = lines[k].end - shift;
+    if (s >= desc.size()) break;
     if (e - s > room) {
       if (layout.settings.cut_first && !cut_used) {
         cut_used = true;
@@ -952,27 +1001,25 @@ FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for
         if (layout.settings.keep_cut)
           pass.cut_text = desc.substr(pass.cut_place, e - pass.cut_place);
         desc.erase(pass.cut_place, e - pass.cut_place);
+        shift += e - pass.cut_place;
         e = pass.cut_place;
       } else {
         pass.reflow = true;
       }
     }
-    if (!for_bbs && !first && e > s && IndentLength(desc, s) < layout.column) pass.reflow = true;
+    if (!for_bbs && k > 0 && e > s && lines[k].indent < layout.column) pass.reflow = true;
     room = layout.width;
-    const int next = NextLineOffsetIn(desc, e);
-    if (next < 0) break;
-    s = static_cast<std::size_t>(next);
   }
   return pass;
 }
 
 // Re-flows the description when the first pass asks for it (the cut text back in first), else
-// keeps at most the maximum lines.
+// keeps at most the maximum lines. `one_line`: the first pass found one line.
 void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const FirstPassResult& pass,
-                       std::string& work) {
+                       bool one_line, std::string& work) {
   if (pass.reflow) {
     if (!pass.cut_text.empty()) desc.insert(std::min(pass.cut_place, desc.size()), pass.cut_text);
-    JoinForReflow(desc);
+    JoinForReflow(desc, one_line);
     Reflow(desc, work, RoomFor(layout, layout.width), layout.width, layout.column,
            layout.max_lines);
   } else if (layout.max_lines > 0 && CountLines(desc) > layout.max_lines) {
@@ -995,11 +1042,10 @@ void PrefixContinuationLines(std::string& desc, std::size_t column, const std::s
   }
 }
 
-}  // namespace
-
-EntryWriteResult LayOutFileEntry(std::string_view entry_text, const TemplateRec* templ,
-                                 int bbs_min_indent, int bbs_column, bool for_bbs,
-                                 const TemplateContext& ctx, EntryLayoutBuffers& buffers) {
+// LayOutFileEntry of the entry's text already in buffers.entry.
+EntryWriteResult LayOutEntryInBuffers(const TemplateRec* templ, int bbs_min_indent, int bbs_column,
+                                      bool for_bbs, const TemplateContext& ctx,
+                                      EntryLayoutBuffers& buffers) {
   EntryWriteResult result;
   const bool html = ctx.output.html;
   const bool plain_bbs = for_bbs && !html && !ctx.output.ftp_index;
@@ -1007,7 +1053,6 @@ EntryWriteResult LayOutFileEntry(std::string_view entry_text, const TemplateRec*
   std::string& entry = buffers.entry;
   std::string& out = buffers.line;
   std::string& desc = buffers.desc;
-  entry.assign(entry_text);
   out.clear();
 
   // What the parse of the entry line and the expansion of the template's line find.
@@ -1061,12 +1106,23 @@ EntryWriteResult LayOutFileEntry(std::string_view entry_text, const TemplateRec*
   }
 
   MeasureLine(layout, own_line ? line->desc : FileDescSettings{}, own_line, plain_bbs, entry_ctx);
-  if (!plain_bbs) BlankContinuationPlus(desc);
-  ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column);
-  const FirstPassResult pass = FirstPass(desc, layout, for_bbs);
-  ReflowOrKeepLines(desc, layout, pass, buffers.work);
+  const std::size_t lead = WalkDescriptionLines(desc, !plain_bbs, buffers.lines);
+  // Lines moved to the column are walked again (their '+' is a blank already).
+  if (ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column, lead))
+    WalkDescriptionLines(desc, false, buffers.lines);
+  const FirstPassResult pass = FirstPass(desc, layout, for_bbs, buffers.lines);
+  ReflowOrKeepLines(desc, layout, pass, buffers.lines.size() == 1, buffers.work);
   PrefixContinuationLines(desc, layout.column, writer.prefix);
   return Place(layout, desc, result);
+}
+
+}  // namespace
+
+EntryWriteResult LayOutFileEntry(std::string_view entry_text, const TemplateRec* templ,
+                                 int bbs_min_indent, int bbs_column, bool for_bbs,
+                                 const TemplateContext& ctx, EntryLayoutBuffers& buffers) {
+  buffers.entry.assign(entry_text);
+  return LayOutEntryInBuffers(templ, bbs_min_indent, bbs_column, for_bbs, ctx, buffers);
 }
 
 EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
@@ -1222,7 +1278,7 @@ EntryWriteResult WritePageEntry(DosFile& file, const FileEntryRec& entry, std::s
 }
 
 EntryWriteResult WriteSharedFileEntry(DosFile& file, const FileEntryRec& entry,
-                                      std::string (*read_text)(const FileEntryRec&),
+                                      void (*read_text)(const FileEntryRec&, std::string&),
                                       const TemplateRec* templ, int bbs_min_indent,
                                       int bbs_column, const TemplateContext& ctx,
                                       SharedEntryLayouts& shared, int form) {
@@ -1230,8 +1286,10 @@ EntryWriteResult WriteSharedFileEntry(DosFile& file, const FileEntryRec& entry,
       form >= 0 && static_cast<std::size_t>(form) < shared.forms.size()
           ? &shared.forms[static_cast<std::size_t>(form)]
           : nullptr;
+  using KeptMap = decltype(SharedEntryLayouts::Form::kept);
+  KeptMap::iterator found{};
   if (kept_form != nullptr) {
-    const auto found = kept_form->kept.find(&entry);
+    found = kept_form->kept.find(&entry);
     if (found != kept_form->kept.end() && found->second.store_offset == entry.store_offset &&
         found->second.length == entry.length) {
       EntryWriteResult result;
@@ -1241,12 +1299,16 @@ EntryWriteResult WriteSharedFileEntry(DosFile& file, const FileEntryRec& entry,
       return result;
     }
   }
-  const std::string text = read_text(entry);
-  EntryWriteResult result = WriteFileEntry(file, text, templ, bbs_min_indent, bbs_column, false,
-                                           ctx, shared.buffers);
-  const std::string& laid = shared.buffers.line;
+  // The text is read straight into the buffer the layout parses it in.
+  EntryLayoutBuffers& buffers = shared.buffers;
+  read_text(entry, buffers.entry);
+  EntryWriteResult result =
+      LayOutEntryInBuffers(templ, bbs_min_indent, bbs_column, false, ctx, buffers);
+  const std::string& laid = buffers.line;
+  if (!laid.empty()) WriteAll(file, laid, result.written);
   if (kept_form != nullptr && shared.bytes + laid.size() <= shared.byte_limit) {
-    SharedEntryLayouts::Kept& kept = kept_form->kept[&entry];
+    SharedEntryLayouts::Kept& kept =
+        found != kept_form->kept.end() ? found->second : kept_form->kept[&entry];
     shared.bytes -= std::min(shared.bytes, kept.text.size());
     kept.store_offset = entry.store_offset;
     kept.length = entry.length;

@@ -60,6 +60,14 @@ EntryWriteResult WriteFileEntry(DosFile& file, std::string entry, const Template
 EntryWriteResult LayOutFileEntry(std::string entry, const TemplateRec* templ, int bbs_min_indent,
                                  int bbs_column, bool for_bbs, const TemplateContext& ctx);
 
+// A line of a description: its start, its line break (the text's end for the last line) and
+// the length of its indentation (0 for the first line).
+struct DescriptionLine {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  uint32_t indent = 0;
+};
+
 // What the layout of one entry after another works in: the buffers keep their room from one
 // entry to the next.
 struct EntryLayoutBuffers {
@@ -69,6 +77,7 @@ struct EntryLayoutBuffers {
   std::string work;           // what a step builds its text in
   BbsLineTexts texts;         // the parse of the entry
   CompiledEntryLine own_line;  // a line compiled for one entry (the default with its fields)
+  std::vector<DescriptionLine> lines;  // the description's lines, as its first pass sees them
 };
 
 // LayOutFileEntry in reused buffers: the laid-out entry is left in buffers.line (empty when
@@ -157,10 +166,11 @@ int CountSharedEntryForm(SharedEntryLayouts& shared, const TemplateRec* templ,
 int SharedEntryForm(const SharedEntryLayouts& shared, const TemplateRec* templ,
                     const TemplateContext& ctx);
 // WriteFileEntry for an output list (not FILES.BBS-type) through a form: the entry's kept text
-// when there is one, else the entry laid out from the text `read_text` gives for it, and kept.
-// `form` -1 lays it out without keeping it.
+// when there is one, else the entry laid out from the text `read_text` reads for it (into the
+// string it is given, which keeps its room from one entry to the next), and kept. `form` -1
+// lays it out without keeping it.
 EntryWriteResult WriteSharedFileEntry(DosFile& file, const FileEntryRec& entry,
-                                      std::string (*read_text)(const FileEntryRec&),
+                                      void (*read_text)(const FileEntryRec&, std::string&),
                                       const TemplateRec* templ, int bbs_min_indent,
                                       int bbs_column, const TemplateContext& ctx,
                                       SharedEntryLayouts& shared, int form);

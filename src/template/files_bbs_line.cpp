@@ -99,30 +99,43 @@ bool NeedsNormalising(char c) {
 }
 
 // Whether a byte of the text needs normalising. Where SSE2 is there, sixteen bytes are tested
-// at once, exactly. Then eight bytes at a time for a byte below 20h or one of FFh (line breaks
+// at once, exactly, and four such tests share one look at their result; a rest shorter than
+// sixteen bytes is tested with the last sixteen bytes of the text (a byte tested twice gives
+// the same answer). Else eight bytes at a time for a byte below 20h or one of FFh (line breaks
 // and TABs among them); only a word that holds one is looked at byte by byte. The word test may
 // see such a byte where there is none, never the other way round.
+#if defined(__SSE2__)
+// The bytes of sixteen that need normalising: one added to each, FFh becomes 00h and the bytes
+// below 20h become 01h to 20h, so that all of them are at most 20h (unsigned: the smaller of
+// the byte and 20h is the byte itself); TAB, LF and CR (0Ah, 0Bh, 0Eh then) are taken out.
+__m128i NeedNormalisingIn(const char* at) {
+  const __m128i bytes = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                                     _mm_set1_epi8(1));
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x20)), bytes);
+  const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t' + 1)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r' + 1)),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n' + 1))));
+  return _mm_andnot_si128(kept, low);
+}
+#endif
+
 bool AnyNeedsNormalising(std::string_view text) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i highest_control = _mm_set1_epi8(0x1F);
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i all_ones = _mm_set1_epi8(-1);
-  for (; i + 16 <= text.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    // Unsigned: a byte is at most 1Fh when the smaller of it and 1Fh is the byte itself.
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes);
-    const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
-                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, cr),
-                                                   _mm_cmpeq_epi8(bytes, lf)));
-    const __m128i changed = _mm_or_si128(_mm_andnot_si128(kept, control),
-                                         _mm_cmpeq_epi8(bytes, all_ones));
-    if (_mm_movemask_epi8(changed) != 0) return true;
+  const char* data = text.data();
+  for (; i + 64 <= text.size(); i += 64) {
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(NeedNormalisingIn(data + i), NeedNormalisingIn(data + i + 16)),
+                     _mm_or_si128(NeedNormalisingIn(data + i + 32),
+                                  NeedNormalisingIn(data + i + 48)));
+    if (_mm_movemask_epi8(found) != 0) return true;
   }
+  for (; i + 16 <= text.size(); i += 16)
+    if (_mm_movemask_epi8(NeedNormalisingIn(data + i)) != 0) return true;
+  if (i < text.size() && text.size() >= 16)
+    return _mm_movemask_epi8(NeedNormalisingIn(data + text.size() - 16)) != 0;
 #endif
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t word = 0;

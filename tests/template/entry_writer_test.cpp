@@ -118,14 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "A.ZIP one\r\n", 1234, false, false, -1, "A.ZIP        1234 one\r\n"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST(EntryWriter, ReflowEndsWithOneCharacterOfRoomPerLine) {
+// The entry A.ZIP of 5 bytes in a test area, with the template variables installed: `ctx` lays
+// it out as plain text.
+struct AZipEntry {
   TestArea area;
-  InstallTemplateVariables();
   FileEntryRec entry;
-  entry.file_name = "A.ZIP";
-  entry.size = 5;
   TemplateContext ctx = TestTemplateContext(area.where());
-  ctx.entry = &entry;
+  AZipEntry() {
+    InstallTemplateVariables();
+    entry.file_name = "A.ZIP";
+    entry.size = 5;
+    ctx.entry = &entry;
+  }
+};
+
+TEST(EntryWriter, ReflowEndsWithOneCharacterOfRoomPerLine) {
+  AZipEntry a;
+  TemplateContext& ctx = a.ctx;
   const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(31,32,0,,))", false, "T.TPL");
   DosFile out;
   ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
@@ -185,13 +194,8 @@ TEST(EntryWriter, HtmlReplaceGoesOnBehindItsInsertedText) {
 // Entries laid out one after another in one set of buffers come out as each laid out alone:
 // nothing of an entry, of its line or of the line compiled for it stays for the next one.
 TEST(EntryWriter, LayoutsInReusedBuffersMatchLayoutsAlone) {
-  TestArea area;
-  InstallTemplateVariables();
-  FileEntryRec entry;
-  entry.file_name = "A.ZIP";
-  entry.size = 5;
-  TemplateContext ctx = TestTemplateContext(area.where());
-  ctx.entry = &entry;
+  AZipEntry a;
+  TemplateContext& ctx = a.ctx;
   const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(20,60,0,,))", false, "T.TPL");
   const struct {
     const TemplateRec* templ;
@@ -248,6 +252,10 @@ TEST(EntryWriter, AreaPageTakesWhatAnHtmlListLaidOut) {
   std::string (*const read)(const FileEntryRec&) = [](const FileEntryRec& e) {
     return e.file_name + "  A <tool> --- for all\r\n   +second line\r\n";
   };
+  void (*const read_into)(const FileEntryRec&, std::string&) = [](const FileEntryRec& e,
+                                                                  std::string& text) {
+    text = e.file_name + "  A <tool> --- for all\r\n   +second line\r\n";
+  };
   FileEntryRec online, offline;
   online.file_name = "A.ZIP";
   online.size = 1234;
@@ -261,7 +269,7 @@ TEST(EntryWriter, AreaPageTakesWhatAnHtmlListLaidOut) {
   for (const FileEntryRec* e : {&online, &offline}) {
     TemplateContext lc = list_ctx;
     lc.entry = e;
-    WriteSharedFileEntry(list_out, *e, read, templ.get(), -1, 31, lc, shared, form);
+    WriteSharedFileEntry(list_out, *e, read_into, templ.get(), -1, 31, lc, shared, form);
     TemplateContext pc = page_ctx;
     pc.entry = e;
     WritePageEntry(page_out, *e, read(*e), templ.get(), -1, 31, pc, shared, form, buffers);
@@ -275,6 +283,106 @@ TEST(EntryWriter, AreaPageTakesWhatAnHtmlListLaidOut) {
             "GONE.ZIP 0 A &lt;tool for all +second line\r\n");
   EXPECT_EQ(ReadFileBytes("PAGE.HTM"), "A.ZIP 1234 A &lt;tool for all +second line\r\n");
   EXPECT_EQ(ReadFileBytes("PAGE.HTM"), ReadFileBytes("ALONE.HTM"));
+}
+
+// Lines of every length around the sixteen bytes the line walk looks at a time, ended by CR LF,
+// a lone LF or a lone CR: each line is found whole, its '+' marker blanked in a list.
+TEST(EntryWriter, LinesOfEveryLengthEndWhereTheirBreakIs) {
+  AZipEntry a;
+  TemplateContext& ctx = a.ctx;
+  const auto templ = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(31,79,0,,))", false, "T.TPL");
+  const auto word = [](std::size_t n) {
+    std::string w;
+    for (std::size_t i = 0; i < n; ++i) w += static_cast<char>('a' + i % 26);
+    return w;
+  };
+  EntryLayoutBuffers buffers;
+  for (const std::string brk : {"\r\n", "\n", "\r"}) {
+    for (std::size_t n = 1; n <= 40; ++n) {
+      const std::string text = "A.ZIP " + word(n) + brk + k31 + word(n + 3) + brk + k31 + "+" +
+                               word(n) + brk + k31 + word(1 + n % 17) + "\r\n";
+      const std::string expected = "A.ZIP        " + word(n) + brk + k31 + word(n + 3) + brk +
+                                   k31 + " " + word(n) + brk + k31 + word(1 + n % 17) + "\r\n";
+      LayOutFileEntry(std::string_view(text), templ.get(), 31, 31, false, ctx, buffers);
+      EXPECT_EQ(buffers.line, expected) << n << " " << brk.size();
+    }
+  }
+}
+
+// Entries of every shape laid out in every form: through an output list's shared layouts (the
+// text read straight into the layout's buffer) and in buffers used before for other entries,
+// each as laid out alone.
+TEST(EntryWriter, EveryEntryShapeInEveryFormAsLaidOutAlone) {
+  TestArea area;
+  InstallTemplateVariables();
+  const std::string huge_line = std::string(60, 'x') + " " + kSixty + "\r\n";
+  std::string huge = "HUGE.ZIP ";
+  while (huge.size() + k31.size() + huge_line.size() < 8180) huge += k31 + huge_line;
+  const std::string shapes[] = {
+      "A.ZIP\tTAB\tseparated\r\n\t\tTAB indented\r\n",
+      "A.ZIP Editor\r\n" + k31 + "+plus\r\n" + k31 + "++double\r\n  +-----+\r\n  | box |\r\n",
+      "A.ZIP ----====**** filler ####\r\n" + k31 + "||||||||\r\n" + k31 + "__ end __\r\n",
+      "A.ZIP Gr\x94\xE1" "e \x81" "ber \x8E" "rger\r\n" + k31 + "\x84\x99\x9A\r\n",
+      "A.ZIP \x16\x01\x10\x0F" "colour\x16\x01\x10\x07 plain\r\n" + k31 + "\x16\x01\x10\x0E" "more\r\n",
+      "LONGFILE.NAME with a long name\r\n" + k31 + "and more\r\n",
+      "\\SOME\\PATH\\A.ZIP behind a path\r\n" + k31 + "second\r\n",
+      "A.ZIP  1234  01-02-99  size and date\r\n" + k31 + "second\r\n",
+      "A.ZIP " + kSixty + " " + kSixty + "\r\n" + k31 + kSixty + "\r\n",
+      huge,
+      "A.ZIP\r\n",
+      "A.ZIP\r\n" + k31 + "only below\r\n   less indented\r\n",
+      "A.ZIP   \r\n\r\n" + k31 + "after an empty line\r\n\r\n",
+      "A.ZIP one\rtwo\nthree\r\n",
+      "A.ZIP \xFF" "code\x01 bytes\r\n",
+  };
+  const auto templ =
+      CompileTemplate("@FORMAT(@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,))", false, "T.TPL");
+  const auto narrow = CompileTemplate("@FORMAT(@FILENAME @FILEDESC(20,60,3,T,|))", false, "N.TPL");
+  static std::vector<std::string> texts;  // read by the list's reader, by the entry's size
+  texts.assign(std::begin(shapes), std::end(shapes));
+  void (*const read_into)(const FileEntryRec&, std::string&) =
+      [](const FileEntryRec& e, std::string& text) {
+        text = texts[static_cast<std::size_t>(e.size)];
+      };
+  for (const char* no_filter : {"", "\x81\x84\x8E\x94\x99\x9A\xE1"}) {
+    TestSettings().no_filter_chars = no_filter;
+    for (const TemplateRec* t : {templ.get(), narrow.get(), static_cast<TemplateRec*>(nullptr)}) {
+      // Text list, HTML list, FILES.BBS, HTML page, ftp index.
+      for (int form = 0; form < 5; ++form) {
+        ListRec list;
+        TemplateContext ctx = TestTemplateContext(area.where());
+        ctx.output.html = form == 1 || form == 3;
+        ctx.output.ftp_index = form == 4;
+        if (form < 2) ctx.output.list = &list;
+        const bool for_bbs = form >= 2;
+        SharedEntryLayouts shared;
+        CountSharedEntryForm(shared, t, ctx);
+        CountSharedEntryForm(shared, t, ctx);
+        const int shared_form = SharedEntryForm(shared, t, ctx);  // -1 without a line of its own
+        EntryLayoutBuffers buffers;
+        std::vector<FileEntryRec> entries(std::size(shapes));
+        for (int pass = 0; pass < 2; ++pass) {
+          for (std::size_t k = 0; k < entries.size(); ++k) {
+            FileEntryRec& e = entries[k];
+            e.file_name = "A.ZIP";
+            e.size = static_cast<int32_t>(k);
+            ctx.entry = &e;
+            const EntryWriteResult alone = LayOutFileEntry(shapes[k], t, 31, 31, for_bbs, ctx);
+            LayOutFileEntry(std::string_view(shapes[k]), t, 31, 31, for_bbs, ctx, buffers);
+            EXPECT_EQ(buffers.line, alone.text) << form << " " << k;
+            if (for_bbs) continue;
+            DosFile out;
+            ASSERT_EQ(DeleteAndCreateFile(out, "OUT.TXT", kModeReadWrite), 0);
+            const EntryWriteResult listed =
+                WriteSharedFileEntry(out, e, read_into, t, 31, 31, ctx, shared, shared_form);
+            CloseFileChecked(out);
+            EXPECT_EQ(ReadFileBytes("OUT.TXT"), alone.text) << form << " " << k;
+            EXPECT_EQ(listed.desc_length, alone.desc_length) << form << " " << k;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(EntryWriter, JoinDescriptionLines) {

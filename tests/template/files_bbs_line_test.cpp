@@ -88,19 +88,26 @@ TEST(FilesBbsLine, NormalisationFindsEveryByteToBlankAtAnyPlace) {
   const struct {
     char byte;
     bool blanked;
-  } cases[] = {{'\x01', true}, {'\x1F', true}, {'\x00', true}, {'\xFF', true},
-               {'\t', false},  {' ', false},    {'!', false},   {'\x7F', false},
-               {'\x80', false}, {'\xFE', false}, {'\xA0', false}};
-  const std::string filler = "DESC.ZIP " + std::string(40, 'x');
-  for (const auto& c : cases) {
-    for (std::size_t at = 9; at < filler.size(); ++at) {
-      std::string entry = filler;
-      entry[at] = c.byte;
-      std::string expected = entry + "\r\n";
-      if (c.blanked) expected[at] = ' ';
-      NormaliseEntryText(entry);
-      EXPECT_EQ(entry, expected) << "byte " << int(static_cast<unsigned char>(c.byte)) << " at "
-                                 << at;
+  } cases[] = {{'\x01', true},  {'\x1F', true},  {'\x00', true},  {'\xFF', true},
+               {'\x08', true},  {'\x0B', true},  {'\x0C', true},  {'\x0E', true},
+               {'\t', false},   {'\r', false},   {'\n', false},   {' ', false},
+               {'!', false},    {'\x7F', false}, {'\x80', false}, {'\xFE', false},
+               {'\xA0', false}};
+  // Texts shorter than sixteen bytes, and longer than four times sixteen.
+  for (const std::size_t length : {3, 40, 150}) {
+    const std::string filler = "DESC.ZIP " + std::string(length, 'x');
+    for (const auto& c : cases) {
+      for (std::size_t at = 9; at < filler.size(); ++at) {
+        const bool line_break = c.byte == '\r' || c.byte == '\n';
+        if (line_break && at + 1 == filler.size()) continue;  // a trailing break is cut
+        std::string entry = filler;
+        entry[at] = c.byte;
+        std::string expected = entry + "\r\n";
+        if (c.blanked) expected[at] = ' ';
+        NormaliseEntryText(entry);
+        EXPECT_EQ(entry, expected) << "byte " << int(static_cast<unsigned char>(c.byte)) << " at "
+                                   << at;
+      }
     }
   }
 }
