@@ -79,23 +79,87 @@ void SwitchOff(DupeCheckState& s, const char* what, int result) {
   Display().WriteMain(text + "\r\n");
 }
 
+uint32_t RecordNumber(uint32_t position) { return position / static_cast<uint32_t>(kDupeRecSize); }
+
+// FNV-1a of the key's bytes.
+uint32_t KeyHash(std::string_view key) {
+  uint32_t hash = 2166136261u;
+  for (const char c : key) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return hash;
+}
+
+// The number of the key's head in the index, or kNoDupeOrdinal. A key longer than a record
+// holds is never stored, so it never matches.
+uint32_t FindKey(const DupeCheckState& s, std::string_view key, uint32_t hash) {
+  if (key.size() > kDupeNameSize || s.key_slots.empty()) return kNoDupeOrdinal;
+  const std::size_t mask = s.key_slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t slot = s.key_slots[i];
+    if (slot == 0) return kNoDupeOrdinal;
+    const DupeKeyHead& head = s.key_heads[slot - 1];
+    if (head.hash == hash && head.length == key.size() &&
+        std::memcmp(head.text.data(), key.data(), key.size()) == 0)
+      return slot - 1;
+  }
+}
+
+void PutKeySlot(DupeCheckState& s, uint32_t hash, uint32_t head) {
+  const std::size_t mask = s.key_slots.size() - 1;
+  std::size_t i = hash & mask;
+  while (s.key_slots[i] != 0) i = (i + 1) & mask;
+  s.key_slots[i] = head + 1;
+}
+
+// A new key whose first stored record is `record`; the table doubles before it is half full.
+void AddKey(DupeCheckState& s, std::string_view key, uint32_t hash, uint32_t record) {
+  if ((s.key_heads.size() + 1) * 2 > s.key_slots.size()) {
+    s.key_slots.assign(std::max<std::size_t>(1024, s.key_slots.size() * 2), 0);
+    for (std::size_t h = 0; h < s.key_heads.size(); ++h)
+      PutKeySlot(s, s.key_heads[h].hash, static_cast<uint32_t>(h));
+  }
+  DupeKeyHead head;
+  std::memcpy(head.text.data(), key.data(), key.size());
+  head.length = static_cast<uint8_t>(key.size());
+  head.hash = hash;
+  head.first = head.last = record;
+  s.key_heads.push_back(head);
+  PutKeySlot(s, hash, static_cast<uint32_t>(s.key_heads.size() - 1));
+}
+
 // The records of the buffer written just now that lie beyond the records stored before go
 // into the key index.
 void IndexWrittenRecords(DupeCheckState& s, uint32_t from, uint32_t to) {
+  if (RecordNumber(to) > s.records.size()) s.records.resize(RecordNumber(to));
   for (uint32_t at = from; at + kDupeRecSize <= to; at += kDupeRecSize) {
     if (at < s.stored_end) continue;
-    DupeRec rec;
-    std::memcpy(rec.bytes.data(), &s.buffer[at - from], kDupeRecSize);
-    std::string key = DupeRecKey(rec);
+    const uint8_t* bytes = &s.buffer[at - from];
+    const std::string_view key(reinterpret_cast<const char*>(bytes + kKeyOffset + 1),
+                               std::min<std::size_t>(bytes[kKeyOffset], kDupeNameSize));
     if (key.empty()) continue;  // an empty key never matches
-    const auto link = static_cast<uint32_t>(s.links.size());
-    s.links.push_back({at, kNoDupeOrdinal});
-    auto [it, fresh] = s.keys.try_emplace(std::move(key), DupeKeyChain{link, link});
-    if (!fresh) {
-      s.links[it->second.last].next = link;
-      it->second.last = link;
+    const uint32_t record = RecordNumber(at);
+    const uint32_t hash = KeyHash(key);
+    const uint32_t head = FindKey(s, key, hash);
+    if (head == kNoDupeOrdinal) {
+      AddKey(s, key, hash, record);
+    } else {
+      s.records[s.key_heads[head].last].next = record;
+      s.key_heads[head].last = record;
     }
   }
+}
+
+// The group registered against the stored record at `position`, or nullptr.
+DupeGroupRec* GroupAt(const DupeCheckState& s, uint32_t position) {
+  const uint32_t record = RecordNumber(position);
+  if (record >= s.records.size() || s.records[record].group == kNoDupeOrdinal) return nullptr;
+  return s.groups[s.records[record].group].get();
+}
+
+// Keeps a text of a duplicate in the pool; its place.
+uint32_t KeepText(DupeCheckState& s, std::string_view text) {
+  const auto at = static_cast<uint32_t>(s.texts.size());
+  s.texts.append(text);
+  return at;
 }
 
 }  // namespace
@@ -249,10 +313,9 @@ bool ReadDupeRecAt(DupeCheckState& s, DosFile& file, uint32_t position) {
     SwitchOff(s, "reading", -kDosUnknownError);
     return false;
   }
-  int result = SeekFileFrom(file, static_cast<int32_t>(position), kSeekFromStart);
-  if (result >= 0) result = ReadFileBlock(file, s.image.bytes.data(), kDupeRecSize);
-  if (result != static_cast<int>(kDupeRecSize)) {
-    SwitchOff(s, "reading", result < 0 ? result : -kDosUnknownError);
+  const int64_t result = ReadFileBytesAt(file, s.image.bytes.data(), kDupeRecSize, position);
+  if (result != static_cast<int64_t>(kDupeRecSize)) {
+    SwitchOff(s, "reading", result < 0 ? static_cast<int>(result) : -kDosUnknownError);
     return false;
   }
   s.record_offset = position;
@@ -263,24 +326,35 @@ void RegisterDupe(DupeCheckState& s, const AreaFileState& areas, FileEntryRec& e
                   const AreaContext& where, ListRec* list) {
   entry.dupe_found = true;
   DupeEntryRec dupe;
-  dupe.view.name = entry.file_name;
-  dupe.view.directory = entry.directory;
-  dupe.view.size = entry.size;
-  dupe.view.stamp = entry.stamp;
+  const std::string_view name = entry.file_name;
+  const std::string_view directory = entry.directory;
+  dupe.name_length = static_cast<uint32_t>(name.size());
+  dupe.name_at = KeepText(s, name);
+  if (s.last_directory_length != directory.size() ||
+      std::string_view(s.texts).substr(s.last_directory_at, s.last_directory_length) !=
+          directory) {
+    s.last_directory_at = KeepText(s, directory);
+    s.last_directory_length = static_cast<uint32_t>(directory.size());
+  }
+  dupe.directory_at = s.last_directory_at;
+  dupe.directory_length = s.last_directory_length;
+  dupe.size = entry.size;
+  dupe.stamp = entry.stamp;
   dupe.area = where.area;
   dupe.division = where.division;
 
-  auto found = s.group_at.find(s.record_offset);
-  if (found != s.group_at.end()) {
-    found->second->entries.push_back(std::move(dupe));
+  if (DupeGroupRec* group = GroupAt(s, s.record_offset)) {
+    group->entries.push_back(dupe);
   } else {
-    auto group = std::make_unique<DupeGroupRec>();
-    group->record_position = s.record_offset;
+    auto made = std::make_unique<DupeGroupRec>();
+    made->record_position = s.record_offset;
     if (const AreaRec* area = AreaOfOrdinal(areas, DupeRecAreaOrdinal(s.image)))
-      group->directory = area->download_dir;
-    group->entries.push_back(std::move(dupe));
-    s.group_at[s.record_offset] = group.get();
-    s.groups.push_back(std::move(group));
+      made->directory = area->download_dir;
+    made->entries.push_back(dupe);
+    const uint32_t record = RecordNumber(s.record_offset);
+    if (record >= s.records.size()) s.records.resize(record + 1);
+    s.records[record].group = static_cast<uint32_t>(s.groups.size());
+    s.groups.push_back(std::move(made));
   }
 
   if (list != nullptr) {
@@ -307,17 +381,19 @@ DupeAreaResult CheckAreaDupes(const Settings& settings, DupeCheckState& s, DosFi
     const FileEntryRec& entry = *entries[i];
     if (entry.is_comment || entry.size <= 0 || entry.dupe_key.empty() || !takes(entry)) continue;
     taken[i] = true;
-    auto chain = s.keys.find(entry.dupe_key);
-    if (chain == s.keys.end()) continue;
-    for (uint32_t link = chain->second.first; link != kNoDupeOrdinal; link = s.links[link].next)
-      matches.emplace_back(s.links[link].position, static_cast<uint32_t>(i));
+    const std::string_view key = entry.dupe_key;
+    const uint32_t head = FindKey(s, key, KeyHash(key));
+    if (head == kNoDupeOrdinal) continue;
+    for (uint32_t record = s.key_heads[head].first; record != kNoDupeOrdinal;
+         record = s.records[record].next)
+      matches.emplace_back(record * static_cast<uint32_t>(kDupeRecSize), static_cast<uint32_t>(i));
   }
   std::sort(matches.begin(), matches.end());
 
   const auto found = static_cast<uint32_t>(matches.size());
   uint32_t done = 0;
   for (const auto& [position, index] : matches) {
-    if (s.group_at.find(position) == s.group_at.end()) {
+    if (GroupAt(s, position) == nullptr) {
       // A new group takes its directory from the stored record, read back from the file.
       if (!ReadDupeRecAt(s, file, position)) return result;
     } else {
@@ -348,15 +424,23 @@ const DupeItemView* SelectDupeGroup(DupeCheckState& s, DosFile& file, const Area
   return &s.first_view;
 }
 
-const DupeItemView& SelectDupeEntry(const DupeEntryRec& entry, AreaContext& where) {
+const DupeItemView& SelectDupeEntry(DupeCheckState& s, const DupeEntryRec& entry,
+                                    AreaContext& where) {
   where.area = entry.area;
   where.division = entry.division;
-  return entry.view;
+  DupeItemView& view = s.current_view;
+  view.name.assign(s.texts, entry.name_at, entry.name_length);
+  view.directory.assign(s.texts, entry.directory_at, entry.directory_length);
+  view.size = entry.size;
+  view.stamp = entry.stamp;
+  return view;
 }
 
 void DisposeDupeGroups(DupeCheckState& s) {
   std::vector<std::unique_ptr<DupeGroupRec>>().swap(s.groups);
-  std::unordered_map<uint32_t, DupeGroupRec*>().swap(s.group_at);
-  std::unordered_map<std::string, DupeKeyChain>().swap(s.keys);
-  std::vector<DupeIndexLink>().swap(s.links);
+  std::string().swap(s.texts);
+  s.last_directory_at = s.last_directory_length = 0;
+  std::vector<uint32_t>().swap(s.key_slots);
+  std::vector<DupeKeyHead>().swap(s.key_heads);
+  std::vector<DupeRecordLink>().swap(s.records);
 }

@@ -20,9 +20,11 @@
 //
 // The file is read and written in blocks of up to 32767 bytes through one buffer (a block
 // holds 780 whole records and 7 bytes of the next, which is read whole with the next block).
-// Matches are found through an index in memory (key to stored records in file order) and
-// groups through a map from record position, so an area costs its own entries, not the whole
-// file, with the same groups in the same order as comparing every record with every entry.
+// Matches are found through an index in memory (key to stored records in file order) and each
+// stored record knows the group registered against it, so an area costs its own entries, not
+// the whole file, with the same groups in the same order as comparing every record with every
+// entry. The index and the groups are flat arrays (no node per key or per duplicate): their
+// memory and the time to look a key up stay the same per file however many files there are.
 #pragma once
 
 #include <array>
@@ -68,9 +70,14 @@ uint32_t DupeRecDivisionOrdinal(const DupeRec& rec);
 AreaRec* AreaOfOrdinal(const AreaFileState& areas, uint32_t ordinal);
 DivisionRec* DivisionOfOrdinal(const AreaFileState& areas, uint32_t ordinal);
 
-// DupeEntryRec: one duplicate, as the dupe list shows it (context 10).
+// DupeEntryRec: one duplicate, as the dupe list shows it (context 10): its file name and
+// directory (kept in the check's text pool), size and date, and the area and division it was
+// found in. SelectDupeEntry gives its view.
 struct DupeEntryRec {
-  DupeItemView view;  // file name, its directory, size and date
+  uint32_t name_at = 0, name_length = 0;            // in DupeCheckState::texts
+  uint32_t directory_at = 0, directory_length = 0;  // likewise
+  int32_t size = 0;
+  uint32_t stamp = 0;
   const AreaRec* area = nullptr;
   const DivisionRec* division = nullptr;  // the division of the area it was found in
 };
@@ -82,13 +89,19 @@ struct DupeGroupRec {
   std::vector<DupeEntryRec> entries;
 };
 
-// One stored record in the key index: its file offset and the next record of the same key.
-struct DupeIndexLink {
-  uint32_t position = 0;
-  uint32_t next = kNoDupeOrdinal;
-};
-struct DupeKeyChain {
+// One key of the index: its text as the records store it (at most 12 characters), its hash,
+// and its first and last stored record (record numbers: file offset / 42).
+struct DupeKeyHead {
+  std::array<char, kDupeNameSize> text{};
+  uint8_t length = 0;
+  uint32_t hash = 0;
   uint32_t first = 0, last = 0;
+};
+// A stored record (by record number): the next record of the same key and the group
+// registered against it (its place in DupeGroupList), kNoDupeOrdinal for none.
+struct DupeRecordLink {
+  uint32_t next = kNoDupeOrdinal;
+  uint32_t group = kNoDupeOrdinal;
 };
 
 // The state of the check in one run (the run's context holds it): the block buffer and its
@@ -106,13 +119,19 @@ struct DupeCheckState {
   uint32_t stored_end = 0;      // end of the records written whole so far
   DupeRec image;                // DupeRecImage
 
-  // Stored records by key, in file order.
-  std::unordered_map<std::string, DupeKeyChain> keys;
-  std::vector<DupeIndexLink> links;
+  // Stored records by key, in file order: an open-addressed table of key numbers (number + 1;
+  // 0 is a free slot; its size a power of two, at most half full), the keys, and the records.
+  std::vector<uint32_t> key_slots;
+  std::vector<DupeKeyHead> key_heads;
+  std::vector<DupeRecordLink> records;
 
   std::vector<std::unique_ptr<DupeGroupRec>> groups;  // DupeGroupList
-  std::unordered_map<uint32_t, DupeGroupRec*> group_at;
-  DupeItemView first_view;  // what SelectDupeGroup shows
+  // The file names and directories of the duplicates, one after the other; a directory equal
+  // to the one stored last is not stored again.
+  std::string texts;
+  uint32_t last_directory_at = 0, last_directory_length = 0;
+  DupeItemView first_view;    // what SelectDupeGroup shows
+  DupeItemView current_view;  // what SelectDupeEntry shows
 
   // Ordinals of the area and division records.
   std::unordered_map<const void*, uint32_t> area_ordinal, division_ordinal;
@@ -192,8 +211,9 @@ DupeAreaResult CheckAreaDupes(const Settings& settings, DupeCheckState& check, D
 const DupeItemView* SelectDupeGroup(DupeCheckState& check, DosFile& file,
                                     const AreaFileState& areas, const DupeGroupRec& group,
                                     AreaContext& where);
-const DupeItemView& SelectDupeEntry(const DupeEntryRec& entry, AreaContext& where);
+const DupeItemView& SelectDupeEntry(DupeCheckState& check, const DupeEntryRec& entry,
+                                    AreaContext& where);
 
-// Frees the groups and the key index (DisposeDupeGroups; the run's end does it as it releases
+// Frees the groups, their texts and the key index (DisposeDupeGroups; the run's end does it as it releases
 // the configuration).
 void DisposeDupeGroups(DupeCheckState& check);

@@ -20,6 +20,7 @@
 #include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/desc_store.h"
+#include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/list_records.h"
@@ -27,6 +28,7 @@
 #include "foundation/settings.h"
 #include "platform/dos_errors.h"
 #include "services/file_operations.h"
+#include "template/entry_line.h"
 #include "template/entry_writer.h"
 #include "template/template_context.h"
 #include "template/template_expansion.h"
@@ -309,12 +311,32 @@ void CloseIndexLists(uint32_t& closed, uint32_t open_count, RunContext& run) {
 
 // Writes the dupe list from the groups, with the first occurrence of each and its
 // duplicates. Each line shows the area and division of its file, which stay the run's place.
+// The header's entry line is compiled once and every line expanded from its pieces into one
+// kept buffer, as WriteListTemplate would expand a copy of the line.
 void WriteDupeList(ListRec& list, RunContext& run) {
   if (list.type != kListDupe || DupeGroupList(run.dupes).empty()) return;
   Display().WriteMain("Writing dupelist:   " + list.file_name + "\r\n");
   const TemplateRec* header = Tpl(list, kTplAreaHeader);
   WriteListTemplate(run.list_files, list, header, kCtxReport, kBody,
                     ListTemplateContext(run, list));
+  CompiledEntryLine own;
+  const CompiledEntryLine* line = nullptr;
+  if (TemplateHasPart(header, kEntryLine)) {
+    if (header->entry_pieces.text == header->entry_line) {
+      line = &header->entry_pieces;
+    } else {
+      CompileEntryLine(header->entry_line, own);
+      line = &own;
+    }
+  }
+  std::string text;
+  const auto write_line = [&](uint8_t context, const TemplateContext& ctx) {
+    if (line == nullptr || !ListWritable(run.list_files, list)) return;
+    ExpandEntryLine(*line, ctx, context, text);
+    std::size_t done = 0;
+    const int rc = WriteFileText(list.output_file, text, &done);
+    CheckListWrite(run.list_files, list, rc < 0 ? rc : static_cast<int64_t>(done));
+  };
   for (const auto& group : DupeGroupList(run.dupes)) {
     CutListPage(run.list_files, list, false, run.settings);
     const DupeItemView* first = SelectDupeGroup(run.dupes, run.config_output.dupe_work_file,
@@ -322,13 +344,13 @@ void WriteDupeList(ListRec& list, RunContext& run) {
     if (first == nullptr) continue;
     TemplateContext first_ctx = ListTemplateContext(run, list);
     first_ctx.dupe_first = first;
-    WriteListTemplate(run.list_files, list, header, kCtxDupeFirst, kEntryLine, first_ctx);
+    write_line(kCtxDupeFirst, first_ctx);
     for (const DupeEntryRec& entry : group->entries) {
       CutListPage(run.list_files, list, false, run.settings);
-      const DupeItemView& duplicate = SelectDupeEntry(entry, run.where);
+      const DupeItemView& duplicate = SelectDupeEntry(run.dupes, entry, run.where);
       TemplateContext ctx = ListTemplateContext(run, list);
       ctx.dupe_current = &duplicate;
-      WriteListTemplate(run.list_files, list, header, kCtxDupeOther, kEntryLine, ctx);
+      write_line(kCtxDupeOther, ctx);
     }
   }
   WriteListTemplate(run.list_files, list, Tpl(list, kTplAreaFooter), kCtxReport, kBody,

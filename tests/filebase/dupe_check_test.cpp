@@ -84,18 +84,20 @@ class DupeCheckTest : public ::testing::Test {
 
   static std::string DupFile() { return ReadFileBytes("TABULON.DUP"); }
 
-  // "FIRST@AREA: NAME@AREA NAME@AREA" per group, groups separated by " | ".
-  std::string Groups() {
+  // "FIRST@AREA: NAME@AREA NAME@AREA" per group, groups separated by " | "; with `paths` each
+  // name is followed by its directory in brackets.
+  std::string Groups(bool paths = false) {
     std::string out;
     for (const auto& group : DupeGroupList(check_)) {
       AreaContext where;
       const DupeItemView* first = SelectDupeGroup(check_, work_file(), areas_, *group, where);
       EXPECT_TRUE(first);
       if (!out.empty()) out += " | ";
-      out += first->name + "@" + where.area->tag + ":";
+      out += first->name + "@" + where.area->tag + (paths ? "(" + first->directory + ")" : "") + ":";
       for (const DupeEntryRec& entry : group->entries) {
-        const DupeItemView& duplicate = SelectDupeEntry(entry, where);
+        const DupeItemView& duplicate = SelectDupeEntry(check_, entry, where);
         out += " " + duplicate.name + "@" + where.area->tag;
+        if (paths) out += "(" + duplicate.directory + ")";
       }
     }
     return out;
@@ -214,6 +216,17 @@ TEST_F(DupeCheckTest, GroupsOfTheDescribedCases) {
        {{"B.ZIP", "A.ZIP"}, {"A.ZIP", "B.ZIP"}, {"B.ZIP"}},
        "B.ZIP@A0: B.ZIP@A1 B.ZIP@A2 | A.ZIP@A0: A.ZIP@A1",
        2},
+      // Keys compare byte for byte (the reader upper-cases names).
+      {3, {{"A.ZIP"}, {"a.zip"}, {"A.ZIP"}}, "A.ZIP@A0: A.ZIP@A2", 2},
+      // Three and more copies, two of them in one area.
+      {3, {{"A.ZIP"}, {"A.ZIP"}, {"A.ZIP", "B.ZIP", "A.ZIP"}, {"A.ZIP"}},
+       "A.ZIP@A0: A.ZIP@A1 A.ZIP@A2 A.ZIP@A2 A.ZIP@A3", 2},
+      // Twelve characters match; a longer name is cut in its record and never matches.
+      {3, {{"ABCDEFGH.ZIP", "LONGERNAME1.ZIP"}, {"LONGERNAME1.ZIP", "ABCDEFGH.ZIP"}},
+       "ABCDEFGH.ZIP@A0: ABCDEFGH.ZIP@A1", 3},
+      // Groups in the order they are made, not in the order of their records.
+      {3, {{"B", "A", "C"}, {"C", "A"}, {"B", "D"}, {"D", "A"}},
+       "A@A0: A@A1 A@A3 | C@A0: C@A1 | B@A0: B@A2 | D@A2: D@A3", 4},
   };
   for (const Case& c : cases) {
     mode_ = c.mode;
@@ -227,6 +240,52 @@ TEST_F(DupeCheckTest, GroupsOfTheDescribedCases) {
     EXPECT_EQ(DupFile().size(), c.stored * 42) << c.groups;
     TearDown();
   }
+}
+
+// Files in other directories than their area's: each duplicate shows its own directory, the
+// first occurrence its area's.
+TEST_F(DupeCheckTest, DuplicatesInOtherDirectories) {
+  mode_ = 2;
+  SetUp();
+  Area("A0", {"A.ZIP", "B.ZIP"});
+  lists_.entries[1]->directory = "/CD/DISK1/";
+  Check(TakeAll);
+  Area("A1", {"B.ARJ", "A.LZH", "A.ZIP"});
+  lists_.entries[0]->directory = "/CD/DISK2/";
+  lists_.entries[2]->directory = "/CD/DISK2/";
+  Check(TakeAll);
+  Area("A2", {"B.ZIP"});
+  Check(TakeAll);
+  EXPECT_EQ(Groups(true),
+            "A.ZIP@A0(/BBS/A0/): A.LZH@A1(/BBS/A1/) A.ZIP@A1(/CD/DISK2/) | "
+            "B.ZIP@A0(/BBS/A0/): B.ARJ@A1(/CD/DISK2/) B.ZIP@A2(/BBS/A2/)");
+}
+
+// Thousands of keys (the index grows several times): every key is still found, and groups come
+// in the order the areas make them, each in the order of its records.
+TEST_F(DupeCheckTest, ManyKeys) {
+  const int kKeys = 5000;
+  std::vector<std::string> names, reversed_thirds;
+  for (int i = 0; i < kKeys; ++i) names.push_back("F" + std::to_string(i) + ".Z");
+  for (int i = kKeys - 1; i >= 0; --i)
+    if (i % 3 == 0) reversed_thirds.push_back(names[i]);
+  Area("A0", names);
+  Check(TakeAll);
+  Area("A1", reversed_thirds);
+  Check(TakeAll);
+  Area("A2", names);
+  Check(TakeAll);
+  std::string expected;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kKeys; ++i) {
+      if ((i % 3 == 0) != (pass == 0)) continue;
+      if (!expected.empty()) expected += " | ";
+      expected += names[i] + "@A0:" + (pass == 0 ? " " + names[i] + "@A1" : "") + " " + names[i] + "@A2";
+    }
+  }
+  EXPECT_EQ(Groups(), expected);
+  EXPECT_EQ(DupFile().size(), static_cast<std::size_t>(kKeys) * 42);
+  EXPECT_EQ(list_->stats.files, kKeys + (kKeys + 2) / 3);
 }
 
 // The described comparison, every stored record against every entry of the area, as a model
@@ -325,12 +384,60 @@ TEST_F(DupeCheckTest, GroupShowsTheFirstOccurrence) {
     return body;
   };
   EXPECT_EQ(expand(kCtxDupeFirst), "A.ZIP|/BBS/FIRST/|DIV.FIRST\r\n");
-  ctx.dupe_current = &SelectDupeEntry(group.entries[0], ctx.where);
+  ctx.dupe_current = &SelectDupeEntry(check_, group.entries[0], ctx.where);
   EXPECT_EQ(expand(kCtxDupeOther), "A.ZIP|/BBS/SECOND/|SECOND\r\n");
   EXPECT_EQ(ctx.where.area, second);
   EXPECT_EQ(ctx.where.division, other);
   EXPECT_EQ(ctx.dupe_current->directory, "/BBS/SECOND/");
   EXPECT_EQ(list_->stats.files, 1);
+}
+
+// The dupe list expands its entry line from the line's compiled pieces: in the contexts of a
+// group's first occurrence and of a duplicate that gives the text the expansion of a copy of
+// the whole line gives, for the variables these contexts show and for those they drop.
+TEST_F(DupeCheckTest, DupeLinesFromPiecesAsFromTheWholeLine) {
+  AreaRec* first = Area("FIRST", {"A.ZIP"});
+  first->description = "First area";
+  lists_.entries[0]->size = 123456;
+  Check(TakeAll);
+  Area("SECOND", {"A.ZIP"});
+  lists_.entries[0]->size = 7;
+  lists_.entries[0]->directory = "/CD/DISK1/";
+  Check(TakeAll);
+  ASSERT_EQ(DupeGroupList(check_).size(), 1u);
+  const DupeGroupRec& group = *DupeGroupList(check_)[0];
+  TemplateContext ctx(TestSettings());
+  ctx.dupe_first = SelectDupeGroup(check_, work_file(), areas_, group, ctx.where);
+  ASSERT_TRUE(ctx.dupe_first);
+  AreaContext first_place = ctx.where;
+  ctx.dupe_current = &SelectDupeEntry(check_, group.entries[0], ctx.where);
+  AreaContext other_place = ctx.where;
+  InstallTemplateVariables();
+  struct Case {
+    std::string line;
+    bool by_pieces;  // the line is expanded piece by piece (else the whole line)
+  };
+  const Case cases[] = {
+      {"@FILENAME @FILESIZE(#) @FILEDESC(31,79,0,,)", true},
+      {"@FILENAME(NOFILL)|@FILEPATH|@AREANAME|@AREATAG|@AREADESC|@GROUPTAG|@GROUPDESC", true},
+      {"@FILESIZE @FILESIZE(#,###,###) @FILEDATE(DD.MM.YY) @FILEDATE @FLAGS|@CRLF|@LISTTYP", true},
+      {"@UNIXSTYLE(@FILENAME,LOCASE) [@FILEBBS] @FILES @BYTES @AREAS @GROUPS @OFFLINE @SHORTDESC",
+       true},
+      {"@FONTSTR(X,@FILENAME) @FILENAME", false},
+  };
+  for (const Case& c : cases) {
+    const auto templ = CompileTemplate("Dupes\r\n@FORMAT(" + c.line + ")\r\n", false, "D.TPL");
+    ASSERT_FALSE(templ->entry_line.empty()) << c.line;
+    EXPECT_EQ(templ->entry_pieces.by_pieces, c.by_pieces) << c.line;
+    for (const uint8_t context : {kCtxDupeFirst, kCtxDupeOther}) {
+      ctx.where = context == kCtxDupeFirst ? first_place : other_place;
+      std::string whole = templ->entry_line;
+      ExpandTemplateCodes(whole, ctx, context, kExpandText);
+      std::string pieces = "left over";
+      ExpandEntryLine(templ->entry_pieces, ctx, context, pieces);
+      EXPECT_EQ(pieces, whole) << c.line << " in context " << int{context};
+    }
+  }
 }
 
 TEST_F(DupeCheckTest, EntriesTheListLeavesOutAreNeitherComparedNorStored) {
