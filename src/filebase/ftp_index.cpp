@@ -124,9 +124,8 @@ void JoinEntryForIndex(std::string& text, const Settings& settings, JoinBuffers&
   JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max(), settings, join);
   const std::size_t desc = join.desc;
   if (desc == std::string::npos) return;  // nothing joined: the line reads as it did
-  std::size_t end = text.size();
-  while (end > desc && (text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
-  if (desc >= end) return;  // no description left: no word to lose
+  // The joined text ends with CR LF; without a description in front of it no word is lost.
+  if (desc + 2 >= text.size()) return;
   // The join leaves the head (the name and the fields in front of the description) as it was
   // and puts the description right behind it; the layout parses the line again. That parse
   // finds the description where the join put it when a blank ends the head and the
