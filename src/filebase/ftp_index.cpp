@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <set>
+#include <string_view>
 
 #include "console/break_question.h"
 #include "console/run_display.h"
@@ -53,6 +54,18 @@ void IndexDirectory(const FileEntryRec& entry, const TemplateContext& index,
     directory.clear();
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the line's parse reads `text`, whole, as a download counter of the template
+// `counter`: its opening character, digits and blanks, its closing character.
+bool ReadsAsCounter(std::string_view text, std::string_view counter) {
+  if (text.size() < 2 || text.front() != counter.front()) return false;
+  std::size_t q = 1;
+  while (q < text.size() && (IsDigit(text[q]) || text[q] == ' ')) ++q;
+  return q + 1 == text.size() && text[q] == counter.back();
+}
+
 // What the index entries of an area are made in, one after another: each keeps its room from
 // one entry to the next.
 struct IndexEntryWork {
@@ -61,6 +74,7 @@ struct IndexEntryWork {
   TemplateContext ctx;         // the index's context, with the entry being written
   std::string text;            // the entry's text, then joined into one line
   JoinBuffers join;            // what the join works in
+  std::string head;            // a joined entry with a head made anew
   EntryLayoutBuffers layout;   // what the layout works in
 };
 
@@ -73,8 +87,7 @@ void WriteIndexEntry(FtpIndexRec& rec, const FileEntryRec& entry, const Template
     rec.state |= kFtpIndexHeaderWritten;
   }
   ListedEntryTextInto(entry, work.text);
-  JoinDescriptionLines(work.text, std::numeric_limits<std::size_t>::max(), index.settings,
-                       work.join);
+  JoinEntryForIndex(work.text, index.settings, work.join, work.head);
   work.ctx.entry = &entry;
   const EntryWriteResult result =
       WriteFileEntry(rec.out.file, work.text, header, BbsMinIndent(lists), lists.desc_column,
@@ -105,6 +118,43 @@ void FinishArea(FtpIndexSet& set, const TemplateContext& index) {
 }
 
 }  // namespace
+
+void JoinEntryForIndex(std::string& text, const Settings& settings, JoinBuffers& join,
+                       std::string& work) {
+  JoinDescriptionLines(text, std::numeric_limits<std::size_t>::max(), settings, join);
+  const std::size_t desc = join.desc;
+  if (desc == std::string::npos) return;  // nothing joined: the line reads as it did
+  // The joined text ends with CR LF; without a description in front of it no word is lost.
+  if (desc + 2 >= text.size()) return;
+  // The join leaves the head (the name and the fields in front of the description) as it was
+  // and puts the description right behind it; the layout parses the line again. That parse
+  // finds the description where the join put it when a blank ends the head and the
+  // description's first character can start none of the fields (a size, flags, a download
+  // counter). Otherwise, where the description started below the entry line or behind filler
+  // the join cut, the parse would read its first word as part of the name or of the date, or
+  // take its first words for fields, and the index would lose them.
+  const std::string& counter = settings.dl_counter_template;
+  const char first = text[desc];
+  if (desc > 0 && IsBlank(text[desc - 1]) && !IsDigit(first) && first != '/' &&
+      (counter.empty() || first != counter.front()))
+    return;
+  // Such an entry gets a head that the parse reads whole: the name, a size and a date and the
+  // flag mark (the index shows none of them), and the download counter the head had (or the
+  // template's, which the parse gives a head without one); then one blank and the description.
+  std::size_t name_start = 0;
+  while (name_start < desc && IsBlank(text[name_start])) ++name_start;
+  std::size_t name_end = name_start;
+  while (name_end < desc && !IsBlank(text[name_end])) ++name_end;
+  if (name_end == name_start) return;
+  work.assign(text, 0, name_end).append(" 0 0 /");
+  if (!counter.empty()) {
+    std::string_view head_counter = join.texts.dl_counter;
+    while (!head_counter.empty() && IsBlank(head_counter.back())) head_counter.remove_suffix(1);
+    if (ReadsAsCounter(head_counter, counter)) work.append(" ").append(head_counter);
+  }
+  work.append(" ").append(text, desc);
+  text.swap(work);
+}
 
 FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory) {
   const std::string identity = DirIdentity(directory);

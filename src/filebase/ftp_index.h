@@ -12,7 +12,9 @@
 
 #include "foundation/replaced_file.h"
 
+struct JoinBuffers;
 struct RunContext;
+struct Settings;
 
 // State bits of an index record.
 constexpr uint8_t kFtpIndexFailed = 0;         // not created, or a write failed
@@ -42,6 +44,13 @@ struct FtpIndexSet {
 // DELETE and nothing is created; otherwise the index (directory + the area's index name) is started, logged
 // '%' "Creating ftp-index ...", or on failure '*' "Can't create ftp-index (...)" with state 0.
 FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory);
+
+// The entry's text (as FILES.BBS holds it) as the index lays it out: its description joined into
+// one line, behind a head that the layout's parse of the line reads up to the description's
+// first word, whatever that word is and wherever the description started. `work` is where a
+// head made anew is built.
+void JoinEntryForIndex(std::string& text, const Settings& settings, JoinBuffers& join,
+                       std::string& work);
 
 // The ftp index of the run's area (after the FILES.BBS rewrite).
 void WriteFtpIndex(RunContext& run);

@@ -763,6 +763,7 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
 
 void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings,
                           JoinBuffers& buffers) {
+  buffers.desc = std::string::npos;
   // A text of one line (its line end aside) has nothing to join, whatever its length: it is
   // left as it is without being parsed. (Making the entry's text plain never adds a line break.)
   // (LineEnd searches with the library's byte search; a search for either of two bytes would
@@ -831,6 +832,7 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
   work.resize(out);
   work += "\r\n";
   buf.swap(work);
+  buffers.desc = desc;
 }
 
 namespace {

@@ -113,6 +113,9 @@ struct JoinBuffers {
   std::array<bool, 256> shows{};
   std::array<bool, 256> counted{};
   bool low_fixed = true;
+  // Where the joined description starts in the joined text (behind its head); npos when the
+  // text was left as it was.
+  std::size_t desc = std::string::npos;
 };
 // JoinDescriptionLines in reused buffers.
 void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& settings,

@@ -125,7 +125,8 @@ TEST(AreaOutputsRun, FtpIndexStaysInsideTheFileBaseAndKeysDirectoriesByIdentity)
 
 // Each entry's index line is its description joined into one line and laid out again, whatever
 // the entry before it was: a long entry that is flowed anew, one of a single line, one whose
-// description is empty or starts below its entry line. The entries stand in name order, as
+// description is empty or starts below its entry line, behind its fields or behind filler.
+// No word of a description is lost or glued to another. The entries stand in name order, as
 // the index writes them.
 TEST(AreaOutputsRun, FtpIndexJoinsEveryEntryOnItsOwn) {
   struct Case {
@@ -151,25 +152,43 @@ TEST(AreaOutputsRun, FtpIndexJoinsEveryEntryOnItsOwn) {
        "BOX.ZIP      +---------------+\r\n             | Boxed program |\r\n"
        "             +---------------+\r\n",
        "BOX.ZIP      Boxed program\r\n"},
+      {"DASH.ZIP", "DASH.ZIP     - 1234 01-01-90 after filler\r\n  and more\r\n",
+       "DASH.ZIP     1234 01-01-90 after filler and more\r\n"},
+      {"DIGIT.ZIP", "DIGIT.ZIP\r\n" + col + "3D game below\r\n", "DIGIT.ZIP    3D game below\r\n"},
       {"EMPTY.ZIP", "EMPTY.ZIP\r\n", "EMPTY.ZIP    <No Description available>\r\n"},
-      // Joined behind the name, the first word of the description falls into the name column
-      // when the index's layout reads the line again, and the index loses it. This is how the
-      // index is written today, kept here so that a change to it shows; it is a fault to mend.
+      // The description only below the entry line: every word of it in the index, its first
+      // one too.
       {"EMPTY2.ZIP", "EMPTY2.ZIP\r\n" + col + "only a continuation\r\n",
-       "EMPTY2.ZIP   a continuation\r\n"},
+       "EMPTY2.ZIP   only a continuation\r\n"},
       {"FIELD.ZIP", "FIELD.ZIP    first\r\n  12 01-01-90 looks like fields\r\n",
        "FIELD.ZIP    first 12 01-01-90 looks like fields\r\n"},
+      {"FILLER.ZIP", "FILLER.ZIP   ----\r\n" + col + "below filler\r\n",
+       "FILLER.ZIP   below filler\r\n"},
+      {"FILLONLY.ZIP", "FILLONLY.ZIP\r\n" + col + "-----\r\n",
+       "FILLONLY.ZIP <No Description available>\r\n"},
+      // Flags on the entry line, the description below them.
+      {"FLAG.ZIP", "FLAG.ZIP     /b\r\n" + col + "tools below\r\n", "FLAG.ZIP     tools below\r\n"},
+      {"FULLNAME.ZIP", "FULLNAME.ZIP\r\n" + col + "below a full name column\r\n",
+       "FULLNAME.ZIP below a full name column\r\n"},
       // Filler characters at the start of the joined description go.
       {"LEAD.ZIP", "LEAD.ZIP     --- * ---\r\n  ||| real text after filler\r\n",
        "LEAD.ZIP     real text after filler\r\n"},
+      // Below the entry line, a size and a date are words of the description.
+      {"NUM.ZIP", "NUM.ZIP\r\n" + col + "1234 01-01-90 numbers below\r\n",
+       "NUM.ZIP      1234 01-01-90 numbers below\r\n"},
       {"ONE.ZIP", "ONE.ZIP      single\r\n", "ONE.ZIP      single\r\n"},
       {"PLUS.ZIP", "PLUS.ZIP     first line\r\n+second line\r\n" + col + "+third\r\n",
        "PLUS.ZIP     first line second line third\r\n"},
-      // A size and date in front of an empty first line: the index's layout reads them as its
-      // own fields when the line is read again, and the description is glued to the date (as
-      // today; a fault to mend with the one above).
+      // A size and a date on the entry line are its fields, as in a one-line entry (the index
+      // shows none); the description is the text below them.
       {"SIZE.ZIP", "SIZE.ZIP     1234 01-01-90\r\n  sized below\r\n",
-       "SIZE.ZIP     1234 01-01-90sized below\r\n"},
+       "SIZE.ZIP     sized below\r\n"},
+      {"SIZEONE.ZIP", "SIZEONE.ZIP  1234 01-01-90 sized on one line\r\n",
+       "SIZEONE.ZIP  sized on one line\r\n"},
+      {"SLASH.ZIP", "SLASH.ZIP\r\n" + col + "/bin tools\r\n", "SLASH.ZIP    /bin tools\r\n"},
+      // A number without a date on the entry line is description, and so is the date below it.
+      {"SPLIT.ZIP", "SPLIT.ZIP    1234\r\n  01-01-90 split\r\n",
+       "SPLIT.ZIP    1234 01-01-90 split\r\n"},
       {"TAB.ZIP", "TAB.ZIP      one\ttwo  three\r\n\tfour\tfive\r\n",
        "TAB.ZIP      one two three four five\r\n"},
       // NOFILTERCHARS keeps the umlauts by default; a box-drawing line goes.
@@ -189,11 +208,14 @@ TEST(AreaOutputsRun, FtpIndexJoinsEveryEntryOnItsOwn) {
   }
   // An entry with a path, indexed in its own directory.
   base.File("FILES/SUB/PATH.ZIP", "x", "2020-01-02");
-  base.Write("FILES/FILES.BBS", list + "SUB\\PATH.ZIP Path entry\r\n   continued\r\n");
+  base.File("FILES/SUB/PATH2.ZIP", "x", "2020-01-02");
+  base.Write("FILES/FILES.BBS", list + "SUB\\PATH.ZIP Path entry\r\n   continued\r\n"
+                                       "SUB\\PATH2.ZIP\r\n   below a path\r\n");
   RunResult r = base.Run();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(base.Read("FILES/INDEX.TXT"), index + "End\r\n");
-  EXPECT_EQ(base.Read("FILES/SUB/INDEX.TXT"), "Index\r\nPATH.ZIP     Path entry continued\r\nEnd\r\n");
+  EXPECT_EQ(base.Read("FILES/SUB/INDEX.TXT"),
+            "Index\r\nPATH.ZIP     Path entry continued\r\nPATH2.ZIP    below a path\r\nEnd\r\n");
 }
 
 // The text of a DOM dump: tags dropped, the entities the serializer writes turned back.
