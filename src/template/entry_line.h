@@ -64,7 +64,7 @@ void CompileEntryLine(std::string_view line, CompiledEntryLine& into);
 // variable; 0 without a FILEDESC.
 int EntryLineMaxLines(const CompiledEntryLine& line, const TemplateContext& ctx);
 
-// Expands the entry line into `out` in `context` (2 or 3), as ExpandTemplateCodes would expand a
-// copy of its text. `out` keeps its capacity from one entry to the next.
+// Expands the entry line into `out` in `context` (a file entry's 2 or 3, or a dupe line's 9 or
+// 10), as ExpandTemplateCodes would expand a copy of its text. `out` keeps its capacity from one entry to the next.
 void ExpandEntryLine(const CompiledEntryLine& line, const TemplateContext& ctx, uint8_t context,
                      std::string& out);

@@ -766,8 +766,6 @@ void JoinDescriptionLines(std::string& buf, std::size_t limit, const Settings& s
   buffers.desc = std::string::npos;
   // A text of one line (its line end aside) has nothing to join, whatever its length: it is
   // left as it is without being parsed. (Making the entry's text plain never adds a line break.)
-  // (LineEnd searches with the library's byte search; a search for either of two bytes would
-  // look at them one by one.)
   std::string_view whole = buf;
   while (!whole.empty() && IsBreak(whole.back())) whole.remove_suffix(1);
   if (LineEnd(whole, 0) >= whole.size()) return;
