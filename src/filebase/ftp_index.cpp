@@ -20,6 +20,7 @@
 #include "foundation/program_hooks.h"
 #include "foundation/settings.h"
 #include "template/entry_writer.h"
+#include "template/files_bbs_line.h"
 #include "template/template_context.h"
 #include "template/template_expansion.h"
 #include "template/template_lookups.h"
@@ -58,12 +59,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the line's parse reads `text`, whole, as a download counter of the template
-// `counter`: its opening character, digits and blanks, its closing character.
+// `counter`.
 bool ReadsAsCounter(std::string_view text, std::string_view counter) {
-  if (text.size() < 2 || text.front() != counter.front()) return false;
-  std::size_t q = 1;
-  while (q < text.size() && (IsDigit(text[q]) || text[q] == ' ')) ++q;
-  return q + 1 == text.size() && text[q] == counter.back();
+  return CounterFieldEnd(text, 0, counter) == text.size();
 }
 
 // What the index entries of an area are made in, one after another: each keeps its room from

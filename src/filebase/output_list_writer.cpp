@@ -20,7 +20,6 @@
 #include "foundation/dates.h"
 #include "foundation/defines.h"
 #include "foundation/desc_store.h"
-#include "foundation/dos_files.h"
 #include "foundation/file_base_state.h"
 #include "foundation/file_entry.h"
 #include "foundation/list_records.h"
@@ -320,22 +319,11 @@ void WriteDupeList(ListRec& list, RunContext& run) {
   WriteListTemplate(run.list_files, list, header, kCtxReport, kBody,
                     ListTemplateContext(run, list));
   CompiledEntryLine own;
-  const CompiledEntryLine* line = nullptr;
-  if (TemplateHasPart(header, kEntryLine)) {
-    if (header->entry_pieces.text == header->entry_line) {
-      line = &header->entry_pieces;
-    } else {
-      CompileEntryLine(header->entry_line, own);
-      line = &own;
-    }
-  }
   std::string text;
   const auto write_line = [&](uint8_t context, const TemplateContext& ctx) {
-    if (line == nullptr || !ListWritable(run.list_files, list)) return;
-    ExpandEntryLine(*line, ctx, context, text);
-    std::size_t done = 0;
-    const int rc = WriteFileText(list.output_file, text, &done);
-    CheckListWrite(run.list_files, list, rc < 0 ? rc : static_cast<int64_t>(done));
+    if (!TemplateHasPart(header, kEntryLine) || !ListWritable(run.list_files, list)) return;
+    CheckListWrite(run.list_files, list,
+                   WriteEntryLinePart(list.output_file, header, context, ctx, own, text));
   };
   for (const auto& group : DupeGroupList(run.dupes)) {
     CutListPage(run.list_files, list, false, run.settings);

@@ -578,6 +578,15 @@ int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, 
   return written;
 }
 
+int WriteEntryLinePart(DosFile& file, const TemplateRec* templ, uint8_t context,
+                       const TemplateContext& ctx, CompiledEntryLine& own, std::string& out) {
+  if (!TemplateHasPart(templ, 2)) return 0;
+  ExpandEntryLine(PiecesOf(*templ, own), ctx, context, out);
+  int written = 0;
+  WriteAll(file, out, written);
+  return written;
+}
+
 namespace {
 
 // ReindentContinuationLines of a whole text whose smallest continuation indentation is known.

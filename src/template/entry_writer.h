@@ -37,6 +37,11 @@ bool TemplateHasPart(const TemplateRec* templ, int part);
 // Writes a part (the entry line for parts 2 and 3, else the body) expanded in the context.
 int WriteTemplatePart(DosFile& file, const TemplateRec* templ, uint8_t context, int part,
                       const TemplateContext& ctx);
+// WriteTemplatePart of the entry line for line after line (the dupe list): the line is expanded
+// from its compiled pieces (compiled into `own` when it changed after the template was) into
+// `out`, which keeps its room from one call to the next.
+int WriteEntryLinePart(DosFile& file, const TemplateRec* templ, uint8_t context,
+                       const TemplateContext& ctx, CompiledEntryLine& own, std::string& out);
 
 // What WriteFileEntry did.
 struct EntryWriteResult {

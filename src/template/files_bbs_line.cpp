@@ -32,6 +32,14 @@ bool IsFlagLetter(char c) { return c == '/' || c == 'b' || c == 'B' || c == 't' 
 
 }  // namespace
 
+std::size_t CounterFieldEnd(std::string_view text, std::size_t p, std::string_view counter) {
+  if (p >= text.size() || text[p] != counter.front()) return std::string::npos;
+  std::size_t q = p + 1;
+  while (q < text.size() && (IsDigit(text[q]) || text[q] == ' ')) ++q;
+  if (q >= text.size() || text[q] != counter.back()) return std::string::npos;
+  return q + 1;
+}
+
 bool IsNumber(std::string_view text, int32_t& value) {
   if (text.empty()) return false;
   int64_t v = 0;
@@ -233,17 +241,13 @@ std::size_t ParseFilesBbsLine(std::string& entry, bool for_bbs, const TemplateCo
   if (!counter.empty()) {
     p = pos;
     while (p < entry.size() && IsBlank(entry[p])) ++p;
-    bool found = false;
-    if (p < entry.size() && entry[p] == counter.front()) {
-      std::size_t q = p + 1;
-      while (q < entry.size() && (IsDigit(entry[q]) || entry[q] == ' ')) ++q;
-      if (q < entry.size() && entry[q] == counter.back()) {
-        texts.dl_counter.assign(entry, p, q + 1 - p).append(" ");
-        pos = q + 1;
-        found = true;
-      }
+    const std::size_t end = CounterFieldEnd(entry, p, counter);
+    if (end != std::string::npos) {
+      texts.dl_counter.assign(entry, p, end - p).append(" ");
+      pos = end;
+    } else {
+      texts.dl_counter = counter + " ";
     }
-    if (!found) texts.dl_counter = counter + " ";
   }
 
   if (for_bbs && !html)

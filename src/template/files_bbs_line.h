@@ -56,3 +56,8 @@ uint16_t ParseDateByMask(std::string_view picture, std::string_view text);
 
 // True when the text is a decimal number that fits 32 bits; the number in value.
 bool IsNumber(std::string_view text, int32_t& value);
+
+// The end of a download counter field of the template `counter` (DLCOUNTER, not empty) that
+// starts at `p` of `text`: its opening character, digits and blanks, its closing character.
+// The place behind the field, or npos when none starts there.
+std::size_t CounterFieldEnd(std::string_view text, std::size_t p, std::string_view counter);
