@@ -214,7 +214,8 @@ TEST(DirCache, SearchedListingsGoAndOthersStay) {
 
 
 // A directory whose names fill many blocks of the usual size (long names, some short) is
-// listed whole, every name once, and so is an empty one.
+// listed whole, every name once, also when read in blocks that each hold only part of it, and
+// so is an empty one.
 TEST(DirCache, ALargeDirectoryIsListedWhole) {
   TempDir dir;
   ASSERT_EQ(mkdir("EMPTY", 0755), 0);
@@ -238,6 +239,19 @@ TEST(DirCache, ALargeDirectoryIsListedWhole) {
   std::vector<std::string> listed = NamesOf(*many);
   std::sort(listed.begin(), listed.end());
   std::sort(made.begin(), made.end());
+  EXPECT_EQ(listed, made);
+
+  // Read in blocks sized for a directory that has since grown: a full block is not its end.
+  const int fd = open("MANY", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  struct stat st {};
+  ASSERT_EQ(fstat(fd, &st), 0);
+  st.st_size = 0;
+  const auto in_blocks = ReadDirListing(fd, "MANY", st);
+  close(fd);
+  ASSERT_TRUE(in_blocks);
+  listed = NamesOf(*in_blocks);
+  std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, made);
 }
 
