@@ -28,9 +28,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -71,23 +74,50 @@ void ReadWhole(int dir_fd, const char* name) {
   close(fd);
 }
 
-// Every entry below the directory stat'ed, every list read.
-void ReadTree(int dir_fd, const std::string& path) {
-  DIR* dir = fdopendir(dir_fd);
-  if (dir == nullptr) Die("opendir " + path);
-  while (dirent* e = readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+// Whether the file system of the open directory `fd` leaves its end-of-directory position
+// (which no name has) in the last name's offset, as ext2/3/4 do: a read that shows it is the
+// directory's last, and the closing read that returns nothing is not needed.
+bool EndIsMarked(int fd) {
+  struct statfs fs {};
+  return fstatfs(fd, &fs) == 0 && fs.f_type == 0xEF53;
+}
+constexpr uint64_t kEndOfDirectory = 0x7FFFFFFFFFFFFFFF;
+
+// Every entry below the directory stat'ed, every list read. Each directory is read in one
+// block sized to it (twice its size on disk, 32 KiB to 4 MiB), as the run reads it.
+void ReadTree(int dir_fd, const std::string& path, bool end_marked) {
+  struct stat dir_st {};
+  if (fstat(dir_fd, &dir_st) != 0) Die("stat " + path);
+  const auto dir_size = static_cast<std::size_t>(std::max<off_t>(dir_st.st_size, 0));
+  std::vector<char> block(std::clamp(dir_size * 2 + (std::size_t{32} << 10),
+                                     std::size_t{32} << 10, std::size_t{4} << 20));
+  std::vector<std::string> names;
+  while (true) {
+    const ssize_t got = getdents64(dir_fd, block.data(), block.size());
+    if (got < 0) Die("read " + path);
+    if (got == 0) break;
+    uint64_t next = 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(block.data() + at);
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names.emplace_back(e->d_name);
+      next = static_cast<uint64_t>(e->d_off);
+      at += e->d_reclen;
+    }
+    if (end_marked && next == kEndOfDirectory) break;
+  }
+  for (const std::string& name : names) {
     struct stat st {};
-    if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0) continue;
+    if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      const int sub = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (sub < 0) Die("open " + path + "/" + e->d_name);
-      ReadTree(sub, path + "/" + e->d_name);
-    } else if (S_ISREG(st.st_mode) && IsList(e->d_name)) {
-      ReadWhole(dirfd(dir), e->d_name);
+      const int sub = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (sub < 0) Die("open " + path + "/" + name);
+      ReadTree(sub, path + "/" + name, end_marked);
+    } else if (S_ISREG(st.st_mode) && IsList(name.c_str())) {
+      ReadWhole(dir_fd, name.c_str());
     }
   }
-  closedir(dir);
+  close(dir_fd);
 }
 
 std::vector<Write> ReadPlan(const std::string& plan) {
@@ -300,7 +330,7 @@ int main(int argc, char** argv) {
   if (!read_dir.empty()) {
     const int fd = open(read_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) Die("open " + read_dir);
-    ReadTree(fd, read_dir);
+    ReadTree(fd, read_dir, EndIsMarked(fd));
   }
   if (plan.empty()) return 0;
   if (into.empty()) {
