@@ -78,6 +78,41 @@ TEST(AreaOutputsRun, FtpIndexPerDirectoryAndDelete) {
         << entry.path();
 }
 
+// A line that names a file below the download directory (given relative to the program's
+// directory) is written back with the full path in front; the next runs index it where the first
+// one did, with a line added meanwhile in the relative spelling, in one index of that directory.
+TEST(AreaOutputsRun, FtpIndexKeepsSubDirectoryEntriesRunAfterRun) {
+  SmallBase base;
+  base.Config("FTPINDEXLIST AREA UTIL INDEX.TXT\r\nFTPHEADER AREA * FTP.TPL\r\n"
+              "FTPFOOTER AREA * FOOT.TPL\r\n");
+  FtpTemplates(base);
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/A.ZIP", "aaaa", "2020-01-02");
+  base.File("FILES/SUB/S.ZIP", "s", "2020-01-02");
+  base.File("FILES/SUB/T.ZIP", "t", "2020-01-03");
+  base.Write("FILES/FILES.BBS", "A.ZIP        First file\r\nSUB\\S.ZIP    In a sub-directory\r\n");
+  std::string index;
+  for (int run = 1; run <= 3; ++run) {
+    if (run == 2)
+      base.Write("FILES/FILES.BBS", base.Read("FILES/FILES.BBS") + "SUB\\T.ZIP    Added later\r\n");
+    base.Write("TABULON.LOG", "");
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << "run " << run << r.out << r.err;
+    const std::string log = base.Log();
+    EXPECT_FALSE(Has(log, "lies outside the file base")) << "run " << run << log;
+    const std::string now = base.Read("FILES/SUB/INDEX.TXT");
+    EXPECT_TRUE(Has(now, "S.ZIP        In a sub-directory\r\n")) << "run " << run << now;
+    EXPECT_EQ(now.find("Index\r\n", 1), std::string::npos) << "one header, run " << run << now;
+    if (run == 1) continue;
+    EXPECT_TRUE(Has(now, "T.ZIP        Added later\r\n")) << "run " << run << now;
+    if (run == 3) {
+      EXPECT_EQ(now, index) << "the same index again";
+    }
+    index = now;
+  }
+  EXPECT_TRUE(Has(base.Read("FILES/INDEX.TXT"), "First file"));
+}
+
 // A host path in DOS form.
 std::string Dos(const fs::path& path) {
   std::string text = path.string();
