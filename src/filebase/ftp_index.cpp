@@ -205,7 +205,7 @@ void WriteFtpIndex(RunContext& ctx) {
   std::string directory, last_directory;
   FtpIndexRec* last_index = nullptr;
   for (const FileEntryRec* entry : pass.order) {
-    if (entry->is_comment || !entry->owns_line) continue;
+    if (entry->is_comment) continue;
     CheckBreak();
     if (entry == pass.last_file) SetDefine(ctx.defines, "FILENEXT", "NIL");
     IndexDirectory(*entry, index, directory);

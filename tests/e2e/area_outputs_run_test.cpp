@@ -113,6 +113,35 @@ TEST(AreaOutputsRun, FtpIndexKeepsSubDirectoryEntriesRunAfterRun) {
   EXPECT_TRUE(Has(base.Read("FILES/INDEX.TXT"), "First file"));
 }
 
+// A wildcard line stands for every file it matches: the index and the page beside FILES.BBS
+// show each of them with the line's description, as the lists do, while FILES.BBS keeps the
+// one line.
+TEST(AreaOutputsRun, WildcardLineGivesEveryFileItsIndexAndPageEntry) {
+  SmallBase base;
+  WildcardLineBase(base, "FTPINDEXLIST AREA UTIL INDEX.TXT\r\nFTPHEADER AREA * FTP.TPL\r\n"
+                         "FTPFOOTER AREA * FOOT.TPL\r\nHTMLBBSHEADER AREA UTIL HTML.TPL\r\n");
+  FtpTemplates(base);
+  base.Write("HTML.TPL", "<body><pre>\r\n" + kEntryFormat);
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  struct Output {
+    const char* path;
+    const char* first;   // A1.ZIP's entry
+    const char* second;  // B2.ZIP's entry
+  };
+  const Output outputs[] = {
+      {"FILES/INDEX.TXT", "\r\nA1.ZIP       Every archive\r\n",
+       "\r\nB2.ZIP       Every archive\r\n"},
+      {"FILES/FILES.HTM", "\r\nA1.ZIP Every archive\r\n", "\r\nB2.ZIP Every archive\r\n"},
+  };
+  for (const Output& output : outputs) {
+    const std::string text = base.Read(output.path);
+    EXPECT_TRUE(Has(text, output.first)) << output.path << "\n" << text;
+    EXPECT_TRUE(Has(text, output.second)) << output.path << "\n" << text;
+  }
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), "*.ZIP        Every archive\r\n");
+}
+
 // A host path in DOS form.
 std::string Dos(const fs::path& path) {
   std::string text = path.string();
