@@ -1055,10 +1055,11 @@ void ReflowBelowEntryLine(std::string& desc, std::string& work, const EntryLayou
 // Re-flows the description when the first pass asks for it (the cut text back in first), else
 // keeps at most the maximum lines. `one_line`: the first pass found one line. `parsed_as`: for
 // the FILES.BBS itself, the context in which the next run parses its entry line (nullptr for
-// other outputs). The re-flow may bring up onto that line words that the parse would take
-// for fields (a description that started below its entry line, or one whose line is broken
-// anew); the whole description then stays below the entry line, as its lines say it, when
-// the maximum lines leave room for it there.
+// other outputs). That parse may take the first words of the description for fields where
+// the entry line does not hold them behind the head they were read behind: brought up by the
+// re-flow from below the entry line, or joined there from two lines, or behind a template's
+// line that leaves out fields the line had. The whole description is then re-flowed below the
+// entry line, when the maximum lines leave room for it there.
 void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const FirstPassResult& pass,
                        bool one_line, EntryLayoutBuffers& buffers,
                        const TemplateContext* parsed_as) {
@@ -1068,14 +1069,17 @@ void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const First
     // (The re-flow leaves the joined paragraph in the work buffer.)
     Reflow(desc, buffers.work, RoomFor(layout, layout.width), layout.width, layout.column,
            layout.max_lines);
-    if (parsed_as != nullptr && layout.max_lines != 1 &&
-        !ReadsBackWhole(layout, desc, *parsed_as, buffers.check_line, buffers.check_texts)) {
-      desc.swap(buffers.work);
-      ReflowBelowEntryLine(desc, buffers.work, layout);
-    }
   } else if (layout.max_lines > 0 && CountLines(desc) > layout.max_lines) {
     KeepLines(desc, layout.max_lines);
   }
+  if (parsed_as == nullptr || layout.max_lines == 1 ||
+      ReadsBackWhole(layout, desc, *parsed_as, buffers.check_line, buffers.check_texts))
+    return;
+  if (pass.reflow)
+    desc.swap(buffers.work);
+  else
+    JoinForReflow(desc, one_line);
+  ReflowBelowEntryLine(desc, buffers.work, layout);
 }
 
 // Puts FILEDESC's prefix in place of the first characters of every continuation line.

@@ -103,9 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"a list shows no description for an empty first line",
                    "@FILENAME @FILEDESC(31,79,0,,)", "A.ZIP\r\n   text below\r\n", 5, false,
                    false, 3, "A.ZIP        No description <given>\r\n"},
-        // A re-flow of FILES.BBS brings the description up onto the entry line only where
-        // the parse of that line reads it back from its first word: else all of it stays
-        // below, in as many lines as the maximum leaves after the empty one.
+        // FILES.BBS gets a description on its entry line only where the parse of that line
+        // reads it back from its first word: else all of it is re-flowed below the line, in
+        // as many lines as the maximum leaves after the empty one.
         WriterCase{"a re-flow keeps below a description that would start with flags", "",
                    "A.ZIP\r\n   /bbs tools " + kSixty + "\r\n", 5, true, false, 3,
                    "A.ZIP        \r\n" + k31 + "/bbs tools Alpha beta gamma delta epsilon zeta\r\n" +
@@ -118,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "@FILENAME @FILEDESC(31,79,2,,)", "A.ZIP\r\n   /bbs tools " + kSixty + "\r\n",
                    5, true, false, 3,
                    "A.ZIP        \r\n" + k31 + "/bbs tools Alpha beta gamma delta epsilon zeta\r\n"},
+        WriterCase{"... and one read behind flags that the template's line leaves out",
+                   "@FILENAME @FILEDESC(31,79,0,,)", "A.ZIP /tb /x tools\r\n", 5, true, false,
+                   -1, "A.ZIP        \r\n" + k31 + "/x tools\r\n"},
         WriterCase{"a re-flow brings up a description whose first word reads as no field", "",
                    "A.ZIP\r\n   3D tools " + kSixty + "\r\n", 5, true, false, 3,
                    "A.ZIP          3D tools Alpha beta gamma delta epsilon zeta\r\n" + k31 +
