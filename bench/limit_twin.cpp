@@ -21,16 +21,20 @@
 //               for the oldest when W are pending; the file each rename replaces is held open
 //               across it and closed by a flush thread, as the run does),
 //               "fsync" (each file flushed, then renamed, in line),
-//               "group:N" (N temporaries written, one syncfs, then their N renames; "group:0"
-//               all of them), "range:N" (N temporaries written, each one's write-back started
+//               "group:N" (N temporaries written, one syncfs, then their N renames, each
+//               replaced file held across its rename and let go on one of 8 threads, as the
+//               run does; "group:0" all of them), "range:N" (N temporaries written, each one's write-back started
 //               as it is closed, then each fdatasync'ed, then their N renames),
 //               "none" (never flushed).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -71,23 +75,50 @@ void ReadWhole(int dir_fd, const char* name) {
   close(fd);
 }
 
-// Every entry below the directory stat'ed, every list read.
-void ReadTree(int dir_fd, const std::string& path) {
-  DIR* dir = fdopendir(dir_fd);
-  if (dir == nullptr) Die("opendir " + path);
-  while (dirent* e = readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+// Whether the file system of the open directory `fd` leaves its end-of-directory position
+// (which no name has) in the last name's offset, as ext2/3/4 do: a read that shows it is the
+// directory's last, and the closing read that returns nothing is not needed.
+bool EndIsMarked(int fd) {
+  struct statfs fs {};
+  return fstatfs(fd, &fs) == 0 && fs.f_type == 0xEF53;
+}
+constexpr uint64_t kEndOfDirectory = 0x7FFFFFFFFFFFFFFF;
+
+// Every entry below the directory stat'ed, every list read. Each directory is read in one
+// block sized to it (twice its size on disk, 32 KiB to 4 MiB), as the run reads it.
+void ReadTree(int dir_fd, const std::string& path, bool end_marked) {
+  struct stat dir_st {};
+  if (fstat(dir_fd, &dir_st) != 0) Die("stat " + path);
+  const auto dir_size = static_cast<std::size_t>(std::max<off_t>(dir_st.st_size, 0));
+  std::vector<char> block(std::clamp(dir_size * 2 + (std::size_t{32} << 10),
+                                     std::size_t{32} << 10, std::size_t{4} << 20));
+  std::vector<std::string> names;
+  while (true) {
+    const ssize_t got = getdents64(dir_fd, block.data(), block.size());
+    if (got < 0) Die("read " + path);
+    if (got == 0) break;
+    uint64_t next = 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(block.data() + at);
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names.emplace_back(e->d_name);
+      next = static_cast<uint64_t>(e->d_off);
+      at += e->d_reclen;
+    }
+    if (end_marked && next == kEndOfDirectory) break;
+  }
+  for (const std::string& name : names) {
     struct stat st {};
-    if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0) continue;
+    if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      const int sub = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (sub < 0) Die("open " + path + "/" + e->d_name);
-      ReadTree(sub, path + "/" + e->d_name);
-    } else if (S_ISREG(st.st_mode) && IsList(e->d_name)) {
-      ReadWhole(dirfd(dir), e->d_name);
+      const int sub = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (sub < 0) Die("open " + path + "/" + name);
+      ReadTree(sub, path + "/" + name, end_marked);
+    } else if (S_ISREG(st.st_mode) && IsList(name.c_str())) {
+      ReadWhole(dir_fd, name.c_str());
     }
   }
-  closedir(dir);
+  close(dir_fd);
 }
 
 std::vector<Write> ReadPlan(const std::string& plan) {
@@ -131,6 +162,65 @@ void RenameAll(const std::vector<Write>& writes, std::size_t from, std::size_t t
     if (rename(TemporaryOf(writes[i].path).c_str(), writes[i].path.c_str()) != 0)
       Die("rename " + writes[i].path);
 }
+
+// Replaced files a flush thread may hold for letting go, per thread, as the run does.
+constexpr std::size_t kHeldPerThread = 4;
+// The run's flush threads where the limit of open files allows.
+constexpr std::size_t kReleaseThreads = 8;
+
+// Threads that let go of replaced files, as the run's flush threads do for renames made in a
+// group: each rename's replaced file is held open across it and closed on one of them, which
+// then bears the freeing of its blocks (a wait for the disk where freed blocks are discarded).
+class Releaser {
+ public:
+  explicit Releaser(std::size_t threads) : threads_(threads) {
+    for (std::size_t t = 0; t < threads; ++t)
+      pool_.emplace_back([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+          work_.wait(lock, [&] { return stop_ || !to_close_.empty(); });
+          if (to_close_.empty()) return;
+          const int fd = to_close_.front();
+          to_close_.pop_front();
+          lock.unlock();
+          close(fd);
+          lock.lock();
+        }
+      });
+  }
+  ~Releaser() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : pool_) t.join();
+  }
+  // Renames the temporary of `w` over it, its replaced file let go by a thread.
+  void Rename(const Write& w) {
+    int old = -1;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (to_close_.size() < threads_ * kHeldPerThread)
+        old = open(w.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (rename(TemporaryOf(w.path).c_str(), w.path.c_str()) != 0) Die("rename " + w.path);
+    if (old < 0) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      to_close_.push_back(old);
+    }
+    work_.notify_one();
+  }
+
+ private:
+  std::size_t threads_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::deque<int> to_close_;
+  bool stop_ = false;
+  std::vector<std::thread> pool_;
+};
 
 enum class Flush { kNone, kEach, kStart };
 
@@ -207,7 +297,7 @@ void ReplaceQueued(const std::vector<Write>& writes, std::size_t most, std::size
     if (old >= 0) {
       {
         std::lock_guard<std::mutex> lock(mutex);
-        if (to_close.size() < threads) {
+        if (to_close.size() < threads * kHeldPerThread) {
           to_close.push_back(old);
           old = -1;
         }
@@ -265,6 +355,7 @@ void Replace(const std::vector<Write>& writes, const std::string& rule, const st
   if (group == 0) group = writes.size();
   const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_fd < 0) Die("open " + root);
+  Releaser releaser(kReleaseThreads);
   for (std::size_t from = 0; from < writes.size(); from += group) {
     const std::size_t to = std::min(writes.size(), from + group);
     WriteTemporaries(writes, from, to, range ? Flush::kStart : Flush::kNone);
@@ -273,7 +364,7 @@ void Replace(const std::vector<Write>& writes, const std::string& rule, const st
     } else if (syncfs(root_fd) != 0) {
       Die("syncfs " + root);
     }
-    RenameAll(writes, from, to);
+    for (std::size_t i = from; i < to; ++i) releaser.Rename(writes[i]);
   }
   close(root_fd);
 }
@@ -300,7 +391,7 @@ int main(int argc, char** argv) {
   if (!read_dir.empty()) {
     const int fd = open(read_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) Die("open " + read_dir);
-    ReadTree(fd, read_dir);
+    ReadTree(fd, read_dir, EndIsMarked(fd));
   }
   if (plan.empty()) return 0;
   if (into.empty()) {

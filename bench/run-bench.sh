@@ -322,7 +322,7 @@ main_case() {
     echo "getdents64 calls:      ${CALLS:-?} for ${ENTRIES:-?} entries"
     fig "$K.nightly_getdents" "${CALLS:-}"
     fig "$K.nightly_entries" "${ENTRIES:-}"
-    # The least any program can do: the twin reads each directory once, to its end.
+    # The twin reads each directory once, to its end, as the run reads it.
     strace -f -c -e trace=getdents64 -o "$BUILD/getdents-twin.txt" "$TWIN" --read FILES \
       </dev/null >/dev/null 2>&1 || true
     TCALLS=$(awk '$NF == "getdents64" { print $4 }' "$BUILD/getdents-twin.txt" | head -n 1)

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -144,9 +146,32 @@ DirListing& Writable(CacheSlot& slot) {
   return *slot.listing;
 }
 
+// The ext2/ext3/ext4 file systems, which share one magic number.
+constexpr decltype(statfs::f_type) kExtMagic = 0xEF53;
+
+// The position these file systems give the end of a directory. A read that reaches the end
+// leaves it in the last name's next-entry offset; no name stands at it (their name hashes leave
+// out the one value that would map to it, and offsets in a plain directory stay below its size).
+constexpr uint64_t kExtEndOfDirectory = 0x7FFFFFFFFFFFFFFF;
+
+// Whether the file system of the open directory `fd` (on device `dev`) marks the end of a
+// directory as above; asked of the system once per device, from any thread.
+bool EndIsMarked(int fd, dev_t dev) {
+  static std::mutex mutex;
+  static std::map<dev_t, bool> marked;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = marked.find(dev);
+  if (it != marked.end()) return it->second;
+  struct statfs fs {};
+  if (fstatfs(fd, &fs) != 0) return false;  // not remembered: asked again next time
+  return marked.emplace(dev, fs.f_type == kExtMagic).first->second;
+}
+
 // Hands each name of the open directory `fd` (whose status is `st`) to `take`, read in blocks
-// until the directory says it has no more (the last read, which returns nothing, is always
-// made: a file system may return fewer names than fit). A block has room for the whole
+// until the directory says it has no more. A read that returns fewer names than fit proves
+// nothing (a pending signal or a network file system stops a read early), so the reads go on
+// until one returns nothing, unless the file system marks the end in the last name's offset
+// (see EndIsMarked), which saves each directory its second read. A block has room for the whole
 // directory where its size tells (a directory's size grows with its names), so that a large
 // directory is read in as few calls as a small one. False with errno set when a read fails.
 template <typename Take>
@@ -156,15 +181,19 @@ bool ReadNames(int fd, const struct stat& st, Take take) {
   const auto dir_size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
   const std::size_t size = std::clamp(dir_size * 2 + kSmallest, kSmallest, kLargest);
   const auto block = std::make_unique_for_overwrite<char[]>(size);  // filled by each read
+  const bool end_marked = EndIsMarked(fd, st.st_dev);
   while (true) {
     const ssize_t got = getdents64(fd, block.get(), size);
     if (got < 0) return false;
     if (got == 0) return true;
+    uint64_t next = 0;
     for (ssize_t at = 0; at < got;) {
       const auto* e = reinterpret_cast<const dirent64*>(block.get() + at);
       take(std::string_view(e->d_name));
+      next = static_cast<uint64_t>(e->d_off);
       at += e->d_reclen;
     }
+    if (end_marked && next == kExtEndOfDirectory) return true;
   }
 }
 
