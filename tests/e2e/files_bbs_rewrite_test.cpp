@@ -160,6 +160,31 @@ TEST(FilesBbsRewrite, TheDefaultEntryLineKeepsCountersFlagsAndDatelistColumns) {
   }
 }
 
+// A DATELIST entry whose name stands alone on its line, its description below: the name ends at
+// the line's end (the size and date are looked for there, not in the lines below), the run ends
+// normally and the description stays.
+TEST(FilesBbsRewrite, ADatelistNameAloneOnItsLineKeepsTheLinesBelow) {
+  SmallBase base;
+  base.Config("");
+  base.Areas(SmallBase::Area("UTIL", "FILES", "  TYPE DATELIST\r\n"));
+  base.File("FILES/A.ZIP", "abc", "2020-01-02");
+  base.File("FILES/B.ZIP", "hello", "2020-01-03");
+  base.Write("FILES/FILES.BBS", "A.ZIP\r\n"
+                                "                               described below\r\n"
+                                "B.ZIP        5 01-03-20 Second file\r\n");
+  std::string first;
+  for (int run = 1; run <= 2; ++run) {
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string now = base.Read("FILES/FILES.BBS");
+    EXPECT_NE(now.find("A.ZIP"), std::string::npos) << now;
+    EXPECT_NE(now.find("described below"), std::string::npos) << now;
+    EXPECT_NE(now.find("B.ZIP        5 01-03-20 Second file\r\n"), std::string::npos) << now;
+    if (run == 1) first = now;
+    else EXPECT_EQ(now, first);
+  }
+}
+
 // The text with every run of blanks and line breaks made one blank: a description as a reader
 // sees it, however its lines are broken.
 std::string Words(const std::string& text) {
