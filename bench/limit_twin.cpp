@@ -21,8 +21,9 @@
 //               for the oldest when W are pending; the file each rename replaces is held open
 //               across it and closed by a flush thread, as the run does),
 //               "fsync" (each file flushed, then renamed, in line),
-//               "group:N" (N temporaries written, one syncfs, then their N renames; "group:0"
-//               all of them), "range:N" (N temporaries written, each one's write-back started
+//               "group:N" (N temporaries written, one syncfs, then their N renames, each
+//               replaced file held across its rename and let go on one of 8 threads, as the
+//               run does; "group:0" all of them), "range:N" (N temporaries written, each one's write-back started
 //               as it is closed, then each fdatasync'ed, then their N renames),
 //               "none" (never flushed).
 #include <dirent.h>
@@ -162,6 +163,65 @@ void RenameAll(const std::vector<Write>& writes, std::size_t from, std::size_t t
       Die("rename " + writes[i].path);
 }
 
+// Replaced files a flush thread may hold for letting go, per thread, as the run does.
+constexpr std::size_t kHeldPerThread = 4;
+// The run's flush threads where the limit of open files allows.
+constexpr std::size_t kReleaseThreads = 8;
+
+// Threads that let go of replaced files, as the run's flush threads do for renames made in a
+// group: each rename's replaced file is held open across it and closed on one of them, which
+// then bears the freeing of its blocks (a wait for the disk where freed blocks are discarded).
+class Releaser {
+ public:
+  explicit Releaser(std::size_t threads) : threads_(threads) {
+    for (std::size_t t = 0; t < threads; ++t)
+      pool_.emplace_back([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+          work_.wait(lock, [&] { return stop_ || !to_close_.empty(); });
+          if (to_close_.empty()) return;
+          const int fd = to_close_.front();
+          to_close_.pop_front();
+          lock.unlock();
+          close(fd);
+          lock.lock();
+        }
+      });
+  }
+  ~Releaser() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : pool_) t.join();
+  }
+  // Renames the temporary of `w` over it, its replaced file let go by a thread.
+  void Rename(const Write& w) {
+    int old = -1;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (to_close_.size() < threads_ * kHeldPerThread)
+        old = open(w.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (rename(TemporaryOf(w.path).c_str(), w.path.c_str()) != 0) Die("rename " + w.path);
+    if (old < 0) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      to_close_.push_back(old);
+    }
+    work_.notify_one();
+  }
+
+ private:
+  std::size_t threads_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::deque<int> to_close_;
+  bool stop_ = false;
+  std::vector<std::thread> pool_;
+};
+
 enum class Flush { kNone, kEach, kStart };
 
 // Writes the replaced files of one batch under their temporary names; each flushed (kEach) or
@@ -237,7 +297,7 @@ void ReplaceQueued(const std::vector<Write>& writes, std::size_t most, std::size
     if (old >= 0) {
       {
         std::lock_guard<std::mutex> lock(mutex);
-        if (to_close.size() < threads) {
+        if (to_close.size() < threads * kHeldPerThread) {
           to_close.push_back(old);
           old = -1;
         }
@@ -295,6 +355,7 @@ void Replace(const std::vector<Write>& writes, const std::string& rule, const st
   if (group == 0) group = writes.size();
   const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_fd < 0) Die("open " + root);
+  Releaser releaser(kReleaseThreads);
   for (std::size_t from = 0; from < writes.size(); from += group) {
     const std::size_t to = std::min(writes.size(), from + group);
     WriteTemporaries(writes, from, to, range ? Flush::kStart : Flush::kNone);
@@ -303,7 +364,7 @@ void Replace(const std::vector<Write>& writes, const std::string& rule, const st
     } else if (syncfs(root_fd) != 0) {
       Die("syncfs " + root);
     }
-    RenameAll(writes, from, to);
+    for (std::size_t i = from; i < to; ++i) releaser.Rename(writes[i]);
   }
   close(root_fd);
 }

@@ -333,14 +333,15 @@ void ReadListEntry(Reader& r, std::string_view text, std::string& name, bool com
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (name.empty()) return;
+  // The name ends at a blank or at the end of the entry line (a name alone on its line).
+  const std::string_view entry_line = text.substr(0, LengthToLineBreak(text));
   std::size_t name_end = 0;
-  while (name_end < text.size() && !IsBlank(text[name_end])) ++name_end;
+  while (name_end < entry_line.size() && !IsBlank(entry_line[name_end])) ++name_end;
 
   if (r.datelist) {
     int32_t size = 0;
     uint32_t stamp = 0;
-    ParseSizeAndDate(text.substr(0, LengthToLineBreak(text)), name_end, size, stamp,
-                     r.list->date_picture);
+    ParseSizeAndDate(entry_line, name_end, size, stamp, r.list->date_picture);
     std::string dir, base, ext;
     SplitFileName(name, dir, base, ext);
     if (size == 0 || stamp == 0) {

@@ -56,7 +56,6 @@ void IndexDirectory(const FileEntryRec& entry, const TemplateContext& index,
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the line's parse reads `text`, whole, as a download counter of the template
 // `counter`.
@@ -132,10 +131,7 @@ void JoinEntryForIndex(std::string& text, const Settings& settings, JoinBuffers&
   // the join cut, the parse would read its first word as part of the name or of the date, or
   // take its first words for fields, and the index would lose them.
   const std::string& counter = settings.dl_counter_template;
-  const char first = text[desc];
-  if (desc > 0 && IsBlank(text[desc - 1]) && !IsDigit(first) && first != '/' &&
-      (counter.empty() || first != counter.front()))
-    return;
+  if (!MayReadAsHead(text, desc, counter)) return;
   // Such an entry gets a head that the parse reads whole: the name, a size and a date and the
   // flag mark (the index shows none of them), and the download counter the head had (or the
   // template's, which the parse gives a head without one); then one blank and the description.

@@ -34,6 +34,8 @@ constexpr int kFlushInLine = 1;
 // holds one descriptor while it flushes: under a low limit of open files fewer threads run, so
 // that the run's own files always find a descriptor.
 constexpr std::size_t kMostFlushThreads = 8;
+// Replaced files waiting for a flush thread to let them go, per thread (see CloseLater).
+constexpr std::size_t kHeldPerThread = 4;
 
 std::size_t FlushThreads() {
   struct rlimit limit {};
@@ -199,23 +201,26 @@ class Queue {
     return false;
   }
 
-  // Has a flush thread close the descriptor; closes it at once when no thread runs or as many
-  // wait as there are threads (the descriptors kept stay few). No thread is woken for it: the
-  // thread woken for the next file to flush, or the end of the queue's use, closes it first.
+  // Has a flush thread close the descriptor, woken for it; closes it at once when no thread
+  // runs or four per thread wait (the descriptors kept stay few). A group of renames made
+  // together (the index pages at a run's end) so hands each replaced file to the threads as it
+  // goes, with no flush to wake them: where freed blocks are discarded, letting go of a file
+  // waits for the disk, and on a busy disk for long.
   bool WouldCloseLater() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !workers_.empty() && to_close_.size() < workers_.size();
+    return !workers_.empty() && to_close_.size() < workers_.size() * kHeldPerThread;
   }
 
   void CloseLater(int fd) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!workers_.empty() && to_close_.size() < workers_.size()) {
+      if (!workers_.empty() && to_close_.size() < workers_.size() * kHeldPerThread) {
         to_close_.push_back(fd);
         fd = -1;
       }
     }
     if (fd >= 0) close(fd);
+    else wake_worker_.notify_one();
   }
 
  private:

@@ -1022,18 +1022,64 @@ FirstPassResult FirstPass(std::string& desc, const EntryLayout& layout, bool for
   return pass;
 }
 
+// Whether the parse of the entry line reads back whole the re-flowed description `desc` put at
+// the layout's place: it starts the description at the description's first character that is
+// no blank, and takes none of its characters for a field or for part of the name. The line, as
+// far as the description's first line, is put together in `line` and parsed there. (The parse
+// removes the colour groups of the head: the description is found by its distance from the
+// line's end, which that leaves as it is.)
+bool ReadsBackWhole(const EntryLayout& layout, std::string_view desc,
+                    const TemplateContext& ctx, std::string& line, BbsLineTexts& texts) {
+  const std::size_t line_start = layout.writer.line_start;
+  line.assign(layout.out, line_start, layout.pos - line_start);
+  const std::size_t at = line.size();
+  line.append(desc, 0, LineEnd(desc, 0));
+  const std::size_t first = at + IndentLength(line, at);
+  if (!MayReadAsHead(line, first, ctx.settings.dl_counter_template)) return true;
+  const std::size_t laid = LineEnd(line, first) - first;
+  std::size_t read = ParseFilesBbsLine(line, false, ctx, texts);
+  read += IndentLength(line, read);
+  return LineEnd(line, read) - read == laid;
+}
+
+// The re-flow of a description that stays below its entry line: the joined paragraph in
+// `desc` broken into continuation lines only, the entry line's part of it left empty. The
+// empty part counts as one of the maximum lines.
+void ReflowBelowEntryLine(std::string& desc, std::string& work, const EntryLayout& layout) {
+  desc.replace(0, IndentLength(desc, 0), layout.column, ' ');
+  Reflow(desc, work, layout.width, layout.width, layout.column,
+         layout.max_lines > 0 ? layout.max_lines - 1 : 0);
+  desc.insert(0, "\r\n");
+}
+
 // Re-flows the description when the first pass asks for it (the cut text back in first), else
-// keeps at most the maximum lines. `one_line`: the first pass found one line.
+// keeps at most the maximum lines. `one_line`: the first pass found one line. `parsed_as`: for
+// the FILES.BBS itself, the context in which the next run parses its entry line (nullptr for
+// other outputs). That parse may take the first words of the description for fields where
+// the entry line does not hold them behind the head they were read behind: brought up by the
+// re-flow from below the entry line, or joined there from two lines, or behind a template's
+// line that leaves out fields the line had. The whole description is then re-flowed below the
+// entry line, when the maximum lines leave room for it there.
 void ReflowOrKeepLines(std::string& desc, const EntryLayout& layout, const FirstPassResult& pass,
-                       bool one_line, std::string& work) {
+                       bool one_line, EntryLayoutBuffers& buffers,
+                       const TemplateContext* parsed_as) {
   if (pass.reflow) {
     if (!pass.cut_text.empty()) desc.insert(std::min(pass.cut_place, desc.size()), pass.cut_text);
     JoinForReflow(desc, one_line);
-    Reflow(desc, work, RoomFor(layout, layout.width), layout.width, layout.column,
+    // (The re-flow leaves the joined paragraph in the work buffer.)
+    Reflow(desc, buffers.work, RoomFor(layout, layout.width), layout.width, layout.column,
            layout.max_lines);
   } else if (layout.max_lines > 0 && CountLines(desc) > layout.max_lines) {
     KeepLines(desc, layout.max_lines);
   }
+  if (parsed_as == nullptr || layout.max_lines == 1 ||
+      ReadsBackWhole(layout, desc, *parsed_as, buffers.check_line, buffers.check_texts))
+    return;
+  if (pass.reflow)
+    desc.swap(buffers.work);
+  else
+    JoinForReflow(desc, one_line);
+  ReflowBelowEntryLine(desc, buffers.work, layout);
 }
 
 // Puts FILEDESC's prefix in place of the first characters of every continuation line.
@@ -1120,7 +1166,8 @@ EntryWriteResult LayOutEntryInBuffers(const TemplateRec* templ, int bbs_min_inde
   if (ReindentToColumn(desc, layout.column, bbs_min_indent, bbs_column, lead))
     WalkDescriptionLines(desc, false, buffers.lines);
   const FirstPassResult pass = FirstPass(desc, layout, for_bbs, buffers.lines);
-  ReflowOrKeepLines(desc, layout, pass, buffers.lines.size() == 1, buffers.work);
+  ReflowOrKeepLines(desc, layout, pass, buffers.lines.size() == 1, buffers,
+                    plain_bbs ? &entry_ctx : nullptr);
   PrefixContinuationLines(desc, layout.column, writer.prefix);
   return Place(layout, desc, result);
 }

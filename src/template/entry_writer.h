@@ -83,6 +83,8 @@ struct EntryLayoutBuffers {
   BbsLineTexts texts;         // the parse of the entry
   CompiledEntryLine own_line;  // a line compiled for one entry (the default with its fields)
   std::vector<DescriptionLine> lines;  // the description's lines, as its first pass sees them
+  std::string check_line;     // a laid-out entry line parsed again, with the parse's texts
+  BbsLineTexts check_texts;
 };
 
 // LayOutFileEntry in reused buffers: the laid-out entry is left in buffers.line (empty when

@@ -40,6 +40,13 @@ std::size_t CounterFieldEnd(std::string_view text, std::size_t p, std::string_vi
   return q + 1;
 }
 
+bool MayReadAsHead(std::string_view line, std::size_t at, std::string_view counter) {
+  if (at >= line.size()) return false;
+  if (at == 0 || !IsBlank(line[at - 1])) return true;
+  const char first = line[at];
+  return IsDigit(first) || first == '/' || (!counter.empty() && first == counter.front());
+}
+
 bool IsNumber(std::string_view text, int32_t& value) {
   if (text.empty()) return false;
   int64_t v = 0;

@@ -61,3 +61,11 @@ bool IsNumber(std::string_view text, int32_t& value);
 // starts at `p` of `text`: its opening character, digits and blanks, its closing character.
 // The place behind the field, or npos when none starts there.
 std::size_t CounterFieldEnd(std::string_view text, std::size_t p, std::string_view counter);
+
+// Whether the parse of an entry line might read the text that starts at `at` (behind the
+// line's head) as part of the head rather than as the start of the description: no blank
+// stands in front of it (it would go with the name or a field), or its first character could
+// start a field (a size, free-download flags, a download counter of the template `counter`).
+// False when nothing starts there. When false, the parse takes none of that text for the head
+// (as long as it reads the head in front of it as a head).
+bool MayReadAsHead(std::string_view line, std::size_t at, std::string_view counter);

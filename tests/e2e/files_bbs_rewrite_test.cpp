@@ -160,6 +160,113 @@ TEST(FilesBbsRewrite, TheDefaultEntryLineKeepsCountersFlagsAndDatelistColumns) {
   }
 }
 
+// A DATELIST entry whose name stands alone on its line, its description below: the name ends at
+// the line's end (the size and date are looked for there, not in the lines below), the run ends
+// normally and the description stays.
+TEST(FilesBbsRewrite, ADatelistNameAloneOnItsLineKeepsTheLinesBelow) {
+  SmallBase base;
+  base.Config("");
+  base.Areas(SmallBase::Area("UTIL", "FILES", "  TYPE DATELIST\r\n"));
+  base.File("FILES/A.ZIP", "abc", "2020-01-02");
+  base.File("FILES/B.ZIP", "hello", "2020-01-03");
+  base.Write("FILES/FILES.BBS", "A.ZIP\r\n"
+                                "                               described below\r\n"
+                                "B.ZIP        5 01-03-20 Second file\r\n");
+  std::string first;
+  for (int run = 1; run <= 2; ++run) {
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string now = base.Read("FILES/FILES.BBS");
+    EXPECT_NE(now.find("A.ZIP"), std::string::npos) << now;
+    EXPECT_NE(now.find("described below"), std::string::npos) << now;
+    EXPECT_NE(now.find("B.ZIP        5 01-03-20 Second file\r\n"), std::string::npos) << now;
+    if (run == 1) first = now;
+    else EXPECT_EQ(now, first);
+  }
+}
+
+// The text with every run of blanks and line breaks made one blank: a description as a reader
+// sees it, however its lines are broken.
+std::string Words(const std::string& text) {
+  std::string words;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\r' || c == '\n';
+    if (!blank) {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+// The lines of a FILES.BBS entry: its entry line, which starts with `name`, and the indented
+// lines below it.
+std::string EntryLines(const std::string& list, const std::string& name) {
+  std::size_t start = list.find("\n" + name);
+  start = start == std::string::npos ? 0 : start + 1;
+  if (list.compare(start, name.size(), name) != 0) return "";
+  std::size_t end = list.find('\n', start);
+  while (end != std::string::npos && end + 1 < list.size() && list[end + 1] == ' ')
+    end = list.find('\n', end + 1);
+  return list.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+}
+
+// A description that starts below its entry line and is long enough to be re-flowed. The
+// rewrite brings it up onto the entry line, unless the parse of that line would then take its
+// first word for a field (a size and date, free-download flags, a download counter): then it
+// stays below, and a second rewrite changes nothing. (One brought up loses in the second
+// rewrite the blanks the join left in front of it.) Either way the next run reads every
+// character of it back: the ftp index shows it whole; a list shows it whole, or the
+// no-description text as for any description below its entry line, never a part of it.
+TEST(FilesBbsRewrite, AReflowedDescriptionIsReadBackWhole) {
+  const std::string rest =
+      ", a long description line that goes past the width of the list and so must wrap";
+  const struct {
+    std::string name;
+    std::string first;  // the description's first words
+    bool stays_below;
+  } cases[] = {
+      {"A.ZIP", "/bulletin board tools", true},
+      {"B.ZIP", "1234 01-01-90 dated text", true},
+      {"C.ZIP", "[05] counted text", true},
+      {"D.ZIP", "3D game for all", false},
+      {"E.ZIP", "plain words here", false},
+  };
+  SmallBase base;
+  base.Config("DLCOUNTER [00]\r\nFTPINDEXLIST AREA * INDEX.TXT\r\nFTPHEADER AREA * LINE.TPL\r\n"
+              "FILELIST SHOWN.TXT ALL Shown\r\n  AREAHEADER LINE.TPL\r\nEND FILELIST\r\n");
+  base.Write("LINE.TPL", "@FORMAT(@FILENAME @FILEDESC(31,79,0,,))");
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  std::string list;
+  for (const auto& c : cases) {
+    base.File("FILES/" + c.name, "abc", "2020-01-02");
+    list += c.name + "\r\n" + std::string(15, ' ') + c.first + rest + "\r\n";
+  }
+  base.Write("FILES/FILES.BBS", list);
+  std::string rewritten[3];
+  for (std::string& text : rewritten) {
+    const RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    text = base.Read("FILES/FILES.BBS");
+  }
+  const std::string index = Words(base.Read("FILES/INDEX.TXT"));
+  const std::string shown = Words(base.Read("SHOWN.TXT"));
+  for (const auto& c : cases) {
+    const std::string entry = EntryLines(rewritten[1], c.name);
+    EXPECT_EQ(EntryLines(rewritten[2], c.name), entry) << c.name;
+    if (c.stays_below) {
+      EXPECT_EQ(EntryLines(rewritten[0], c.name), entry) << c.name;
+    }
+    const std::string whole = c.name + " " + c.first + rest;
+    EXPECT_EQ(Words(entry), whole);
+    EXPECT_TRUE(Has(index, whole)) << whole << "\n" << index;
+    const std::string listed = c.stays_below ? c.name + " <No Description available>" : whole;
+    EXPECT_TRUE(Has(shown, listed)) << listed << "\n" << shown;
+  }
+}
+
 // A DATELIST area whose BBSHEADER entry line writes size and date: the size and date the line
 // gives stay (its date read through the entry line's picture), a line without them gets the
 // file's own; a second run changes nothing.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -44,6 +45,34 @@ std::vector<std::string> Entries(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Replaced files handed to the flush threads are let go at once, with no later flush to wake a
+// thread (as the renames of a group made at a run's end hand them over).
+TEST(CommitQueueTest, ReplacedFilesAreLetGoWithoutWaitingForAFlush) {
+  TempDir dir;
+  QueueOn queue;
+  int done = 0;
+  QueueReplace("FIRST.TXT", "first", done);  // the flush threads start
+  CompleteAllCommits();
+  ASSERT_EQ(done, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the threads idle
+  std::vector<int> held;
+  for (const char* name : {"A.TXT", "B.TXT"}) {
+    WriteFileBytes(dir.path() / name, name);
+    ASSERT_TRUE(CanLetGoLater());
+    const int fd = open(name, O_PATH | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    held.push_back(fd);
+    LetGoLater(fd);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto open_now = [&held] {
+    return std::count_if(held.begin(), held.end(), [](int fd) { return fcntl(fd, F_GETFD) != -1; });
+  };
+  while (open_now() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(open_now(), 0);
 }
 
 // A name whose commit is pending is resolved only after that commit (and those before it):

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,7 +216,8 @@ TEST(DirCache, SearchedListingsGoAndOthersStay) {
 
 // A directory whose names fill many blocks of the usual size (long names, some short) is
 // listed whole, every name once, also when read in blocks that each hold only part of it, and
-// so is an empty one.
+// so is an empty one: on the test's file system and on a memory file system (/dev/shm), which
+// does not mark a directory's end in its last name.
 TEST(DirCache, ALargeDirectoryIsListedWhole) {
   TempDir dir;
   ASSERT_EQ(mkdir("EMPTY", 0755), 0);
@@ -223,36 +225,49 @@ TEST(DirCache, ALargeDirectoryIsListedWhole) {
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->Size(), 0u);
 
-  ASSERT_EQ(mkdir("MANY", 0755), 0);
-  std::vector<std::string> made;
-  for (int i = 0; i < 3000; ++i) {
-    std::string name = "F" + std::to_string(100000 + i);
-    if (i % 3 != 0) name += "." + std::string(120, static_cast<char>('a' + i % 26));
-    const int fd = open(("MANY/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    ASSERT_GE(fd, 0) << name;
-    close(fd);
-    made.push_back(name);
-  }
-  InvalidateDirCache();
-  const auto many = GetDirListing("MANY");
-  ASSERT_TRUE(many);
-  std::vector<std::string> listed = NamesOf(*many);
-  std::sort(listed.begin(), listed.end());
-  std::sort(made.begin(), made.end());
-  EXPECT_EQ(listed, made);
+  std::string shm = "/dev/shm/tbtest.XXXXXX";
+  ASSERT_NE(mkdtemp(shm.data()), nullptr) << "a memory file system at /dev/shm";
+  struct RemoveShm {
+    std::string path;
+    ~RemoveShm() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } remove_shm{shm};
 
-  // Read in blocks sized for a directory that has since grown: a full block is not its end.
-  const int fd = open("MANY", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  struct stat st {};
-  ASSERT_EQ(fstat(fd, &st), 0);
-  st.st_size = 0;
-  const auto in_blocks = ReadDirListing(fd, "MANY", st);
-  close(fd);
-  ASSERT_TRUE(in_blocks);
-  listed = NamesOf(*in_blocks);
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, made);
+  for (const std::string& many : {std::string("MANY"), shm + "/MANY"}) {
+    SCOPED_TRACE(many);
+    ASSERT_EQ(mkdir(many.c_str(), 0755), 0);
+    std::vector<std::string> made;
+    for (int i = 0; i < 3000; ++i) {
+      std::string name = "F" + std::to_string(100000 + i);
+      if (i % 3 != 0) name += "." + std::string(120, static_cast<char>('a' + i % 26));
+      const int fd = open((many + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      ASSERT_GE(fd, 0) << name;
+      close(fd);
+      made.push_back(name);
+    }
+    std::sort(made.begin(), made.end());
+    InvalidateDirCache();
+    const auto listing = GetDirListing(many);
+    ASSERT_TRUE(listing);
+    std::vector<std::string> listed = NamesOf(*listing);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, made);
+
+    // Read in blocks sized for a directory that has since grown: a full block is not its end.
+    const int fd = open(many.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(fstat(fd, &st), 0);
+    st.st_size = 0;
+    const auto in_blocks = ReadDirListing(fd, many, st);
+    close(fd);
+    ASSERT_TRUE(in_blocks);
+    listed = NamesOf(*in_blocks);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, made);
+  }
 }
 
 }  // namespace

@@ -103,6 +103,28 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"a list shows no description for an empty first line",
                    "@FILENAME @FILEDESC(31,79,0,,)", "A.ZIP\r\n   text below\r\n", 5, false,
                    false, 3, "A.ZIP        No description <given>\r\n"},
+        // FILES.BBS gets a description on its entry line only where the parse of that line
+        // reads it back from its first word: else all of it is re-flowed below the line, in
+        // as many lines as the maximum leaves after the empty one.
+        WriterCase{"a re-flow keeps below a description that would start with flags", "",
+                   "A.ZIP\r\n   /bbs tools " + kSixty + "\r\n", 5, true, false, 3,
+                   "A.ZIP        \r\n" + k31 + "/bbs tools Alpha beta gamma delta epsilon zeta\r\n" +
+                       k31 + "eta theta iota kappa lambda\r\n"},
+        WriterCase{"... and one whose first two lines joined read as a size and date", "",
+                   "A.ZIP 1234\r\n" + k31 + "01-01-90 " + kSixty + "\r\n", 5, true, false, 31,
+                   "A.ZIP        \r\n" + k31 + "1234  01-01-90 Alpha beta gamma delta epsilon\r\n" +
+                       k31 + "zeta eta theta iota kappa lambda\r\n"},
+        WriterCase{"... the empty line counted in the maximum lines",
+                   "@FILENAME @FILEDESC(31,79,2,,)", "A.ZIP\r\n   /bbs tools " + kSixty + "\r\n",
+                   5, true, false, 3,
+                   "A.ZIP        \r\n" + k31 + "/bbs tools Alpha beta gamma delta epsilon zeta\r\n"},
+        WriterCase{"... and one read behind flags that the template's line leaves out",
+                   "@FILENAME @FILEDESC(31,79,0,,)", "A.ZIP /tb /x tools\r\n", 5, true, false,
+                   -1, "A.ZIP        \r\n" + k31 + "/x tools\r\n"},
+        WriterCase{"a re-flow brings up a description whose first word reads as no field", "",
+                   "A.ZIP\r\n   3D tools " + kSixty + "\r\n", 5, true, false, 3,
+                   "A.ZIP          3D tools Alpha beta gamma delta epsilon zeta\r\n" + k31 +
+                       "eta theta iota kappa lambda\r\n"},
         WriterCase{"HTML: one escaped line without separator runs",
                    "<li>@FILENAME @FILEDESC(31,79,0,,)</li>",
                    "A.ZIP Big --- tool\r\n   for <all>\r\n", 5, false, true, -1,
