@@ -148,20 +148,6 @@ TEST(DizImportRun, TheTextIsCleanedAndShaped) {
   }
 }
 
-// The text with every run of blanks and line breaks made one blank.
-std::string Words(const std::string& text) {
-  std::string words;
-  for (const char c : text) {
-    if (c != ' ' && c != '\r' && c != '\n') {
-      words += c;
-    } else if (!words.empty() && words.back() != ' ') {
-      words += ' ';
-    }
-  }
-  if (!words.empty() && words.back() == ' ') words.pop_back();
-  return words;
-}
-
 // A FILE_ID.DIZ whose first words the entry line would read as its fields (free-download flags,
 // a size and a date, a download counter) is put below the entry line, with and without download
 // counters (without them "[05]" is no field): FILES.BBS keeps it whole and the same run after run, the ftp index shows all of it,
