@@ -50,7 +50,7 @@ int WriteBody(const AreaListState& lists, const BbsTotalsPass& pass, DosFile& fi
   EntryLayoutBuffers buffers;  // one entry after another is laid out in these
   const int form = SharedPageForm(shared, header, page);
   for (const FileEntryRec* entry : pass.order) {
-    if (entry->is_comment || !entry->owns_line) continue;
+    if (entry->is_comment) continue;
     CheckBreak();
     if (entry == pass.last_file) SetDefine(*page.defines, "FILENEXT", "NIL");
     std::string text = ListedEntryText(*entry);

@@ -20,13 +20,11 @@ namespace {
 void BuildRoots(FileBaseDirectories& dirs, const Settings& settings, const AreaFileState& areas) {
   dirs.built = true;
   for (const auto& area : areas.area_store)
-    if (!area->download_dir.empty()) dirs.roots.insert(DirIdentity(area->download_dir));
+    if (!area->download_dir.empty())
+      dirs.roots.insert(PlacedDirIdentity(settings.program_place, area->download_dir));
   for (const SelectionItemRec& item : settings.move_old_file_list)
-    if (!item.parameter.empty()) {
-      dirs.roots.insert(DirIdentity(item.parameter));
-      // The spelling an ADDMOVEPATH line gives the target.
-      dirs.roots.insert(DirIdentity(MovePathInList(settings.program_place, item.parameter)));
-    }
+    if (!item.parameter.empty())
+      dirs.roots.insert(PlacedDirIdentity(settings.program_place, item.parameter));
 }
 
 bool HasDotComponent(std::string_view identity) {
@@ -84,10 +82,14 @@ std::string AddMovePathDirectory(const Settings& settings, const AreaContext& wh
   return UpperCaseStr(MovePathInList(settings.program_place, item.parameter + sub_path));
 }
 
+std::string PlacedDirIdentity(const ProgramPlace& place, std::string_view directory) {
+  return DirIdentity(MovePathInList(place, directory));
+}
+
 bool IsFileBaseDirectory(FileBaseDirectories& dirs, const Settings& settings,
                          const AreaFileState& areas, std::string_view directory) {
   if (!dirs.built) BuildRoots(dirs, settings, areas);
-  const std::string identity = DirIdentity(directory);
+  const std::string identity = PlacedDirIdentity(settings.program_place, directory);
   auto it = dirs.answers.find(identity);
   if (it != dirs.answers.end()) return it->second;
   const bool inside = !HasDotComponent(identity) && UnderARoot(dirs, identity);

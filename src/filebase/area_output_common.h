@@ -11,6 +11,7 @@
 struct AreaContext;
 struct AreaFileState;
 struct FileEntryRec;
+struct ProgramPlace;
 struct SelectionItemRec;
 struct Settings;
 
@@ -34,6 +35,11 @@ const SelectionItemRec* AddMovePathItem(const Settings& settings, const AreaCont
 std::string AddMovePathDirectory(const Settings& settings, const AreaContext& where,
                                  const SelectionItemRec& item);
 
+// The identity (DirIdentity) of a directory named relative to the program's directory `place`
+// (as MovePathInList reads it) or from the root: a relative spelling and the full one that a
+// rewritten FILES.BBS line gives the same directory are one identity.
+std::string PlacedDirIdentity(const ProgramPlace& place, std::string_view directory);
+
 // The directories of the file base a run has learnt: its roots, gathered at the first question,
 // and the answers given. A new one learns them anew.
 struct FileBaseDirectories {
@@ -44,8 +50,8 @@ struct FileBaseDirectories {
 
 // True when the directory lies in the file base: it is the download directory of an area of
 // `areas` (the area file's) or a MOVEOLDFILE target of the settings, or lies below one (compared
-// as DirIdentity). A directory written with "." or ".." components never counts. The roots
-// and the answer are kept in `dirs`.
+// as PlacedDirIdentity, from the program's directory of the settings). A directory written with
+// "." or ".." components never counts. The roots and the answer are kept in `dirs`.
 bool IsFileBaseDirectory(FileBaseDirectories& dirs, const Settings& settings,
                          const AreaFileState& areas, std::string_view directory);
 

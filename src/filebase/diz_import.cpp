@@ -115,6 +115,21 @@ void ExtractDiz(ImportCall& call, const ChildBounds& bounds) {
   LogImport('*', "FILE_ID.DIZ import failed: the archiver " + why, call);
 }
 
+// An imported description at `desc_at` of its entry text whose first words the entry line's
+// parse would take for fields (a size and a date, free-download flags, a download counter) is
+// put below the entry line, indented to the column: there every later read takes it whole.
+void KeepFirstWordsOutOfFields(std::string& text, std::size_t desc_at, std::size_t column,
+                               const Settings& cfg) {
+  std::string parsed = text;
+  const std::size_t start = DescriptionStart(parsed, cfg);
+  if (start <= desc_at || start > parsed.size()) return;
+  const std::size_t taken_end = parsed.find_first_not_of(' ', desc_at);
+  if (taken_end == std::string::npos || taken_end >= start) return;
+  std::size_t head_end = desc_at;
+  while (head_end > 0 && text[head_end - 1] == ' ') --head_end;
+  text.replace(head_end, desc_at - head_end, "\r\n" + std::string(column, ' '));
+}
+
 bool ImportDizDescription(ImportCall& call) {
   const Settings& cfg = call.settings;
   const ProgramPlace& place = cfg.program_place;
@@ -164,8 +179,10 @@ bool ImportDizDescription(ImportCall& call) {
     // run reads as the same file (a relative path would be read below the download directory).
     const AreaRec* area = call.where.area;
     const bool elsewhere = area == nullptr || call.directory != area->download_dir;
-    text.insert(0, (elsewhere ? MovePathInList(place, call.directory) : std::string()) +
-                       PadStr(call.name, kEntryNameWidth + 1, 0));
+    const std::string head = (elsewhere ? MovePathInList(place, call.directory) : std::string()) +
+                             PadStr(call.name, kEntryNameWidth + 1, 0);
+    text.insert(0, head);
+    KeepFirstWordsOutOfFields(text, head.size() + call.prefix.size(), call.desc_column, cfg);
   }
   RemoveWorkFile(DizWorkPath(place));
   RemoveWorkFile(OldTextPath(place));

@@ -151,7 +151,7 @@ void JoinEntryForIndex(std::string& text, const Settings& settings, JoinBuffers&
 }
 
 FtpIndexRec* OpenFtpIndexFile(FtpIndexSet& set, const std::string& directory) {
-  const std::string identity = DirIdentity(directory);
+  const std::string identity = PlacedDirIdentity(*set.place, directory);
   auto found = set.by_identity.find(identity);
   if (found != set.by_identity.end()) return found->second;
   auto rec = std::make_unique<FtpIndexRec>();
@@ -195,12 +195,13 @@ void WriteFtpIndex(RunContext& ctx) {
   FtpIndexSet set;
   set.index_name = run.ftp_index_name;
   set.delete_old = run.ftp_index_delete;
+  set.place = &ctx.settings.program_place;
   // The entries of one directory come one after another: the directory's index is looked up
   // when the directory changes (nullptr: the directory lies outside the file base).
   std::string directory, last_directory;
   FtpIndexRec* last_index = nullptr;
   for (const FileEntryRec* entry : pass.order) {
-    if (entry->is_comment || !entry->owns_line) continue;
+    if (entry->is_comment) continue;
     CheckBreak();
     if (entry == pass.last_file) SetDefine(ctx.defines, "FILENEXT", "NIL");
     IndexDirectory(*entry, index, directory);
@@ -213,7 +214,7 @@ void WriteFtpIndex(RunContext& ctx) {
       }
       if (last_index != nullptr) {
         WriteIndexEntry(*last_index, *entry, header, index, work, ctx.area_lists);
-      } else if (outside.insert(DirIdentity(directory)).second) {
+      } else if (outside.insert(PlacedDirIdentity(*set.place, directory)).second) {
         LogLine('*', "Ftp-index: " + directory + " lies outside the file base, skipped");
       }
     }

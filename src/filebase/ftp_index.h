@@ -13,6 +13,7 @@
 #include "foundation/replaced_file.h"
 
 struct JoinBuffers;
+struct ProgramPlace;
 struct RunContext;
 struct Settings;
 
@@ -31,11 +32,12 @@ struct FtpIndexRec {
 };
 
 // The area's index records in order of creation, found by the directory's identity
-// (DirIdentity), so two spellings of one directory share one record and one file. The writer of
-// an area's index makes one and ends it with the area.
+// (PlacedDirIdentity from `place`), so two spellings of one directory share one record and one
+// file. The writer of an area's index makes one and ends it with the area.
 struct FtpIndexSet {
   std::string index_name;   // the area's index file name
   bool delete_old = false;  // DELETE given for the area
+  const ProgramPlace* place = nullptr;  // the program's directory: relative ones are read from it
   std::vector<std::unique_ptr<FtpIndexRec>> records;
   std::unordered_map<std::string, FtpIndexRec*> by_identity;
 };

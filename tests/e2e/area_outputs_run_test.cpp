@@ -78,6 +78,70 @@ TEST(AreaOutputsRun, FtpIndexPerDirectoryAndDelete) {
         << entry.path();
 }
 
+// A line that names a file below the download directory (given relative to the program's
+// directory) is written back with the full path in front; the next runs index it where the first
+// one did, with a line added meanwhile in the relative spelling, in one index of that directory.
+TEST(AreaOutputsRun, FtpIndexKeepsSubDirectoryEntriesRunAfterRun) {
+  SmallBase base;
+  base.Config("FTPINDEXLIST AREA UTIL INDEX.TXT\r\nFTPHEADER AREA * FTP.TPL\r\n"
+              "FTPFOOTER AREA * FOOT.TPL\r\n");
+  FtpTemplates(base);
+  base.Areas(SmallBase::Area("UTIL", "FILES"));
+  base.File("FILES/A.ZIP", "aaaa", "2020-01-02");
+  base.File("FILES/SUB/S.ZIP", "s", "2020-01-02");
+  base.File("FILES/SUB/T.ZIP", "t", "2020-01-03");
+  base.Write("FILES/FILES.BBS", "A.ZIP        First file\r\nSUB\\S.ZIP    In a sub-directory\r\n");
+  std::string index;
+  for (int run = 1; run <= 3; ++run) {
+    if (run == 2)
+      base.Write("FILES/FILES.BBS", base.Read("FILES/FILES.BBS") + "SUB\\T.ZIP    Added later\r\n");
+    base.Write("TABULON.LOG", "");
+    RunResult r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << "run " << run << r.out << r.err;
+    const std::string log = base.Log();
+    EXPECT_FALSE(Has(log, "lies outside the file base")) << "run " << run << log;
+    const std::string now = base.Read("FILES/SUB/INDEX.TXT");
+    EXPECT_TRUE(Has(now, "S.ZIP        In a sub-directory\r\n")) << "run " << run << now;
+    EXPECT_EQ(now.find("Index\r\n", 1), std::string::npos) << "one header, run " << run << now;
+    if (run == 1) continue;
+    EXPECT_TRUE(Has(now, "T.ZIP        Added later\r\n")) << "run " << run << now;
+    if (run == 3) {
+      EXPECT_EQ(now, index) << "the same index again";
+    }
+    index = now;
+  }
+  EXPECT_TRUE(Has(base.Read("FILES/INDEX.TXT"), "First file"));
+}
+
+// A wildcard line stands for every file it matches: the index and the page beside FILES.BBS
+// show each of them with the line's description, as the lists do, while FILES.BBS keeps the
+// one line.
+TEST(AreaOutputsRun, WildcardLineGivesEveryFileItsIndexAndPageEntry) {
+  SmallBase base;
+  WildcardLineBase(base, "FTPINDEXLIST AREA UTIL INDEX.TXT\r\nFTPHEADER AREA * FTP.TPL\r\n"
+                         "FTPFOOTER AREA * FOOT.TPL\r\nHTMLBBSHEADER AREA UTIL HTML.TPL\r\n");
+  FtpTemplates(base);
+  base.Write("HTML.TPL", "<body><pre>\r\n" + kEntryFormat);
+  RunResult r = base.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  struct Output {
+    const char* path;
+    const char* first;   // A1.ZIP's entry
+    const char* second;  // B2.ZIP's entry
+  };
+  const Output outputs[] = {
+      {"FILES/INDEX.TXT", "\r\nA1.ZIP       Every archive\r\n",
+       "\r\nB2.ZIP       Every archive\r\n"},
+      {"FILES/FILES.HTM", "\r\nA1.ZIP Every archive\r\n", "\r\nB2.ZIP Every archive\r\n"},
+  };
+  for (const Output& output : outputs) {
+    const std::string text = base.Read(output.path);
+    EXPECT_TRUE(Has(text, output.first)) << output.path << "\n" << text;
+    EXPECT_TRUE(Has(text, output.second)) << output.path << "\n" << text;
+  }
+  EXPECT_EQ(base.Read("FILES/FILES.BBS"), "*.ZIP        Every archive\r\n");
+}
+
 // A host path in DOS form.
 std::string Dos(const fs::path& path) {
   std::string text = path.string();

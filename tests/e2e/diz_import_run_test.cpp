@@ -148,6 +148,63 @@ TEST(DizImportRun, TheTextIsCleanedAndShaped) {
   }
 }
 
+// A FILE_ID.DIZ whose first words the entry line would read as its fields (free-download flags,
+// a size and a date, a download counter) is put below the entry line, with and without download
+// counters (without them "[05]" is no field): FILES.BBS keeps it whole and the same run after run, the ftp index shows all of it,
+// and a list never a part of it. Other first words stay on the entry line.
+TEST(DizImportRun, FirstWordsThatReadAsFieldsStayInTheDescription) {
+  const struct {
+    const char* name;
+    const char* first;  // the FILE_ID.DIZ's first line
+    bool below;          // below the entry line
+    bool below_counted;  // below it with download counters
+  } cases[] = {
+      {"SLASH.ZIP", "/bulletin board door", true, true},
+      {"DATED.ZIP", "1234 01-01-90 dated door", true, true},
+      {"COUNT.ZIP", "[05] counted door", false, true},
+      {"THREE.ZIP", "3D door game", false, false},
+      {"NUMBER.ZIP", "12 doors in one", false, false},
+  };
+  for (const bool counters : {false, true}) {
+    SmallBase base;
+    const std::string index_cfg =
+        "FTPINDEXLIST AREA * INDEX.TXT\r\nFTPHEADER AREA * LINE.TPL\r\n"
+        "FILELIST SHOWN.TXT ALL Shown\r\n  AREAHEADER LINE.TPL\r\nEND FILELIST\r\n";
+    base.Write("LINE.TPL", "@FORMAT(@FILENAME @FILEDESC(31,79,0,,))");
+    if (counters) {
+      PrepareBase(base, index_cfg);
+    } else {
+      base.Config(kArchivers + index_cfg);
+      base.Areas(SmallBase::Area("UTIL", "FILES"));
+    }
+    std::string list;
+    for (const auto& c : cases) {
+      Pack(base, Format::kZip, c.name, "FILE_ID.DIZ", std::string(c.first) + "\r\nand more\r\n");
+      list += std::string(c.name) + " old\r\n";
+    }
+    base.Write("FILES/FILES.BBS", list);
+    RunResult r = base.Run({"-I"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string once = base.Read("FILES/FILES.BBS");
+    r = base.Run();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(base.Read("FILES/FILES.BBS"), once) << "counters " << counters;
+    const std::string bbs = Words(once);
+    const std::string index = Words(base.Read("FILES/INDEX.TXT"));
+    const std::string shown = Words(base.Read("SHOWN.TXT"));
+    for (const auto& c : cases) {
+      const std::string whole = std::string(c.first) + " and more";
+      EXPECT_TRUE(Has(bbs, whole)) << c.name << " counters " << counters << "\n" << once;
+      EXPECT_TRUE(Has(index, std::string(c.name) + " " + whole))
+          << c.name << " counters " << counters << "\n" << index;
+      const bool below = counters ? c.below_counted : c.below;
+      const std::string listed =
+          std::string(c.name) + " " + (below ? "<No Description available>" : whole);
+      EXPECT_TRUE(Has(shown, listed)) << c.name << " counters " << counters << "\n" << shown;
+    }
+  }
+}
+
 // An archive that unpacks to more than any description (5 MB of FILE_ID.DIZ from a 5 KB zip):
 // the archiver is ended at the import's file limit, the import is logged as failed, the entry
 // keeps its text and nothing of the 5 MB stays; the next file is imported as usual.

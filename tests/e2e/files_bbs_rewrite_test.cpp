@@ -185,22 +185,6 @@ TEST(FilesBbsRewrite, ADatelistNameAloneOnItsLineKeepsTheLinesBelow) {
   }
 }
 
-// The text with every run of blanks and line breaks made one blank: a description as a reader
-// sees it, however its lines are broken.
-std::string Words(const std::string& text) {
-  std::string words;
-  for (const char c : text) {
-    const bool blank = c == ' ' || c == '\r' || c == '\n';
-    if (!blank) {
-      words += c;
-    } else if (!words.empty() && words.back() != ' ') {
-      words += ' ';
-    }
-  }
-  if (!words.empty() && words.back() == ' ') words.pop_back();
-  return words;
-}
-
 // The lines of a FILES.BBS entry: its entry line, which starts with `name`, and the indented
 // lines below it.
 std::string EntryLines(const std::string& list, const std::string& name) {

@@ -6,6 +6,22 @@
 
 #include "e2e/list_test_util.h"
 
+// The text with every run of blanks and line breaks made one blank: a description as a reader
+// sees it, however its lines are broken.
+inline std::string Words(const std::string& text) {
+  std::string words;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\r' || c == '\n';
+    if (!blank) {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
 class SmallBase : public ListBase {
  public:
   SmallBase() = default;
