@@ -250,7 +250,7 @@ def report(figs):
     out.append("machine: %s cores, load average %s at the start, %s at the end" % (
         figs.get("cores", "?"), figs.get("machine_load", "?"), figs.get("machine_load_end", "?")))
     if figs.get("repeat", "1") != "1":
-        out.append("times: the fastest of %s runs (the rewrite and its twin: one run)" % figs["repeat"])
+        out.append("times: the fastest of %s runs" % figs["repeat"])
     out.append("limit twins' durability rule: %s" % figs.get("durability", "?"))
     out.extend(table.lines())
     if size is not None and size != GOAL_SIZE:

@@ -13,9 +13,9 @@
 #
 # --small is 200 areas / 20,000 files, --large 5,000 areas / 500,000 files. --keep leaves the
 # generated bases in place (their paths are printed). It is a benchmark, not a test.
-# --repeat N runs the baselines, kordex and the nightly runs N times each and keeps the fastest
-# time (and the largest peak memory); the rewrite runs once, as it is the first rewrite of the
-# generated lists. On a shared machine a few repeats steady the figures.
+# --repeat N runs the baselines, kordex, the rewrite and the nightly runs N times each and keeps
+# the fastest time (and the largest peak memory); each rewrite is a first rewrite of the
+# generated lists, put back before it. On a shared machine a few repeats steady the figures.
 #
 # --scaling (make bench-scaling) runs kordex, the rewrite and the nightly run at each of three
 # sizes (20,000, 200,000 and 500,000 files, 100 files per area as above) in place of one, and
@@ -209,22 +209,27 @@ main_case() {
   KX_RSS=$2
   KX_RC=$3
 
-  # The rewrite run changes the lists (lines re-laid): it runs after kordex. Its twin right
-  # after it.
-  snapshot "$BUILD/before.snap"
-  sync
-  set -- $(measure ./tabulon -CBENCH.CFG)
-  TB_TIME=$1
-  TB_RSS=$2
-  TB_RC=$3
-  snapshot "$BUILD/after.snap"
-  twin_plan "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/rewrite.twin"
-  "$TWIN" --writes "$BUILD/rewrite.twin" --into TWIN/rewrite --prepare
-  sync
-  set -- $(measure "$TWIN" --read FILES --writes "$BUILD/rewrite.twin" --into TWIN/rewrite \
-    --durability "$DURABILITY")
-  TW_TIME=$1
-  TW_RC=$3
+  # The rewrite run changes the lists (lines re-laid): it runs after kordex, and each repeat
+  # starts from the lists as generated (kept aside before the first). Its twin right after it.
+  find FILES -iname files.bbs -print0 | tar -cf "$BUILD/lists.tar" --null -T -
+  TB=""; TW=""
+  n=0
+  while [ "$n" -lt "$REPEAT" ]; do
+    [ "$n" = 0 ] || tar -xf "$BUILD/lists.tar"
+    [ "$n" -gt 0 ] || snapshot "$BUILD/before.snap"
+    sync; TB=$(keep_best "$TB" "$(measure ./tabulon -CBENCH.CFG)")
+    if [ "$n" = 0 ]; then
+      snapshot "$BUILD/after.snap"
+      twin_plan "$BUILD/before.snap" "$BUILD/after.snap" "$BUILD/rewrite.twin"
+      "$TWIN" --writes "$BUILD/rewrite.twin" --into TWIN/rewrite --prepare
+    fi
+    sync; TW=$(keep_best "$TW" "$(measure "$TWIN" --read FILES --writes "$BUILD/rewrite.twin" \
+      --into TWIN/rewrite --durability "$DURABILITY")")
+    n=$((n + 1))
+  done
+  rm -f "$BUILD/lists.tar"
+  set -- $TB; TB_TIME=$1; TB_RSS=$2; TB_RC=$3
+  set -- $TW; TW_TIME=$1; TW_RC=$3
   set -- $(plan_size "$BUILD/rewrite.twin")
   TW_FILES=$1
   TW_BYTES=$2
